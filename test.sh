@@ -5,9 +5,9 @@
 # its real-time pace; the tests of the game's folders and the layers below it,
 # the whole-stage and whole-game tests of tests/program/AREA and every fuzz
 # target run over its seeds and reproducers in the x86-64 sanitizer build
-# (AddressSanitizer with UBSan). The 32-bit flavour's game, fixture builder and
-# the test files holding layout assertions are built, so every layout
-# assertion is checked.
+# (AddressSanitizer with UBSan). The 32-bit flavour's game and the files
+# holding layout assertions (the tests' and the fixture builder's) are built,
+# so every layout assertion is checked.
 # --full runs every test in both x86-64 builds, builds the benchmarks, and runs
 # the 32-bit flavour's tests too where the kernel starts 32-bit programs
 # (several times the time: the plain command is what CI runs). The fuzzing
@@ -60,9 +60,9 @@ if ((full)) && starts_32bit_programs; then
   echo "== tests: i386 build (the whole-program runs are left to the x86-64 builds)"
   ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure -E program_test || status=1
 else
-  # The game, the fixture builder and the test files holding layout assertions
-  # are built, so every assertion is checked.
-  "$root/scripts/build.sh" i386 korvale korvale-fixture korvale_test_layout_checks || status=1
+  # The game and the files holding layout assertions (the tests' and the
+  # fixture builder's) are built, so every assertion is checked.
+  "$root/scripts/build.sh" i386 korvale korvale_test_layout_checks || status=1
   if ((full)); then
     echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
   else

@@ -101,7 +101,7 @@ TEST(AdxCoreTest, WholeBlocksOnlyAndShortDataDecodesNothing) {
     EXPECT_TRUE(capture.Has("E05122201A"));
 }
 
-struct StreamCase {
+struct AdxDecoderStreamCase {
     const char* what;
     int channels;
     int rate;
@@ -111,12 +111,12 @@ struct StreamCase {
 };
 
 TEST(AdxDecoderTest, BuilderStreamsDecodeBitForBitAsTheModel) {
-    const StreamCase cases[] = {
+    const AdxDecoderStreamCase cases[] = {
         {"mono v3", 1, 44100, 3, false, false},     {"stereo v3", 2, 48000, 3, true, false},
         {"stereo v4", 2, 48000, 4, false, false},   {"8 channels v4", 8, 24000, 4, true, false},
         {"movie header", 2, 48000, 3, false, true},
     };
-    for (const StreamCase& c : cases) {
+    for (const AdxDecoderStreamCase& c : cases) {
         fixture::AdxOptions o;
         o.rate = c.rate;
         o.version = c.version;

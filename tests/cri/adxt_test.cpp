@@ -80,14 +80,14 @@ protected:
     SJ sj_ = nullptr;
 };
 
-std::vector<int16_t> Ramp(int frames, int channels) {
+std::vector<int16_t> AdxtRamp(int frames, int channels) {
     std::vector<int16_t> s(static_cast<size_t>(frames) * channels);
     for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((i * 2654435761u) >> 16);
     return s;
 }
 
 TEST_F(AdxtTest, PcmAtTheOutputRateComesOutSampleForSampleAtLevelZero) {
-    std::vector<int16_t> in = Ramp(640, 2);
+    std::vector<int16_t> in = AdxtRamp(640, 2);
     StartPcm(Pcm(in), 2, 48000);
     EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlaying);
     std::vector<float> out = Render(5 * 128);
@@ -110,7 +110,7 @@ TEST_F(AdxtTest, MinusSixtyIsHalfAmplitude) {
 }
 
 TEST_F(AdxtTest, MonoPlaysOnBothSides) {
-    std::vector<int16_t> in = Ramp(128, 1);
+    std::vector<int16_t> in = AdxtRamp(128, 1);
     StartPcm(Pcm(in), 1, 48000);
     std::vector<float> out = Render(128);
     for (int i = 0; i < 128; ++i) {
@@ -147,7 +147,7 @@ TEST_F(AdxtTest, HalfRateGivesTwiceTheSamplesBetweenTheInputValues) {
 }
 
 TEST_F(AdxtTest, PauseSilencesAndStopsTheClock) {
-    std::vector<int16_t> in = Ramp(1024, 2);
+    std::vector<int16_t> in = AdxtRamp(1024, 2);
     StartPcm(Pcm(in), 2, 48000);
     Render(256);
     ADXT_Pause(adxt_, 1);

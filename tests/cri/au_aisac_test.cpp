@@ -31,7 +31,7 @@ struct PatternStore {
 // A flat graph of value y over [0, 1].
 GraphSpec Flat(uint32_t type, float y) { return {type, {{0.0f, y}, {1.0f, y}}}; }
 
-struct Player : CriAuPlayerLoc {
+struct AuAisacPlayer : CriAuPlayerLoc {
     CriAuVoiceManager* GetVoiceManager() override { return nullptr; }
     uint32_t GetPlayerId() override { return 1; }
     uint32_t GetCueId() override { return 1; }
@@ -45,19 +45,21 @@ struct Player : CriAuPlayerLoc {
 };
 
 int32_t g_scripted = 0;
-int32_t Scripted() { return g_scripted; }
+int32_t AuAisacScripted() { return g_scripted; }
 
-struct Report {
+struct AuAisacReport {
     std::string message;
     uintptr_t a, b;
 };
-std::vector<Report> g_reports;
+std::vector<AuAisacReport> g_auAisacReports;
 
 struct AuAisacTest : SrGraphTest {
     void SetUp() override {
         SrGraphTest::SetUp();
-        g_reports.clear();
-        criErr_SetCallback([](const char* m, uintptr_t a, uintptr_t b, uintptr_t) { g_reports.push_back({m, a, b}); });
+        g_auAisacReports.clear();
+        criErr_SetCallback([](const char* m, uintptr_t a, uintptr_t b, uintptr_t) {
+            g_auAisacReports.push_back({m, a, b});
+        });
     }
     void TearDown() override {
         criErr_SetCallback(nullptr);
@@ -96,7 +98,7 @@ struct AuAisacTest : SrGraphTest {
         b.Bytes()[kCriAuPbIsStartByte] = start ? 1 : 0;
         return b;
     }
-    Player player;
+    AuAisacPlayer player;
     std::deque<PatternStore> stores;
     std::vector<CriAuAisacGroupLoc*> groups;
 };
@@ -146,7 +148,7 @@ TEST_F(AuAisacTest, RandomSpreadStaysInsideTheClampedRange) {
         SCOPED_TRACE(k.value);
         c->SetValue(k.value);
         // The random source's two ends give the range's two ends.
-        criAuRandom_SetFunction(&Scripted, 32767);
+        criAuRandom_SetFunction(&AuAisacScripted, 32767);
         g_scripted = 0;
         EXPECT_NEAR(c->GetEffectiveValue(0.2f, 1), k.lo, 1e-6f);
         g_scripted = 32767;
@@ -167,7 +169,7 @@ TEST_F(AuAisacTest, RandomSpreadStaysInsideTheClampedRange) {
     // Neither forced nor changed: the last draw stays; no spread: the value itself.
     c->SetValue(0.5f);
     c->SetChanged(0);
-    criAuRandom_SetFunction(&Scripted, 32767);
+    criAuRandom_SetFunction(&AuAisacScripted, 32767);
     g_scripted = 0;
     c->GetEffectiveValue(0.2f, 1);
     g_scripted = 32767;
@@ -249,15 +251,16 @@ TEST_F(AuAisacTest, GroupSlotsRefuseBadIndexesAndOccupiedSlots) {
     const CriAuAisacPatternData* p = Pattern({Flat(0, 0.5f)});
     CriAuAisacGroupLoc* g = Group();
     EXPECT_EQ(g->AttachPattern(p, 8, nullptr), 0);
-    ASSERT_EQ(g_reports.size(), 1u);
-    EXPECT_EQ(g_reports[0].message, "E06092601:Specified index(%d) exceeds the maximum number of AISACs(%d)");
-    EXPECT_EQ(g_reports[0].a, 8u);
-    EXPECT_EQ(g_reports[0].b, 8u);
+    ASSERT_EQ(g_auAisacReports.size(), 1u);
+    EXPECT_EQ(g_auAisacReports[0].message, "E06092601:Specified index(%d) exceeds the maximum number of AISACs(%d)");
+    EXPECT_EQ(g_auAisacReports[0].a, 8u);
+    EXPECT_EQ(g_auAisacReports[0].b, 8u);
     EXPECT_EQ(g->AttachPattern(p, 7, nullptr), 1);
     EXPECT_EQ(g->AttachPattern(p, 7, nullptr), 0);
-    EXPECT_EQ(g_reports.back().message, "E06092602:An AISAC already exist in specified index(%d)");
+    EXPECT_EQ(g_auAisacReports.back().message, "E06092602:An AISAC already exist in specified index(%d)");
     g->Detach(9);
-    EXPECT_EQ(g_reports.back().message, "E06092604:Specified index(%d) exceeds the maximum number of AISACs(%d)");
+    EXPECT_EQ(g_auAisacReports.back().message,
+              "E06092604:Specified index(%d) exceeds the maximum number of AISACs(%d)");
     EXPECT_STREQ(g->GetControlName(7), "ctl");
     g->Detach(7);
     EXPECT_EQ(g->GetControlName(7), nullptr);
@@ -292,7 +295,7 @@ TEST_F(AuAisacTest, GroupValueMultipliesVolumeAndSumsTheOthersStartOffsetToo) {
 
 // The synth tree's groups are ours once installed: a synth's AISAC scales the
 // volume its primitive hands to the voice manager.
-struct Sheet : CriAuCueSheet {
+struct AuAisacSheet : CriAuCueSheet {
     // The list's line is "control:AISAC name"; the sheet resolves the AISAC part.
     void* FindAisac(const char* name) override {
         const std::string n(name);
@@ -322,14 +325,14 @@ struct Manager : CriAuVoiceManager {
     void UpdateVoice(CriAuParameterBlock*, uint32_t) override {}
     std::vector<float> volumes;
 };
-struct ManagedPlayer : Player {
+struct ManagedPlayer : AuAisacPlayer {
     CriAuVoiceManager* GetVoiceManager() override { return manager; }
     CriAuVoiceManager* manager = nullptr;
 };
 
 TEST_F(AuAisacTest, SynthGroupsFollowThePlayersControls) {
     criAuAisac_InstallGroups();
-    Sheet sheet;
+    AuAisacSheet sheet;
     sheet.pattern = const_cast<CriAuAisacPatternData*>(Pattern({{0, {{0.0f, 0.0f}, {1.0f, 1.0f}}}}));
     CriAuSynthRow row;
     criAuSynthRow_Clear(&row);

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int32_t kArena = 16 << 20;
-constexpr uint32_t kFrames = 1500;
+constexpr int32_t kAuCuePlayArena = 16 << 20;
+constexpr uint32_t kAuCuePlayFrames = 1500;
 
-struct Player : CriAuPlayerLoc {
+struct AuCuePlayPlayer : CriAuPlayerLoc {
     CriAuVoiceManager* GetVoiceManager() override { return manager; }
     uint32_t GetPlayerId() override { return id; }
     uint32_t GetCueId() override { return 1; }
@@ -36,8 +36,8 @@ struct Player : CriAuPlayerLoc {
 struct AuCuePlayTest : ::testing::Test {
     void SetUp() override {
         criHeap_Initialize();
-        arena.resize(kArena);
-        heap = criHeap_Create(arena.data(), kArena);
+        arena.resize(kAuCuePlayArena);
+        heap = criHeap_Create(arena.data(), kAuCuePlayArena);
         ASSERT_NE(heap, nullptr);
         int32_t err = 1;
         renderer = criSoundRendererBasic_CreateDefault(heap, &err);
@@ -46,7 +46,8 @@ struct AuCuePlayTest : ::testing::Test {
         owner = {heap, renderer->GetObjMaster(), timers};
         manager = CriAuVoiceManagerLoc::Create(&owner);
         criAuAisac_InstallGroups();
-        for (uint32_t i = 0; i < kFrames; ++i) pcm.push_back(static_cast<int16_t>((i * 53) % 16000 - 8000 + 1));
+        for (uint32_t i = 0; i < kAuCuePlayFrames; ++i)
+            pcm.push_back(static_cast<int16_t>((i * 53) % 16000 - 8000 + 1));
     }
     void TearDown() override {
         criAuAisacGroup_SetFactory(nullptr);
@@ -92,7 +93,8 @@ TEST_F(AuCuePlayTest, ACueOfALoadedSheetSoundsAtItsCurvesLevel) {
                            .Set(81, 1000)
                            .Set(82, 1000)
                            .Set(83, 1000));
-    s.elements.push_back({"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kFrames});
+    s.elements.push_back(
+        {"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kAuCuePlayFrames});
     s.groups.push_back({"g", 1});
     // Volume 0.2 at control 0 rising to 1.0 at 1.
     s.aisacs.push_back({"ctl", "vol", 0, {{0, 1.0f, 0.0f, 1.0f, 0.0f, {{0, 2000}, {10000, 10000}}}}, 0});
@@ -115,7 +117,7 @@ TEST_F(AuCuePlayTest, ACueOfALoadedSheetSoundsAtItsCurvesLevel) {
     uint32_t id = 10;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.control);
-        Player p;
+        AuCuePlayPlayer p;
         p.manager = manager;
         p.id = ++id;
         CriAuAisacControl* control = nullptr;
@@ -135,11 +137,11 @@ TEST_F(AuCuePlayTest, ACueOfALoadedSheetSoundsAtItsCurvesLevel) {
         const size_t from = out[1].size();
         cue->GetSynth()->Start(&b);
         ASSERT_EQ(manager->ActiveVoices()->count, 1u);
-        Play(kFrames + 384);
+        Play(kAuCuePlayFrames + 384);
         size_t at = from;
         while (at < out[1].size() && std::fabs(out[1][at]) <= 1e-6f) ++at;
         ASSERT_LT(at, from + 128);
-        for (uint32_t i = 0; i < kFrames; ++i) {
+        for (uint32_t i = 0; i < kAuCuePlayFrames; ++i) {
             ASSERT_NEAR(out[1][at + i], k.volume * pcm[i] / 32768.0f, 1e-5f) << i;
             ASSERT_NEAR(out[0][at + i], 0.0f, 1e-6f) << i;
         }
@@ -149,11 +151,11 @@ TEST_F(AuCuePlayTest, ACueOfALoadedSheetSoundsAtItsCurvesLevel) {
 
     // The sheet's group allows one voice: a second player of the cue (rule 0,
     // equal priority) takes the first one's voice.
-    Player a, b2;
+    AuCuePlayPlayer a, b2;
     a.manager = b2.manager = manager;
     a.id = 50;
     b2.id = 51;
-    const auto start = [&](Player* p) {
+    const auto start = [&](AuCuePlayPlayer* p) {
         CriAuParameterBlock b;
         criAuParameterBlock_SetDefaults(&b);
         b.w[kCriAuPbPlayer].p = static_cast<CriAuPlayerLoc*>(p);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Sheet : CriAuCueSheet {
+struct AuCueSheet : CriAuCueSheet {
     void* FindAisac(const char*) override { return nullptr; }
     int32_t FindSoundElement(const char*, CriAuSoundElementInfo* out) override {
         *out = {nullptr, 100, 0, 48000, 1, 0, 1000};
@@ -45,7 +45,7 @@ struct AuCueTest : SrGraphTest {
         r.w[3].s = nullptr;
         sheet.rows["silent"] = r;
     }
-    Sheet sheet;
+    AuCueSheet sheet;
 };
 
 TEST_F(AuCueTest, ACueBuildsItsSynthAndKeepsItsSheetInUse) {

@@ -12,22 +12,24 @@
 
 namespace {
 
-constexpr int32_t kArena = 16 << 20;
-constexpr uint32_t kFrames = 2400;
+constexpr int32_t kAuObjectArena = 16 << 20;
+constexpr uint32_t kAuObjectFrames = 2400;
 
-struct Report {
+struct AuObjectReport {
     std::string message;
     uintptr_t a;
 };
-std::vector<Report> g_reports;
+std::vector<AuObjectReport> g_auObjectReports;
 
 struct AuObjectTest : ::testing::Test {
     void SetUp() override {
-        g_reports.clear();
-        criErr_SetCallback([](const char* m, uintptr_t a, uintptr_t, uintptr_t) { g_reports.push_back({m, a}); });
+        g_auObjectReports.clear();
+        criErr_SetCallback([](const char* m, uintptr_t a, uintptr_t, uintptr_t) {
+            g_auObjectReports.push_back({m, a});
+        });
         criHeap_Initialize();
-        arena.resize(kArena);
-        heap = criHeap_Create(arena.data(), kArena);
+        arena.resize(kAuObjectArena);
+        heap = criHeap_Create(arena.data(), kAuObjectArena);
         ASSERT_NE(heap, nullptr);
         int32_t err = 1;
         renderer = criSoundRendererBasic_CreateDefault(heap, &err);
@@ -35,7 +37,7 @@ struct AuObjectTest : ::testing::Test {
         obj = criAuObj_Create(heap, renderer, "Tutorial", &err);
         ASSERT_NE(obj, nullptr);
         ASSERT_EQ(err, 0);
-        for (uint32_t i = 0; i < kFrames; ++i) {
+        for (uint32_t i = 0; i < kAuObjectFrames; ++i) {
             a.push_back(static_cast<int16_t>((i * 53) % 16000 - 8000 + 1));
             b.push_back(static_cast<int16_t>(((i * 97) % 12000) - 6000 + 1));
         }
@@ -86,8 +88,8 @@ struct AuObjectTest : ::testing::Test {
         while (from < out[c].size() && std::fabs(out[c][from]) <= 1e-6f) ++from;
         return from;
     }
-    const Report* Find(const std::string& prefix) const {
-        for (const Report& r : g_reports)
+    const AuObjectReport* Find(const std::string& prefix) const {
+        for (const AuObjectReport& r : g_auObjectReports)
             if (r.message.rfind(prefix, 0) == 0) return &r;
         return nullptr;
     }
@@ -124,7 +126,7 @@ TEST_F(AuObjectTest, SixteenSheetsAttachTheSeventeenthAndRepeatsAreRefused) {
     EXPECT_EQ(obj->GetCueSheet(15, &err), s[0]);
     obj->AttachCueSheet(s[16], &err);
     EXPECT_EQ(err, -1);
-    const Report* r = Find("E06031001:");
+    const AuObjectReport* r = Find("E06031001:");
     ASSERT_NE(r, nullptr);
     EXPECT_NE(r->message.find("(max=%d)"), std::string::npos);
     EXPECT_EQ(r->a, 16u);
@@ -160,10 +162,10 @@ TEST_F(AuObjectTest, ByNameAllBindsTheCueOfTheSheetAttachedLast) {
     const size_t from = out[1].size();
     p->Start(&err);
     EXPECT_EQ(obj->IsBusy(&err), 1);
-    Play(kFrames + 512);
+    Play(kAuObjectFrames + 512);
     const size_t at = FirstSound(1, from);
     ASSERT_LT(at, from + 256);
-    for (uint32_t i = 0; i < kFrames; ++i) ASSERT_NEAR(out[1][at + i], b[i] / 32768.0f, 1e-5f) << i;
+    for (uint32_t i = 0; i < kAuObjectFrames; ++i) ASSERT_NEAR(out[1][at + i], b[i] / 32768.0f, 1e-5f) << i;
     EXPECT_EQ(p->GetStatus(&err), 3);
     EXPECT_EQ(obj->IsBusy(&err), 0);  // PLAYEND is not busy
     EXPECT_EQ(obj->GetNumActiveVoices(&err), 0);

@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr int32_t kArena = 16 << 20;
-constexpr uint32_t kFrames = 2400;
+constexpr int32_t kAuPlayerArena = 16 << 20;
+constexpr uint32_t kAuPlayerFrames = 2400;
 
-std::vector<std::string> g_messages;
+std::vector<std::string> g_auPlayerMessages;
 
 struct AuPlayerTest : ::testing::Test {
     void SetUp() override {
-        g_messages.clear();
-        criErr_SetCallback([](const char* m, uintptr_t, uintptr_t, uintptr_t) { g_messages.push_back(m); });
+        g_auPlayerMessages.clear();
+        criErr_SetCallback([](const char* m, uintptr_t, uintptr_t, uintptr_t) { g_auPlayerMessages.push_back(m); });
         criHeap_Initialize();
-        arena.resize(kArena);
-        heap = criHeap_Create(arena.data(), kArena);
+        arena.resize(kAuPlayerArena);
+        heap = criHeap_Create(arena.data(), kAuPlayerArena);
         ASSERT_NE(heap, nullptr);
         int32_t err = 1;
         renderer = criSoundRendererBasic_CreateDefault(heap, &err);
@@ -39,7 +39,7 @@ struct AuPlayerTest : ::testing::Test {
         host.master = renderer->GetObjMaster();
         host.voiceManager = manager;
         host.cueSheets = sheets;
-        for (uint32_t i = 0; i < kFrames; ++i) pcm.push_back(static_cast<int16_t>((i * 53) % 16000 - 8000 + 1));
+        for (uint32_t i = 0; i < kAuPlayerFrames; ++i) pcm.push_back(static_cast<int16_t>((i * 53) % 16000 - 8000 + 1));
 
         fixture::CsbSheet s;
         // Rows in name order: numbers 0 curve, 1 late, 2 other, 3 tone.
@@ -54,7 +54,8 @@ struct AuPlayerTest : ::testing::Test {
         s.synths.push_back(fixture::CsbComplex("late_syn", 4, {"late_child"}));
         s.synths.push_back(
             fixture::CsbPrimitive("late_child", "tone_wave").Set(7, 100).Set(81, 1000).Set(82, 1000).Set(83, 1000));
-        s.elements.push_back({"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kFrames});
+        s.elements.push_back(
+            {"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kAuPlayerFrames});
         // Column 4 the AISAC list: volume 0.2 at control 0 rising to 1.0 at 1.
         s.synths.push_back(fixture::CsbPrimitive("curve_syn", "tone_wave")
                                .SetText(4, "ctl:vol\n")
@@ -113,7 +114,7 @@ struct AuPlayerTest : ::testing::Test {
         return from;
     }
     bool Reported(const std::string& text) const {
-        for (const std::string& m : g_messages)
+        for (const std::string& m : g_auPlayerMessages)
             if (m.find(text) != std::string::npos) return true;
         return false;
     }
@@ -163,9 +164,12 @@ struct AuPlayerTest : ::testing::Test {
             stereo.push_back(v);
             stereo.push_back(static_cast<int16_t>(-v / 2));
         }
-        s.elements.push_back({"p_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kFrames});
-        s.elements.push_back({"n_wave", fixture::CsbPcmBlockTable(1, 48000, neg, false), 5, 1, 0, 48000, kFrames});
-        s.elements.push_back({"st_wave", fixture::CsbPcmBlockTable(2, 48000, stereo, false), 5, 2, 0, 48000, kFrames});
+        s.elements.push_back(
+            {"p_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kAuPlayerFrames});
+        s.elements.push_back(
+            {"n_wave", fixture::CsbPcmBlockTable(1, 48000, neg, false), 5, 1, 0, 48000, kAuPlayerFrames});
+        s.elements.push_back(
+            {"st_wave", fixture::CsbPcmBlockTable(2, 48000, stereo, false), 5, 2, 0, 48000, kAuPlayerFrames});
         for (int i = 0; i < 9; ++i) {
             s.aisacs.push_back({"k" + std::to_string(i),
                                 "a" + std::to_string(i),
@@ -191,7 +195,7 @@ struct AuPlayerTest : ::testing::Test {
     void ExpectWaveform(int c, size_t at, float gain, uint32_t length, uint32_t offset = 0) const {
         ASSERT_LE(at + length, out[c].size());
         for (uint32_t i = 0; i < length; ++i)
-            ASSERT_NEAR(out[c][at + i], gain * pcm[(offset + i) % kFrames] / 32768.0f, 1e-5f) << c << " " << i;
+            ASSERT_NEAR(out[c][at + i], gain * pcm[(offset + i) % kAuPlayerFrames] / 32768.0f, 1e-5f) << c << " " << i;
     }
 };
 
@@ -230,7 +234,7 @@ TEST_F(AuPlayerTest, SettingCuesReportsMissingSheetsAndCues) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.how) + " " + std::to_string(k.key));
-        g_messages.clear();
+        g_auPlayerMessages.clear();
         int32_t err = 5;
         CriAuCueSheetLoc* s = k.nullSheet ? nullptr : sheet;
         if (std::string(k.how) == "name") p->SetCueByName("nothing", s, &err);
@@ -280,11 +284,11 @@ TEST_F(AuPlayerTest, AStartedCueGoesPrepPlayingPlayEndAtItsVolume) {
     EXPECT_EQ(p->GetStatus(&err), 1);
     Play(256);  // the render side starts it; the next step sees it sounding
     EXPECT_EQ(p->GetStatus(&err), 2);
-    Play(kFrames + 512);
+    Play(kAuPlayerFrames + 512);
     EXPECT_EQ(p->GetStatus(&err), 3);
     const size_t at = FirstSound(1, from);
     ASSERT_LT(at, from + 256);
-    for (uint32_t i = 0; i < kFrames; ++i) {
+    for (uint32_t i = 0; i < kAuPlayerFrames; ++i) {
         ASSERT_NEAR(out[1][at + i], 0.5f * pcm[i] / 32768.0f, 1e-5f) << i;
         ASSERT_NEAR(out[0][at + i], 0.0f, 1e-6f) << i;
     }
@@ -306,7 +310,7 @@ TEST_F(AuPlayerTest, UpdateCarriesVolumeAndPanIntoTheRunningVoice) {
     p->SetPan3dAngle(-30.0f, 1.0f, &err);
     p->Update(&err);
     ASSERT_EQ(err, 0);
-    Play(kFrames);
+    Play(kAuPlayerFrames);
     const size_t at = FirstSound(1, from);
     ASSERT_LT(at, from + 256);
     const size_t moved = FirstSound(0, from);
@@ -315,7 +319,7 @@ TEST_F(AuPlayerTest, UpdateCarriesVolumeAndPanIntoTheRunningVoice) {
     for (size_t i = at; i < moved; ++i) ASSERT_NEAR(out[1][i], pcm[i - at] / 32768.0f, 1e-5f) << i;
     // Once the change has taken (after any ramp of one block), the -30 speaker
     // carries a quarter of the waveform and the +30 one nothing.
-    for (size_t i = moved + 256; i < at + kFrames; ++i) {
+    for (size_t i = moved + 256; i < at + kAuPlayerFrames; ++i) {
         ASSERT_NEAR(out[0][i], 0.25f * pcm[i - at] / 32768.0f, 1e-5f) << i;
         ASSERT_NEAR(out[1][i], 0.0f, 1e-6f) << i;
     }
@@ -334,11 +338,11 @@ TEST_F(AuPlayerTest, PitchAnOctaveUpPlaysTheWaveformInHalfTheTime) {
     p->SetPitch(1200.0f, &err);
     const size_t from = out[1].size();
     p->Start(&err);
-    Play(kFrames + 512);
+    Play(kAuPlayerFrames + 512);
     const size_t at = FirstSound(1, from);
     size_t last = out[1].size();
     while (last > at && std::fabs(out[1][last - 1]) <= 1e-6f) --last;
-    EXPECT_NEAR(static_cast<double>(last - at), kFrames / 2.0, 8.0);
+    EXPECT_NEAR(static_cast<double>(last - at), kAuPlayerFrames / 2.0, 8.0);
     EXPECT_EQ(p->GetStatus(&err), 3);
 }
 
@@ -382,7 +386,7 @@ TEST_F(AuPlayerTest, PauseHoldsTheVoiceAndResumeContinuesTheWaveform) {
     EXPECT_EQ(p->GetStatus(&err), 2);
     p->Pause(0, &err);
     EXPECT_EQ(p->IsPaused(&err), 0);
-    Play(kFrames + 512);
+    Play(kAuPlayerFrames + 512);
     EXPECT_EQ(p->GetStatus(&err), 3);
     // Every sample of the waveform came out, once, around the pause.
     const size_t at = FirstSound(1, from);
@@ -420,7 +424,7 @@ TEST_F(AuPlayerTest, ByNameAllTakesTheMostRecentlyAttachedSheet) {
     fixture::CsbSheet s;
     s.cues.push_back({"tone", 70, "b_syn"});
     s.synths.push_back(fixture::CsbPrimitive("b_syn", "b_wave").Set(81, 1000).Set(82, 1000).Set(83, 1000));
-    s.elements.push_back({"b_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kFrames});
+    s.elements.push_back({"b_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kAuPlayerFrames});
     s.groups.push_back({"g", 4});
     const std::vector<uint8_t> data = fixture::BuildCsb(s);
     int32_t err = 0;
@@ -495,12 +499,13 @@ TEST_F(AuPlayerTest, ABusSendLeavesSoundAfterTheDryWaveformHasEnded) {
         p->SetBusSendPair(0, k.send, 1.0f, &err);
         const size_t from = out[1].size();
         p->Start(&err);
-        Play(kFrames + 4096);
+        Play(kAuPlayerFrames + 4096);
         const size_t at = FirstSound(1, from);
         ASSERT_LT(at, from + 256);
         float peak = 0.0f;
         for (int c = 0; c < 6; ++c)
-            for (size_t i = at + kFrames + 128; i < out[c].size(); ++i) peak = std::max(peak, std::fabs(out[c][i]));
+            for (size_t i = at + kAuPlayerFrames + 128; i < out[c].size(); ++i)
+                peak = std::max(peak, std::fabs(out[c][i]));
         EXPECT_EQ(peak > 1e-4f, k.tail) << peak;
         p->Destroy(&err);
         Play(48000);  // let any tail die away
@@ -526,10 +531,11 @@ TEST_F(AuPlayerTest, AnAisacControlSetOnThePlayerMovesItsCurvesVolume) {
         }
         const size_t from = out[1].size();
         p->Start(&err);
-        Play(kFrames + 512);
+        Play(kAuPlayerFrames + 512);
         const size_t at = FirstSound(1, from);
         ASSERT_LT(at, from + 256);
-        for (uint32_t i = 0; i < kFrames; ++i) ASSERT_NEAR(out[1][at + i], k.volume * pcm[i] / 32768.0f, 1e-5f) << i;
+        for (uint32_t i = 0; i < kAuPlayerFrames; ++i)
+            ASSERT_NEAR(out[1][at + i], k.volume * pcm[i] / 32768.0f, 1e-5f) << i;
         p->Destroy(&err);
     }
     // A control name that neither the player's group nor the cue's synths use.
@@ -620,7 +626,7 @@ TEST_F(AuPlayerTest, AttachingAisacsToThePlayersGroupHasItsBoundsAndMessages) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        g_messages.clear();
+        g_auPlayerMessages.clear();
         err = 0;
         if (k.fromSheet) {
             p->AttachAisacFromSheet(k.aisac, k.slot, k.nullSheet ? nullptr : second, &err);
@@ -628,13 +634,13 @@ TEST_F(AuPlayerTest, AttachingAisacsToThePlayersGroupHasItsBoundsAndMessages) {
             p->AttachAisac(k.aisac, k.slot, &err);
         }
         EXPECT_EQ(err, -1);
-        ASSERT_EQ(g_messages.size(), k.messages.size());
-        for (size_t i = 0; i < k.messages.size(); ++i) EXPECT_EQ(g_messages[i], k.messages[i]);
+        ASSERT_EQ(g_auPlayerMessages.size(), k.messages.size());
+        for (size_t i = 0; i < k.messages.size(); ++i) EXPECT_EQ(g_auPlayerMessages[i], k.messages[i]);
         // Nothing changed.
         EXPECT_EQ(second->AisacUseCount(), 8);
         EXPECT_EQ(p->GetNumAisacControls(&err), 8);
     }
-    g_messages.clear();
+    g_auPlayerMessages.clear();
     p->DetachAisac(9, &err);
     EXPECT_EQ(err, -1);
     EXPECT_TRUE(Reported("E06092800:Specified slot_no is too big."));
@@ -671,7 +677,7 @@ TEST_F(AuPlayerTest, AGroupAisacMovesTheVoiceUntilItIsDetached) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        g_messages.clear();
+        g_auPlayerMessages.clear();
         CriAuCuePlayerLoc* p = NewPlayer();
         int32_t err = 0;
         p->SetCueByName("tone", sheet, &err);
@@ -689,10 +695,10 @@ TEST_F(AuPlayerTest, AGroupAisacMovesTheVoiceUntilItIsDetached) {
         EXPECT_EQ(Reported("W06030303A:"), !k.attached);
         const size_t from = out[1].size();
         p->Start(&err);
-        Play(kFrames + 512);
+        Play(kAuPlayerFrames + 512);
         const size_t at = FirstSound(1, from);
         ASSERT_LT(at, from + 256);
-        ExpectWaveform(1, at, k.volume, kFrames);
+        ExpectWaveform(1, at, k.volume, kAuPlayerFrames);
         p->Destroy(&err);
     }
     EXPECT_EQ(second->AisacUseCount(), 0);
@@ -719,7 +725,7 @@ TEST_F(AuPlayerTest, AisacValuesCombineTheGroupsAndTheSynthsCurves) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        g_messages.clear();
+        g_auPlayerMessages.clear();
         CriAuCuePlayerLoc* p = NewPlayer();
         int32_t err = 0;
         if (k.cue) p->SetCueByName("curve", sheet, &err);
@@ -758,10 +764,10 @@ TEST_F(AuPlayerTest, ARandomRangeSpreadsTheControlAroundItsValue) {
         p->SetAisac("ctl", 0.5f, &err);
         const size_t from = out[1].size();
         p->Start(&err);
-        Play(kFrames + 512);
+        Play(kAuPlayerFrames + 512);
         const size_t at = FirstSound(1, from);
         ASSERT_LT(at, from + 256);
-        ExpectWaveform(1, at, k.volume, kFrames);
+        ExpectWaveform(1, at, k.volume, kAuPlayerFrames);
         p->Destroy(&err);
     }
     criAuRandom_SetFunction(nullptr, 0);
@@ -788,7 +794,7 @@ TEST_F(AuPlayerTest, ThePlayPositionFollowsTheRenderedSamplesThenTheSynthsLength
     p->Start(&err);
     // The longest voice found at the start: the element's 2,400 samples at 48 kHz.
     p->GetLength(&position, &rate);
-    EXPECT_EQ(position, kFrames);
+    EXPECT_EQ(position, kAuPlayerFrames);
     EXPECT_EQ(rate, 48000u);
     Play(512);
     ASSERT_EQ(p->GetStatus(&err), 2);
@@ -803,12 +809,12 @@ TEST_F(AuPlayerTest, ThePlayPositionFollowsTheRenderedSamplesThenTheSynthsLength
     EXPECT_EQ(rate, 48000u);
     EXPECT_EQ(p->GetBufferedTime(&err), 0.0f);  // a memory voice
     // Played out: no voice is left and the synth's length answers.
-    Play(kFrames);
+    Play(kAuPlayerFrames);
     ASSERT_EQ(p->GetStatus(&err), 3);
     ASSERT_EQ(manager->ActiveVoices()->count, 0u);
-    EXPECT_EQ(p->GetPlayPosition(&err), kFrames);
+    EXPECT_EQ(p->GetPlayPosition(&err), kAuPlayerFrames);
     p->GetPlayPositionAndRate(&position, &rate);
-    EXPECT_EQ(position, kFrames);
+    EXPECT_EQ(position, kAuPlayerFrames);
     EXPECT_EQ(rate, 48000u);
     p->GetLoopPosition(&position, &rate, &err);
     EXPECT_EQ(position, 0u);
@@ -842,16 +848,16 @@ TEST_F(AuPlayerTest, ForceLoopKeepsAOneShotVoicePlayingPastItsEnd) {
         EXPECT_EQ(p->GetForceLoop(&err), k.forceLoop);
         const size_t from = out[1].size();
         p->Start(&err);
-        Play(2 * kFrames + 1024);
+        Play(2 * kAuPlayerFrames + 1024);
         EXPECT_EQ(p->GetStatus(&err), k.statusAfter);
         const size_t at = FirstSound(1, from);
         ASSERT_LT(at, from + 256);
-        ExpectWaveform(1, at, 1.0f, kFrames);
+        ExpectWaveform(1, at, 1.0f, kAuPlayerFrames);
         if (k.forceLoop != 0) {
             // The waveform again from its start, twice over.
-            ExpectWaveform(1, at + kFrames, 1.0f, kFrames);
+            ExpectWaveform(1, at + kAuPlayerFrames, 1.0f, kAuPlayerFrames);
         } else {
-            for (size_t i = at + kFrames; i < out[1].size(); ++i) ASSERT_NEAR(out[1][i], 0.0f, 1e-6f) << i;
+            for (size_t i = at + kAuPlayerFrames; i < out[1].size(); ++i) ASSERT_NEAR(out[1][i], 0.0f, 1e-6f) << i;
         }
         p->Destroy(&err);
     }
@@ -908,12 +914,12 @@ TEST_F(AuPlayerTest, LevelArraysMatrixAndSwapRouteTheChannels) {
         ASSERT_EQ(err, 0);
         const size_t from = out[0].size();
         p->Start(&err);
-        Play(kFrames + 512);
+        Play(kAuPlayerFrames + 512);
         size_t at = std::min(FirstSound(0, from), FirstSound(1, from));
         ASSERT_LT(at, from + 256);
         // Input 0 is the waveform; input 1 (the stereo cue's right) is -half of it.
         for (int c = 0; c < 2; ++c) {
-            for (uint32_t i = 0; i < kFrames; ++i) {
+            for (uint32_t i = 0; i < kAuPlayerFrames; ++i) {
                 const float w = pcm[i] / 32768.0f, right = static_cast<int16_t>(-pcm[i] / 2) / 32768.0f;
                 ASSERT_NEAR(out[c][at + i], k.gain[c][0] * w + k.gain[c][1] * right, 1e-5f) << c << " " << i;
             }
@@ -949,10 +955,10 @@ TEST_F(AuPlayerTest, BasicParametersSetTheSixPairs) {
     p->SetBasicParameters(plain, &err);
     const size_t from = out[1].size();
     p->Start(&err);
-    Play(kFrames + 512);
+    Play(kAuPlayerFrames + 512);
     const size_t at = FirstSound(1, from);
     ASSERT_LT(at, from + 256);
-    ExpectWaveform(1, at, 0.75f, kFrames);
+    ExpectWaveform(1, at, 0.75f, kAuPlayerFrames);
 }
 
 TEST_F(AuPlayerTest, ResetSynthSequenceRestartsASequenceAtItsFirstChild) {
@@ -978,10 +984,10 @@ TEST_F(AuPlayerTest, ResetSynthSequenceRestartsASequenceAtItsFirstChild) {
         ASSERT_EQ(err, 0);
         const size_t from = out[1].size();
         p->Start(&err);
-        Play(kFrames + 512);
+        Play(kAuPlayerFrames + 512);
         const size_t at = FirstSound(1, from);
         ASSERT_LT(at, from + 256);
-        ExpectWaveform(1, at, k.sign, kFrames);
+        ExpectWaveform(1, at, k.sign, kAuPlayerFrames);
     }
     // Without a cue the name queries fail.
     p->ReleaseCue(&err);

@@ -13,10 +13,11 @@ namespace {
 
 using fixture::PutBe32;
 
-std::vector<uint8_t> Sheet(uint32_t size, uint8_t fill) { return std::vector<uint8_t>(size, fill); }
+std::vector<uint8_t> AuSoundBankSheet(uint32_t size, uint8_t fill) { return std::vector<uint8_t>(size, fill); }
 
 TEST(SoundBank, ListsEachSheetWithItsSlotAndRange) {
-    const std::vector<uint8_t> bank = fixture::BuildSoundBank({{5, Sheet(40, 0xA5)}, {6, Sheet(24, 0x5A)}});
+    const std::vector<uint8_t> bank =
+        fixture::BuildSoundBank({{5, AuSoundBankSheet(40, 0xA5)}, {6, AuSoundBankSheet(24, 0x5A)}});
     CriAuBankSheet sheets[kCriAuBankMaxSheets] = {};
     ASSERT_EQ(criAuBank_Parse(bank.data(), static_cast<uint32_t>(bank.size()), sheets, kCriAuBankMaxSheets), 2);
     // The list is 8 + 2 x 12 = 32 bytes; the sheets follow it in order.
@@ -31,7 +32,8 @@ TEST(SoundBank, ListsEachSheetWithItsSlotAndRange) {
 }
 
 TEST(SoundBank, MalformedListsLoadNoSheet) {
-    const std::vector<uint8_t> good = fixture::BuildSoundBank({{5, Sheet(40, 1)}, {6, Sheet(24, 2)}});
+    const std::vector<uint8_t> good =
+        fixture::BuildSoundBank({{5, AuSoundBankSheet(40, 1)}, {6, AuSoundBankSheet(24, 2)}});
     struct Case {
         const char* what;
         uint32_t at;  // word to overwrite (0xFFFFFFFF: none)

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int32_t kArena = 12 << 20;
+constexpr int32_t kAuStreamerArena = 12 << 20;
 constexpr float kBitRate = 48000.0f * 2 * 4.5f;  // stereo ADX
 
-std::vector<uint8_t> Tone(int samples, bool loop, std::vector<std::vector<float>>* decoded = nullptr) {
+std::vector<uint8_t> AuStreamerTone(int samples, bool loop, std::vector<std::vector<float>>* decoded = nullptr) {
     std::vector<float> left(samples), right(samples);
     for (int i = 0; i < samples; ++i) {
         left[i] = 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * i / 48000.0));
@@ -33,7 +33,7 @@ std::vector<uint8_t> Tone(int samples, bool loop, std::vector<std::vector<float>
     return fixture::EncodeAdx({left, right}, o, decoded);
 }
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string AuStreamerWriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = ::testing::TempDir() + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f != nullptr) {
@@ -76,8 +76,8 @@ int g_failAt = 1 << 30;
 struct StreamerTest : ::testing::Test {
     void SetUp() override {
         criHeap_Initialize();
-        arena.resize(kArena);
-        heap = criHeap_Create(arena.data(), kArena);
+        arena.resize(kAuStreamerArena);
+        heap = criHeap_Create(arena.data(), kAuStreamerArena);
         ASSERT_NE(heap, nullptr);
         int32_t err = 1;
         renderer = criSoundRendererBasic_CreateDefault(heap, &err);
@@ -177,8 +177,8 @@ TEST_F(StreamerTest, AFileVoicePlaysItsFileAsAMemoryVoicePlaysTheSameBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::vector<float>> decoded;
-        const std::vector<uint8_t> adx = Tone(24000, c.loop, &decoded);
-        const std::string path = WriteFile(std::string("streamer_") + c.name + ".adx", adx);
+        const std::vector<uint8_t> adx = AuStreamerTone(24000, c.loop, &decoded);
+        const std::string path = AuStreamerWriteFile(std::string("streamer_") + c.name + ".adx", adx);
 
         Remake();
         CriSrVoice* m = Memory(adx);
@@ -213,8 +213,8 @@ TEST_F(StreamerTest, AFileVoicePlaysItsFileAsAMemoryVoicePlaysTheSameBytes) {
 }
 
 TEST_F(StreamerTest, MissingTruncatedAndUnreadableFilesEndTheVoiceCleanly) {
-    const std::vector<uint8_t> adx = Tone(24000, false);
-    const std::string whole = WriteFile("streamer_whole.adx", adx);
+    const std::vector<uint8_t> adx = AuStreamerTone(24000, false);
+    const std::string whole = AuStreamerWriteFile("streamer_whole.adx", adx);
     CriSrVoice* m = Memory(adx);
     Start(m, 1);
     const std::vector<float> full = Play(m, 220);
@@ -235,7 +235,7 @@ TEST_F(StreamerTest, MissingTruncatedAndUnreadableFilesEndTheVoiceCleanly) {
     {  // Truncated after its header: plays what the file holds as the same bytes
        // in memory play, then ends.
         const std::vector<uint8_t> half(adx.begin(), adx.begin() + static_cast<long>(adx.size() / 2));
-        const std::string path = WriteFile("streamer_half.adx", half);
+        const std::string path = AuStreamerWriteFile("streamer_half.adx", half);
         Remake();
         CriSrVoice* h = Memory(half);
         Start(h, 1);
@@ -281,7 +281,7 @@ TEST_F(StreamerTest, MissingTruncatedAndUnreadableFilesEndTheVoiceCleanly) {
 
 TEST_F(StreamerTest, ARangePastTheFilesEndIsAnErrorUnlessItIsTheHeader) {
     const std::vector<uint8_t> bytes(1000, 0x5A);
-    const std::string path = WriteFile("streamer_short.bin", bytes);
+    const std::string path = AuStreamerWriteFile("streamer_short.bin", bytes);
     CriSjUni* joint = criSjUni_CreateOnHeapDefault(heap, 2, 6);
     ASSERT_NE(joint, nullptr);
     struct Case {

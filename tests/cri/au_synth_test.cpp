@@ -89,9 +89,9 @@ struct FakeCue : CriAuVoiceCounter {
 // The scripted random source.
 std::vector<int32_t> g_script;
 size_t g_next = 0;
-int g_calls = 0;
-int32_t Scripted() {
-    ++g_calls;
+int g_auSynthCalls = 0;
+int32_t AuSynthScripted() {
+    ++g_auSynthCalls;
     const int32_t v = g_script.empty() ? 0 : g_script[g_next % g_script.size()];
     ++g_next;
     return v;
@@ -103,8 +103,8 @@ struct AuSynthTest : SrGraphTest {
         player.manager = &manager;
         g_script.clear();
         g_next = 0;
-        g_calls = 0;
-        criAuRandom_SetFunction(&Scripted, 32767);
+        g_auSynthCalls = 0;
+        criAuRandom_SetFunction(&AuSynthScripted, 32767);
     }
     void TearDown() override {
         for (CriAuSynth* s : made) s->Destroy();
@@ -221,10 +221,10 @@ TEST_F(AuSynthTest, ProbabilitySkipsAndOnlyBelow100DrawsFromTheSource) {
     CriAuSynth* never = Make(sheet.rows["never"]);
     EXPECT_EQ(Play(never, 3), (std::vector<uint32_t>{kNone, kNone, kNone}));
     EXPECT_EQ(never->PlayResult(), 2u);
-    g_calls = 0;
+    g_auSynthCalls = 0;
     CriAuSynth* always = Make(sheet.rows["always"]);
     EXPECT_EQ(Play(always, 3), (std::vector<uint32_t>{2, 2, 2}));
-    EXPECT_EQ(g_calls, 0);
+    EXPECT_EQ(g_auSynthCalls, 0);
     EXPECT_EQ(cue.started, 3);  // the counts reach the cue
     EXPECT_EQ(cue.ended, 3);    // one for each skipped start
 }

@@ -20,27 +20,27 @@
 
 namespace {
 
-constexpr int32_t kArena = 16 << 20;
-constexpr uint32_t kFrames = 2000;
+constexpr int32_t kAuVoiceArena = 16 << 20;
+constexpr uint32_t kAuVoiceFrames = 2000;
 
 std::vector<int16_t> Wave() {
-    std::vector<int16_t> pcm(kFrames);
-    for (uint32_t i = 0; i < kFrames; ++i) pcm[i] = static_cast<int16_t>((i * 37) % 20000 - 10000 + (i % 7) * 3);
+    std::vector<int16_t> pcm(kAuVoiceFrames);
+    for (uint32_t i = 0; i < kAuVoiceFrames; ++i) pcm[i] = static_cast<int16_t>((i * 37) % 20000 - 10000 + (i % 7) * 3);
     return pcm;
 }
 
 // A one-block table over 16-bit PCM.
-std::vector<uint8_t> BlockTable(const std::vector<uint8_t>& block) {
+std::vector<uint8_t> AuVoiceBlockTable(const std::vector<uint8_t>& block) {
     fixture::UtfTableBuilder b("Waveform");
     b.AddColumn("data", fixture::UtfType::kVLData, {}, {fixture::UtfData(block)});
     return b.Build(1);
 }
 
-struct Sheet : CriAuCueSheet {
+struct AuVoiceSheet : CriAuCueSheet {
     void* FindAisac(const char*) override { return nullptr; }
     int32_t FindSoundElement(const char* name, CriAuSoundElementInfo* out) override {
         // "long" claims 96,000 samples (its synth's answer); the data is the same.
-        *out = {data, size, 5, 48000, 1, 0, std::string(name) == "long" ? 96000u : kFrames};
+        *out = {data, size, 5, 48000, 1, 0, std::string(name) == "long" ? 96000u : kAuVoiceFrames};
         return 1;
     }
     int32_t FindSynth(const char* name, CriAuSynthRow* out) override {
@@ -61,7 +61,7 @@ struct Sheet : CriAuCueSheet {
 
 uint32_t g_nextPlayer = 100;
 
-struct Player : CriAuPlayerLoc {
+struct AuVoicePlayer : CriAuPlayerLoc {
     CriAuVoiceManager* GetVoiceManager() override { return manager; }
     uint32_t GetPlayerId() override { return id; }
     uint32_t GetCueId() override { return 7; }
@@ -84,8 +84,8 @@ std::vector<LimitCall> g_limitCalls;
 struct AuVoiceTest : ::testing::Test {
     void SetUp() override {
         criHeap_Initialize();
-        arena.resize(kArena);
-        heap = criHeap_Create(arena.data(), kArena);
+        arena.resize(kAuVoiceArena);
+        heap = criHeap_Create(arena.data(), kAuVoiceArena);
         ASSERT_NE(heap, nullptr);
         int32_t err = 1;
         renderer = criSoundRendererBasic_CreateDefault(heap, &err);
@@ -95,7 +95,7 @@ struct AuVoiceTest : ::testing::Test {
         manager = CriAuVoiceManagerLoc::Create(&owner);
         ASSERT_NE(manager, nullptr);
         pcm = Wave();
-        table = BlockTable(fixture::WriteLpcmElement(1, 48000, 2, pcm));
+        table = AuVoiceBlockTable(fixture::WriteLpcmElement(1, 48000, 2, pcm));
         sheet.data = table.data();
         sheet.size = static_cast<uint32_t>(table.size());
         g_limitCalls.clear();
@@ -131,13 +131,13 @@ struct AuVoiceTest : ::testing::Test {
         r.probability = 100;
         return r;
     }
-    Player* NewPlayer(int32_t playerPriority = 0) {
-        players.push_back(std::make_unique<Player>());
+    AuVoicePlayer* NewPlayer(int32_t playerPriority = 0) {
+        players.push_back(std::make_unique<AuVoicePlayer>());
         players.back()->manager = manager;
         priorities[players.back().get()] = playerPriority;
         return players.back().get();
     }
-    CriAuParameterBlock Block(Player* p) {
+    CriAuParameterBlock Block(AuVoicePlayer* p) {
         CriAuParameterBlock b;
         criAuParameterBlock_SetDefaults(&b);
         b.w[kCriAuPbPlayer].p = static_cast<CriAuPlayerLoc*>(p);
@@ -188,7 +188,7 @@ struct AuVoiceTest : ::testing::Test {
             for (int c = 0; c < 6; ++c) ASSERT_NEAR(out[c][at + i], level[c] * s, 1e-5f) << c << " at " << i;
         }
     }
-    CriAuVoiceLoc* VoiceOf(Player* p) { return manager->FindFirstVoice(p->id, 0xFFFFFFFFu, 0xFFFFFFFFu); }
+    CriAuVoiceLoc* VoiceOf(AuVoicePlayer* p) { return manager->FindFirstVoice(p->id, 0xFFFFFFFFu, 0xFFFFFFFFu); }
     size_t ActiveCount() const { return const_cast<AuVoiceTest*>(this)->manager->ActiveVoices()->count; }
 
     std::vector<uint8_t> arena;
@@ -199,10 +199,10 @@ struct AuVoiceTest : ::testing::Test {
     CriAuVoiceManagerLoc* manager = nullptr;
     std::vector<int16_t> pcm;
     std::vector<uint8_t> table;
-    Sheet sheet;
+    AuVoiceSheet sheet;
     std::vector<CriAuSynth*> synths;
-    std::vector<std::unique_ptr<Player>> players;
-    std::map<Player*, int32_t> priorities;
+    std::vector<std::unique_ptr<AuVoicePlayer>> players;
+    std::map<AuVoicePlayer*, int32_t> priorities;
     std::vector<float> out[6];
 };
 
@@ -251,7 +251,7 @@ TEST_F(AuVoiceTest, PannedVoicesComeOutOnTheirSpeakers) {
     ASSERT_NE(synth, nullptr);
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.angle << " / " << k.spread);
-        Player* p = NewPlayer();
+        AuVoicePlayer* p = NewPlayer();
         CriAuParameterBlock b = Block(p);
         b.w[kCriAuPbPan3dVolume].f = k.volume;
         b.w[kCriAuPbPan3dAngle].f = k.angle;
@@ -259,11 +259,11 @@ TEST_F(AuVoiceTest, PannedVoicesComeOutOnTheirSpeakers) {
         const size_t from = out[0].size();
         synth->Start(&b);
         ASSERT_EQ(ActiveCount(), 1u);
-        Play(kFrames + 512);
+        Play(kAuVoiceFrames + 512);
         const int64_t at = FirstSound(from);
         ASSERT_GE(at, static_cast<int64_t>(from));
         EXPECT_LT(at, static_cast<int64_t>(from + 128));
-        ExpectWave(static_cast<size_t>(at), k.level, kFrames);
+        ExpectWave(static_cast<size_t>(at), k.level, kAuVoiceFrames);
         // Played out: ended, then gone at the next step.
         Play(256);
         EXPECT_EQ(ActiveCount(), 0u);
@@ -276,7 +276,7 @@ TEST_F(AuVoiceTest, PannedVoicesComeOutOnTheirSpeakers) {
 
 TEST_F(AuVoiceTest, AStartDelayWaitsItsSamplesOfRendererTime) {
     CriAuSynth* synth = Synth();
-    Player* p = NewPlayer();
+    AuVoicePlayer* p = NewPlayer();
     CriAuParameterBlock b = Block(p);
     b.w[kCriAuPbPan3dVolume].f = 1.0f;
     b.w[kCriAuPbPan3dAngle].f = 30.0f;
@@ -308,12 +308,12 @@ TEST_F(AuVoiceTest, AStartDelayWaitsItsSamplesOfRendererTime) {
     EXPECT_EQ(p->states,
               (std::vector<uint32_t>{CriAuVoiceLoc::kVirtual, CriAuVoiceLoc::kRealised, CriAuVoiceLoc::kPrep}));
     // Silence before, the waveform after, from the next block on.
-    Play(kFrames + 256);
+    Play(kAuVoiceFrames + 256);
     const int64_t at = FirstSound(0);
     ASSERT_GE(at, 4801);
     EXPECT_LT(at, 4801 + 128);
     const float level[6] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    ExpectWave(static_cast<size_t>(at), level, kFrames);
+    ExpectWave(static_cast<size_t>(at), level, kAuVoiceFrames);
 }
 
 TEST_F(AuVoiceTest, VoiceLimitStealsByPriorityAndRule) {
@@ -338,7 +338,7 @@ TEST_F(AuVoiceTest, VoiceLimitStealsByPriorityAndRule) {
         SCOPED_TRACE(testing::Message() << k.first << " " << k.second << " " << k.third << " rule " << k.rule);
         g_limitCalls.clear();
         CriAuSynth* s[3] = {Synth("g"), Synth("g"), Synth("g", k.rule)};
-        Player* p[3] = {NewPlayer(k.first), NewPlayer(k.second), NewPlayer(k.third)};
+        AuVoicePlayer* p[3] = {NewPlayer(k.first), NewPlayer(k.second), NewPlayer(k.third)};
         for (int i = 0; i < 2; ++i) {
             CriAuParameterBlock b = Block(p[i]);
             s[i]->Start(&b);
@@ -362,7 +362,7 @@ TEST_F(AuVoiceTest, VoiceLimitStealsByPriorityAndRule) {
         EXPECT_EQ(g_limitCalls[0].newSynth, s[2]);
         EXPECT_EQ(g_limitCalls[0].loserSynth, k.created ? s[k.stolen] : s[2]);
         // Everything stops before the next case.
-        for (Player* q : p) manager->StopPlayerVoicesImmediately(0, q->id);
+        for (AuVoicePlayer* q : p) manager->StopPlayerVoicesImmediately(0, q->id);
         for (int i = 0; i < 8 && ActiveCount() != 0; ++i) Play(128);
         ASSERT_EQ(ActiveCount(), 0u);
     }
@@ -373,8 +373,8 @@ TEST_F(AuVoiceTest, StoppingVoicesAndEmptyNamesDoNotLimit) {
     sheet.groups[""] = {"", 1};
     // A voice stopping at once no longer counts against the group.
     CriAuSynth* a = Synth("g", 1);
-    Player* p1 = NewPlayer();
-    Player* p2 = NewPlayer();
+    AuVoicePlayer* p1 = NewPlayer();
+    AuVoicePlayer* p2 = NewPlayer();
     CriAuParameterBlock b1 = Block(p1);
     a->Start(&b1);
     Play(128);
@@ -386,14 +386,14 @@ TEST_F(AuVoiceTest, StoppingVoicesAndEmptyNamesDoNotLimit) {
     a->Start(&b2);
     EXPECT_NE(VoiceOf(p2), nullptr);
     // Still counting: a third voice of the same rule is refused.
-    Player* p3 = NewPlayer();
+    AuVoicePlayer* p3 = NewPlayer();
     CriAuParameterBlock b3 = Block(p3);
     a->Start(&b3);
     EXPECT_EQ(VoiceOf(p3), nullptr);
     // An empty group name limits nothing, even with a group of that name.
     CriAuSynth* e = Synth("", 1);
     for (int i = 0; i < 3; ++i) {
-        Player* q = NewPlayer();
+        AuVoicePlayer* q = NewPlayer();
         CriAuParameterBlock b = Block(q);
         e->Start(&b);
         EXPECT_NE(VoiceOf(q), nullptr) << i;
@@ -406,7 +406,7 @@ TEST_F(AuVoiceTest, ATooLongGroupNameIsReportedAndThenLimitsNothing) {
     CriAuSynth* s = Synth(name.c_str(), 1);
     CriReportCapture capture;
     for (int i = 0; i < 2; ++i) {
-        Player* p = NewPlayer();
+        AuVoicePlayer* p = NewPlayer();
         CriAuParameterBlock b = Block(p);
         s->Start(&b);
         EXPECT_NE(VoiceOf(p), nullptr) << i;
@@ -416,7 +416,7 @@ TEST_F(AuVoiceTest, ATooLongGroupNameIsReportedAndThenLimitsNothing) {
 
 TEST_F(AuVoiceTest, UpdatesReachSoundingVoicesAndStopsEndThem) {
     CriAuSynth* s = Synth();
-    Player* p = NewPlayer();
+    AuVoicePlayer* p = NewPlayer();
     CriAuParameterBlock b = Block(p);
     b.w[kCriAuPbPan3dVolume].f = 1.0f;
     b.w[kCriAuPbPan3dAngle].f = -30.0f;
@@ -449,7 +449,7 @@ TEST_F(AuVoiceTest, UpdatesReachSoundingVoicesAndStopsEndThem) {
 
 TEST_F(AuVoiceTest, SynchronousDestructionWaitsForRendersAndIsBounded) {
     CriAuSynth* s = Synth();
-    Player* p = NewPlayer();
+    AuVoicePlayer* p = NewPlayer();
     CriAuParameterBlock b = Block(p);
     s->Start(&b);
     Play(256);
@@ -459,7 +459,7 @@ TEST_F(AuVoiceTest, SynchronousDestructionWaitsForRendersAndIsBounded) {
     EXPECT_EQ(VoiceOf(p), nullptr);
     EXPECT_EQ(ActiveCount(), 0u);
     // An output that never renders: the wait ends after its bound, reported.
-    Player* q = NewPlayer();
+    AuVoicePlayer* q = NewPlayer();
     CriAuParameterBlock c = Block(q);
     c.w[kCriAuPbCueSheet].p = &sheet;
     s->Start(&c);
@@ -476,7 +476,7 @@ TEST_F(AuVoiceTest, SynchronousDestructionWaitsForRendersAndIsBounded) {
 
 TEST_F(AuVoiceTest, VirtualVoicesStopAtOnceAndTakePausesInTheirPacket) {
     CriAuSynth* s = Synth();
-    Player* p = NewPlayer();
+    AuVoicePlayer* p = NewPlayer();
     CriAuParameterBlock b = Block(p);
     b.w[kCriAuPbStartDelay].f = 50.0f;
     s->Start(&b);
@@ -513,13 +513,13 @@ TEST_F(AuVoiceTest, APolyphonicSynthStartsItsVoicesOnTheSameSample) {
     CriAuSynth* s = criAuSynth_Create({heap, &sheet, &poly, nullptr});
     ASSERT_NE(s, nullptr);
     synths.push_back(s);
-    Player* p = NewPlayer();
+    AuVoicePlayer* p = NewPlayer();
     CriAuParameterBlock b = Block(p);
     Play(256);  // not at renderer time 0
     const size_t from = out[0].size();
     s->Start(&b);
     EXPECT_EQ(ActiveCount(), 2u);
-    Play(kFrames + 256);
+    Play(kAuVoiceFrames + 256);
     size_t first[2] = {0, 0};
     for (int c = 0; c < 2; ++c) {
         first[c] = from;
@@ -528,7 +528,7 @@ TEST_F(AuVoiceTest, APolyphonicSynthStartsItsVoicesOnTheSameSample) {
     }
     EXPECT_EQ(first[0], first[1]);
     const float level[6] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    ExpectWave(first[0], level, kFrames);
+    ExpectWave(first[0], level, kAuVoiceFrames);
 }
 
 TEST_F(AuVoiceTest, APriorityShiftRaisesTheSourceAfterItsTime) {
@@ -538,7 +538,7 @@ TEST_F(AuVoiceTest, APriorityShiftRaisesTheSourceAfterItsTime) {
     CriAuSynth* s = criAuSynth_Create({heap, &sheet, &r, nullptr});
     ASSERT_NE(s, nullptr);
     synths.push_back(s);
-    Player* p = NewPlayer(20);
+    AuVoicePlayer* p = NewPlayer(20);
     CriAuParameterBlock b = Block(p);
     Tick();
     s->Start(&b);
@@ -562,7 +562,7 @@ TEST_F(AuVoiceTest, LongestVoiceAndAGroupNameNoGroupHas) {
     CriAuSynth* longSynth = criAuSynth_Create({heap, &sheet, &longRow, nullptr});
     ASSERT_NE(longSynth, nullptr);
     synths.push_back(longSynth);
-    Player* p = NewPlayer();
+    AuVoicePlayer* p = NewPlayer();
     CriAuParameterBlock b = Block(p);
     shortSynth->Start(&b);
     longSynth->Start(&b);
@@ -576,8 +576,8 @@ TEST_F(AuVoiceTest, LongestVoiceAndAGroupNameNoGroupHas) {
     // A group name that the sheet has no group for limits to 0: a second voice of
     // rule 1 at equal priority is refused.
     CriAuSynth* unknown = Synth("nogroup", 1);
-    Player* q1 = NewPlayer();
-    Player* q2 = NewPlayer();
+    AuVoicePlayer* q1 = NewPlayer();
+    AuVoicePlayer* q2 = NewPlayer();
     CriAuParameterBlock c1 = Block(q1), c2 = Block(q2);
     unknown->Start(&c1);
     unknown->Start(&c2);

@@ -40,11 +40,11 @@ uint32_t Lane(int y, int cb, int cr, int extra) {
 }
 
 // Planes of w x h with chroma rows `crows`, 16-byte aligned, pitches multiples of 16.
-struct Picture {
+struct CftPicture {
     int w, h, crows;
     std::vector<uint8_t> memory;
     CftSrcBuf src{};
-    Picture(int width, int height, int chroma_rows) : w(width), h(height), crows(chroma_rows) {
+    CftPicture(int width, int height, int chroma_rows) : w(width), h(height), crows(chroma_rows) {
         const int py = (w + 15) / 16 * 16, pc = ((w + 1) / 2 + 15) / 16 * 16;
         memory.assign(static_cast<size_t>(py * h + 2 * pc * crows + 32), 0);
         uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory.data()) + 15) & ~uintptr_t{15});
@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(CftTest, BlackAndWhiteInEachRoute) {
-    Picture p(16, 4, 2);
+    CftPicture p(16, 4, 2);
     Output o(16, 4);
     p.Fill(16, 128, 128);
     cft_ForceProbes(1, 1, 1);
@@ -97,7 +97,7 @@ TEST_F(CftTest, BlackAndWhiteInEachRoute) {
 }
 
 TEST_F(CftTest, ProgressiveInterpolatesChromaAcross) {
-    Picture p(4, 2, 1);
+    CftPicture p(4, 2, 1);
     p.Fill(128, 128, 128);
     p.src.cb.data[0] = 10;
     p.src.cb.data[1] = 50;
@@ -115,7 +115,7 @@ TEST_F(CftTest, InterlacedBlendsInsideEachField) {
     const int group[4] = {(5 * c0 + 3 * c2 + 4) >> 3, (7 * c1 + c3 + 4) >> 3, (c0 + 7 * c2 + 4) >> 3,
                           (3 * c1 + 5 * c3 + 4) >> 3};
     for (int height : {6, 7}) {
-        Picture p(2, height, 4);
+        CftPicture p(2, height, 4);
         p.Fill(128, 128, 128);
         for (int r = 0; r < 4; ++r) p.src.cb.data[r * p.src.cb.pitch] = static_cast<uint8_t>(rows[r]);
         Output o(2, height);
@@ -129,7 +129,7 @@ TEST_F(CftTest, InterlacedBlendsInsideEachField) {
 
 TEST_F(CftTest, LaneAndPortableFormsDifferByAtMostOneLevel) {
     std::mt19937 rng(140);
-    Picture p(64, 32, 16);
+    CftPicture p(64, 32, 16);
     // Studio-range samples (Y 16..235, chroma 16..240): beyond them the lanes' 16-bit
     // sums wrap by design.
     for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr}) {
@@ -171,7 +171,7 @@ TEST_F(CftTest, LaneFormsAgreeWithAndWithoutSse2) {
         for (int16_t& lane : entry) lane = static_cast<int16_t>(rng());
     for (int w : {70, 37, 3}) {
         const int h = 12, crows = 6;
-        Picture p(w, h, crows);
+        CftPicture p(w, h, crows);
         for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
             for (int r = 0; r < plane->rows; ++r)
                 for (int x = 0; x < plane->width; ++x) plane->data[r * plane->pitch + x] = static_cast<uint8_t>(rng());
@@ -216,7 +216,7 @@ TEST_F(CftTest, AnyLaneTableFollowsThePlainLaneArithmetic) {
                     static_cast<int16_t>(round == 0 ? static_cast<int>(rng() % 4097) - 2048 : static_cast<int>(rng()));
         for (int w : {1, 2, 3, 4, 5, 7, 8, 9, 33, 70})
             for (int h : {1, 2, 3, 4, 5, 9}) {
-                Picture p(w, h, (h + 1) / 2);
+                CftPicture p(w, h, (h + 1) / 2);
                 for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
                     for (int r = 0; r < plane->rows; ++r)
                         for (int x = 0; x < plane->width; ++x)
@@ -260,7 +260,7 @@ TEST_F(CftTest, AnyLaneTableFollowsThePlainLaneArithmetic) {
 // (the output below is sized to the pixel; the sanitizer build sees any overrun).
 TEST_F(CftTest, UserTableWritesOnlyThePictureAndItsOddLastRow) {
     const int w = 40, h = 5;
-    Picture p(w, h, 3);
+    CftPicture p(w, h, 3);
     std::mt19937 rng(40);
     for (int r = 0; r < h; ++r)
         for (int x = 0; x < w; ++x) p.src.y.data[r * p.src.y.pitch + x] = static_cast<uint8_t>(rng());
@@ -357,7 +357,7 @@ TEST_F(CftTest, ConversionsFollowThePlainModel) {
     std::mt19937 rng(22140);
     for (int w : {1, 2, 3, 15, 16, 17, 31, 48, 70})
         for (int h : {1, 2, 3, 4, 5, 6, 7, 8, 13}) {
-            Picture p(w, h, (h + 1) / 2);
+            CftPicture p(w, h, (h + 1) / 2);
             for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
                 for (int r = 0; r < plane->rows; ++r)
                     for (int x = 0; x < plane->width; ++x)
@@ -397,7 +397,7 @@ TEST_F(CftTest, LaneFormCoversEverySampleValue) {
     const Model model;
     std::mt19937 rng(256);
     for (int exhaustive = 0; exhaustive < 2; ++exhaustive) {
-        Picture p(256, 256, 128);
+        CftPicture p(256, 256, 128);
         for (int j = 0; j < 128; ++j)
             for (int i = 0; i < 128; ++i) {
                 const int c = j * 128 + i;

@@ -13,26 +13,26 @@
 
 namespace {
 
-constexpr int32_t kArena = 1 << 20;
+constexpr int32_t kCriHeapArena = 1 << 20;
 constexpr bool kNarrow = sizeof(void*) == 4;
 // The control record (an operations pointer, three counters, two block links) and
 // a block's header with its back-offset word (two links, size, state, kind, pad,
 // slack, name, the word).
 constexpr uintptr_t kControl = kNarrow ? 24 : 40;
-constexpr uintptr_t kHeader = kNarrow ? 26 : 38;
+constexpr uintptr_t kCriHeapHeader = kNarrow ? 26 : 38;
 // The word after an owned allocation's payload holds its heap.
 constexpr int32_t kOwner = kNarrow ? 4 : 8;
 // The first header sits at the first 8-byte boundary after the control record;
 // its data at the next 8-byte boundary after the header: 56 (80).
 constexpr uintptr_t kFirst = (kControl + 7) & ~uintptr_t{7};
-constexpr uintptr_t kFirstData = (kFirst + kHeader + 7) & ~uintptr_t{7};
+constexpr uintptr_t kFirstData = (kFirst + kCriHeapHeader + 7) & ~uintptr_t{7};
 static_assert(!kNarrow || (kFirst == 24 && kFirstData == 56));
 
 struct HeapTest : ::testing::Test {
     void SetUp() override {
         criHeap_Initialize();
-        arena = static_cast<uint8_t*>(std::aligned_alloc(4096, kArena));
-        heap = criHeap_Create(arena, kArena);
+        arena = static_cast<uint8_t*>(std::aligned_alloc(4096, kCriHeapArena));
+        heap = criHeap_Create(arena, kCriHeapArena);
         ASSERT_NE(heap, nullptr);
     }
     void TearDown() override {
@@ -63,17 +63,17 @@ TEST_F(HeapTest, FixedComeFromTheBottomAndTemporaryFromTheTop) {
     // Next header at the first 8-byte boundary after 56 + 100 = 156: 160; data 192.
     void* b = criHeap_AllocFix(heap, 100, "b", 8);
     const uintptr_t bHeader = (kFirstData + 100 + 7) & ~uintptr_t{7};
-    EXPECT_EQ(Off(b), (bHeader + kHeader + 7) & ~uintptr_t{7});
+    EXPECT_EQ(Off(b), (bHeader + kCriHeapHeader + 7) & ~uintptr_t{7});
     if (kNarrow) {
         EXPECT_EQ(Off(b), 192u);
     }
     // Temporary: data at the highest multiple of 8 at or below the end - 100.
     void* t = criHeap_AllocTemp(heap, 100, "t", 8);
-    EXPECT_EQ(Off(t), static_cast<uintptr_t>(kArena - 104));
+    EXPECT_EQ(Off(t), static_cast<uintptr_t>(kCriHeapArena - 104));
     void* t16 = criHeap_AllocTemp(heap, 10, "t16", 64);
     // Below t's header (t - 32, the 8-byte boundary at or below t - 26): the
     // highest multiple of 64 at or below that minus 10.
-    const uintptr_t tHeader = (Off(t) - kHeader) & ~uintptr_t{7};
+    const uintptr_t tHeader = (Off(t) - kCriHeapHeader) & ~uintptr_t{7};
     EXPECT_EQ(Off(t16), (tHeader - 10) / 64 * 64);
     // A size-0 allocation succeeds.
     EXPECT_NE(criHeap_AllocFix(heap, 0, "zero", 8), nullptr);
@@ -83,7 +83,7 @@ TEST_F(HeapTest, FixedComeFromTheBottomAndTemporaryFromTheTop) {
 
 TEST_F(HeapTest, ExactFitOnTheGapIsRefused) {
     // The gap: header 24, data 56, room up to the arena end.
-    const int32_t room = kArena - static_cast<int32_t>(kFirstData);
+    const int32_t room = kCriHeapArena - static_cast<int32_t>(kFirstData);
     EXPECT_EQ(criHeap_AllocFix(heap, room, "all", 8), nullptr);
     EXPECT_EQ(criHeap_AllocTemp(heap, room, "all", 8), nullptr);
     // Room for the allocation and one more header: fits.
@@ -131,7 +131,7 @@ TEST_F(HeapTest, TemporaryBlocksMergeWithEachOtherAndTheGap) {
     EXPECT_EQ(Dump().size(), 4u);
     // The merged block holds a 200-byte temporary block at t1's old end.
     void* big = criHeap_AllocTemp(heap, 200, "big", 8);
-    EXPECT_EQ(Off(big), static_cast<uintptr_t>(kArena - 200));
+    EXPECT_EQ(Off(big), static_cast<uintptr_t>(kCriHeapArena - 200));
     criHeap_Free(heap, big);
     criHeap_Free(heap, t3);  // merges with the gap below and the free block above
     const std::vector<std::string> dump = Dump();
@@ -150,7 +150,7 @@ TEST_F(HeapTest, FreeAllLeavesOneGapAndTheDumpTotalsTheArena) {
     std::snprintf(first, sizeof first,
                   "00001: MBLK:%08" PRIxPTR "H(%08xH) PTR:%08" PRIxPTR "H(%08xH) NONE FREE \"(no name)\"\r\n",
                   reinterpret_cast<uintptr_t>(arena) + kFirst, static_cast<unsigned>(kFirstData - kFirst),
-                  reinterpret_cast<uintptr_t>(arena) + kFirstData, static_cast<unsigned>(kArena - kFirstData));
+                  reinterpret_cast<uintptr_t>(arena) + kFirstData, static_cast<unsigned>(kCriHeapArena - kFirstData));
     EXPECT_EQ(dump[0], first);
     char totals[64];
     std::snprintf(totals, sizeof totals, "TotalMemory = 00100000H CurrentMemory = %08xH",
@@ -167,7 +167,7 @@ TEST_F(HeapTest, HugeTemporaryRequestFailsAndChangesNothing) {
     criHeap_AllocFix(heap, 100, "a", 8);
     criHeap_AllocTemp(heap, 100, "t", 8);
     const std::vector<std::string> before = Dump();
-    for (int32_t size : {0x7FFFFFF0, 0x7FFFFFFF, 0x40000000, kArena}) {
+    for (int32_t size : {0x7FFFFFF0, 0x7FFFFFFF, 0x40000000, kCriHeapArena}) {
         EXPECT_EQ(criHeap_AllocTemp(heap, size, "huge", 8), nullptr) << size;
         EXPECT_EQ(criHeap_AllocFix(heap, size, "huge", 8), nullptr) << size;
     }
@@ -203,7 +203,7 @@ TEST_F(HeapTest, OwnedAllocationsCarryTheirHeap) {
     EXPECT_EQ(stored, heap);
     EXPECT_EQ(criHeapIf_FreeOwned(p, 40), 40 + kOwner);
     // The header, 8 bytes of slack and the alignment (at least 8).
-    constexpr int32_t header = static_cast<int32_t>(kHeader);
+    constexpr int32_t header = static_cast<int32_t>(kCriHeapHeader);
     EXPECT_EQ(criHeap_CalcExtraSize(4), header + 8 + 8);
     EXPECT_EQ(criHeap_CalcExtraSize(32), header + 8 + 32);
     EXPECT_EQ(criHeapIf_CalcOwnedExtraSize(16), header + 8 + 16 + kOwner);

@@ -94,7 +94,7 @@ private:
     SJ pes_[2], out_[2];
 };
 
-std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
+std::vector<uint8_t> M2tsBytes(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 7 + seed) % 251 + 2);  // no 00 00 01
     return v;
@@ -120,7 +120,7 @@ std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
 
 TEST(M2tsTest, SyncSearchAndGapTracking) {
     int32_t cc = 0;
-    const std::vector<std::vector<uint8_t>> pictures = {Bytes(1000, 1), Bytes(700, 2), Bytes(1500, 3)};
+    const std::vector<std::vector<uint8_t>> pictures = {M2tsBytes(1000, 1), M2tsBytes(700, 2), M2tsBytes(1500, 3)};
     const Packets packets = VideoPackets(pictures, false, &cc);
     for (int32_t gap : {0, 4, 23}) {
         std::vector<uint8_t> s = JoinPackets(packets, gap, gap >= 4 ? 0x123456 : -1);
@@ -162,7 +162,7 @@ TEST(M2tsTest, SyncSearchAndGapTracking) {
 
 TEST(M2tsTest, AdaptationOnlyDuplicatesAndCounters) {
     int32_t cc = 0;
-    const std::vector<std::vector<uint8_t>> pictures = {Bytes(900, 4), Bytes(400, 5)};
+    const std::vector<std::vector<uint8_t>> pictures = {M2tsBytes(900, 4), M2tsBytes(400, 5)};
     Packets packets = VideoPackets(pictures, false, &cc);
     fixture::TsPacketSpec af;
     af.pid = kVideoPid;
@@ -189,7 +189,7 @@ TEST(M2tsTest, ProgramTables) {
         return fixture::TsPacket(s);
     };
     int32_t cc = 0;
-    const std::vector<std::vector<uint8_t>> pictures = {Bytes(300, 6)};
+    const std::vector<std::vector<uint8_t>> pictures = {M2tsBytes(300, 6)};
     // A program association section longer than its packet comes first: skipped.
     std::vector<uint8_t> tooLong = fixture::PatSection({{1, 0x777}});
     tooLong[2] = 0xB3, tooLong[3] = 0xFF;
@@ -221,9 +221,9 @@ TEST(M2tsTest, ProgramTables) {
 
 TEST(M2tsTest, LengthZeroPesGarbageAndTheLastPacket) {
     int32_t cc = 0;
-    std::vector<uint8_t> withSequence = Bytes(600, 7);
+    std::vector<uint8_t> withSequence = M2tsBytes(600, 7);
     withSequence[100] = 0, withSequence[101] = 0, withSequence[102] = 1, withSequence[103] = 0xB3;
-    const std::vector<std::vector<uint8_t>> pictures = {withSequence, Bytes(800, 8), Bytes(350, 9)};
+    const std::vector<std::vector<uint8_t>> pictures = {withSequence, M2tsBytes(800, 8), M2tsBytes(350, 9)};
     // Garbage in front of the first PES start code, inside the first packet.
     std::vector<uint8_t> first = PesPacket(0xE0, pictures[0], 9000, true);
     first.insert(first.begin(), {0x12, 0x34, 0x00, 0x00, 0x56});
@@ -243,25 +243,25 @@ TEST(M2tsTest, LengthZeroPesGarbageAndTheLastPacket) {
 
 TEST(M2tsTest, BrokenFieldsAreSkippedAndCounted) {
     int32_t cc = 0;
-    const std::vector<std::vector<uint8_t>> pictures = {Bytes(500, 10), Bytes(300, 11)};
+    const std::vector<std::vector<uint8_t>> pictures = {M2tsBytes(500, 10), M2tsBytes(300, 11)};
     Packets packets = VideoPackets(pictures, false, &cc);
     fixture::TsPacketSpec bad;
     bad.pid = kVideoPid;
     bad.afc = 3;
     bad.afLength = 200;  // longer than the packet
-    bad.payload = Bytes(10, 1);
+    bad.payload = M2tsBytes(10, 1);
     packets.insert(packets.begin() + 1, fixture::TsPacket(bad));
     // A PES whose header data runs past its packet: skipped whole.
-    std::vector<uint8_t> pes = PesPacket(0xE0, Bytes(40, 12), -1, false);
+    std::vector<uint8_t> pes = PesPacket(0xE0, M2tsBytes(40, 12), -1, false);
     pes[8] = 250;
     const Packets broken = Packetize(kVideoPid, pes, &cc);
     packets.insert(packets.end(), broken.begin(), broken.end());
-    const Packets tail = VideoPackets({Bytes(200, 13)}, false, &cc);
+    const Packets tail = VideoPackets({M2tsBytes(200, 13)}, false, &cc);
     packets.insert(packets.end(), tail.begin(), tail.end());
     Demux d(JoinPackets(packets, 0));
     d.Run();
     EXPECT_EQ(M2TSD_GetCounters()->broken, 2);
-    EXPECT_TRUE(d.got[0] == Concat({pictures[0], pictures[1], Bytes(200, 13)}));
+    EXPECT_TRUE(d.got[0] == Concat({pictures[0], pictures[1], M2tsBytes(200, 13)}));
 }
 
 TEST(M2tsTest, DebiansStreamOfTheFirstMovie) {

@@ -12,11 +12,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using MpsBytes = std::vector<uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+MpsBytes Cat(std::initializer_list<MpsBytes> parts) {
+    MpsBytes out;
+    for (const MpsBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override { MPS_Finish(); }
 
-    MpsPktInf Exec(const Bytes& b, int32_t* consumed, int32_t* mask) {
+    MpsPktInf Exec(const MpsBytes& b, int32_t* consumed, int32_t* mask) {
         EXPECT_EQ(MPS_Exec(mps_, b.data(), static_cast<int32_t>(b.size()), consumed, mask), 0);
         MpsPktInf inf;
         MPS_GetPktInf(mps_, &inf);
@@ -71,11 +71,11 @@ protected:
 };
 
 TEST_F(MpsTest, PackSystemHeaderAndVideoPacket) {
-    const Bytes sys = fixture::SystemHeader(1, 1, {{0xE1, 1, 46}, {0xC0, 0, 32}});
+    const MpsBytes sys = fixture::SystemHeader(1, 1, {{0xE1, 1, 46}, {0xC0, 0, 32}});
     fixture::PacketOptions po;
     po.pts = 0x123456789LL;
-    const Bytes pkt = fixture::PacketHeader(0xE1, 100, po);
-    const Bytes b = Cat({fixture::PackHeader(0x1FFFFFFFFLL, 12000), sys, pkt, Bytes(100, 0x55)});
+    const MpsBytes pkt = fixture::PacketHeader(0xE1, 100, po);
+    const MpsBytes b = Cat({fixture::PackHeader(0x1FFFFFFFFLL, 12000), sys, pkt, MpsBytes(100, 0x55)});
     int32_t consumed = -1, mask = -1;
     const MpsPktInf inf = Exec(b, &consumed, &mask);
     EXPECT_EQ(mask, 0x70000);
@@ -122,7 +122,7 @@ TEST_F(MpsTest, PacketHeaderForms) {
     };
     for (const Case& c : cases) {
         const int32_t payload = c.id == 0xBF ? 2030 : 50;
-        const Bytes b = Cat({fixture::PacketHeader(c.id, payload, c.po), Bytes(static_cast<size_t>(payload), 0)});
+        const MpsBytes b = Cat({fixture::PacketHeader(c.id, payload, c.po), MpsBytes(static_cast<size_t>(payload), 0)});
         int32_t consumed, mask;
         const MpsPktInf inf = Exec(b, &consumed, &mask);
         SCOPED_TRACE(testing::Message() << std::hex << int(c.id));
@@ -142,7 +142,7 @@ TEST_F(MpsTest, PacketHeaderForms) {
 TEST_F(MpsTest, SystemHeadersGoToTheirSlots) {
     int32_t consumed, mask;
     // Only what follows a system header shows where its entry list ends.
-    const Bytes end{0, 0, 1, 0xB9};
+    const MpsBytes end{0, 0, 1, 0xB9};
     Exec(Cat({fixture::SystemHeader(0, 1, {{0xE0, 1, 46}}), end}), &consumed, &mask);
     Exec(Cat({fixture::SystemHeader(1, 0, {{0xC0, 0, 32}}), end}), &consumed, &mask);
     EXPECT_EQ(consumed, 12 + 3);
@@ -169,22 +169,22 @@ TEST_F(MpsTest, EndCodesFragmentsAndUnitsThatDoNotFit) {
     EXPECT_EQ(consumed, 0);
     // A pack header cut short, a system header whose entry list runs to the end, a
     // packet whose time stamp is cut: none is consumed, no callback runs.
-    Bytes pack = fixture::PackHeader(0, 12000);
+    MpsBytes pack = fixture::PackHeader(0, 12000);
     pack.resize(11);
-    Bytes sys = fixture::SystemHeader(1, 1, {{0xE0, 1, 46}, {0xC0, 0, 32}});
+    MpsBytes sys = fixture::SystemHeader(1, 1, {{0xE0, 1, 46}, {0xC0, 0, 32}});
     sys.resize(sys.size() - 1);
     fixture::PacketOptions po;
     po.pts = 1;
-    Bytes pkt = fixture::PacketHeader(0xE0, 10, po);
+    MpsBytes pkt = fixture::PacketHeader(0xE0, 10, po);
     pkt.resize(9);
-    Bytes stuffed(40, 0xFF);  // twenty stuffing bytes are not all skipped
+    MpsBytes stuffed(40, 0xFF);  // twenty stuffing bytes are not all skipped
     stuffed[0] = 0;
     stuffed[1] = 0;
     stuffed[2] = 1;
     stuffed[3] = 0xE0;
     stuffed[4] = 0;
     stuffed[5] = 30;
-    for (const Bytes& b : {pack, sys, pkt}) {
+    for (const MpsBytes& b : {pack, sys, pkt}) {
         Exec(b, &consumed, &mask);
         EXPECT_EQ(consumed, 0);
     }
@@ -218,16 +218,16 @@ TEST_F(MpsTest, BadHandlesReport) {
 // Walks a movie the way the supply code does: find a start code, parse, take the
 // payload, until the end code.
 struct Walked {
-    Bytes video, audio;
+    MpsBytes video, audio;
     std::vector<fixture::MuxedPacket> packets;
     bool ended = false;
 };
 
-Walked Walk(MPS mps, const Bytes& file) {
+Walked Walk(MPS mps, const MpsBytes& file) {
     Walked w;
     w.ended = movie_walk::Walk(mps, file, [&w](const MpsPktInf& inf, const uint8_t* payload, size_t offset) {
         if (inf.kind != kMpsKindVideo && inf.kind != kMpsKindAudio) return;
-        Bytes& out = inf.kind == kMpsKindVideo ? w.video : w.audio;
+        MpsBytes& out = inf.kind == kMpsKindVideo ? w.video : w.audio;
         const size_t n = static_cast<size_t>(inf.payload_length);
         out.insert(out.end(), payload, payload + n);
         w.packets.push_back({static_cast<uint8_t>(inf.stream_id), movie_walk::Pts(inf), offset, n});
@@ -239,7 +239,7 @@ TEST_F(MpsTest, WalkingTheFirstMovieGivesBackItsStreams) {
     REQUIRE_REFERENCE_DECODER();
     for (int64_t start : {int64_t{0}, int64_t{0x100000000LL} + 12345}) {
         SCOPED_TRACE(start);
-        Bytes video, adx;
+        MpsBytes video, adx;
         const fixture::MuxedMovie m = fixture::MakeMv320(2, start, &video, &adx);
         ASSERT_FALSE(m.file.empty());
         EXPECT_EQ(m.file.size() % 2048, 0u);

@@ -13,7 +13,7 @@ namespace {
 
 using MpvPictureTest = mpvtest::DecoderTest;
 
-std::vector<fixture::MpegDcLevels> Levels(int width, int height, unsigned seed) {
+std::vector<fixture::MpegDcLevels> MpvPictureLevels(int width, int height, unsigned seed) {
     const uint8_t fixed[] = {0, 1, 127, 128, 254, 255};
     std::mt19937 rng(seed);
     std::vector<fixture::MpegDcLevels> levels;
@@ -43,7 +43,8 @@ std::vector<uint8_t> Stream(const Size& s, const std::vector<fixture::MpegDcLeve
 
 TEST_F(MpvPictureTest, DcOnlyAndRepeatPicturesDecodeExactly) {
     for (const Size& s : {Size{16, 16}, Size{200, 120}, Size{720, 480}}) {
-        const std::vector<fixture::MpegDcLevels> levels = Levels(s.width, s.height, static_cast<unsigned>(s.width));
+        const std::vector<fixture::MpegDcLevels> levels =
+            MpvPictureLevels(s.width, s.height, static_cast<unsigned>(s.width));
         const std::vector<uint8_t> expected = fixture::MpegDcPlanes(s.width, s.height, levels);
         const std::vector<uint8_t> stream = Stream(s, levels);
         for (int pipeline : {1, 2}) {
@@ -66,7 +67,7 @@ TEST_F(MpvPictureTest, DcOnlyAndRepeatPicturesDecodeExactly) {
 TEST_F(MpvPictureTest, ReferenceDecoderAgreesWithTheBuilder) {
     REQUIRE_REFERENCE_DECODER();
     for (const Size& s : {Size{16, 16}, Size{200, 120}, Size{720, 480}}) {
-        const std::vector<fixture::MpegDcLevels> levels = Levels(s.width, s.height, 7u + s.height);
+        const std::vector<fixture::MpegDcLevels> levels = MpvPictureLevels(s.width, s.height, 7u + s.height);
         const std::vector<uint8_t> expected = fixture::MpegDcPlanes(s.width, s.height, levels);
         const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(Stream(s, levels));
         ASSERT_EQ(reference.size(), 3 * expected.size()) << s.width;
@@ -141,7 +142,7 @@ TEST(MpvEmptyPicture, RepeatPicturesAreRecognised) {
 // four macroblocks.
 TEST_F(MpvPictureTest, ProgressFunctionCountsMacroblocksPerSlice) {
     const Size s{64, 48};
-    const std::vector<uint8_t> stream = Stream(s, Levels(s.width, s.height, 7));
+    const std::vector<uint8_t> stream = Stream(s, MpvPictureLevels(s.width, s.height, 7));
     const struct {
         int32_t interval;
         int calls;  // over the I picture and the two repeat pictures

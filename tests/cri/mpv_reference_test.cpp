@@ -13,7 +13,7 @@ namespace {
 
 using MpvReferenceTest = mpvtest::DecoderTest;
 
-struct StreamCase {
+struct MpvReferenceStreamCase {
     const char* name;
     const char* source;
     const char* options;
@@ -52,17 +52,17 @@ void CompareWithReference(const std::vector<uint8_t>& stream, int pipeline) {
     MPV_Destroy(mpv);
 }
 
-class MpvStreamTest : public MpvReferenceTest, public ::testing::WithParamInterface<StreamCase> {};
+class MpvStreamTest : public MpvReferenceTest, public ::testing::WithParamInterface<MpvReferenceStreamCase> {};
 
 TEST_P(MpvStreamTest, EveryPictureMatchesTheReference) {
     REQUIRE_REFERENCE_DECODER();
-    const StreamCase& c = GetParam();
+    const MpvReferenceStreamCase& c = GetParam();
     const std::vector<uint8_t> stream = mpvtest::Encode(c.source, std::string(kBase) + c.options);
     ASSERT_FALSE(stream.empty());
     CompareWithReference(stream, c.pipeline);
 }
 
-const StreamCase kCases[] = {
+const MpvReferenceStreamCase kCases[] = {
     {"OneSlice320Float", "testsrc2=size=320x240:rate=30000/1001",
      "-frames:v 30 -b:v 1150k -maxrate 1150k -bufsize 327680", 1},
     {"OneSlice320Int", "testsrc2=size=320x240:rate=30000/1001",
@@ -76,7 +76,9 @@ const StreamCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpvStreamTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MpvReferenceStreamCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(MpvReferenceTest, Mpeg2StreamIsRefusedOnEveryCall) {
     REQUIRE_REFERENCE_DECODER();

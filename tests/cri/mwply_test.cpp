@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int kW = 320, kH = 240, kFrames = 90;
-uint64_t g_ticks = 0;
-uint64_t Counter() { return g_ticks * 1000; }
+constexpr int kMwplyW = 320, kMwplyH = 240, kMwplyFrames = 90;
+uint64_t g_mwplyTicks = 0;
+uint64_t MwplyCounter() { return g_mwplyTicks * 1000; }
 
 bool HasText(const std::vector<std::string>& texts, const std::string& want) {
     return std::find(texts.begin(), texts.end(), want) != texts.end();
@@ -45,8 +45,8 @@ bool HasPrefix(const std::vector<std::string>& texts, const std::string& prefix)
 class MwplyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_ticks = 0;
-        sfd_SetTimerSource(Counter, 60000);
+        g_mwplyTicks = 0;
+        sfd_SetTimerSource(MwplyCounter, 60000);
         StartSoundFramework(nullptr, false, SoundOutput::None);
         criAudio_InstallStreamDecoders();
         Init();
@@ -85,13 +85,13 @@ protected:
         p.wksize = size;
         return mwPlyCreateSofdec(&p);
     }
-    MWPLY CreateMovie() { return Create(Params(1, kW, kH, 2000000)); }
+    MWPLY CreateMovie() { return Create(Params(1, kMwplyW, kMwplyH, 2000000)); }
 
 public:
     // One 60 Hz tick: the server lists, the idle server again while it has work,
     // then 800 samples of output.
     void Tick(std::vector<float>* heard) {
-        ++g_ticks;
+        ++g_mwplyTicks;
         ExecServers();
         for (int i = 0; i < 16 && MWSFSVR_IdleThrdProc(nullptr) == 1; ++i) {}
         std::vector<float> out(800 * 2);
@@ -106,7 +106,7 @@ protected:
     CriReports reports_;
 };
 
-std::string WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+std::string MwplyWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -218,8 +218,8 @@ TEST(MwplyThreadedTest, AMovieDecodesOnTheFrameworkThreadsAndAFinishMidwayCleans
     MwsfdCrePrm p{};
     p.ftype = 1;
     p.max_bps = 2000000;
-    p.max_width = kW;
-    p.max_height = kH;
+    p.max_width = kMwplyW;
+    p.max_height = kMwplyH;
     p.nfrm_pool_wk = 3;
     p.nread_buf = 1;
     p.compo_mode = 17;
@@ -228,8 +228,8 @@ TEST(MwplyThreadedTest, AMovieDecodesOnTheFrameworkThreadsAndAFinishMidwayCleans
     p.wksize = static_cast<int32_t>(work.size());
     MWPLY h = mwPlyCreateSofdec(&p);
     ASSERT_NE(h, nullptr);
-    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
-    mwPlyFxSetOutBufPitchHeight(h, 4 * kW, kH);
+    std::vector<uint32_t> px(static_cast<size_t>(kMwplyW) * kMwplyH);
+    mwPlyFxSetOutBufPitchHeight(h, 4 * kMwplyW, kMwplyH);
     std::vector<int32_t> order;
     const auto run = [&](int pictures) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -248,11 +248,11 @@ TEST(MwplyThreadedTest, AMovieDecodesOnTheFrameworkThreadsAndAFinishMidwayCleans
         }
     };
     mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
-    run(kFrames + 1);
+    run(kMwplyFrames + 1);
     EXPECT_EQ(mwPlyGetStat(h), 3);
     // In real time a slow machine may skip late pictures; those shown keep their order.
     EXPECT_GE(order.size(), 10u);
-    EXPECT_LE(order.size(), static_cast<size_t>(kFrames));
+    EXPECT_LE(order.size(), static_cast<size_t>(kMwplyFrames));
     EXPECT_EQ(std::adjacent_find(order.begin(), order.end(), std::greater_equal<int32_t>()), order.end());
     // Again, and the library finished while the movie plays.
     order.clear();
@@ -352,18 +352,18 @@ TEST_F(MwplyTest, OperationsOnADeadHandleAreReported) {
 TEST_F(MwplyTest, ThirtyThreeHandlesAndTheFreedRecord) {
     std::vector<MWPLY> made;
     for (int i = 0; i < 32; ++i) {
-        MWPLY h = Create(Params(3, kW, kH, 1000000));
+        MWPLY h = Create(Params(3, kMwplyW, kMwplyH, 1000000));
         ASSERT_NE(h, nullptr) << i << ": " << (reports_.texts.empty() ? "" : reports_.texts.back());
         made.push_back(h);
     }
     reports_.texts.clear();
-    EXPECT_EQ(Create(Params(3, kW, kH, 1000000)), nullptr);
+    EXPECT_EQ(Create(Params(3, kMwplyW, kMwplyH, 1000000)), nullptr);
     EXPECT_TRUE(
         HasText(reports_.texts, "E4061801 mwPlyCreateSofdec: Number of MWPLY handles exceeds its maximum number."));
     mwPlyDestroy(made[5]);
-    EXPECT_EQ(Create(Params(3, kW, kH, 1000000)), made[5]);
+    EXPECT_EQ(Create(Params(3, kMwplyW, kMwplyH, 1000000)), made[5]);
     // A work area too small for the blocks is refused without writing past it.
-    MwsfdCrePrm p = Params(3, kW, kH, 1000000);
+    MwsfdCrePrm p = Params(3, kMwplyW, kMwplyH, 1000000);
     mwPlyDestroy(made[6]);
     std::vector<uint8_t> small(100000, 0xA5);
     p.work = small.data();
@@ -429,24 +429,24 @@ TEST_F(MwplyTest, HeaderInformation) {
 
 // A packed yuv420p picture to B, G, R by the studio-range equations, one chroma
 // sample per 2 x 2 pixels.
-std::vector<uint8_t> StudioBgr(const uint8_t* yuv) {
-    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * 3);
-    const uint8_t* cb = yuv + kW * kH;
-    const uint8_t* cr = cb + kW * kH / 4;
-    for (int r = 0; r < kH; ++r)
-        for (int x = 0; x < kW; ++x) {
-            const double y = 1.164 * (yuv[r * kW + x] - 16);
-            const double u = cb[(r / 2) * (kW / 2) + x / 2] - 128, v = cr[(r / 2) * (kW / 2) + x / 2] - 128;
+std::vector<uint8_t> MwplyStudioBgr(const uint8_t* yuv) {
+    std::vector<uint8_t> out(static_cast<size_t>(kMwplyW) * kMwplyH * 3);
+    const uint8_t* cb = yuv + kMwplyW * kMwplyH;
+    const uint8_t* cr = cb + kMwplyW * kMwplyH / 4;
+    for (int r = 0; r < kMwplyH; ++r)
+        for (int x = 0; x < kMwplyW; ++x) {
+            const double y = 1.164 * (yuv[r * kMwplyW + x] - 16);
+            const double u = cb[(r / 2) * (kMwplyW / 2) + x / 2] - 128, v = cr[(r / 2) * (kMwplyW / 2) + x / 2] - 128;
             const double bgr[3] = {y + 2.017 * u, y - 0.392 * u - 0.813 * v, y + 1.596 * v};
             for (int c = 0; c < 3; ++c)
-                out[(static_cast<size_t>(r) * kW + x) * 3 + c] =
+                out[(static_cast<size_t>(r) * kMwplyW + x) * 3 + c] =
                     static_cast<uint8_t>(std::clamp(std::round(bgr[c]), 0.0, 255.0));
         }
     return out;
 }
 
 // The worst (or best) of the B, G and R planes' PSNR.
-double WorstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
+double MwplyWorstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
     double worst = best ? 0 : 99;
     for (int c = 0; c < 3; ++c) {
         double se = 0;
@@ -471,8 +471,8 @@ struct Played {
 
 // Runs ticks until the status reads 3 or 4 (or a limit), converting each frame.
 void PlayThrough(MwplyTest* t, MWPLY h, Played* p, int limit, int pause_at = -1) {
-    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
-    mwPlyFxSetOutBufPitchHeight(h, 4 * kW, kH);
+    std::vector<uint32_t> px(static_cast<size_t>(kMwplyW) * kMwplyH);
+    mwPlyFxSetOutBufPitchHeight(h, 4 * kMwplyW, kMwplyH);
     int paused_until = -1;
     for (int tick = 0; tick < limit; ++tick) {
         // As the port's update does: the servers' pass, then the due frame.
@@ -530,8 +530,8 @@ TEST_F(MwplyTest, AMemoryImagePlaysInDisplayOrderWithItsSoundAndPauses) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
     ASSERT_FALSE(m.file.empty());
     const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
-    const size_t frame = kW * kH * 3 / 2;
-    ASSERT_EQ(reference.size(), frame * kFrames);
+    const size_t frame = kMwplyW * kMwplyH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kMwplyFrames);
     MWPLY h = CreateMovie();
     ASSERT_NE(h, nullptr) << (reports_.texts.empty() ? "" : reports_.texts.back());
     mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
@@ -540,13 +540,13 @@ TEST_F(MwplyTest, AMemoryImagePlaysInDisplayOrderWithItsSoundAndPauses) {
     constexpr int kPauseAt = 30;
     PlayThrough(this, h, &p, 1500, kPauseAt);
     EXPECT_EQ(p.stats, (std::vector<int32_t>{1, 2, 3}));
-    ASSERT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(p.pictures.size(), static_cast<size_t>(kMwplyFrames));
     int poor = 0, close = 0;
-    for (int n = 0; n < kFrames; ++n) {
-        poor += WorstChannel(p.pictures[n], StudioBgr(reference.data() + n * frame)) < 40.0;
+    for (int n = 0; n < kMwplyFrames; ++n) {
+        poor += MwplyWorstChannel(p.pictures[n], MwplyStudioBgr(reference.data() + n * frame)) < 40.0;
         if (n % 10 == 5) {
-            close += WorstChannel(p.pictures[n], StudioBgr(reference.data() + (n - 1) * frame), true) >= 25.0;
-            close += WorstChannel(p.pictures[n], StudioBgr(reference.data() + (n + 1) * frame), true) >= 25.0;
+            close += MwplyWorstChannel(p.pictures[n], MwplyStudioBgr(reference.data() + (n - 1) * frame), true) >= 25.0;
+            close += MwplyWorstChannel(p.pictures[n], MwplyStudioBgr(reference.data() + (n + 1) * frame), true) >= 25.0;
         }
     }
     EXPECT_EQ(poor, 0);
@@ -579,7 +579,7 @@ TEST_F(MwplyTest, AMemoryImagePlaysInDisplayOrderWithItsSoundAndPauses) {
 TEST_F(MwplyTest, AFileStartOpensAtTheNextMainPassAndPlaysToTheEnd) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2);
     if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
-    const std::string path = WriteFile(dir_ + "/mv320.sfd", m.file);
+    const std::string path = MwplyWriteFile(dir_ + "/mv320.sfd", m.file);
     MWPLY h = CreateMovie();
     ASSERT_NE(h, nullptr);
     mwPlyStartFname(h, path.c_str());
@@ -590,7 +590,7 @@ TEST_F(MwplyTest, AFileStartOpensAtTheNextMainPassAndPlaysToTheEnd) {
     Played p;
     PlayThrough(this, h, &p, 1500);
     EXPECT_EQ(p.stats, (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kMwplyFrames));
     for (const std::string& t : reports_.texts) ADD_FAILURE() << t;
     int32_t count = -1, unit = 0;
     mwPlyGetTime(h, &count, &unit);
@@ -607,7 +607,7 @@ TEST_F(MwplyTest, AFileStartOpensAtTheNextMainPassAndPlaysToTheEnd) {
 TEST_F(MwplyTest, AFileRemovedBeforeTheMainPassGivesStatusFourNamingIt) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2);
     if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
-    const std::string path = WriteFile(dir_ + "/gone.sfd", m.file);
+    const std::string path = MwplyWriteFile(dir_ + "/gone.sfd", m.file);
     MWPLY h = CreateMovie();
     ASSERT_NE(h, nullptr);
     mwPlyStartFname(h, path.c_str());
@@ -623,7 +623,7 @@ TEST_F(MwplyTest, ALongNameIsReportedAndItsFirst255CharactersPlay) {
     const std::string base = dir_ + "/";
     ASSERT_LT(base.size(), 200u);
     const std::string kept = base + std::string(255 - base.size(), 'm');
-    WriteFile(kept, m.file);
+    MwplyWriteFile(kept, m.file);
     const std::string name = kept + std::string(300 - kept.size(), 'x');
     MWPLY h = CreateMovie();
     ASSERT_NE(h, nullptr);
@@ -724,7 +724,7 @@ TEST_F(MwplyTest, AMemoryStartTakesItsSizeFromTheHeaderOrRefuses) {
     Played p;
     PlayThrough(this, h, &p, 1500);
     EXPECT_EQ(p.stats.back(), 3);
-    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kMwplyFrames));
     // Without a total size in its header: reported, the handle stopped, the servers on.
     fixture::SofdecHeader bare;
     bare.wordI = 90;
@@ -743,7 +743,7 @@ TEST_F(MwplyTest, AMemoryStartTakesItsSizeFromTheHeaderOrRefuses) {
 TEST_F(MwplyTest, ARequestedStopIsFinishedByTheMainServer) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2);
     if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
-    const std::string path = WriteFile(dir_ + "/stop.sfd", m.file);
+    const std::string path = MwplyWriteFile(dir_ + "/stop.sfd", m.file);
     MWPLY h = CreateMovie();
     ASSERT_NE(h, nullptr);
     mwPlyStartFname(h, path.c_str());
@@ -761,7 +761,7 @@ TEST_F(MwplyTest, ARequestedStopIsFinishedByTheMainServer) {
     Played p;
     PlayThrough(this, h, &p, 1500);
     EXPECT_EQ(p.stats.back(), 3);
-    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kMwplyFrames));
 }
 
 TEST_F(MwplyTest, AJointStartPlaysWhatTheCallerSuppliesAsAMemoryStartPlaysIt) {
@@ -786,8 +786,8 @@ TEST_F(MwplyTest, AJointStartPlaysWhatTheCallerSuppliesAsAMemoryStartPlaysIt) {
     PlayThrough(this, h, &fromJoint, 1500);
     for (const std::string& t : reports_.texts) ADD_FAILURE() << t;
     EXPECT_EQ(fromJoint.stats, (std::vector<int32_t>{1, 2, 3}));
-    ASSERT_EQ(fromJoint.pictures.size(), static_cast<size_t>(kFrames));
-    for (int n = 0; n < kFrames; ++n) EXPECT_EQ(fromJoint.pictures[n], fromMemory.pictures[n]) << n;
+    ASSERT_EQ(fromJoint.pictures.size(), static_cast<size_t>(kMwplyFrames));
+    for (int n = 0; n < kMwplyFrames; ++n) EXPECT_EQ(fromJoint.pictures[n], fromMemory.pictures[n]) << n;
     // Its sound is the track's own decode.
     const std::vector<float> track = TrackDecode(adx, fromJoint.heard.size());
     const size_t heard0 = FirstSound(fromJoint.heard), track0 = FirstSound(track);
@@ -809,8 +809,8 @@ TEST_F(MwplyTest, TheNextFrameIsReadyOnlyWhenASecondDuePictureWaits) {
     mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
     // Not playing yet: no picture is ready.
     EXPECT_EQ(mwPlyIsNextFrmReady(h), 0);
-    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
-    mwPlyFxSetOutBufPitchHeight(h, 4 * kW, kH);
+    std::vector<uint32_t> px(static_cast<size_t>(kMwplyW) * kMwplyH);
+    mwPlyFxSetOutBufPitchHeight(h, 4 * kMwplyW, kMwplyH);
     int ready = 0, drained = 0, shown = 0;
     for (int tick = 0; tick < 1500; ++tick) {
         Tick(nullptr);

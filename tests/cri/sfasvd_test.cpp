@@ -19,8 +19,8 @@
 
 namespace {
 
-std::vector<int32_t> g_errors;
-void OnError(void*, int32_t code) { g_errors.push_back(code); }
+std::vector<int32_t> g_sfasvdErrors;
+void SfasvdOnError(void*, int32_t code) { g_sfasvdErrors.push_back(code); }
 
 // The module: every 8 input bytes {'P', type, luma, has_time, time (4 bytes, little
 // endian)} make one 16 x 16 picture. It takes whole pictures, at most 2 a call.
@@ -35,17 +35,17 @@ struct Module {
     AsvdStartParam start{-1, -1, -1};
     int32_t puts = 0;
 } g_module;
-int32_t g_decoder = 0;
+int32_t g_sfasvdDecoder = 0;
 
-int32_t WorkSize(const AsvdCreateParam*) { return 256; }
-void* Create(const AsvdCreateParam*, void*, int32_t size) { return size == 256 ? &g_decoder : nullptr; }
-void Destroy(void*) {}
-int32_t Start(void*, void* p) {
+int32_t SfasvdWorkSize(const AsvdCreateParam*) { return 256; }
+void* SfasvdCreate(const AsvdCreateParam*, void*, int32_t size) { return size == 256 ? &g_sfasvdDecoder : nullptr; }
+void SfasvdDestroy(void*) {}
+int32_t SfasvdStart(void*, void* p) {
     g_module.start = *static_cast<const AsvdStartParam*>(p);
     return 0;
 }
-int32_t Stop(void*, int32_t) { return 0; }
-void Exec(void*) {
+int32_t SfasvdStop(void*, int32_t) { return 0; }
+void SfasvdExec(void*) {
     Module& m = g_module;
     while (m.input.size() - m.parsed >= 8) {
         const uint8_t* b = m.input.data() + m.parsed;
@@ -68,7 +68,7 @@ void Exec(void*) {
         m.ready.push_back(p);
     }
 }
-int32_t Stat(void*) {
+int32_t SfasvdStat(void*) {
     const Module& m = g_module;
     if (m.fail) return 3;
     return m.ended && m.input.size() - m.parsed < 8 && m.ready.empty() ? 2 : 1;
@@ -83,7 +83,7 @@ int32_t TermSupply(void*) {
     g_module.ended = true;
     return 0;
 }
-int32_t GetPicture(void*, int32_t* record) {
+int32_t SfasvdGetPicture(void*, int32_t* record) {
     if (g_module.ready.empty()) return 0;
     std::memcpy(record, &g_module.ready.front(), sizeof(AsvdPicture));
     g_module.ready.pop_front();
@@ -93,27 +93,27 @@ int32_t RelPicture(void*, int32_t id) {
     g_module.released.push_back(id);
     return 0;
 }
-int32_t Pending(void*) { return static_cast<int32_t>(g_module.ready.size()); }
+int32_t SfasvdPending(void*) { return static_cast<int32_t>(g_module.ready.size()); }
 
 const AsvdFn* Setup() {
     static AsvdFn table[24] = {};
-    table[kAsvdExec] = reinterpret_cast<AsvdFn>(Exec);
-    table[kAsvdWorkSize] = reinterpret_cast<AsvdFn>(WorkSize);
-    table[kAsvdCreate] = reinterpret_cast<AsvdFn>(Create);
-    table[kAsvdDestroy] = reinterpret_cast<AsvdFn>(Destroy);
-    table[kAsvdStart] = reinterpret_cast<AsvdFn>(Start);
-    table[kAsvdStop] = reinterpret_cast<AsvdFn>(Stop);
-    table[kAsvdStat] = reinterpret_cast<AsvdFn>(Stat);
+    table[kAsvdExec] = reinterpret_cast<AsvdFn>(SfasvdExec);
+    table[kAsvdWorkSize] = reinterpret_cast<AsvdFn>(SfasvdWorkSize);
+    table[kAsvdCreate] = reinterpret_cast<AsvdFn>(SfasvdCreate);
+    table[kAsvdDestroy] = reinterpret_cast<AsvdFn>(SfasvdDestroy);
+    table[kAsvdStart] = reinterpret_cast<AsvdFn>(SfasvdStart);
+    table[kAsvdStop] = reinterpret_cast<AsvdFn>(SfasvdStop);
+    table[kAsvdStat] = reinterpret_cast<AsvdFn>(SfasvdStat);
     table[kAsvdPutData] = reinterpret_cast<AsvdFn>(PutData);
     table[kAsvdTermSupply] = reinterpret_cast<AsvdFn>(TermSupply);
-    table[kAsvdGetPicture] = reinterpret_cast<AsvdFn>(GetPicture);
+    table[kAsvdGetPicture] = reinterpret_cast<AsvdFn>(SfasvdGetPicture);
     table[kAsvdRelPicture] = reinterpret_cast<AsvdFn>(RelPicture);
-    table[kAsvdNumPending] = reinterpret_cast<AsvdFn>(Pending);
+    table[kAsvdNumPending] = reinterpret_cast<AsvdFn>(SfasvdPending);
     return table;
 }
 const AsvdModule kModules[] = {{"TESTDEC", Setup, {0, 0}}};
 
-std::vector<uint8_t> Picture(uint8_t type, uint8_t luma, bool has_time, int32_t time) {
+std::vector<uint8_t> SfasvdPicture(uint8_t type, uint8_t luma, bool has_time, int32_t time) {
     return {'P',
             type,
             luma,
@@ -127,13 +127,13 @@ std::vector<uint8_t> Picture(uint8_t type, uint8_t luma, bool has_time, int32_t 
 class SfasvdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_errors.clear();
+        g_sfasvdErrors.clear();
         g_module = Module{};
         list_[0] = SFASVD_Table();
         ASSERT_EQ(SFD_Init(&param_), 0);
         asvd_SetModules(kModules, 1);
         ASVD_SetDefaultModule("TESTDEC");
-        SFD_SetErrFn(nullptr, OnError, nullptr);
+        SFD_SetErrFn(nullptr, SfasvdOnError, nullptr);
         SFD_SetCond(nullptr, 15, 0);  // no clock: every frame is due at once
         ASSERT_EQ(SFD_SetFrmInfStaging(staging_.data(), static_cast<int32_t>(staging_.size()), 4), 0);
     }
@@ -157,7 +157,7 @@ protected:
         r.work_size = 8336;
         r.asvd_work = asvd_work_.data();
         SFD h = SFD_Create(&r);
-        if (h != nullptr) SFD_SetErrFn(h, OnError, nullptr);
+        if (h != nullptr) SFD_SetErrFn(h, SfasvdOnError, nullptr);
         return h;
     }
     static void Put(SFD h, const std::vector<uint8_t>& bytes) {
@@ -196,8 +196,9 @@ TEST_F(SfasvdTest, PicturesComeOutInDecodingOrderAndGoBackByIdentifier) {
         SFD_SetCond(h, 78, cond78);
         // Five pictures, a type outside 1 to 3, two time stamps, and 2 stray bytes.
         std::vector<uint8_t> stream;
-        for (const auto& p : {Picture(1, 10, false, 0), Picture(3, 20, true, 9000), Picture(7, 30, false, 0),
-                              Picture(2, 40, true, 45000), Picture(0, 50, false, 0)}) {
+        for (const auto& p :
+             {SfasvdPicture(1, 10, false, 0), SfasvdPicture(3, 20, true, 9000), SfasvdPicture(7, 30, false, 0),
+              SfasvdPicture(2, 40, true, 45000), SfasvdPicture(0, 50, false, 0)}) {
             stream.insert(stream.end(), p.begin(), p.end());
         }
         stream.push_back(0xAB);
@@ -240,7 +241,7 @@ TEST_F(SfasvdTest, PicturesComeOutInDecodingOrderAndGoBackByIdentifier) {
         EXPECT_EQ(h->state, 6) << cond78;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfasvdErrors.empty());
 }
 
 TEST_F(SfasvdTest, Errors) {
@@ -254,7 +255,7 @@ TEST_F(SfasvdTest, Errors) {
         {kSlot9, 0xFF000F54},    {kNoModule, 0xFF000F53},
     };
     for (const Case& c : cases) {
-        g_errors.clear();
+        g_sfasvdErrors.clear();
         g_module = Module{};
         if (c.kind == kNoModule) asvd_SetModules(nullptr, 0);
         SFD h = Make();
@@ -269,7 +270,7 @@ TEST_F(SfasvdTest, Errors) {
             continue;
         }
         ASSERT_NE(h, nullptr);
-        std::vector<uint8_t> stream = Picture(1, 10, false, 0);
+        std::vector<uint8_t> stream = SfasvdPicture(1, 10, false, 0);
         Put(h, stream);
         SFD_TermSupply(h);
         SFD_Start(h);
@@ -292,7 +293,7 @@ TEST_F(SfasvdTest, Errors) {
         } else if (c.kind == kSlot9) {
             EXPECT_EQ(SFASVD_Table()->slot[kSfdSlotGetWrite](h, 0, 0), static_cast<int32_t>(c.code));
         }
-        EXPECT_EQ(g_errors, std::vector<int32_t>{static_cast<int32_t>(c.code)}) << c.kind;
+        EXPECT_EQ(g_sfasvdErrors, std::vector<int32_t>{static_cast<int32_t>(c.code)}) << c.kind;
         EXPECT_LT(h->state, 0) << c.kind;
         SFD_Destroy(h);
     }

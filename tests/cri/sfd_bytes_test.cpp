@@ -9,20 +9,20 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using SfdBytesBytes = std::vector<uint8_t>;
 
-int32_t At(const Bytes& b, const uint8_t* found) {
+int32_t At(const SfdBytesBytes& b, const uint8_t* found) {
     return found == nullptr ? -1 : static_cast<int32_t>(found - b.data());
 }
 
 TEST(SfdBytesTest, ReadersInBothByteOrders) {
-    const Bytes b{0x34, 0x12};
+    const SfdBytesBytes b{0x34, 0x12};
     EXPECT_EQ(sfd_ReadLe(b.data(), 2), 0x1234);
     EXPECT_EQ(sfd_ReadBe(b.data(), 2), 0x3412);
     EXPECT_EQ(sfd_ReadBe(b.data(), 0), 0);
-    const Bytes w{0, 0, 0, 1, 0, 0, 0, 2};
+    const SfdBytesBytes w{0, 0, 0, 1, 0, 0, 0, 2};
     EXPECT_EQ(sfd_ReadBe64(w.data(), 8), 0x100000002LL);
-    const Bytes big{0xFF, 0xFF, 0xFF, 0xFE};
+    const SfdBytesBytes big{0xFF, 0xFF, 0xFF, 0xFE};
     EXPECT_EQ(sfd_ReadBe32(big.data()), -2);
     EXPECT_EQ(sfd_ReadLe(big.data(), 3), 0xFFFFFF);
     EXPECT_EQ(sfd_FieldLen(56, 58), 2);
@@ -43,16 +43,16 @@ TEST(SfdBytesTest, ClassesOfCodes) {
 }
 
 TEST(SfdBytesTest, SearchEdges) {
-    const Bytes pack{0, 0, 0, 1, 0xBA};
+    const SfdBytesBytes pack{0, 0, 0, 1, 0xBA};
     EXPECT_EQ(At(pack, sfd_SearchStartCode(pack.data(), 5, 0x10000)), 1);
     EXPECT_EQ(At(pack, mps_SearchStartCode(pack.data(), 5, 0x10000)), 1);
-    const Bytes tail{0xAA, 0xBB, 0, 0, 1};
+    const SfdBytesBytes tail{0xAA, 0xBB, 0, 0, 1};
     for (int32_t sel : {-1, 0x10000, 0x40000, -0x10000}) {
         EXPECT_EQ(sfd_SearchStartCode(tail.data(), 5, sel), nullptr);
         EXPECT_EQ(mps_SearchStartCode(tail.data(), 5, sel), nullptr);
     }
     // A sequence header is no packet: the packet search goes on to the video packet.
-    const Bytes seq{0, 0, 1, 0xB3, 0x14, 0, 0, 1, 0xE0, 0};
+    const SfdBytesBytes seq{0, 0, 1, 0xB3, 0x14, 0, 0, 1, 0xE0, 0};
     EXPECT_EQ(At(seq, sfd_SearchStartCode(seq.data(), 10, 0x40000)), 5);
     EXPECT_EQ(At(seq, sfd_SearchStartCode(seq.data(), 10, -1)), 0);
     EXPECT_EQ(At(seq, sfd_SearchStartCode(seq.data(), 10, -0x10000)), 5);
@@ -65,7 +65,7 @@ TEST(SfdBytesTest, SearchEdges) {
 
 // Independent search: the first i with i + 3 < n where 00 00 01 and the code's class
 // matches the selector's rule.
-int32_t Reference(const Bytes& b, int32_t n, int32_t sel) {
+int32_t Reference(const SfdBytesBytes& b, int32_t n, int32_t sel) {
     for (int32_t i = 0; i + 3 < n; ++i) {
         if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 1) continue;
         const uint8_t c = b[i + 3];
@@ -81,7 +81,7 @@ TEST(SfdBytesTest, RollingSearchAgreesOnRandomBuffers) {
     const int32_t selectors[] = {0x10000, 0x20000, 0x40000, 0x80000, -0x10000, -1, 0x30000, 0xC0000};
     for (int round = 0; round < 300; ++round) {
         const int32_t n = static_cast<int32_t>(rng() % 64);
-        Bytes b(static_cast<size_t>(n) + 1);
+        SfdBytesBytes b(static_cast<size_t>(n) + 1);
         // Few distinct values so that start codes occur often.
         for (uint8_t& x : b) {
             const uint32_t r = rng() % 8;

@@ -27,15 +27,15 @@
 
 namespace {
 
-constexpr int kW = 320, kH = 240, kFrames = 90;
-uint64_t g_ticks = 0;  // virtual timer at 60,000 counts a tick
-uint64_t Counter() { return g_ticks * 1000; }
+constexpr int kSfdMovieW = 320, kSfdMovieH = 240, kSfdMovieFrames = 90;
+uint64_t g_sfdMovieTicks = 0;  // virtual timer at 60,000 counts a tick
+uint64_t SfdMovieCounter() { return g_sfdMovieTicks * 1000; }
 
 class SfdMovieTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_ticks = 0;
-        sfd_SetTimerSource(Counter, 60000);
+        g_sfdMovieTicks = 0;
+        sfd_SetTimerSource(SfdMovieCounter, 60000);
         list_[0] = SFMPV_Table();
         list_[1] = SFADXT_Table();
         list_[2] = sfd_ProgramStreamTable();
@@ -61,7 +61,7 @@ protected:
         rows_[3] = audio ? SFADXT_Table() : nullptr;
         rows_[6] = sfd_VideoOutTable();
         rows_[7] = audio ? sfd_AudioOutTable() : nullptr;
-        const int32_t sizes[7] = {65536, 262144 + 2048, 65536, SFMPV_PoolSize(kW, kH, 10), 0, 0, 0};
+        const int32_t sizes[7] = {65536, 262144 + 2048, 65536, SFMPV_PoolSize(kSfdMovieW, kSfdMovieH, 10), 0, 0, 0};
         int32_t total = 256;
         for (int32_t s : sizes) total += s;
         memory_.assign(static_cast<size_t>(total), 0);
@@ -127,7 +127,7 @@ protected:
         *audio_start = -1;
         for (int tick = 0; tick < 1200 && h->state != 6 && h->state >= 0; ++tick) {
             Feed(h, file, &pos);
-            ++g_ticks;
+            ++g_sfdMovieTicks;
             sfd_VsyncHook();
             h->progress = 1;
             for (int guard = 0; guard < 16 && h->progress.load() == 1; ++guard) SFD_ExecOne(h);
@@ -136,7 +136,7 @@ protected:
                 SFD_GetFrm(h, &f);
                 if (f == nullptr) break;
                 Shown s{tick, {}};
-                mpvtest::Pack(f->planes, kW, kH, s.yuv);
+                mpvtest::Pack(f->planes, kSfdMovieW, kSfdMovieH, s.yuv);
                 shown->push_back(std::move(s));
                 SFD_RelFrm(h, f);
             }
@@ -164,17 +164,18 @@ protected:
 
 // A packed yuv420p picture to B, G, R by the studio-range equations, one chroma
 // sample per 2 x 2 pixels.
-std::vector<uint8_t> StudioBgr(const uint8_t* yuv) {
-    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * 3);
-    const uint8_t* cb = yuv + kW * kH;
-    const uint8_t* cr = cb + kW * kH / 4;
-    for (int r = 0; r < kH; ++r)
-        for (int x = 0; x < kW; ++x) {
-            const double y = 1.164 * (yuv[r * kW + x] - 16);
-            const double u = cb[(r / 2) * (kW / 2) + x / 2] - 128, v = cr[(r / 2) * (kW / 2) + x / 2] - 128;
+std::vector<uint8_t> SfdMovieStudioBgr(const uint8_t* yuv) {
+    std::vector<uint8_t> out(static_cast<size_t>(kSfdMovieW) * kSfdMovieH * 3);
+    const uint8_t* cb = yuv + kSfdMovieW * kSfdMovieH;
+    const uint8_t* cr = cb + kSfdMovieW * kSfdMovieH / 4;
+    for (int r = 0; r < kSfdMovieH; ++r)
+        for (int x = 0; x < kSfdMovieW; ++x) {
+            const double y = 1.164 * (yuv[r * kSfdMovieW + x] - 16);
+            const double u = cb[(r / 2) * (kSfdMovieW / 2) + x / 2] - 128,
+                         v = cr[(r / 2) * (kSfdMovieW / 2) + x / 2] - 128;
             const double bgr[3] = {y + 2.017 * u, y - 0.392 * u - 0.813 * v, y + 1.596 * v};
             for (int c = 0; c < 3; ++c)
-                out[(static_cast<size_t>(r) * kW + x) * 3 + c] =
+                out[(static_cast<size_t>(r) * kSfdMovieW + x) * 3 + c] =
                     static_cast<uint8_t>(std::clamp(std::round(bgr[c]), 0.0, 255.0));
         }
     return out;
@@ -182,19 +183,19 @@ std::vector<uint8_t> StudioBgr(const uint8_t* yuv) {
 
 // The frame conversion in mode 17 of a packed picture: B, G, R and whether every alpha is 255.
 std::vector<uint8_t> ConvertMode17(SfxHn* fx, std::vector<uint8_t> yuv, bool* opaque) {
-    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+    std::vector<uint32_t> px(static_cast<size_t>(kSfdMovieW) * kSfdMovieH);
     SfxFrmDesc d{};
     d.format = 3;
-    d.y = {yuv.data(), kW, kH};
-    d.cb = {yuv.data() + kW * kH, kW / 2, kH / 2};
-    d.cr = {yuv.data() + kW * kH * 5 / 4, kW / 2, kH / 2};
+    d.y = {yuv.data(), kSfdMovieW, kSfdMovieH};
+    d.cb = {yuv.data() + kSfdMovieW * kSfdMovieH, kSfdMovieW / 2, kSfdMovieH / 2};
+    d.cr = {yuv.data() + kSfdMovieW * kSfdMovieH * 5 / 4, kSfdMovieW / 2, kSfdMovieH / 2};
     d.progressive = 1;
     d.chroma_position = 1;  // every MPEG-1 picture
     d.stream_compo = 17;
     SFX_SetCompoMode(fx, 17);
-    SFX_SetOutPitchHeight(fx, 4 * kW, kH);
+    SFX_SetOutPitchHeight(fx, 4 * kSfdMovieW, kSfdMovieH);
     SfxOutBuf o;
-    SFX_SetupCnvFrm(fx, &d, reinterpret_cast<uint8_t*>(px.data()), &o, 0, 0, kW, kH);
+    SFX_SetupCnvFrm(fx, &d, reinterpret_cast<uint8_t*>(px.data()), &o, 0, 0, kSfdMovieW, kSfdMovieH);
     SFX_ExecCnvFrm(fx, &d, &o);
     std::vector<uint8_t> bgr(px.size() * 3);
     *opaque = true;
@@ -206,7 +207,7 @@ std::vector<uint8_t> ConvertMode17(SfxHn* fx, std::vector<uint8_t> yuv, bool* op
 }
 
 // The worst (or best) of the B, G and R planes' PSNR.
-double WorstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
+double SfdMovieWorstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
     double worst = best ? 0 : 99;
     for (int c = 0; c < 3; ++c) {
         double se = 0;
@@ -236,8 +237,8 @@ TEST_F(SfdMovieTest, Mv320PlaysInDisplayOrderWithItsSound) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
     ASSERT_FALSE(m.file.empty());
     const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
-    const size_t frame = kW * kH * 3 / 2;
-    ASSERT_EQ(reference.size(), frame * kFrames);
+    const size_t frame = kSfdMovieW * kSfdMovieH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kSfdMovieFrames);
     SFD h = Make(true);
     ASSERT_NE(h, nullptr);
     standby_ = true;
@@ -246,25 +247,25 @@ TEST_F(SfdMovieTest, Mv320PlaysInDisplayOrderWithItsSound) {
     int audio_start = -1;
     Play(h, m.file, &shown, &heard, &audio_start);
     EXPECT_EQ(h->state, 6);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kSfdMovieFrames));
     int worse = 0;
-    for (int n = 0; n < kFrames; ++n) worse += Psnr(shown[n].yuv, reference.data() + n * frame, frame) < 50.0;
+    for (int n = 0; n < kSfdMovieFrames; ++n) worse += Psnr(shown[n].yuv, reference.data() + n * frame, frame) < 50.0;
     EXPECT_EQ(worse, 0);
     // Each picture converted in mode 17 against the reference's by the studio-range
     // equations: 40 dB or better, its neighbours below 25 dB.
     SFX_Init();
-    std::vector<uint8_t> fx_work(SFX_WorkSize(kW));
-    SfxHn* fx = sfx_InitHn(fx_work.data(), static_cast<int32_t>(fx_work.size()), kW);
+    std::vector<uint8_t> fx_work(SFX_WorkSize(kSfdMovieW));
+    SfxHn* fx = sfx_InitHn(fx_work.data(), static_cast<int32_t>(fx_work.size()), kSfdMovieW);
     ASSERT_NE(fx, nullptr);
     int poor = 0, close = 0, translucent = 0;
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kSfdMovieFrames; ++n) {
         bool opaque = false;
         const std::vector<uint8_t> got = ConvertMode17(fx, shown[n].yuv, &opaque);
         translucent += opaque ? 0 : 1;
-        poor += WorstChannel(got, StudioBgr(reference.data() + n * frame)) < 40.0;
+        poor += SfdMovieWorstChannel(got, SfdMovieStudioBgr(reference.data() + n * frame)) < 40.0;
         if (n % 10 == 5) {
-            close += WorstChannel(got, StudioBgr(reference.data() + (n - 1) * frame), true) >= 25.0;
-            close += WorstChannel(got, StudioBgr(reference.data() + (n + 1) * frame), true) >= 25.0;
+            close += SfdMovieWorstChannel(got, SfdMovieStudioBgr(reference.data() + (n - 1) * frame), true) >= 25.0;
+            close += SfdMovieWorstChannel(got, SfdMovieStudioBgr(reference.data() + (n + 1) * frame), true) >= 25.0;
         }
     }
     SFX_Destroy(fx);
@@ -299,7 +300,7 @@ TEST_F(SfdMovieTest, Mv320PlaysInDisplayOrderWithItsSound) {
     EXPECT_GT(loudest, 0.05f);  // the music, not silence
     // Picture n is due when the audio reaches n x 1,001 / 30,000 s (less the 4.1 ms tolerance).
     int late = 0;
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kSfdMovieFrames; ++n) {
         const double due = n * 1001.0 / 30000.0 - 0.0041;
         const int tick = audio_start + static_cast<int>(std::ceil(std::max(due, 0.0) * 60.0 - 1e-9));
         if (std::abs(shown[n].tick - tick) > 1) ++late;
@@ -321,9 +322,9 @@ TEST_F(SfdMovieTest, WithoutAudioTheVsyncClockLeads) {
     Play(h, m.file, &shown, nullptr, &start);
     EXPECT_EQ(h->cond[6], 0);  // audio went off once video was ready
     EXPECT_EQ(h->state, 6);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kSfdMovieFrames));
     int late = 0;
-    for (int n = 1; n < kFrames; ++n) {
+    for (int n = 1; n < kSfdMovieFrames; ++n) {
         const double gap = (shown[n].tick - shown[0].tick) / 60.0 - n * 1001.0 / 30000.0;
         if (std::abs(gap) > 1.0 / 60 + 1e-9) ++late;
     }
@@ -347,12 +348,12 @@ TEST_F(SfdMovieTest, WithoutBPicturesTheIAndPPicturesPlayInOrder) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
     ASSERT_FALSE(m.file.empty());
     const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
-    const size_t frame = kW * kH * 3 / 2;
-    ASSERT_EQ(reference.size(), frame * kFrames);
+    const size_t frame = kSfdMovieW * kSfdMovieH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kSfdMovieFrames);
     const std::vector<int> types = PictureTypes(video);
     const size_t references =
         static_cast<size_t>(std::count_if(types.begin(), types.end(), [](int t) { return t != 3; }));
-    ASSERT_EQ(types.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(types.size(), static_cast<size_t>(kSfdMovieFrames));
     SFD h = Make(true);
     ASSERT_NE(h, nullptr);
     SFD_SetCond(h, 4, 0);
@@ -366,7 +367,7 @@ TEST_F(SfdMovieTest, WithoutBPicturesTheIAndPPicturesPlayInOrder) {
     int previous = -1;
     for (const Shown& s : shown) {
         int found = -1;
-        for (int n = previous + 1; n < kFrames && found < 0; ++n) {
+        for (int n = previous + 1; n < kSfdMovieFrames && found < 0; ++n) {
             if (Psnr(s.yuv, reference.data() + n * frame, frame) >= 50.0) found = n;
         }
         ASSERT_GT(found, previous);
@@ -386,8 +387,8 @@ TEST_F(SfdMovieTest, ASkippedIPictureSkipsTheRestOfItsGop) {
     const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
     ASSERT_FALSE(m.file.empty());
     const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
-    const size_t frame = kW * kH * 3 / 2;
-    ASSERT_EQ(reference.size(), frame * kFrames);
+    const size_t frame = kSfdMovieW * kSfdMovieH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kSfdMovieFrames);
     // GOPs in decode order start at the I pictures; closed GOPs hold the same pictures in display order.
     const std::vector<int> types = PictureTypes(video);
     std::vector<int> starts;
@@ -404,7 +405,7 @@ TEST_F(SfdMovieTest, ASkippedIPictureSkipsTheRestOfItsGop) {
     int audio_start = -1;
     Play(h, m.file, &shown, &heard, &audio_start);
     EXPECT_EQ(h->state, 6);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kFrames - (to - from)));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kSfdMovieFrames - (to - from)));
     int bad = 0;
     for (size_t k = 0; k < shown.size(); ++k) {
         const int n = static_cast<int>(k) < from ? static_cast<int>(k) : static_cast<int>(k) + (to - from);
@@ -421,13 +422,14 @@ TEST_F(SfdMovieTest, ALinkedRunTakesItsSegmentLengthsFromItsSound) {
     // would give 300), the run 14,400 x 2,997 / 48,000 = 899 (599 + 200 from the
     // pictures). The sound plays through both streams without a gap.
     auto stream = [](std::initializer_list<uint8_t> levels) {
-        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kSfdMovieW, kSfdMovieH);
         const std::vector<uint8_t> gop = fixture::MpegGroupHeader(true);
         s.insert(s.end(), gop.begin(), gop.end());
         int tr = 0;
         for (uint8_t y : levels) {
-            const std::vector<fixture::MpegDcLevels> mb(static_cast<size_t>(kW / 16 * (kH / 16)), {y, 128, 128});
-            const std::vector<uint8_t> p = fixture::MpegDcIntraPicture(kW, kH, tr++, mb);
+            const std::vector<fixture::MpegDcLevels> mb(static_cast<size_t>(kSfdMovieW / 16 * (kSfdMovieH / 16)),
+                                                        {y, 128, 128});
+            const std::vector<uint8_t> p = fixture::MpegDcIntraPicture(kSfdMovieW, kSfdMovieH, tr++, mb);
             s.insert(s.end(), p.begin(), p.end());
         }
         const std::vector<uint8_t> end = fixture::MpegSequenceEnd();

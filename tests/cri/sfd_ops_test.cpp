@@ -19,13 +19,13 @@ namespace {
 struct Call {
     int32_t row, slot, a;
 };
-std::vector<Call> g_calls;
+std::vector<Call> g_sfdOpsCalls;
 int32_t g_system_term = 0;  // the stand-in system row reports terminated
 SfdFrameRecord* const kFrame = reinterpret_cast<SfdFrameRecord*>(uintptr_t{0x1000});
 
 template <int32_t Row, int32_t Slot>
 int32_t Record(SFD sfd, intptr_t a, intptr_t b) {
-    g_calls.push_back({Row, Slot, static_cast<int32_t>(a)});
+    g_sfdOpsCalls.push_back({Row, Slot, static_cast<int32_t>(a)});
     if (Slot == kSfdSlotExec) {
         // Decoded output is ready at once; the system row's end is the test's.
         if (Row == 2) sfd_SetBufReady(sfd, sfd->rows[2].output[0], 1);
@@ -39,26 +39,26 @@ int32_t Record(SFD sfd, intptr_t a, intptr_t b) {
 }
 
 template <int32_t Row, size_t... S>
-SfdTransferTable MakeTable(std::index_sequence<S...>) {
+SfdTransferTable SfdOpsMakeTable(std::index_sequence<S...>) {
     return SfdTransferTable{{Record<Row, static_cast<int32_t>(S)>...}};
 }
 template <int32_t Row>
-const SfdTransferTable* Recording() {
-    static const SfdTransferTable t = MakeTable<Row>(std::make_index_sequence<15>());
+const SfdTransferTable* SfdOpsRecording() {
+    static const SfdTransferTable t = SfdOpsMakeTable<Row>(std::make_index_sequence<15>());
     return &t;
 }
 
-std::vector<int32_t> g_errors;
-void OnError(void*, int32_t code) { g_errors.push_back(code); }
+std::vector<int32_t> g_sfdOpsErrors;
+void SfdOpsOnError(void*, int32_t code) { g_sfdOpsErrors.push_back(code); }
 
-int32_t g_clock = 0, g_clock_unit = 1;
-void Clock(void*, int32_t* count, int32_t* unit) {
-    *count = g_clock;
+int32_t g_sfdOpsClock = 0, g_clock_unit = 1;
+void SfdOpsClock(void*, int32_t* count, int32_t* unit) {
+    *count = g_sfdOpsClock;
     *unit = g_clock_unit;
 }
 
 bool Called(int32_t row, int32_t slot, int32_t a) {
-    for (const Call& c : g_calls) {
+    for (const Call& c : g_sfdOpsCalls) {
         if (c.row == row && c.slot == slot && c.a == a) return true;
     }
     return false;
@@ -67,20 +67,20 @@ bool Called(int32_t row, int32_t slot, int32_t a) {
 class SfdOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_calls.clear();
-        g_errors.clear();
+        g_sfdOpsCalls.clear();
+        g_sfdOpsErrors.clear();
         g_system_term = 0;
         ASSERT_EQ(SFD_Init(&param_), 0);
-        SFD_SetErrFn(nullptr, OnError, nullptr);
+        SFD_SetErrFn(nullptr, SfdOpsOnError, nullptr);
         ASSERT_EQ(SFD_SetFrmInfStaging(staging_.data(), static_cast<int32_t>(staging_.size()), 4), 0);
     }
     void TearDown() override { SFD_Finish(); }
 
     SfdCreateRecord CreateRecord(bool system, bool audio, int32_t size = 8336) {
         tables_[0] = sfd_InputTable();
-        tables_[1] = system ? Recording<1>() : nullptr;
-        tables_[2] = Recording<2>();
-        tables_[3] = audio ? Recording<3>() : nullptr;
+        tables_[1] = system ? SfdOpsRecording<1>() : nullptr;
+        tables_[2] = SfdOpsRecording<2>();
+        tables_[3] = audio ? SfdOpsRecording<3>() : nullptr;
         tables_[6] = sfd_VideoOutTable();
         tables_[7] = audio ? sfd_AudioOutTable() : nullptr;
         SfdCreateRecord r{};
@@ -138,23 +138,23 @@ TEST_F(SfdOpsTest, WorkSizeChecks) {
                           {8336, true, 0},
                           {8400, false, 0}};  // differs from the first handle's
     for (const Case& c : cases) {
-        g_errors.clear();
+        g_sfdOpsErrors.clear();
         SfdCreateRecord r = CreateRecord(true, true, c.size);
         if (c.made) r.work = work_.data();
         else r.work = work2_.data();
         SFD h = SFD_Create(&r);
         EXPECT_EQ(h != nullptr, c.made) << c.size;
         if (c.code != 0) {
-            EXPECT_EQ(g_errors, std::vector<int32_t>{c.code}) << c.size;
+            EXPECT_EQ(g_sfdOpsErrors, std::vector<int32_t>{c.code}) << c.size;
         } else {
-            EXPECT_TRUE(g_errors.empty()) << c.size;
+            EXPECT_TRUE(g_sfdOpsErrors.empty()) << c.size;
         }
     }
     SfdCreateRecord r = CreateRecord(true, true);
     r.buffer = nullptr;
-    g_errors.clear();
+    g_sfdOpsErrors.clear();
     EXPECT_EQ(SFD_Create(&r), nullptr);
-    EXPECT_EQ(g_errors, std::vector<int32_t>{static_cast<int32_t>(0xFF000204)});
+    EXPECT_EQ(g_sfdOpsErrors, std::vector<int32_t>{static_cast<int32_t>(0xFF000204)});
 }
 
 TEST_F(SfdOpsTest, HandleSitsAtTheFirst32ByteBoundary) {
@@ -172,7 +172,7 @@ TEST_F(SfdOpsTest, HandleSitsAtTheFirst32ByteBoundary) {
 
 TEST_F(SfdOpsTest, StagingSizeAndRefusal) {
     EXPECT_EQ(SFD_GetFrmInfStagingSize(3), 1988);
-    g_errors.clear();
+    g_sfdOpsErrors.clear();
     EXPECT_EQ(SFD_SetFrmInfStaging(staging_.data(), 1987, 3), static_cast<int32_t>(0xFF000208));
     EXPECT_EQ(SFD_SetFrmInfStaging(staging_.data(), 1988, 1), static_cast<int32_t>(0xFF000208));
     EXPECT_EQ(SFD_SetFrmInfStaging(staging_.data(), 1988, 3), 0);
@@ -207,10 +207,10 @@ TEST_F(SfdOpsTest, StandbyWaitsAtPreparedAndStartPlays) {
     EXPECT_EQ(h->state, 4);
     EXPECT_TRUE(Called(3, kSfdSlotStart, 0));  // the audio output started the player
     // Without the progress flag the step does nothing.
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     h->progress = 0;
     SFD_ExecOne(h);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_sfdOpsCalls.empty());
 }
 
 TEST_F(SfdOpsTest, PreparationSwitchesOffAnOutputThatGotNoData) {
@@ -238,7 +238,7 @@ TEST_F(SfdOpsTest, PauseAndOneFrameStep) {
     SFD_Standby(h);
     Step(h);
     ASSERT_EQ(h->state, 3);
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     SFD_Pause(h, 1);
     SFD_Pause(h, 1);
     EXPECT_TRUE(Called(3, kSfdSlotPause, 1));
@@ -249,7 +249,7 @@ TEST_F(SfdOpsTest, PauseAndOneFrameStep) {
     SFD_Start(h);
     Step(h);
     ASSERT_EQ(h->state, 4);
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     EXPECT_EQ(SFD_Pause(h, 1), 1);
     EXPECT_EQ(SFD_Pause(h, 1), 1);
     EXPECT_TRUE(Called(3, kSfdSlotPause, 1));
@@ -262,7 +262,7 @@ TEST_F(SfdOpsTest, StopRecreatesInPlaceWithTheCallersConditions) {
     SFD h = Make();
     EXPECT_EQ(SFD_SetCond(h, 38, 7), 0);
     int32_t seen = 0;
-    SFD_SetErrFn(h, OnError, &seen);
+    SFD_SetErrFn(h, SfdOpsOnError, &seen);
     SFD_SetEndTime(h, 5000);
     Feed(h, 1, 100, false);
     SFD_Start(h);
@@ -271,7 +271,7 @@ TEST_F(SfdOpsTest, StopRecreatesInPlaceWithTheCallersConditions) {
     ASSERT_EQ(h->cond[6], 0);  // the core's own change
     ASSERT_EQ(h->cond[25], 2);
     SFD_Pause(h, 1);
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     EXPECT_EQ(SFD_Stop(h), 0);
     EXPECT_TRUE(Called(3, kSfdSlotStop, 0));  // the audio output stopped the player
     EXPECT_TRUE(Called(3, kSfdSlotDestroy, 0));
@@ -283,7 +283,7 @@ TEST_F(SfdOpsTest, StopRecreatesInPlaceWithTheCallersConditions) {
     EXPECT_EQ(h->cond[6], 1);
     EXPECT_EQ(h->cond[25], 0);
     EXPECT_EQ(h->end_time, 5000);
-    EXPECT_EQ(h->err.fn, &OnError);
+    EXPECT_EQ(h->err.fn, &SfdOpsOnError);
     EXPECT_EQ(h->err.user, &seen);
     EXPECT_EQ(sfd_GetTableEntry(0), h);
     EXPECT_EQ(sfd_IsResetting(), 0);
@@ -291,11 +291,11 @@ TEST_F(SfdOpsTest, StopRecreatesInPlaceWithTheCallersConditions) {
     SFD_TermSupply(h);
     EXPECT_EQ(sfd_IsBufTerm(h, 0), 1);
     h->cond[25] = 3;
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     EXPECT_EQ(SFD_Stop(h), 0);
     EXPECT_EQ(sfd_IsBufTerm(h, 0), 0);
     EXPECT_EQ(h->cond[25], 3);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_sfdOpsCalls.empty());
 }
 
 TEST_F(SfdOpsTest, StopKeepsAMissingOutputOff) {
@@ -359,8 +359,8 @@ TEST_F(SfdOpsTest, EndTimeCapAndEnd) {
     for (const Case& c : cases) {
         SFD h = Make();
         SFD_SetCond(h, 15, kSfdSyncClock);
-        SFD_SetClockFn(h, Clock, nullptr);
-        g_clock = 10;
+        SFD_SetClockFn(h, SfdOpsClock, nullptr);
+        g_sfdOpsClock = 10;
         g_clock_unit = c.unit;
         Feed(h, 1, 100, false);
         Feed(h, 2, 100, false);
@@ -375,18 +375,18 @@ TEST_F(SfdOpsTest, EndTimeCapAndEnd) {
     // The own end time ends playback once the caller's time reaches it.
     SFD h = Make();
     SFD_SetCond(h, 15, kSfdSyncClock);
-    SFD_SetClockFn(h, Clock, nullptr);
+    SFD_SetClockFn(h, SfdOpsClock, nullptr);
     SFD_SetEndTime(h, 1000);
-    g_clock = 0;
+    g_sfdOpsClock = 0;
     g_clock_unit = 90000;
     Feed(h, 1, 100, false);
     Feed(h, 2, 100, false);
     SFD_Start(h);
     Step(h);
-    g_clock = 89999;
+    g_sfdOpsClock = 89999;
     Step(h);
     EXPECT_EQ(h->state, 4);
-    g_clock = 90000;
+    g_sfdOpsClock = 90000;
     Step(h);
     EXPECT_EQ(h->state, 6);
 }
@@ -397,9 +397,9 @@ protected:
     SFD Dry() {
         SFD h = Make();
         SFD_SetCond(h, 15, kSfdSyncClock);
-        SFD_SetClockFn(h, Clock, nullptr);
+        SFD_SetClockFn(h, SfdOpsClock, nullptr);
         g_clock_unit = 1000000;
-        g_clock = 500000;
+        g_sfdOpsClock = 500000;
         Feed(h, 1, 100, true);
         Feed(h, 2, 100, true);
         SFD_Start(h);
@@ -411,7 +411,7 @@ protected:
         return h;
     }
     static void At(SFD h, int32_t us) {
-        g_clock = us;
+        g_sfdOpsClock = us;
         sftim_UpdateTime(h);
         Step(h);
     }
@@ -419,7 +419,7 @@ protected:
 
 TEST_F(SfdBufferingTest, PausesShortOfTheNewestPicture) {
     SFD h = Dry();
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     At(h, 1000000 - 66732);  // exactly at the margin: not yet
     EXPECT_EQ(h->buffering, 0);
     At(h, 1000000 - 66731);
@@ -540,10 +540,10 @@ TEST_F(SfdOpsTest, InvalidHandles) {
                           {SFD_Standby, 0xFF000143}, {SFD_LinkStm, 0xFF000161}};
     SfdHandle dead{};
     for (const Case& c : cases) {
-        g_errors.clear();
+        g_sfdOpsErrors.clear();
         EXPECT_EQ(c.op(nullptr), static_cast<int32_t>(c.code));
         EXPECT_EQ(c.op(&dead), static_cast<int32_t>(c.code));
-        EXPECT_EQ(g_errors.size(), 2u);
+        EXPECT_EQ(g_sfdOpsErrors.size(), 2u);
     }
     SfdFrameRecord* f = kFrame;
     EXPECT_EQ(SFD_GetFrm(nullptr, &f), static_cast<int32_t>(0xFF000136));
@@ -561,7 +561,7 @@ TEST_F(SfdOpsTest, DestroyFreesTheEntryAndFinishDestroysTheRest) {
     EXPECT_EQ(SFD_GetHnStat(h), 0);
     SFD again = Make();
     EXPECT_EQ(again, h);
-    g_calls.clear();
+    g_sfdOpsCalls.clear();
     SFD_Finish();
     EXPECT_TRUE(Called(2, kSfdSlotDestroy, 0));
     ASSERT_EQ(SFD_Init(&param_), 0);

@@ -48,17 +48,17 @@ int32_t AudioExec(SFD sfd, intptr_t, intptr_t) {
     if (g_rec.taking) Take(sfd, 2, &g_rec.audio);
     return 0;
 }
-int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
+int32_t SfdSupplyZero(SFD, intptr_t, intptr_t) { return 0; }
 
-SfdTransferTable Recording(SfdSlotFn exec) {
+SfdTransferTable SfdSupplyRecording(SfdSlotFn exec) {
     SfdTransferTable t;
-    for (SfdSlotFn& f : t.slot) f = Zero;
+    for (SfdSlotFn& f : t.slot) f = SfdSupplyZero;
     t.slot[kSfdSlotExec] = exec;
     return t;
 }
 
-const SfdTransferTable kVideo = Recording(VideoExec);
-const SfdTransferTable kAudio = Recording(AudioExec);
+const SfdTransferTable kVideo = SfdSupplyRecording(VideoExec);
+const SfdTransferTable kAudio = SfdSupplyRecording(AudioExec);
 
 class SfdSupplyTest : public ::testing::Test {
 protected:

@@ -29,20 +29,20 @@ int32_t Record1(SFD, intptr_t, intptr_t) {
     g_log.push_back(std::string(1, Name) + "1");
     return 0;
 }
-int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
+int32_t SfdZero(SFD, intptr_t, intptr_t) { return 0; }
 
 template <char Name>
-SfdTransferTable MakeTable() {
+SfdTransferTable SfdMakeTable() {
     SfdTransferTable t;
-    for (SfdSlotFn& f : t.slot) f = Zero;
+    for (SfdSlotFn& f : t.slot) f = SfdZero;
     t.slot[0] = Record0<Name>;
     t.slot[1] = Record1<Name>;
     return t;
 }
 
-const SfdTransferTable kA = MakeTable<'a'>();
-const SfdTransferTable kB = MakeTable<'b'>();
-const SfdTransferTable kC = MakeTable<'c'>();
+const SfdTransferTable kA = SfdMakeTable<'a'>();
+const SfdTransferTable kB = SfdMakeTable<'b'>();
+const SfdTransferTable kC = SfdMakeTable<'c'>();
 
 class SfdTest : public ::testing::Test {
 protected:

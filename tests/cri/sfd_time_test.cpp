@@ -12,9 +12,9 @@
 
 namespace {
 
-int32_t g_clock = 0;
-void Clock(void*, int32_t* count, int32_t* unit) {
-    *count = g_clock;
+int32_t g_sfdTimeClock = 0;
+void SfdTimeClock(void*, int32_t* count, int32_t* unit) {
+    *count = g_sfdTimeClock;
     *unit = 60000;
 }
 
@@ -35,8 +35,8 @@ protected:
     void PlayAt(int32_t count) {
         h_->state = 4;
         h_->cond[15] = kSfdSyncClock;
-        SFD_SetClockFn(h_, Clock, nullptr);
-        g_clock = count;
+        SFD_SetClockFn(h_, SfdTimeClock, nullptr);
+        g_sfdTimeClock = count;
         sftim_UpdateTime(h_);
     }
 
@@ -300,7 +300,7 @@ TEST_F(SfdTimeTest, ClockStallIsReportedAfterWholeSeconds) {
     };
     syncs(5 * 60);  // just over 5 s on a 59.94 Hz clock: 5 whole seconds, not more
     EXPECT_EQ(sfd_CheckClockStall(h_), 0);
-    g_clock = 61000;  // the source moves: the measurement restarts
+    g_sfdTimeClock = 61000;  // the source moves: the measurement restarts
     syncs(1);
     syncs(5 * 60);
     EXPECT_EQ(sfd_CheckClockStall(h_), 0);

@@ -11,13 +11,13 @@
 
 namespace {
 
-int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
+int32_t SfdXferZero(SFD, intptr_t, intptr_t) { return 0; }
 // A video row whose frame list always holds frame 42.
 int32_t FrameWaits(SFD, intptr_t, intptr_t) { return 42; }
 
 SfdTransferTable Table() {
     SfdTransferTable t;
-    for (SfdSlotFn& f : t.slot) f = Zero;
+    for (SfdSlotFn& f : t.slot) f = SfdXferZero;
     return t;
 }
 

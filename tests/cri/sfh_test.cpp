@@ -10,14 +10,14 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using SfhBytes = std::vector<uint8_t>;
 
 // An analysed handle over a header written by the builder.
 struct Opened {
-    Bytes block;
+    SfhBytes block;
     SFH h{};
     int32_t recognised = 0;
-    explicit Opened(const Bytes& b) : block(b) {
+    explicit Opened(const SfhBytes& b) : block(b) {
         if (SFH_Create(&h, block.data(), static_cast<int32_t>(block.size())) != nullptr) sfh_Analyze(&h, &recognised);
     }
     explicit Opened(const fixture::SofdecHeader& spec) : Opened(fixture::WriteSofdecHeader(spec)) {}
@@ -260,7 +260,7 @@ TEST(SfhTest, RefusedHeaders) {
     EXPECT_FALSE(SFH_GetPictureSize(&o.h, 0xE0, &w, &h));
     EXPECT_FALSE(SFH_IsStream(&o.h, 0xE0));
     // 2,047 bytes cannot be opened; a foreign signature is not recognised.
-    Bytes block = fixture::WriteSofdecHeader({});
+    SfhBytes block = fixture::WriteSofdecHeader({});
     SFH rec;
     EXPECT_EQ(SFH_Create(&rec, block.data(), 2047), nullptr);
     EXPECT_EQ(sfh_IsHeaderBlock(block.data(), 2047), 0);
@@ -274,7 +274,7 @@ TEST(SfhTest, ScansBelowTwoZeroTwoStayInsideTheBlock) {
     s.formatMinor = 1;
     s.audioCount = 255;
     s.videoCount = 255;
-    const Bytes written = fixture::WriteSofdecHeader(s);
+    const SfhBytes written = fixture::WriteSofdecHeader(s);
     // An exact 2,048-byte allocation: the sanitizer build reports any read past it.
     std::unique_ptr<uint8_t[]> block(new uint8_t[2048]);
     std::memcpy(block.get(), written.data(), 2048);
@@ -291,7 +291,7 @@ TEST(SfhTest, ScansBelowTwoZeroTwoStayInsideTheBlock) {
 
 TEST(SfhTest, HeaderInformationRecord) {
     auto inf = std::make_unique<SfdHdrInf>();
-    const Bytes block = fixture::WriteSofdecHeader(FullHeader(2));
+    const SfhBytes block = fixture::WriteSofdecHeader(FullHeader(2));
     std::memcpy(inf->raw, block.data(), 2048);
     inf->header_length = 2048;
     ASSERT_EQ(sfh_FillHdrInf(inf.get()), 1);
@@ -319,7 +319,7 @@ TEST(SfhTest, HeaderInformationRecord) {
 }
 
 TEST(SfhTest, UserDataTags) {
-    Bytes data(200, 'x');
+    SfhBytes data(200, 'x');
     auto put = [&data](size_t at) {
         std::memcpy(data.data() + at, "<SUDPS_>", 8);
         data[at + 18] = 'D';

@@ -17,25 +17,25 @@
 
 namespace {
 
-constexpr int kW = 32, kH = 32;
+constexpr int kSfmpvW = 32, kSfmpvH = 32;
 
-std::vector<int32_t> g_errors;
-void OnError(void*, int32_t code) { g_errors.push_back(code); }
+std::vector<int32_t> g_sfmpvErrors;
+void SfmpvOnError(void*, int32_t code) { g_sfmpvErrors.push_back(code); }
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-std::vector<fixture::MpegDcLevels> Levels(uint8_t y, int w = kW, int h = kH) {
+std::vector<fixture::MpegDcLevels> SfmpvLevels(uint8_t y, int w = kSfmpvW, int h = kSfmpvH) {
     return std::vector<fixture::MpegDcLevels>(static_cast<size_t>(w / 16 * (h / 16)), {y, 100, 150});
 }
 
 // Pictures (temporal reference, luma level) per GOP; each GOP closed.
 std::vector<uint8_t> Movie(const std::vector<std::vector<std::pair<int, uint8_t>>>& gops, bool end = true) {
-    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
     for (const auto& gop : gops) {
         Append(s, fixture::MpegGroupHeader(true));
-        for (const auto& [tr, y] : gop) Append(s, fixture::MpegDcIntraPicture(kW, kH, tr, Levels(y)));
+        for (const auto& [tr, y] : gop) Append(s, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, tr, SfmpvLevels(y)));
     }
     if (end) Append(s, fixture::MpegSequenceEnd());
     return s;
@@ -44,10 +44,10 @@ std::vector<uint8_t> Movie(const std::vector<std::vector<std::pair<int, uint8_t>
 class SfmpvTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_errors.clear();
+        g_sfmpvErrors.clear();
         list_[0] = SFMPV_Table();
         ASSERT_EQ(SFD_Init(&param_), 0);
-        SFD_SetErrFn(nullptr, OnError, nullptr);
+        SFD_SetErrFn(nullptr, SfmpvOnError, nullptr);
         SFD_SetCond(nullptr, 15, 0);  // no clock: every frame is due at once
         ASSERT_EQ(SFD_SetFrmInfStaging(staging_.data(), static_cast<int32_t>(staging_.size()), 4), 0);
     }
@@ -57,7 +57,7 @@ protected:
         rows_[0] = sfd_InputTable();
         rows_[2] = SFMPV_Table();
         rows_[6] = sfd_VideoOutTable();
-        const int32_t pool = SFMPV_PoolSize(kW, kH, frames);
+        const int32_t pool = SFMPV_PoolSize(kSfmpvW, kSfmpvH, frames);
         memory_.assign(static_cast<size_t>(input_ring + 2048 + pool + 256), 0);
         SfdCreateRecord r{};
         r.tables = rows_;
@@ -69,7 +69,7 @@ protected:
         r.picture_structure = structure;
         SFD h = SFD_Create(&r);
         EXPECT_NE(h, nullptr);
-        if (h != nullptr) SFD_SetErrFn(h, OnError, nullptr);
+        if (h != nullptr) SFD_SetErrFn(h, SfmpvOnError, nullptr);
         return h;
     }
     static void Put(SFD h, const std::vector<uint8_t>& bytes) {
@@ -124,15 +124,15 @@ TEST_F(SfmpvTest, DisplayOrderAcrossGops) {
     EXPECT_EQ(seen, (std::vector<int>{40, 60, 80, 120, 160}));
     EXPECT_EQ(h->state, 6);
     EXPECT_EQ(h->n_decoded, 5);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, PlanesAreTheDecodersPicture) {
     SFD h = Make(4);
     std::vector<fixture::MpegDcLevels> levels = {{30, 90, 200}, {70, 110, 60}, {130, 128, 128}, {220, 20, 240}};
-    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
     Append(s, fixture::MpegGroupHeader(true));
-    Append(s, fixture::MpegDcIntraPicture(kW, kH, 0, levels));
+    Append(s, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 0, levels));
     Append(s, fixture::MpegSequenceEnd());
     Put(h, s);
     SFD_TermSupply(h);
@@ -141,13 +141,13 @@ TEST_F(SfmpvTest, PlanesAreTheDecodersPicture) {
     SfdFrameRecord* f = nullptr;
     SFD_GetFrm(h, &f);
     ASSERT_NE(f, nullptr);
-    const std::vector<uint8_t> expected = fixture::MpegDcPlanes(kW, kH, levels);
+    const std::vector<uint8_t> expected = fixture::MpegDcPlanes(kSfmpvW, kSfmpvH, levels);
     std::vector<uint8_t> got;
-    for (int r = 0; r < kH; ++r)
-        got.insert(got.end(), f->planes.y + r * f->planes.pitch_y, f->planes.y + r * f->planes.pitch_y + kW);
+    for (int r = 0; r < kSfmpvH; ++r)
+        got.insert(got.end(), f->planes.y + r * f->planes.pitch_y, f->planes.y + r * f->planes.pitch_y + kSfmpvW);
     for (uint8_t* plane : {f->planes.cb, f->planes.cr})
-        for (int r = 0; r < kH / 2; ++r)
-            got.insert(got.end(), plane + r * f->planes.pitch_c, plane + r * f->planes.pitch_c + kW / 2);
+        for (int r = 0; r < kSfmpvH / 2; ++r)
+            got.insert(got.end(), plane + r * f->planes.pitch_c, plane + r * f->planes.pitch_c + kSfmpvW / 2);
     EXPECT_EQ(got, expected);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(f->memory) % 2048, 0u);
     EXPECT_EQ(f->type, 1);
@@ -194,12 +194,12 @@ TEST_F(SfmpvTest, AFullPoolWaitsForARelease) {
 }
 
 TEST_F(SfmpvTest, ASecondSequenceHeaderOfAnotherSizeStopsDecoding) {
-    for (int other : {48, kW}) {
+    for (int other : {48, kSfmpvW}) {
         SFD h = Make(6);
         std::vector<uint8_t> s = Movie({{{0, 40}, {1, 60}}}, false);
-        Append(s, fixture::MpegSequenceHeader(other, kH));
+        Append(s, fixture::MpegSequenceHeader(other, kSfmpvH));
         Append(s, fixture::MpegGroupHeader(true));
-        Append(s, fixture::MpegDcIntraPicture(other, kH, 0, Levels(90, other, kH)));
+        Append(s, fixture::MpegDcIntraPicture(other, kSfmpvH, 0, SfmpvLevels(90, other, kSfmpvH)));
         Append(s, fixture::MpegSequenceEnd());
         Put(h, s);
         SFD_TermSupply(h);
@@ -209,7 +209,7 @@ TEST_F(SfmpvTest, ASecondSequenceHeaderOfAnotherSizeStopsDecoding) {
             Step(h);
             for (int v : Drain(h)) seen.push_back(v);
         }
-        if (other == kW) EXPECT_EQ(seen, (std::vector<int>{40, 60, 90}));
+        if (other == kSfmpvW) EXPECT_EQ(seen, (std::vector<int>{40, 60, 90}));
         else EXPECT_EQ(seen, (std::vector<int>{40, 60}));
         EXPECT_EQ(h->state, 6) << other;
         SFD_Destroy(h);
@@ -276,7 +276,7 @@ TEST_F(SfmpvTest, StopConditionsEndTheStreamEarly) {
         EXPECT_NE(sfd_IsBufTerm(h, h->rows[2].output[0]), 0) << c.pictures << " " << c.gop;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, StopAtNoPicturesSwitchesVideoOff) {
@@ -325,7 +325,7 @@ TEST_F(SfmpvTest, TheOutputRateLimitSpacesTheFrames) {
         EXPECT_EQ(levels, (std::vector<int>{20, 40, 60, 80, 100})) << c.n << "/" << c.m;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
@@ -344,11 +344,11 @@ TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
     };
     for (const Case& c : cases) {
         SFD h = Make(8);
-        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
         Append(s, fixture::MpegGroupHeader(true));
         for (const auto& [type, tr] : c.pictures) {
-            Append(s, type == 1 ? fixture::MpegDcIntraPicture(kW, kH, tr, Levels(50))
-                                : fixture::MpegRepeatPicture(kW, kH, type, tr));
+            Append(s, type == 1 ? fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, tr, SfmpvLevels(50))
+                                : fixture::MpegRepeatPicture(kSfmpvW, kSfmpvH, type, tr));
         }
         Append(s, fixture::MpegSequenceEnd());
         Put(h, s);
@@ -370,7 +370,7 @@ TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
         EXPECT_EQ(times, c.times) << c.pictures.size() << " pictures, second " << c.pictures[1].second;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, IdentifierModeNumbersFramesAndReleasesThemInAnyOrder) {
@@ -402,14 +402,14 @@ TEST_F(SfmpvTest, IdentifierModeNumbersFramesAndReleasesThemInAnyOrder) {
     EXPECT_EQ(h->next_id, 0);
     EXPECT_EQ(SFD_RelIdFrm(h, 0), 0);
     EXPECT_EQ(SFD_RelIdFrm(h, 2147483647), 0);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
     SFD_Destroy(h);
 
     // Errors, each on a fresh handle holding frame 0: an identifier released
     // twice or never given, and frames taken by record once identifiers are used.
     enum Error { kTwice, kUnknown, kByRecord };
     for (Error e : {kTwice, kUnknown, kByRecord}) {
-        g_errors.clear();
+        g_sfmpvErrors.clear();
         h = Make(6);
         Put(h, movie);
         SFD_TermSupply(h);
@@ -431,7 +431,7 @@ TEST_F(SfmpvTest, IdentifierModeNumbersFramesAndReleasesThemInAnyOrder) {
             expected = static_cast<int32_t>(0xFF000207);
         }
         EXPECT_EQ(result, expected) << e;
-        EXPECT_EQ(g_errors, std::vector<int32_t>{expected}) << e;
+        EXPECT_EQ(g_sfmpvErrors, std::vector<int32_t>{expected}) << e;
         SFD_Destroy(h);
     }
 }
@@ -440,11 +440,11 @@ TEST_F(SfmpvTest, ARestartPrimedWithTheFirstSequenceHeaderGoesOnAtAGop) {
     // The second run begins at a GOP without a sequence header; a later header
     // starts its second GOP.
     std::vector<uint8_t> rest = fixture::MpegGroupHeader(true);
-    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(100)));
-    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 1, Levels(120)));
-    Append(rest, fixture::MpegSequenceHeader(kW, kH));
+    Append(rest, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 0, SfmpvLevels(100)));
+    Append(rest, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 1, SfmpvLevels(120)));
+    Append(rest, fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH));
     Append(rest, fixture::MpegGroupHeader(true));
-    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(140)));
+    Append(rest, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 0, SfmpvLevels(140)));
     Append(rest, fixture::MpegSequenceEnd());
     struct Case {
         bool restore;
@@ -466,7 +466,7 @@ TEST_F(SfmpvTest, ARestartPrimedWithTheFirstSequenceHeaderGoesOnAtAGop) {
             Drain(h);
         }
         ASSERT_EQ(h->state, 6);
-        const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kW, kH);
+        const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
         ASSERT_EQ(h->seq_store.length, static_cast<int32_t>(header.size()));
         EXPECT_EQ(std::vector<uint8_t>(h->seq_store.bytes, h->seq_store.bytes + header.size()), header);
         SFD_Stop(h);
@@ -486,15 +486,15 @@ TEST_F(SfmpvTest, ARestartPrimedWithTheFirstSequenceHeaderGoesOnAtAGop) {
         EXPECT_EQ(h->state, 6) << c.restore << " " << c.resume_at_gop;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, APendingHeaderBlockLetsTheStreamBeginAtAGop) {
     std::vector<uint8_t> stream = fixture::MpegGroupHeader(true);
-    Append(stream, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(70)));
-    Append(stream, fixture::MpegDcIntraPicture(kW, kH, 1, Levels(90)));
+    Append(stream, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 0, SfmpvLevels(70)));
+    Append(stream, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 1, SfmpvLevels(90)));
     Append(stream, fixture::MpegSequenceEnd());
-    const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kW, kH);
+    const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
     for (bool pending : {true, false}) {
         SFD h = Make(6);
         if (pending) {
@@ -514,7 +514,7 @@ TEST_F(SfmpvTest, APendingHeaderBlockLetsTheStreamBeginAtAGop) {
         EXPECT_EQ(h->pending_hdr, nullptr) << pending;  // handed over once
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
@@ -522,12 +522,12 @@ TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
     // Pictures with user data of 6 and 40 bytes (the second cut to the slot's 32)
     // and one without; the user data stands between picture header and first slice.
     const std::vector<std::string> texts = {"tag-01", "", std::string(40, 'x')};
-    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
     Append(s, fixture::MpegGroupHeader(true));
     std::vector<std::vector<uint8_t>> expected;
     for (size_t i = 0; i < texts.size(); ++i) {
-        std::vector<uint8_t> picture =
-            fixture::MpegDcIntraPicture(kW, kH, static_cast<int>(i), Levels(static_cast<uint8_t>(40 + 20 * i)));
+        std::vector<uint8_t> picture = fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, static_cast<int>(i),
+                                                                   SfmpvLevels(static_cast<uint8_t>(40 + 20 * i)));
         const uint8_t slice[4] = {0, 0, 1, 1};
         const auto at = std::search(picture.begin() + 4, picture.end(), slice, slice + 4);
         ASSERT_NE(at, picture.end());
@@ -546,7 +546,7 @@ TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
     std::vector<uint8_t> block(8 * kStep, 0xEE);
     EXPECT_EQ(SFD_SetUsrDataBuf(h, block.data(), 2, kStep), static_cast<int32_t>(0xFF000F1D));  // fewer than 3
     SFD_Destroy(h);
-    g_errors.clear();
+    g_sfmpvErrors.clear();
     h = Make(6);
     ASSERT_EQ(SFD_SetUsrDataBuf(h, block.data(), 8, kStep), 0);
     Put(h, s);
@@ -571,7 +571,7 @@ TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
     }
     EXPECT_EQ(levels, (std::vector<int>{40, 60, 80}));
     EXPECT_EQ(got, expected);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, LinkedStreamsPlayOneAfterTheOther) {
@@ -618,7 +618,7 @@ TEST_F(SfmpvTest, LinkedStreamsPlayOneAfterTheOther) {
         }
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, FieldPairModeKeepsAReleasedReferenceUntilANewerOneComes) {
@@ -654,20 +654,20 @@ TEST_F(SfmpvTest, FieldPairModeKeepsAReleasedReferenceUntilANewerOneComes) {
     }
     EXPECT_EQ(seen, (std::vector<int>{80, 100}));
     EXPECT_EQ(h->state, 6);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, FieldPairModePredictsFromItsReferenceRecords) {
     // Decoding order: I (tr 0), I (tr 3), B (tr 1) and B (tr 2) repeating their
     // forward reference, P (tr 4) repeating its reference. Each B shows the first I,
     // the P the second, whichever structure mode decodes them.
-    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kSfmpvW, kSfmpvH);
     Append(s, fixture::MpegGroupHeader(true));
-    Append(s, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(40)));
-    Append(s, fixture::MpegDcIntraPicture(kW, kH, 3, Levels(90)));
-    Append(s, fixture::MpegRepeatPicture(kW, kH, 3, 1));
-    Append(s, fixture::MpegRepeatPicture(kW, kH, 3, 2));
-    Append(s, fixture::MpegRepeatPicture(kW, kH, 2, 4));
+    Append(s, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 0, SfmpvLevels(40)));
+    Append(s, fixture::MpegDcIntraPicture(kSfmpvW, kSfmpvH, 3, SfmpvLevels(90)));
+    Append(s, fixture::MpegRepeatPicture(kSfmpvW, kSfmpvH, 3, 1));
+    Append(s, fixture::MpegRepeatPicture(kSfmpvW, kSfmpvH, 3, 2));
+    Append(s, fixture::MpegRepeatPicture(kSfmpvW, kSfmpvH, 2, 4));
     Append(s, fixture::MpegSequenceEnd());
     for (int32_t structure : {3, 0}) {
         SFD h = Make(4, 1 << 16, structure);
@@ -691,7 +691,7 @@ TEST_F(SfmpvTest, FieldPairModePredictsFromItsReferenceRecords) {
         EXPECT_EQ(h->state, 6) << structure;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 TEST_F(SfmpvTest, FieldPairModeKeepsTwoRecordsOfThePoolMaximumForItsReferences) {
@@ -715,7 +715,7 @@ TEST_F(SfmpvTest, FieldPairModeKeepsTwoRecordsOfThePoolMaximumForItsReferences) 
         EXPECT_EQ(h->n_decoded, structure == 3 ? 15 : 17) << structure;
         SFD_Destroy(h);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_sfmpvErrors.empty());
 }
 
 }  // namespace

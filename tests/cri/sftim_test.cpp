@@ -75,8 +75,8 @@ TEST(SftimAdjustTest, AfterTheAudioOnlyFrameStepsAndWithoutTimerPassThrough) {
     EXPECT_EQ(sftim_Adjust(&plain, 777, kMu, Sec(6.0), kHu), 777);
 }
 
-uint64_t g_ticks = 0;
-uint64_t Ticks() { return g_ticks; }
+uint64_t g_sftimTicks = 0;
+uint64_t Ticks() { return g_sftimTicks; }
 
 TEST(SftimTimerTest, ChannelKeyAndTimeBase) {
     int32_t value = 0;
@@ -97,7 +97,7 @@ TEST(SftimTimerTest, ChannelKeyAndTimeBase) {
     sftim_TimerSetup(0);
     EXPECT_EQ(sftim_IsTimerUsable(), 1);
     EXPECT_EQ(sftim_TimerFrequency(), 10'000'000);
-    g_ticks = 2'000'000'000;  // 2 s of a 1 GHz counter
+    g_sftimTicks = 2'000'000'000;  // 2 s of a 1 GHz counter
     EXPECT_EQ(sftim_TimerNow(), 20'000'000);
     EXPECT_EQ(sftim_GetTimeBase(nullptr), 20'000'000);
     sftim_TimerRelease();

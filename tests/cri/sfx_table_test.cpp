@@ -17,7 +17,7 @@ namespace {
 int32_t Round(double v) { return static_cast<int32_t>(std::trunc(v + 0.5)); }
 
 // A tag: name padded to 8 bytes, the size as 8 hexadecimal digits, the data.
-std::string Tag(const std::string& name, const std::string& data) {
+std::string SfxTableTag(const std::string& name, const std::string& data) {
     std::string t = name;
     t.resize(8, '\0');
     char size[9];
@@ -195,8 +195,8 @@ TEST_F(SfxTableTest, HandlePools) {
 }
 
 TEST_F(SfxTableTest, DepthRecordOfFrame3Is192BytesIn) {
-    const std::string frm = Tag("ZMFSIZE", "40") + Tag("ZMFDATA", Records(5));
-    std::string sfxz = Tag("ZMHDR", "hdr") + Tag("ZMVFRM", frm);
+    const std::string frm = SfxTableTag("ZMFSIZE", "40") + SfxTableTag("ZMFDATA", Records(5));
+    std::string sfxz = SfxTableTag("ZMHDR", "hdr") + SfxTableTag("ZMVFRM", frm);
     SfxZHn* z = sfxz_Create();
     sfxz_SetInfo(z, reinterpret_cast<const uint8_t*>(sfxz.data()), static_cast<int32_t>(sfxz.size()));
     EXPECT_EQ(z->hdr_searched, 1);
@@ -224,24 +224,24 @@ TEST_F(SfxTableTest, DepthRecordsThatRunPastTheirData) {
     const std::string five = Records(5);
     const Case cases[] = {
         // the last record cut short by the data's end
-        {Tag("ZMFSIZE", "40") + Tag("ZMFDATA", five.substr(0, 4 * 0x40 + 0x20)), 4, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "40") + SfxTableTag("ZMFDATA", five.substr(0, 4 * 0x40 + 0x20)), 4, 0, 0x7FFFFFFF},
         // a record size larger than the data
-        {Tag("ZMFSIZE", "1000") + Tag("ZMFDATA", five), 0, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "1000") + SfxTableTag("ZMFDATA", five), 0, 0, 0x7FFFFFFF},
         // a huge record size: the offset wraps in 32 bits
-        {Tag("ZMFSIZE", "40000000") + Tag("ZMFDATA", five), 4, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "40000000") + SfxTableTag("ZMFDATA", five), 4, 0, 0x7FFFFFFF},
         // no size tag, no data tag, unreadable size
-        {Tag("ZMFDATA", five), 1, 0, 0x7FFFFFFF},
-        {Tag("ZMFSIZE", "40"), 1, 0, 0x7FFFFFFF},
-        {Tag("ZMFSIZE", "zz") + Tag("ZMFDATA", five), 1, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFDATA", five), 1, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "40"), 1, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "zz") + SfxTableTag("ZMFDATA", five), 1, 0, 0x7FFFFFFF},
         // the search stops at the end tag
-        {Tag("ZMFSIZE", "40") + Tag("SFXINFE", "") + Tag("ZMFDATA", five), 1, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "40") + SfxTableTag("SFXINFE", "") + SfxTableTag("ZMFDATA", five), 1, 0, 0x7FFFFFFF},
         // a record of two numbers only
-        {Tag("ZMFSIZE", "8") + Tag("ZMFDATA", "1 2     3 4     "), 1, 0, 0x7FFFFFFF},
-        {Tag("ZMFSIZE", "8") + Tag("ZMFDATA", "1 2 3   4 5 6   "), 1, 5, 6},
+        {SfxTableTag("ZMFSIZE", "8") + SfxTableTag("ZMFDATA", "1 2     3 4     "), 1, 0, 0x7FFFFFFF},
+        {SfxTableTag("ZMFSIZE", "8") + SfxTableTag("ZMFDATA", "1 2 3   4 5 6   "), 1, 5, 6},
     };
     for (const Case& c : cases) {
         // Copy into a block of its own size, so a read past it is seen by the sanitizer.
-        const std::string sfxz = Tag("ZMVFRM", c.frm);
+        const std::string sfxz = SfxTableTag("ZMVFRM", c.frm);
         std::vector<uint8_t> block(sfxz.begin(), sfxz.end());
         SfxZHn* z = sfxz_Create();
         sfxz_SetInfo(z, block.data(), static_cast<int32_t>(block.size()));
@@ -278,8 +278,8 @@ TEST_F(SfxTableTest, HexReaderStopsAtItsLength) {
 }
 
 TEST_F(SfxTableTest, DepthCodeTable) {
-    const std::string frm = Tag("ZMFSIZE", "a") + Tag("ZMFDATA", "0 100 f00 0 0 0     ");
-    const std::string sfxz = Tag("ZMVFRM", frm);
+    const std::string frm = SfxTableTag("ZMFSIZE", "a") + SfxTableTag("ZMFDATA", "0 100 f00 0 0 0     ");
+    const std::string sfxz = SfxTableTag("ZMVFRM", frm);
     SfxZHn* z = sfxz_Create();
     sfxz_SetInfo(z, reinterpret_cast<const uint8_t*>(sfxz.data()), static_cast<int32_t>(sfxz.size()));
     std::vector<uint8_t> area(2048, 0xCD);

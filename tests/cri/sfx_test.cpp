@@ -15,15 +15,15 @@
 
 namespace {
 
-std::vector<std::string> g_messages;
-void OnError(void*, const char* message) { g_messages.emplace_back(message); }
+std::vector<std::string> g_sfxMessages;
+void SfxOnError(void*, const char* message) { g_sfxMessages.emplace_back(message); }
 
 // A picture in three planes at 128-byte pitches.
-struct Picture {
+struct SfxPicture {
     int32_t w, h;
     int32_t py, pc;
     std::vector<uint8_t> y, cb, cr;
-    Picture(int32_t width, int32_t height) : w(width), h(height) {
+    SfxPicture(int32_t width, int32_t height) : w(width), h(height) {
         py = (w + 127) / 128 * 128;
         pc = (w / 2 + 127) / 128 * 128;
         y.assign(static_cast<size_t>(py) * h, 16);
@@ -57,10 +57,10 @@ int Kind1(int y) {
 class SfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_messages.clear();
+        g_sfxMessages.clear();
         SJ_Init();
         SFX_Init();
-        SFX_SetErrFn(OnError, nullptr);
+        SFX_SetErrFn(SfxOnError, nullptr);
         work_.assign(SFX_WorkSize(640), 0);
         h_ = sfx_InitHn(work_.data(), static_cast<int32_t>(work_.size()), 640);
         ASSERT_NE(h_, nullptr);
@@ -71,7 +71,7 @@ protected:
         SJ_Finish();
     }
     // Converts the whole picture into out (pitch 4 x width unless given).
-    void Convert(Picture& p, int32_t mode, std::vector<uint32_t>& out, int32_t pitch = -1,
+    void Convert(SfxPicture& p, int32_t mode, std::vector<uint32_t>& out, int32_t pitch = -1,
                  SfxFrmDesc* given = nullptr) {
         SFX_SetCompoMode(h_, mode);
         SFX_SetOutPitchHeight(h_, pitch < 0 ? 4 * p.w : pitch, p.h);
@@ -87,9 +87,9 @@ protected:
 
 TEST_F(SfxTest, ModeZeroBecomes17) {
     EXPECT_EQ(sfxcnv_IsCnvUpHalf(h_), 0);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], "E201312: sfxcnv_IsCnvUpHalf : compo is invalid.");
-    Picture p(64, 32);
+    ASSERT_EQ(g_sfxMessages.size(), 1u);
+    EXPECT_EQ(g_sfxMessages[0], "E201312: sfxcnv_IsCnvUpHalf : compo is invalid.");
+    SfxPicture p(64, 32);
     std::vector<uint32_t> out(64 * 32, 0);
     SFX_SetOutPitchHeight(h_, 256, 32);
     SfxFrmDesc d = p.Desc();
@@ -102,7 +102,7 @@ TEST_F(SfxTest, ModeZeroBecomes17) {
 
 // The studio-range equations, one chroma sample per 2 x 2 pixels.
 TEST_F(SfxTest, Mode17MatchesTheStudioRangeEquations) {
-    Picture p(128, 64);
+    SfxPicture p(128, 64);
     for (int r = 0; r < 64; ++r)
         for (int x = 0; x < 128; ++x) p.Y(x, r) = static_cast<uint8_t>(16 + (x * 219 / 127 + r) % 220);
     for (int r = 0; r < 32; ++r)
@@ -132,7 +132,7 @@ TEST_F(SfxTest, Mode17MatchesTheStudioRangeEquations) {
 }
 
 TEST_F(SfxTest, Mode33TakesAlphaFromTheLowerHalf) {
-    Picture p(320, 480);
+    SfxPicture p(320, 480);
     for (int r = 0; r < 480; ++r)
         for (int x = 0; x < 320; ++x) p.Y(x, r) = static_cast<uint8_t>(r < 240 ? 128 : (x + 3 * r) % 256);
     std::vector<uint32_t> out(320 * 480, 0xEEEEEEEE);
@@ -146,7 +146,7 @@ TEST_F(SfxTest, Mode33TakesAlphaFromTheLowerHalf) {
 
 TEST_F(SfxTest, Mode65FollowsTheStreamMode) {
     // Y 40: band table 4 gives level 1 (alpha 127), band table 5 level 0 (alpha 0).
-    Picture p(64, 32);
+    SfxPicture p(64, 32);
     std::fill(p.y.begin(), p.y.end(), 40);
     std::vector<uint32_t> out(64 * 32);
     SfxFrmDesc d = p.Desc();
@@ -159,7 +159,7 @@ TEST_F(SfxTest, Mode65FollowsTheStreamMode) {
 }
 
 TEST_F(SfxTest, TheKeyTableIsBuiltOncePerRunOfItsMode) {
-    Picture p(64, 32);
+    SfxPicture p(64, 32);
     std::fill(p.y.begin(), p.y.end(), 200);
     std::vector<uint32_t> out(64 * 32);
     Convert(p, 49, out);
@@ -177,21 +177,21 @@ TEST_F(SfxTest, TheKeyTableIsBuiltOncePerRunOfItsMode) {
 }
 
 TEST_F(SfxTest, ModesOutsideTheTableConvertNothing) {
-    Picture p(64, 32);
+    SfxPicture p(64, 32);
     for (int32_t mode : {113, 241, 273}) {
-        g_messages.clear();
+        g_sfxMessages.clear();
         SFX_SetCompoMode(h_, mode);
         EXPECT_EQ(sfxcnv_IsCnvUpHalf(h_), 0);
-        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(g_sfxMessages.empty());
         std::vector<uint32_t> out(64 * 32, 0x12345678);
         Convert(p, mode, out);
-        EXPECT_EQ(g_messages, std::vector<std::string>{"E4111902: sfxcnv_ChkCompoByCbFunc : compo is not support."});
+        EXPECT_EQ(g_sfxMessages, std::vector<std::string>{"E4111902: sfxcnv_ChkCompoByCbFunc : compo is not support."});
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t v) { return v == 0x12345678; }));
     }
 }
 
 TEST_F(SfxTest, SetupMovesThePlanesByEvenSteps) {
-    Picture p(64, 32);
+    SfxPicture p(64, 32);
     SfxFrmDesc d = p.Desc();
     SFX_SetCompoMode(h_, 17);
     SFX_SetOutPitchHeight(h_, 256, 32);
@@ -210,11 +210,11 @@ TEST_F(SfxTest, SetupMovesThePlanesByEvenSteps) {
 }
 
 TEST_F(SfxTest, PitchZeroIsReportedAndFourTimesTheWidthUsed) {
-    Picture p(64, 32);
+    SfxPicture p(64, 32);
     std::fill(p.y.begin(), p.y.end(), 235);
     std::vector<uint32_t> out(64 * 32, 0);
     Convert(p, 17, out, 0);
-    EXPECT_EQ(g_messages, std::vector<std::string>{"E05070809: please set pitch by mwPlyFxSetOutBufPitchHeight()."});
+    EXPECT_EQ(g_sfxMessages, std::vector<std::string>{"E05070809: please set pitch by mwPlyFxSetOutBufPitchHeight()."});
     const uint32_t last = out[64 * 31 + 63];  // the last pixel at 4 x width
     EXPECT_EQ(Alpha(last), 255);
     EXPECT_GE(last & 0xFF, 250u);
@@ -224,7 +224,7 @@ TEST_F(SfxTest, WorkSizeRule) {
     std::vector<uint8_t> work(SFX_WorkSize(320));
     EXPECT_EQ(SFX_WorkSize(320), 480 * 8 + 8285);
     EXPECT_EQ(sfx_InitHn(work.data(), static_cast<int32_t>(work.size()) - 1, 320), nullptr);
-    EXPECT_EQ(g_messages, std::vector<std::string>{"E201194: sfx_InitHn: work size is short."});
+    EXPECT_EQ(g_sfxMessages, std::vector<std::string>{"E201194: sfx_InitHn: work size is short."});
     SfxHn* h = sfx_InitHn(work.data(), static_cast<int32_t>(work.size()), 320);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(h->table) % 32, 0u);
@@ -233,7 +233,7 @@ TEST_F(SfxTest, WorkSizeRule) {
 
 TEST_F(SfxTest, UserDataDConvertsFieldByField) {
     // Top field (first half of each plane) dark, bottom field bright.
-    Picture p(64, 32);
+    SfxPicture p(64, 32);
     for (int r = 0; r < 32; ++r)
         for (int x = 0; x < 64; ++x) p.Y(x, r) = r < 16 ? 16 : 235;
     uint8_t user[24] = {};
@@ -251,7 +251,7 @@ TEST_F(SfxTest, UserDataDConvertsFieldByField) {
     EXPECT_GT(out[20 * 64 + 5] & 0xFF, 128u);
 }
 
-std::string Tag(const std::string& name, const std::string& data) {
+std::string SfxTag(const std::string& name, const std::string& data) {
     std::string t = name;
     t.resize(8, '\0');
     char size[9];
@@ -270,8 +270,8 @@ TEST_F(SfxTest, InformationBlockAndDepthRange) {
     SFX_GetFrmZRange(h_, &d, &lo, &hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 0x7FFFFFFF);
-    const std::string frm = Tag("ZMFSIZE", "a") + Tag("ZMFDATA", "0 10 20   1 30 40   ");
-    const std::string info = Tag("SFXZ", Tag("ZMHDR", "") + Tag("ZMVFRM", frm)) + Tag("SFXINFE", "");
+    const std::string frm = SfxTag("ZMFSIZE", "a") + SfxTag("ZMFDATA", "0 10 20   1 30 40   ");
+    const std::string info = SfxTag("SFXZ", SfxTag("ZMHDR", "") + SfxTag("ZMVFRM", frm)) + SfxTag("SFXINFE", "");
     SFX_SetInfo(h_, reinterpret_cast<const uint8_t*>(info.data()), static_cast<int32_t>(info.size()));
     SFX_GetInfo(h_, &chunk, &size);
     EXPECT_EQ(chunk, reinterpret_cast<const uint8_t*>(info.data()));
@@ -279,7 +279,7 @@ TEST_F(SfxTest, InformationBlockAndDepthRange) {
     EXPECT_EQ(lo, 0x30);
     EXPECT_EQ(hi, 0x40);
     // Without "SFXZ" (it lies after the end tag here) the range is the default.
-    const std::string late = Tag("SFXINFE", "") + Tag("SFXZ", Tag("ZMVFRM", frm));
+    const std::string late = SfxTag("SFXINFE", "") + SfxTag("SFXZ", SfxTag("ZMVFRM", frm));
     SFX_SetInfo(h_, reinterpret_cast<const uint8_t*>(late.data()), static_cast<int32_t>(late.size()));
     SFX_GetFrmZRange(h_, &d, &lo, &hi);
     EXPECT_EQ(lo, 0);

@@ -201,7 +201,7 @@ TEST_F(SjTest, SplitChunk) {
     }
 }
 
-std::vector<uint8_t> Tag(const char* name, const std::string& data, const char* size_text = nullptr) {
+std::vector<uint8_t> SjTag(const char* name, const std::string& data, const char* size_text = nullptr) {
     std::vector<uint8_t> out(16, 0);
     std::memcpy(out.data(), name, std::min<size_t>(std::strlen(name), 8));
     char digits[9];
@@ -213,7 +213,7 @@ std::vector<uint8_t> Tag(const char* name, const std::string& data, const char* 
 
 TEST_F(SjTest, SearchTagWalksHeadersAndStops) {
     std::vector<uint8_t> all;
-    for (auto part : {Tag("CRIHEAD", "abc"), Tag("SFDINFO", "hello"), Tag("STOP", ""), Tag("LATER", "zz")})
+    for (auto part : {SjTag("CRIHEAD", "abc"), SjTag("SFDINFO", "hello"), SjTag("STOP", ""), SjTag("LATER", "zz")})
         all.insert(all.end(), part.begin(), part.end());
     SjChunk chunk{all.data(), static_cast<int32_t>(all.size())}, out;
     uint8_t* found = SJ_SearchTag(&chunk, "SFDINFO", nullptr, &out);
@@ -228,7 +228,7 @@ TEST_F(SjTest, SearchTagWalksHeadersAndStops) {
 }
 
 TEST_F(SjTest, SearchTagClampsASizeBeyondTheChunk) {
-    std::vector<uint8_t> all = Tag("BIG", "12345", "7FFFFFF0");
+    std::vector<uint8_t> all = SjTag("BIG", "12345", "7FFFFFF0");
     SjChunk chunk{all.data(), static_cast<int32_t>(all.size())}, out;
     ASSERT_EQ(SJ_SearchTag(&chunk, "BIG", nullptr, &out), all.data());
     EXPECT_EQ(out.length, 5);

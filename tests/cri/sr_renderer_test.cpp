@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr int32_t kArena = 12 << 20;
+constexpr int32_t kSrRendererArena = 12 << 20;
 
 // A one- to three-row block table: column 0 the block's data, optional column 1
 // with 1 on the loop row.
-std::vector<uint8_t> BlockTable(const std::vector<std::vector<uint8_t>>& blocks, int loopRow = -1) {
+std::vector<uint8_t> SrRendererBlockTable(const std::vector<std::vector<uint8_t>>& blocks, int loopRow = -1) {
     fixture::UtfTableBuilder b("Waveform");
     std::vector<fixture::UtfValue> data, loop;
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -39,8 +39,8 @@ std::vector<uint8_t> BlockTable(const std::vector<std::vector<uint8_t>>& blocks,
 struct RendererTest : ::testing::Test {
     void SetUp() override {
         criHeap_Initialize();
-        arena.resize(kArena);
-        heap = criHeap_Create(arena.data(), kArena);
+        arena.resize(kSrRendererArena);
+        heap = criHeap_Create(arena.data(), kSrRendererArena);
         ASSERT_NE(heap, nullptr);
     }
     void TearDown() override {
@@ -194,7 +194,7 @@ TEST_F(RendererTest, AStereoMemoryVoiceComesOutOnTheFrontAndSurroundPairs) {
     Make();
     const int frames = 1500;
     const std::vector<int16_t> pcm = StereoRamp(frames);
-    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    const std::vector<uint8_t> table = SrRendererBlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
     CriSrVoice* v = MemoryVoice(table, 2, 2);
     ASSERT_NE(v, nullptr);
     master->LockVoices();
@@ -284,7 +284,7 @@ TEST_F(RendererTest, AForcedLoopPlaysUntilStoppedAndEndedVoicesReleaseAtOnce) {
     Make();
     std::vector<int16_t> pcm(2 * 300);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = 8000;
-    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    const std::vector<uint8_t> table = SrRendererBlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
     CriSrVoice* v = MemoryVoice(table, 2, 2);
     ASSERT_NE(v, nullptr);
     master->LockVoices();
@@ -316,7 +316,7 @@ TEST_F(RendererTest, AForcedLoopPlaysUntilStoppedAndEndedVoicesReleaseAtOnce) {
 
     // A voice that ended by itself is released at once.
     const std::vector<uint8_t> shortTable =
-        BlockTable({fixture::WriteLpcmElement(1, 48000, 2, std::vector<int16_t>(64, 100))});
+        SrRendererBlockTable({fixture::WriteLpcmElement(1, 48000, 2, std::vector<int16_t>(64, 100))});
     CriSrVoice* w = MemoryVoice(shortTable, 1, 2);
     ASSERT_NE(w, nullptr);
     master->LockVoices();
@@ -370,7 +370,7 @@ TEST_F(RendererTest, StartThenStopBeforeARenderEndsAndSwapCrossesThePair) {
         pcm.push_back(4000);
         pcm.push_back(-12000);
     }
-    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    const std::vector<uint8_t> table = SrRendererBlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
     CriSrVoice* v = MemoryVoice(table, 2, 2);
     ASSERT_NE(v, nullptr);
     master->LockVoices();
@@ -432,7 +432,7 @@ TEST_F(RendererTest, TheFilledRingTakesAFifthChunkOnlyAfterTheSlaveTookOne) {
 TEST_F(RendererTest, VoicesOfASyncGroupHoldUntilItIsReleasedThenStartTogether) {
     Make();
     std::vector<int16_t> pcm(2 * 2000, 6000);
-    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    const std::vector<uint8_t> table = SrRendererBlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
     master->LockVoices();
     const uint32_t id = master->Registers()->CreateSync();
     master->UnlockVoices();
@@ -480,7 +480,7 @@ void StalledOutput(void*) {}
 TEST_F(RendererTest, AReleaseWithoutRendersEndsTheVoiceItselfAndSaysSo) {
     Make();
     std::vector<int16_t> pcm(2 * 300, 5000);
-    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    const std::vector<uint8_t> table = SrRendererBlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
     CriSrVoice* v = MemoryVoice(table, 2, 2);
     ASSERT_NE(v, nullptr);
     master->LockVoices();
@@ -591,7 +591,7 @@ TEST_F(RendererTest, TwoWakeUpsDuringOneStepGiveExactlyOneMoreStep) {
 TEST_F(RendererTest, AStormOfVoicesBesideAnOutputThreadEndsWithoutDeadlock) {
     Make();
     std::vector<int16_t> pcm(2 * 2000, 3000);
-    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    const std::vector<uint8_t> table = SrRendererBlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
     std::atomic<bool> run{true};
     std::thread output([&] {
         std::vector<float> plane(6 * 512);

@@ -32,13 +32,13 @@ struct Rig {
     uint8_t flag0 = 0;
 };
 
-double Ramp(uint64_t n) { return 0.25 + 0.5 * std::sin(n * 0.05); }
+double SrVoiceBlocksRamp(uint64_t n) { return 0.25 + 0.5 * std::sin(n * 0.05); }
 
 using SrVoiceBlocksTest = SrGraphTest;
 
 TEST_F(SrVoiceBlocksTest, EnvelopeFollowsItsSegments) {
     // Delay 10, attack 20, hold 30, decay 100 samples to sustain 0: the voice is done at 160.
-    SrTestSource* src = Source(1, [](uint32_t, uint64_t n) { return static_cast<float>(Ramp(n)); });
+    SrTestSource* src = Source(1, [](uint32_t, uint64_t n) { return static_cast<float>(SrVoiceBlocksRamp(n)); });
     Rig<CriSrEnvelopeGenerator> rig(heap, src);
     rig.block.SetTimes(10, 20, 30, 100, 0, 0.0f);
     rig.block.KeyOn();
@@ -54,26 +54,26 @@ TEST_F(SrVoiceBlocksTest, EnvelopeFollowsItsSegments) {
         const std::vector<float> out = rig.Pull(64);
         for (uint32_t i = 0; i < 64; ++i) {
             const uint64_t t = f * 64 + i;
-            ASSERT_NEAR(out[i], level(t) * Ramp(t), 1e-6) << t;
+            ASSERT_NEAR(out[i], level(t) * SrVoiceBlocksRamp(t), 1e-6) << t;
         }
         EXPECT_EQ(rig.block.GetState(), states[f]) << f;
     }
 }
 
 TEST_F(SrVoiceBlocksTest, EnvelopeEdgesAndGainSteps) {
-    SrTestSource* src = Source(1, [](uint32_t, uint64_t n) { return static_cast<float>(Ramp(n)); });
+    SrTestSource* src = Source(1, [](uint32_t, uint64_t n) { return static_cast<float>(SrVoiceBlocksRamp(n)); });
     Rig<CriSrEnvelopeGenerator> rig(heap, src);
     // All times 0, sustain 1.0: full level from the first block, state 5.
     rig.block.SetTimes(0, 0, 0, 0, 0, 1.0f);
     rig.block.KeyOn();
     std::vector<float> out = rig.Pull(128);
-    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(out[i], static_cast<float>(Ramp(i))) << i;
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(out[i], static_cast<float>(SrVoiceBlocksRamp(i))) << i;
     EXPECT_EQ(rig.block.GetState(), kCriSrEgSustain);
     // A gain step 1.0 -> 0.0 fades over one block; the last sample keeps 1/n.
     rig.block.SetGain(0.0f);
     out = rig.Pull(128);
-    for (uint32_t i = 0; i < 128; ++i) ASSERT_NEAR(out[i], (1.0 - i / 128.0) * Ramp(128 + i), 1e-6) << i;
-    EXPECT_NEAR(out[127], Ramp(255) / 128.0, 1e-6);
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_NEAR(out[i], (1.0 - i / 128.0) * SrVoiceBlocksRamp(128 + i), 1e-6) << i;
+    EXPECT_NEAR(out[127], SrVoiceBlocksRamp(255) / 128.0, 1e-6);
     rig.Pull(128);
     EXPECT_EQ(rig.flag0, 0);
     EXPECT_EQ(src->position, 384u);  // the silent block still consumed its input

@@ -17,7 +17,7 @@ namespace {
 // The mixer clears its block with a tiny value in sample 0 (against denormals).
 constexpr double kGuard = 2e-7;
 
-std::vector<float> Tone(int32_t rate, int32_t samples, double hz, double amplitude, double phase = 0.0) {
+std::vector<float> SrVoiceCoreTone(int32_t rate, int32_t samples, double hz, double amplitude, double phase = 0.0) {
     std::vector<float> v(samples);
     for (int32_t i = 0; i < samples; ++i)
         v[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * i / rate + phase));
@@ -48,7 +48,7 @@ TEST_F(VoiceCoreTest, AnAttackRampsTheDecodedToneToFullLevel) {
     std::vector<std::vector<float>> decoded;
     fixture::AdxOptions o;
     o.rate = 48000;
-    const std::vector<uint8_t> adx = fixture::EncodeAdx({Tone(48000, 4000, 440.0, 0.5)}, o, &decoded);
+    const std::vector<uint8_t> adx = fixture::EncodeAdx({SrVoiceCoreTone(48000, 4000, 440.0, 0.5)}, o, &decoded);
     CriSrVoiceCoreSj* v = Start(kCriAcCodecAdx, 48000.0f, adx);
     v->Core()->SetEnvelope(0, 10, 0, 0, 0, 1.0f);
     v->Core()->KeyOn();
@@ -76,7 +76,7 @@ TEST_F(VoiceCoreTest, HalfRateSourcesComeOutInterpolated) {
         SetUp();
         std::vector<uint8_t> data;
         std::vector<float> decoded;
-        const std::vector<float> tone = Tone(24000, 3000, 300.0, 0.4, 1.0);
+        const std::vector<float> tone = SrVoiceCoreTone(24000, 3000, 300.0, 0.4, 1.0);
         if (c.codec == kCriAcCodecAdx) {
             fixture::AdxOptions o;
             o.rate = 24000;
@@ -189,7 +189,7 @@ TEST_F(VoiceCoreTest, AFinishedEnvelopeEndsTheVoiceWhileDataRemains) {
 TEST_F(VoiceCoreTest, IntroLoopPositionsWrapInTheLoopedPart) {
     const auto stream = [](int32_t samples) {
         fixture::AdxOptions o;
-        return fixture::EncodeAdx({Tone(48000, samples, 500.0, 0.3)}, o);
+        return fixture::EncodeAdx({SrVoiceCoreTone(48000, samples, 500.0, 0.3)}, o);
     };
     struct Case {
         std::vector<int32_t> streams;

@@ -270,22 +270,22 @@ TEST_F(StreamLibraryTest, ArchiveMembersGiveTheirFileAndSectorRange) {
     ADXF_ResetPartition(1);
 }
 
-int g_calls[kSvmKinds];
+int g_streamLibraryCalls[kSvmKinds];
 int32_t CountCall(void* user) {
-    ++g_calls[reinterpret_cast<intptr_t>(user)];
+    ++g_streamLibraryCalls[reinterpret_cast<intptr_t>(user)];
     return 0;
 }
 
 TEST_F(StreamLibraryTest, ExecServersRunsEveryListUnthreadedAndTheMainListThreaded) {
     // Unthreaded: every kind's list on the caller.
     StartSoundFramework(nullptr, false, SoundOutput::None);
-    std::fill(std::begin(g_calls), std::end(g_calls), 0);
+    std::fill(std::begin(g_streamLibraryCalls), std::end(g_streamLibraryCalls), 0);
     int32_t ids[3];
     const int32_t kinds[3] = {kSvmKindVsync, kSvmKindMain, kSvmKindIdle};
     for (int i = 0; i < 3; ++i)
         ids[i] = SVM_SetCbSvr(kinds[i], CountCall, reinterpret_cast<void*>(intptr_t{kinds[i]}), "t");
     ExecServers();
-    for (int32_t kind : kinds) EXPECT_EQ(g_calls[kind], 1) << kind;
+    for (int32_t kind : kinds) EXPECT_EQ(g_streamLibraryCalls[kind], 1) << kind;
     for (int i = 0; i < 3; ++i) SVM_DelCbSvr(kinds[i], ids[i]);
     StopSoundFramework();
     EXPECT_EQ(ADXM_GetFrameworkInfo().vsync_priority, 2);
@@ -294,11 +294,11 @@ TEST_F(StreamLibraryTest, ExecServersRunsEveryListUnthreadedAndTheMainListThread
     // Threaded: the caller runs only the main list.
     StartSoundFramework(nullptr, true, SoundOutput::None);
     SVM_Init();
-    std::fill(std::begin(g_calls), std::end(g_calls), 0);
+    std::fill(std::begin(g_streamLibraryCalls), std::end(g_streamLibraryCalls), 0);
     int32_t main = SVM_SetCbSvr(kSvmKindMain, CountCall, reinterpret_cast<void*>(intptr_t{kSvmKindMain}), "main");
     ExecServers();
     ExecServers();
-    EXPECT_EQ(g_calls[kSvmKindMain], 2);
+    EXPECT_EQ(g_streamLibraryCalls[kSvmKindMain], 2);
     SVM_DelCbSvr(kSvmKindMain, main);
     SVM_Finish();
     StopSoundFramework();

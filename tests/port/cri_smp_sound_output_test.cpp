@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Calls {
+struct CriSmpSoundOutputCalls {
     std::atomic<int> count{0};
     std::atomic<int> badBlocks{0};
 };
@@ -27,7 +27,7 @@ struct Calls {
 const float kLevels[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
 
 void Renderer(void* user, int32_t channels, float* const* buffers, int32_t samples) {
-    auto* calls = static_cast<Calls*>(user);
+    auto* calls = static_cast<CriSmpSoundOutputCalls*>(user);
     ++calls->count;
     if (samples != 128 || channels != 6) ++calls->badBlocks;
     for (int32_t c = 0; c < channels; ++c)
@@ -42,7 +42,7 @@ protected:
         StopSoundFramework();
     }
     CriSmpSoundOutput output_;
-    Calls calls_;
+    CriSmpSoundOutputCalls calls_;
 };
 
 TEST_F(SoundOutputTest, SixChannelBlocksFoldToStereo) {
@@ -97,7 +97,7 @@ TEST(SoundOutputDeviceTest, TheDiskDriverTakesSixChannelsOrFallsBackToStereo) {
         const audio::OutputInfo info = audio::GetOutputInfo();
         EXPECT_STREQ(info.driver, "disk");
         EXPECT_EQ(info.channels, c.channels);
-        Calls calls;
+        CriSmpSoundOutputCalls calls;
         CriSmpSoundOutput output;
         ASSERT_TRUE(output.Start(Renderer, &calls));
         for (int i = 0; i < 1000 && calls.count < 64; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

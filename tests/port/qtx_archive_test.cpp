@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadHost(const std::string& path) {
+std::vector<uint8_t> QtxArchiveReadHost(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -143,7 +143,7 @@ TEST(Archive, FileWriterAndFileReaderRoundTripAPakHeader) {
         EXPECT_EQ(writer.GetByteCount(), 37u + 24u + (16u + 9u + 5u) + (16u + 0u + 1u));
         EXPECT_TRUE(writer.Close());
     }
-    const std::vector<uint8_t> bytes = ReadHost(tree.Root() + "/head.bin");
+    const std::vector<uint8_t> bytes = QtxArchiveReadHost(tree.Root() + "/head.bin");
     ASSERT_EQ(bytes.size(), 37u + 24u + 30u + 17u);
     // Little-endian words at fixed offsets, independent of the reader.
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 37, bytes.begin() + 45),

@@ -16,11 +16,11 @@ namespace {
 
 using testtree::ResourceTree;
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using QtxFileBytes = std::vector<uint8_t>;
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+QtxFileBytes TextBytes(const std::string& s) { return QtxFileBytes(s.begin(), s.end()); }
 
-std::string Slurp(const std::string& hostPath) {
+std::string QtxFileSlurp(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(FileTest, FiveByteFileSizeAndRead) {
-    tree.WriteData("QTX/Five.bin", B("12345"));
+    tree.WriteData("QTX/Five.bin", TextBytes("12345"));
     int32_t size = -7;
     EXPECT_EQ(QTX_GetFileSize("qtx\\five.bin", &size), 0);
     EXPECT_EQ(size, 8);  // rounded up to a multiple of 4
@@ -75,8 +75,8 @@ TEST_F(FileTest, MissingAndEmptyFiles) {
 }
 
 TEST_F(FileTest, DataFolderSwitchesAndSeparatorForms) {
-    tree.WriteData("EVENT/ev0101.bin", B("event"));
-    tree.WriteData("stg01.bin", B("stage"));
+    tree.WriteData("EVENT/ev0101.bin", TextBytes("event"));
+    tree.WriteData("stg01.bin", TextBytes("stage"));
     EXPECT_STREQ(DataSubDir, "gd_PC/");
 
     EXPECT_EQ(QTX_ChangeDataDir("EVENT"), 0);
@@ -108,7 +108,7 @@ TEST_F(FileTest, DataFolderSwitchesAndSeparatorForms) {
 }
 
 TEST_F(FileTest, ReadJobRunsThroughTheInstalledRunner) {
-    tree.WriteData("job.bin", B("job!"));
+    tree.WriteData("job.bin", TextBytes("job!"));
     static int runs;
     runs = 0;
     QTX_SetReadJobRunner([](void (*job)(void*), void* arg) {
@@ -133,7 +133,7 @@ TEST(FileText, ToLowerIsBytewise) {
 
 TEST_F(FileTest, FileObjectModes) {
     const std::string root = tree.Root();
-    tree.Write("f/keep.bin", B("keep"));
+    tree.Write("f/keep.bin", TextBytes("keep"));
     const struct {
         int mode;
         bool existing;
@@ -159,7 +159,7 @@ TEST_F(FileTest, FileObjectModes) {
             EXPECT_EQ(f.Path(), "F\\t.bin");
         }
         if (c.contentAfter) {
-            EXPECT_EQ(Slurp(root + "/f/t.bin"), c.contentAfter);
+            EXPECT_EQ(QtxFileSlurp(root + "/f/t.bin"), c.contentAfter);
         } else {
             EXPECT_FALSE(fs::exists(root + "/f/t.bin"));
         }
@@ -207,8 +207,8 @@ TEST_F(FileTest, FileObjectOperations) {
 }
 
 TEST_F(FileTest, ResourceFileLoadsIntoItsOwnBlock) {
-    tree.WriteData("tex/Pack.bin", B("0123456789"));
-    tree.WriteData("tex/small.bin", B("ab"));
+    tree.WriteData("tex/Pack.bin", TextBytes("0123456789"));
+    tree.WriteData("tex/small.bin", TextBytes("ab"));
     QTXResourceFile res;
     EXPECT_EQ(res.root, "./resource/");
     EXPECT_EQ(res.data, nullptr);
@@ -241,11 +241,11 @@ TEST_F(FileTest, SaveFilePrimitivesAndTheirCodes) {
     EXPECT_EQ(LastCardResult, -4);
     EXPECT_EQ(QTX_WriteSaveFile(path, "savedata", 8), 0);
     EXPECT_EQ(LastCardResult, -4);  // write does not touch it
-    EXPECT_EQ(Slurp(host), "savedata");
+    EXPECT_EQ(QtxFileSlurp(host), "savedata");
 
     EXPECT_EQ(QTX_CreateSaveFile(path), 0);  // existing file kept
     EXPECT_EQ(LastCardResult, 0);
-    EXPECT_EQ(Slurp(host), "savedata");
+    EXPECT_EQ(QtxFileSlurp(host), "savedata");
 
     char buf[8] = {};
     EXPECT_EQ(QTX_ReadSaveFile(path, buf, 8), 0);
@@ -259,7 +259,7 @@ TEST_F(FileTest, SaveFilePrimitivesAndTheirCodes) {
     EXPECT_EQ(QTX_ReadSaveFile(path, buf, 8), -4);
 
     EXPECT_EQ(QTX_CreateSaveFile(path), 0);  // a missing file is created empty
-    EXPECT_EQ(Slurp(host), "");
+    EXPECT_EQ(QtxFileSlurp(host), "");
     EXPECT_TRUE(QTX_FileExists(path));
     EXPECT_TRUE(QTX_DeleteFile(path));
     EXPECT_FALSE(QTX_FileExists(path));

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> QtxIniBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 using Entries = std::map<std::string, std::string>;
 
@@ -56,8 +56,8 @@ TEST(Ini, LinesOfAFileBecomeCompositeEntries) {
 TEST(Ini, GetIntReadsNumbersOfOneToFiveCharacters) {
     testtree::ResourceTree tree;
     tree.Write("Config/StageSelectConfig.ini",
-               Bytes("[debug]\nin_game_debug = 1\nsix = 123456\nfive = -1234\nword = abc\n"
-                     "mixed = 7x\nlead = x7\nDEBUG = 3\n[DEBUG]\nin_game_debug = 9\n"));
+               QtxIniBytes("[debug]\nin_game_debug = 1\nsix = 123456\nfive = -1234\nword = abc\n"
+                           "mixed = 7x\nlead = x7\nDEBUG = 3\n[DEBUG]\nin_game_debug = 9\n"));
     QTXIniFile ini;
     ASSERT_EQ(ini.Load(".\\Config\\StageSelectConfig.ini"), QTX_INI_OK);
     EXPECT_TRUE(ini.IsLoaded());
@@ -102,8 +102,8 @@ TEST(Ini, MissingFileIsNotLoaded) {
 
 TEST(Ini, SecondLoadAddsToTheEntries) {
     testtree::ResourceTree tree;
-    tree.Write("a.ini", Bytes("[s]\nx=1\ny=2"));
-    tree.Write("b.ini", Bytes("[s]\ny=3\nz=4\n"));
+    tree.Write("a.ini", QtxIniBytes("[s]\nx=1\ny=2"));
+    tree.Write("b.ini", QtxIniBytes("[s]\ny=3\nz=4\n"));
     tree.Write("empty.ini", {});
     QTXIniFile ini;
     ASSERT_EQ(ini.Load("a.ini"), QTX_INI_OK);

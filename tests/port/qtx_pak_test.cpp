@@ -16,9 +16,9 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> QtxPakBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-std::vector<uint8_t> ReadHost(const std::string& path) {
+std::vector<uint8_t> QtxPakReadHost(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -40,7 +40,7 @@ struct Source {
 
 std::vector<Source> Sources() {
     return {
-        {"Tex/Stage01.INF", "Tex\\Stage01.INF", "tex\\stage01.inf", "stage01.inf", Bytes("info")},
+        {"Tex/Stage01.INF", "Tex\\Stage01.INF", "tex\\stage01.inf", "stage01.inf", QtxPakBytes("info")},
         {"Tex/A/Sky.DDS", "tex//a/SKY.dds", "tex\\a\\sky.dds", "sky.dds", std::vector<uint8_t>(300, 0x5A)},
         {"empty.bin", "./empty.bin", ".\\empty.bin", "empty.bin", {}},
         {"Tex/zz.bin", "Tex/zz.bin", "tex\\zz.bin", "zz.bin", {0, 1, 2, 3, 255}},
@@ -56,7 +56,7 @@ TEST(Pak, EmptyPakIs61Bytes) {
     ASSERT_NE(manager.GetCurrent(), nullptr);
     EXPECT_EQ(manager.GetCurrent()->GetMemberCount(), 0u);
     ASSERT_TRUE(manager.Save("empty.pak"));
-    const std::vector<uint8_t> bytes = ReadHost(tree.Root() + "/empty.pak");
+    const std::vector<uint8_t> bytes = QtxPakReadHost(tree.Root() + "/empty.pak");
     std::vector<uint8_t> expected(61, 0);
     expected[0] = 1;
     expected[1] = 'p';
@@ -77,10 +77,10 @@ TEST(Pak, SaveMatchesTheFixtureWriterByteForByte) {
     }
     // The same source again under another spelling: same key, both kept.
     manager.AddFile("TEX\\STAGE01.inf");
-    builder.Add("tex\\stage01.inf", "stage01.inf", Bytes("info"));
+    builder.Add("tex\\stage01.inf", "stage01.inf", QtxPakBytes("info"));
 
     ASSERT_TRUE(manager.Save("Out.pak"));
-    const std::vector<uint8_t> saved = ReadHost(tree.Root() + "/Out.pak");
+    const std::vector<uint8_t> saved = QtxPakReadHost(tree.Root() + "/Out.pak");
     const std::vector<uint8_t> expected = builder.Build();
     EXPECT_EQ(saved, expected);
     // Header words checked on the bytes: 5 members, 4 + 300 + 0 + 5 + 4 = 313 bytes.
@@ -156,11 +156,11 @@ TEST(Pak, MemberBytesLieInLowBlocks) {
 
 TEST(Pak, FindMemberByKeyThenByName) {
     fixture::PakImageBuilder builder;
-    builder.Add("\\tex\\stage01.inf", "stage01.inf", Bytes("lead"));  // a key keeps its separator
-    builder.Add("src\\b.bin", "dir\\b.bin", Bytes("b"));
-    builder.Add("src\\a.bin", "dir\\b.bin", Bytes("a"));  // same name, smaller key
-    builder.Add("dup", "first", Bytes("1"));
-    builder.Add("dup", "second", Bytes("2"));  // same key: the later one is found
+    builder.Add("\\tex\\stage01.inf", "stage01.inf", QtxPakBytes("lead"));  // a key keeps its separator
+    builder.Add("src\\b.bin", "dir\\b.bin", QtxPakBytes("b"));
+    builder.Add("src\\a.bin", "dir\\b.bin", QtxPakBytes("a"));  // same name, smaller key
+    builder.Add("dup", "first", QtxPakBytes("1"));
+    builder.Add("dup", "second", QtxPakBytes("2"));  // same key: the later one is found
     const std::vector<uint8_t> image = builder.Build();
     QTXPakManager manager;
     QTXPakFile* pack = manager.OpenFromMemory(image.data(), static_cast<int32_t>(image.size()));
@@ -193,7 +193,7 @@ TEST(Pak, FindMemberByKeyThenByName) {
         out.name = "untouched";
         const bool found = pack->FindMember(c.query, &out);
         EXPECT_EQ(found, c.found) << c.query;
-        if (found) EXPECT_EQ(MemberBytes(out), Bytes(c.bytes)) << c.query;
+        if (found) EXPECT_EQ(MemberBytes(out), QtxPakBytes(c.bytes)) << c.query;
         else EXPECT_EQ(out.name, "untouched") << c.query;
     }
     QTXPakEntry out;
@@ -203,7 +203,7 @@ TEST(Pak, FindMemberByKeyThenByName) {
 TEST(Pak, ByteOrderMarkTwoReadsSwappedWords) {
     fixture::PakImageBuilder builder;
     builder.SetMark(2);
-    builder.Add("k\\one", "one", Bytes("ABCDEFGH"));
+    builder.Add("k\\one", "one", QtxPakBytes("ABCDEFGH"));
     builder.Add("k\\two", "two", std::vector<uint8_t>(0x102, 7));
     const std::vector<uint8_t> image = builder.Build();
     // The member count word is stored high byte first.
@@ -219,22 +219,22 @@ TEST(Pak, ByteOrderMarkTwoReadsSwappedWords) {
     EXPECT_EQ(entry.size, 0x102u);
     EXPECT_EQ(MemberBytes(entry), std::vector<uint8_t>(0x102, 7));
     ASSERT_TRUE(pack->FindMember("k/one", &entry));
-    EXPECT_EQ(MemberBytes(entry), Bytes("ABCDEFGH"));  // data bytes are never swapped
+    EXPECT_EQ(MemberBytes(entry), QtxPakBytes("ABCDEFGH"));  // data bytes are never swapped
 
     // Saved again, it is written with mark 1 and little-endian words.
     testtree::ResourceTree tree;
     ASSERT_TRUE(manager.Save("again.pak"));
     fixture::PakImageBuilder native;
-    native.Add("k\\one", "one", Bytes("ABCDEFGH"));
+    native.Add("k\\one", "one", QtxPakBytes("ABCDEFGH"));
     native.Add("k\\two", "two", std::vector<uint8_t>(0x102, 7));
-    EXPECT_EQ(ReadHost(tree.Root() + "/again.pak"), native.Build());
+    EXPECT_EQ(QtxPakReadHost(tree.Root() + "/again.pak"), native.Build());
 }
 
 TEST(Pak, TagIsReadButNotChecked) {
     fixture::PakImageBuilder builder;
     builder.SetClassName("something else");
     builder.SetVersion(9);
-    builder.Add("k", "n", Bytes("x"));
+    builder.Add("k", "n", QtxPakBytes("x"));
     const std::vector<uint8_t> image = builder.Build();
     QTXPakManager manager;
     QTXPakFile* pack = manager.OpenFromMemory(image.data(), static_cast<int32_t>(image.size()));
@@ -245,37 +245,37 @@ TEST(Pak, TagIsReadButNotChecked) {
 TEST(Pak, DamagedPaksAreRefused) {
     const std::vector<uint8_t> fine = [] {
         fixture::PakImageBuilder b;
-        b.Add("a\\key", "key", Bytes("first member"));
-        b.Add("b\\key", "other", Bytes("second"));
+        b.Add("a\\key", "key", QtxPakBytes("first member"));
+        b.Add("b\\key", "other", QtxPakBytes("second"));
         return b.Build();
     }();
     std::vector<std::pair<const char*, std::vector<uint8_t>>> images;
     {
         fixture::PakImageBuilder b;
         b.SetEntryCount(0xFFFFFFFFu);
-        b.Add("k", "n", Bytes("x"));
+        b.Add("k", "n", QtxPakBytes("x"));
         images.push_back({"entry count 0xFFFFFFFF", b.Build()});
     }
     {
         fixture::PakImageBuilder b;
         b.SetEntryCount(3);
-        b.Add("k", "n", Bytes("x"));
+        b.Add("k", "n", QtxPakBytes("x"));
         images.push_back({"entry count one too many", b.Build()});
     }
     {
         fixture::PakImageBuilder b;
-        b.Add("k", "n", Bytes("x")).keyLengthWord = 0xFFFFFFF0u;
+        b.Add("k", "n", QtxPakBytes("x")).keyLengthWord = 0xFFFFFFF0u;
         images.push_back({"key length past the end", b.Build()});
     }
     {
         fixture::PakImageBuilder b;
-        b.Add("k", "n", Bytes("x")).dataSizeWord = 0x7FFFFFFFu;
+        b.Add("k", "n", QtxPakBytes("x")).dataSizeWord = 0x7FFFFFFFu;
         images.push_back({"data size past the end", b.Build()});
     }
     {
         fixture::PakImageBuilder b;
-        b.Add("k", "n", Bytes("abc"));
-        b.Add("k2", "n2", Bytes("def")).dataSizeWord = 4;  // one byte more than is there
+        b.Add("k", "n", QtxPakBytes("abc"));
+        b.Add("k2", "n2", QtxPakBytes("def")).dataSizeWord = 4;  // one byte more than is there
         images.push_back({"last member one byte short", b.Build()});
     }
     {
@@ -315,7 +315,7 @@ TEST(Pak, OpenArgumentsAndClose) {
     testtree::ResourceTree tree;
     const std::vector<uint8_t> image = [] {
         fixture::PakImageBuilder b;
-        b.Add("k", "n", Bytes("x"));
+        b.Add("k", "n", QtxPakBytes("x"));
         return b.Build();
     }();
     QTXPakManager manager;
@@ -347,13 +347,13 @@ TEST(Pak, OpenArgumentsAndClose) {
 TEST(Pak, ExtractWritesMembersAndRefusesEscapingNames) {
     testtree::ResourceTree tree;
     fixture::PakImageBuilder builder;
-    builder.Add("k1", "top.bin", Bytes("top"));
-    builder.Add("k2", "tex\\deep\\a.dds", Bytes("deep"));
-    builder.Add("k3", "..\\escape.bin", Bytes("bad"));
-    builder.Add("k4", "tex\\..\\..\\escape2.bin", Bytes("bad"));
-    builder.Add("k5", "\\abs.bin", Bytes("bad"));
-    builder.Add("k6", "c:\\drive.bin", Bytes("bad"));
-    builder.Add("k7", "dots..name.bin", Bytes("ok"));
+    builder.Add("k1", "top.bin", QtxPakBytes("top"));
+    builder.Add("k2", "tex\\deep\\a.dds", QtxPakBytes("deep"));
+    builder.Add("k3", "..\\escape.bin", QtxPakBytes("bad"));
+    builder.Add("k4", "tex\\..\\..\\escape2.bin", QtxPakBytes("bad"));
+    builder.Add("k5", "\\abs.bin", QtxPakBytes("bad"));
+    builder.Add("k6", "c:\\drive.bin", QtxPakBytes("bad"));
+    builder.Add("k7", "dots..name.bin", QtxPakBytes("ok"));
     builder.Add("k8", "empty.bin", {});
     const std::vector<uint8_t> image = builder.Build();
     QTXPakManager manager;
@@ -363,9 +363,9 @@ TEST(Pak, ExtractWritesMembersAndRefusesEscapingNames) {
 
     EXPECT_FALSE(manager.Extract("work\\out"));  // refused members make it false
     const std::string out = tree.Root() + "/work/out";
-    EXPECT_EQ(ReadHost(out + "/top.bin"), Bytes("top"));
-    EXPECT_EQ(ReadHost(out + "/tex/deep/a.dds"), Bytes("deep"));
-    EXPECT_EQ(ReadHost(out + "/dots..name.bin"), Bytes("ok"));
+    EXPECT_EQ(QtxPakReadHost(out + "/top.bin"), QtxPakBytes("top"));
+    EXPECT_EQ(QtxPakReadHost(out + "/tex/deep/a.dds"), QtxPakBytes("deep"));
+    EXPECT_EQ(QtxPakReadHost(out + "/dots..name.bin"), QtxPakBytes("ok"));
     EXPECT_TRUE(std::filesystem::exists(out + "/empty.bin"));
     EXPECT_EQ(std::filesystem::file_size(out + "/empty.bin"), 0u);
     EXPECT_FALSE(std::filesystem::exists(tree.Root() + "/work/escape.bin"));
@@ -386,10 +386,10 @@ TEST(Pak, ExtractWritesMembersAndRefusesEscapingNames) {
 
 TEST(Pak, AddDirectoryNamesMembersBelowTheParent) {
     testtree::ResourceTree tree;
-    tree.Write("Src/Pack/a.txt", Bytes("a"));
-    tree.Write("Src/Pack/.hidden", Bytes("h"));
-    tree.Write("Src/Pack/Sub/B.txt", Bytes("b"));
-    tree.Write("Src/Pack/.dot/c.txt", Bytes("c"));
+    tree.Write("Src/Pack/a.txt", QtxPakBytes("a"));
+    tree.Write("Src/Pack/.hidden", QtxPakBytes("h"));
+    tree.Write("Src/Pack/Sub/B.txt", QtxPakBytes("b"));
+    tree.Write("Src/Pack/.dot/c.txt", QtxPakBytes("c"));
     struct Case {
         uint32_t flags;
         std::set<std::string> names;
@@ -454,7 +454,7 @@ private:
 
 TEST(Pak, FilterChainTransformsTheWholeImage) {
     testtree::ResourceTree tree;
-    tree.Write("m.bin", Bytes("member"));
+    tree.Write("m.bin", QtxPakBytes("member"));
     QTXPakManager writer;
     writer.AddFile("m.bin");
     ASSERT_TRUE(writer.Save("plain.pak"));
@@ -467,8 +467,8 @@ TEST(Pak, FilterChainTransformsTheWholeImage) {
     ASSERT_TRUE(writer.Save("shifted.pak"));
     EXPECT_EQ(up.releases, 1);
 
-    const std::vector<uint8_t> plain = ReadHost(tree.Root() + "/plain.pak");
-    std::vector<uint8_t> shifted = ReadHost(tree.Root() + "/shifted.pak");
+    const std::vector<uint8_t> plain = QtxPakReadHost(tree.Root() + "/plain.pak");
+    std::vector<uint8_t> shifted = QtxPakReadHost(tree.Root() + "/shifted.pak");
     ASSERT_EQ(shifted.size(), plain.size());
     for (uint8_t& b : shifted) b = static_cast<uint8_t>(b - 0x80);
     EXPECT_EQ(shifted, plain);
@@ -480,7 +480,7 @@ TEST(Pak, FilterChainTransformsTheWholeImage) {
     ASSERT_NE(pack, nullptr);
     QTXPakEntry entry;
     ASSERT_TRUE(pack->FindMember("m.bin", &entry));
-    EXPECT_EQ(MemberBytes(entry), Bytes("member"));
+    EXPECT_EQ(MemberBytes(entry), QtxPakBytes("member"));
     EXPECT_EQ(down.releases, 1);
     reader.RemoveLastFilter();
     EXPECT_EQ(reader.GetFilterCount(), 0);
@@ -490,22 +490,22 @@ TEST(Pak, FilterChainTransformsTheWholeImage) {
 
 TEST(Pak, NameFallbackFollowsLaterAdditions) {
     testtree::ResourceTree tree;
-    tree.Write("z/same.bin", Bytes("z"));
-    tree.Write("a/same.bin", Bytes("a"));
-    tree.Write("b/other.bin", Bytes("o"));
+    tree.Write("z/same.bin", QtxPakBytes("z"));
+    tree.Write("a/same.bin", QtxPakBytes("a"));
+    tree.Write("b/other.bin", QtxPakBytes("o"));
     QTXPakManager manager;
     manager.AddFile("z/same.bin");
     QTXPakFile* pack = manager.GetCurrent();
     ASSERT_NE(pack, nullptr);
     QTXPakEntry entry;
     ASSERT_TRUE(pack->FindMember("\\same.bin", &entry));
-    EXPECT_EQ(MemberBytes(entry), Bytes("z"));
+    EXPECT_EQ(MemberBytes(entry), QtxPakBytes("z"));
     EXPECT_FALSE(pack->FindMember("other.bin", &entry));
 
     manager.AddFile("a/same.bin");  // same name under a key that sorts first
     manager.AddFile("b/other.bin");
     ASSERT_TRUE(pack->FindMember("\\same.bin", &entry));
-    EXPECT_EQ(MemberBytes(entry), Bytes("a"));
+    EXPECT_EQ(MemberBytes(entry), QtxPakBytes("a"));
     ASSERT_TRUE(pack->FindMember("other.bin", &entry));
-    EXPECT_EQ(MemberBytes(entry), Bytes("o"));
+    EXPECT_EQ(MemberBytes(entry), QtxPakBytes("o"));
 }

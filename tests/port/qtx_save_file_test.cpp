@@ -22,7 +22,7 @@ using testtree::ResourceTree;
 
 constexpr const char* kPath = "./resource/gd_PC/SAVEDATA/QELVINX__S01";
 
-std::string Slurp(const std::string& hostPath) {
+std::string QtxSaveFileSlurp(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -50,9 +50,9 @@ protected:
 TEST_F(SaveFileTest, WriteMakesTheSaveFolderAndReplacesTheOldFileWhole) {
     fs::create_directories(tree.Root() + "/resource/gd_PC");
     ASSERT_EQ(QTX_WriteSaveFile(kPath, "first save", 10), 0);
-    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "first save");
+    EXPECT_EQ(QtxSaveFileSlurp(Folder() + "/QELVINX__S01"), "first save");
     ASSERT_EQ(QTX_WriteSaveFile("./resource/gd_pc/savedata/qelvinx__s01", "second", 6), 0);
-    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "second");  // the same file, whatever the case
+    EXPECT_EQ(QtxSaveFileSlurp(Folder() + "/QELVINX__S01"), "second");  // the same file, whatever the case
     EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"QELVINX__S01"});
 }
 
@@ -67,7 +67,7 @@ TEST_F(SaveFileTest, AFailedStepKeepsTheOldSaveAndLeavesNoTemporaryFile) {
         QTX_SetSaveWriteProbe(FailAtStep);
         EXPECT_EQ(QTX_WriteSaveFile(kPath, "new save, longer", 16), -4);
         QTX_SetSaveWriteProbe(nullptr);
-        EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "old save");
+        EXPECT_EQ(QtxSaveFileSlurp(Folder() + "/QELVINX__S01"), "old save");
         EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"QELVINX__S01"});
     }
 }
@@ -130,8 +130,8 @@ TEST_F(SaveFileTest, StaleTemporaryFilesGoAndEverythingElseInTheFolderStays) {
     expected.push_back(".korvale-write-dir123");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "kept save");
-    for (const char* name : survivors) EXPECT_EQ(Slurp(Folder() + "/" + name), "user file") << name;
+    EXPECT_EQ(QtxSaveFileSlurp(Folder() + "/QELVINX__S01"), "kept save");
+    for (const char* name : survivors) EXPECT_EQ(QtxSaveFileSlurp(Folder() + "/" + name), "user file") << name;
     // Nothing left to remove; a missing folder is nothing to do.
     EXPECT_EQ(QTX_RemoveStaleSaveWrites("./resource/gd_PC/SAVEDATA"), 0);
     EXPECT_EQ(QTX_RemoveStaleSaveWrites("./resource/gd_PC/NOFOLDER"), 0);

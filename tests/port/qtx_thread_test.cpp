@@ -14,7 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using QtxThreadClock = std::chrono::steady_clock;
 
 // A job that records where and when it ran and can be held back by an event.
 class Job : public Ostrel::Base::Thread::IThreadProcess {
@@ -82,9 +82,9 @@ TEST(QTXThread, WaitZeroWaitsWithoutLimitAndOtherLimitsTimeOut) {
     EXPECT_EQ(w.holder.thread->Wait(20), win::WaitTimeout);
     EXPECT_EQ(w.job()->done.load(), 0);
     win::SetEvent(gate);
-    const auto before = Clock::now();
+    const auto before = QtxThreadClock::now();
     EXPECT_EQ(w.holder.thread->Wait(0), win::WaitObject0);
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(QtxThreadClock::now() - before);
     EXPECT_EQ(w.job()->done.load(), 1);
     EXPECT_GE(waited.count(), 250);  // the job sleeps 300 ms after the gate opens
     win::CloseEventHandle(gate);
@@ -107,9 +107,9 @@ TEST(QTXThread, DestroyingTheThreadDoesNotWaitForIt) {
     Job* job = new Job(gate);
     CreateWorkerThread(&holder, job);
     holder.thread->Start();
-    const auto before = Clock::now();
+    const auto before = QtxThreadClock::now();
     delete holder.thread;  // the job is still held at the gate
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count(), 200);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(QtxThreadClock::now() - before).count(), 200);
     EXPECT_EQ(job->done.load(), 0);
     win::SetEvent(gate);
     for (int i = 0; i < 500 && job->done.load() == 0; ++i) win::Sleep(2);
@@ -285,9 +285,9 @@ TEST(WinSync, InterlockedOperationsReturnTheSystemsResults) {
 }
 
 TEST(WinThread, SleepWaitsAtLeastTheGivenTime) {
-    const auto before = Clock::now();
+    const auto before = QtxThreadClock::now();
     win::Sleep(30);
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count(), 30);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(QtxThreadClock::now() - before).count(), 30);
 }
 
 }  // namespace

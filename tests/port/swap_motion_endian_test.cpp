@@ -21,8 +21,8 @@ using fixture::MotionTrack;
 
 // An aligned copy of an image below 4 GiB, where loaded images live (the
 // conversion writes 32-bit addresses).
-struct Buffer {
-    explicit Buffer(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
+struct SwapMotionEndianBuffer {
+    explicit SwapMotionEndianBuffer(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
         size = uint32_t(bytes.size());
     }
@@ -32,24 +32,24 @@ struct Buffer {
     uint32_t size;
 };
 
-uint32_t Bits(float f) {
+uint32_t SwapMotionEndianBits(float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
 }
 
 // Key array and count of track i of node.
-struct Track {
+struct SwapMotionEndianTrack {
     const uint32_t* keys;
     uint32_t count;
 };
-Track TrackOf(VxMotion* m, uint32_t n, uint32_t node, uint32_t i) {
+SwapMotionEndianTrack TrackOf(VxMotion* m, uint32_t n, uint32_t node, uint32_t i) {
     const auto* record = static_cast<const uint32_t*>(m->nodeData) + node * n * 2;
     return {reinterpret_cast<const uint32_t*>(uintptr_t(record[i])), record[n + i]};
 }
 
 // Converts a big-endian image the way the motion lists do.
-void Convert(Buffer& b, uint32_t nodes) {
+void Convert(SwapMotionEndianBuffer& b, uint32_t nodes) {
     vxBeginSwapPass();
     FixupMotionData(b.motion(), b.data(), nodes, b.size);
     SwapMotionEndian(b.motion(), b.data(), b.size);
@@ -67,18 +67,18 @@ TEST(SwapMotionEndian, ThreeTrackKeysBecomeNative) {
                  KeyKind::Vector, false, {fixture::VectorKey(0, 1, 2, 3), fixture::VectorKey(65600, 4, 5, 6)}, {}},
              MotionTrack{KeyKind::Angle3, false, {fixture::Angle3Key(256, -1, 0x8000, 7)}, {}},
              MotionTrack{KeyKind::Vector, true, {}, {}}});
-    Buffer b(fixture::BuildMotionImage(spec, true).bytes());
+    SwapMotionEndianBuffer b(fixture::BuildMotionImage(spec, true).bytes());
     Convert(b, 2);
     VxMotion* m = b.motion();
     EXPECT_EQ(m->frameCount, 70000u);
     EXPECT_EQ(m->trackInfo, 3);  // the node count taken out of the track word
     for (uint32_t node = 0; node < 2; ++node) {
-        const Track pos = TrackOf(m, 3, node, 0);
+        const SwapMotionEndianTrack pos = TrackOf(m, 3, node, 0);
         ASSERT_EQ(pos.count, 2u);
         EXPECT_EQ(pos.keys[4], 65600u);
-        EXPECT_EQ(pos.keys[1], Bits(1.0f));
-        EXPECT_EQ(pos.keys[7], Bits(6.0f));
-        const Track ang = TrackOf(m, 3, node, 1);
+        EXPECT_EQ(pos.keys[1], SwapMotionEndianBits(1.0f));
+        EXPECT_EQ(pos.keys[7], SwapMotionEndianBits(6.0f));
+        const SwapMotionEndianTrack ang = TrackOf(m, 3, node, 1);
         ASSERT_EQ(ang.count, 1u);
         EXPECT_EQ(ang.keys[0], 256u);
         EXPECT_EQ(int32_t(ang.keys[1]), -1);
@@ -110,12 +110,12 @@ TEST(SwapMotionEndian, CameraKeysAndOtherPairings) {
             node.push_back(MotionTrack{k, false, {key}, {}});
         }
         spec.nodes = {node};
-        Buffer b(fixture::BuildMotionImage(spec, true).bytes());
+        SwapMotionEndianBuffer b(fixture::BuildMotionImage(spec, true).bytes());
         Convert(b, 1);
         for (uint32_t i = 0; i < c.tracks; ++i) {
-            const Track t = TrackOf(b.motion(), c.tracks, 0, i);
+            const SwapMotionEndianTrack t = TrackOf(b.motion(), c.tracks, 0, i);
             ASSERT_NE(t.keys, nullptr);
-            const uint32_t host = c.kinds[i] == KeyKind::Angle ? 0x1234u : Bits(9.0f);
+            const uint32_t host = c.kinds[i] == KeyKind::Angle ? 0x1234u : SwapMotionEndianBits(9.0f);
             EXPECT_EQ(t.keys[1] == host, bool(c.valueConverted[i])) << std::hex << c.type << " track " << i;
         }
     }
@@ -129,13 +129,13 @@ TEST(SwapMotionEndian, KeyArraysOutsideTheImageAreDropped) {
     // The angle track claims 1000 keys; its array would run past the image.
     spec.nodes = {{MotionTrack{KeyKind::Vector, false, {fixture::VectorKey(0, 1, 1, 1)}, {}},
                    MotionTrack{KeyKind::Angle3, false, {fixture::Angle3Key(0, 1, 1, 1)}, 1000u}}};
-    Buffer b(fixture::BuildMotionImage(spec, true).bytes());
+    SwapMotionEndianBuffer b(fixture::BuildMotionImage(spec, true).bytes());
     Convert(b, 1);
     EXPECT_EQ(TrackOf(b.motion(), 2, 0, 0).count, 1u);
     EXPECT_EQ(TrackOf(b.motion(), 2, 0, 1).keys, nullptr);
     EXPECT_EQ(TrackOf(b.motion(), 2, 0, 1).count, 0u);
     // A node count beyond the image drops the node table.
-    Buffer many(fixture::BuildMotionImage(spec, true).bytes());
+    SwapMotionEndianBuffer many(fixture::BuildMotionImage(spec, true).bytes());
     Convert(many, 400);
     EXPECT_EQ(many.motion()->nodeData, nullptr);
 }
@@ -150,9 +150,9 @@ TEST(SwapMotionEndian, KeysConvertFramesByValueAndValuesOncePerPass) {
     SwapKey8(key8);
     vxEndSwapPass();
     EXPECT_EQ(key16[0], 1u);
-    EXPECT_EQ(key16[1], Bits(1.0f));
-    EXPECT_EQ(key16[2], Bits(2.0f));
-    EXPECT_EQ(key16[3], Bits(3.0f));
+    EXPECT_EQ(key16[1], SwapMotionEndianBits(1.0f));
+    EXPECT_EQ(key16[2], SwapMotionEndianBits(2.0f));
+    EXPECT_EQ(key16[3], SwapMotionEndianBits(3.0f));
     EXPECT_EQ(key8[0], 3u);
     EXPECT_EQ(key8[1], 0x12345678u);
 }

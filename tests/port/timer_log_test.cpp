@@ -14,10 +14,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimerLogClock = std::chrono::steady_clock;
 
-double MillisecondsSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+double MillisecondsSince(TimerLogClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(TimerLogClock::now() - t).count();
 }
 
 TEST(PerfCounter, CountsNanosecondsFromProcessStart) {
@@ -36,7 +36,7 @@ TEST(PerfCounter, ElapsedRightAfterResetIsNearZeroAndGrowsInRealTime) {
     QTXPerfCounter* record = CreatePerfCounter();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ResetPerfCounter(record);
-    const Clock::time_point reset = Clock::now();
+    const TimerLogClock::time_point reset = TimerLogClock::now();
     EXPECT_EQ(record->frequency, 1000000000ull);
     const double first = GetElapsedMilliseconds(record);
     EXPECT_GE(first, 0.0);

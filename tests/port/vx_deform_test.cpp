@@ -15,7 +15,7 @@
 
 namespace {
 
-uint32_t Bits(float f) {
+uint32_t VxDeformBits(float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
@@ -37,7 +37,7 @@ struct Shape {
         const uint32_t n = uint32_t(positions.size());
         list = {41u | ((1 + 6 * n) << 16), n << 16};
         for (const VxVector& p : positions)
-            for (float f : {p.x, p.y, p.z, 0.0f, 1.0f, 0.0f}) list.push_back(Bits(f));
+            for (float f : {p.x, p.y, p.z, 0.0f, 1.0f, 0.0f}) list.push_back(VxDeformBits(f));
         list.push_back(0xFF);
         model.vlist = reinterpret_cast<int32_t*>(list.data());
         model.r = radius;
@@ -59,7 +59,7 @@ void SetCopy(VertexDeformer* d, uint32_t i, VxVector v) {
     std::memcpy(reinterpret_cast<uint32_t*>(d->copy->chunkModel()->vlist.get()) + 2 + 6 * i, &v, 12);
 }
 
-void ExpectNear(VxVector got, VxVector want, float tol) {
+void VxDeformExpectNear(VxVector got, VxVector want, float tol) {
     EXPECT_NEAR(got.x, want.x, tol);
     EXPECT_NEAR(got.y, want.y, tol);
     EXPECT_NEAR(got.z, want.z, tol);
@@ -135,18 +135,18 @@ TEST_F(Deform, WobbleKindZero) {
     // Factor 1: s = 1, the shape stays.
     d->factor = 1.0f;
     for (int n = 0; n < 3; ++n) UpdateVertexDeformer(d);
-    for (uint32_t i = 0; i < 4; ++i) ExpectNear(CopyAt(d, i), s.At(i), 1e-6f);
+    for (uint32_t i = 0; i < 4; ++i) VxDeformExpectNear(CopyAt(d, i), s.At(i), 1e-6f);
     EXPECT_EQ(d->phase, 3 * 1024);
     // Factor 0.5 at the height of the radius: sin(0 + phase) with phase 0 -> s = 0.5.
     Shape t({{2.0f, 1.0f, 4.0f}}, 1.0f);
     VertexDeformer* e = Make(t, 0);
     e->factor = 0.5f;
     UpdateVertexDeformer(e);
-    ExpectNear(CopyAt(e, 0), {1.0f, 1.0f, 2.0f}, 1e-6f);
+    VxDeformExpectNear(CopyAt(e, 0), {1.0f, 1.0f, 2.0f}, 1e-6f);
     // The next update runs at phase 1024: s = 0.5 + 0.5 sin(1024).
     UpdateVertexDeformer(e);
     const float k = 0.5f + 0.5f * vxSin(1024);
-    ExpectNear(CopyAt(e, 0), {2.0f * k, 1.0f, 4.0f * k}, 1e-6f);
+    VxDeformExpectNear(CopyAt(e, 0), {2.0f * k, 1.0f, 4.0f * k}, 1e-6f);
 }
 
 TEST_F(Deform, BlendTowardShapeAConvergesGeometrically) {
@@ -161,11 +161,12 @@ TEST_F(Deform, BlendTowardShapeAConvergesGeometrically) {
         const float left = std::pow(0.9f, float(n));
         for (uint32_t i = 0; i < 4; ++i) {
             const VxVector src = s.At(i), t = a.At(i);
-            ExpectNear(CopyAt(d, i),
-                       {t.x + left * (src.x - t.x), t.y + left * (src.y - t.y), t.z + left * (src.z - t.z)}, 1e-4f);
+            VxDeformExpectNear(CopyAt(d, i),
+                               {t.x + left * (src.x - t.x), t.y + left * (src.y - t.y), t.z + left * (src.z - t.z)},
+                               1e-4f);
         }
     }
-    for (uint32_t i = 0; i < 4; ++i) ExpectNear(s.At(i), kBody[i], 0.0f);  // the source is never changed
+    for (uint32_t i = 0; i < 4; ++i) VxDeformExpectNear(s.At(i), kBody[i], 0.0f);  // the source is never changed
 }
 
 TEST_F(Deform, KindsBeyondNineteenDoNothing) {
@@ -175,7 +176,7 @@ TEST_F(Deform, KindsBeyondNineteenDoNothing) {
     const VertexDeformer before = *d;
     UpdateVertexDeformer(d);
     EXPECT_EQ(0, std::memcmp(&before, d, sizeof before));
-    ExpectNear(CopyAt(d, 1), {7, 7, 7}, 0.0f);
+    VxDeformExpectNear(CopyAt(d, 1), {7, 7, 7}, 0.0f);
 }
 
 TEST_F(Deform, ChainTrailsTheMotionAndKeepsUnitSegments) {
@@ -204,13 +205,14 @@ TEST_F(Deform, ChainTrailsTheMotionAndKeepsUnitSegments) {
         EXPECT_EQ(d->chain[0][1], 0.0f);  // point 0 never moves
     }
     const auto& top = d->chain[10];
-    ExpectNear(CopyAt(d, 1), {0.5f + top[0], top[1], 1.0f}, 1e-6f);
-    ExpectNear(CopyAt(d, 2), {0.5f + top[0], top[1], 1.0f}, 1e-6f);
-    ExpectNear(CopyAt(d, 3), {0.5f + d->chain[0][0], d->chain[0][1], 1.0f}, 1e-6f);
+    VxDeformExpectNear(CopyAt(d, 1), {0.5f + top[0], top[1], 1.0f}, 1e-6f);
+    VxDeformExpectNear(CopyAt(d, 2), {0.5f + top[0], top[1], 1.0f}, 1e-6f);
+    VxDeformExpectNear(CopyAt(d, 3), {0.5f + d->chain[0][0], d->chain[0][1], 1.0f}, 1e-6f);
     // Between points 3 and 4 at a quarter.
     const auto& p3 = d->chain[3];
     const auto& p4 = d->chain[4];
-    ExpectNear(CopyAt(d, 0), {0.5f + 0.25f * p4[0] + 0.75f * p3[0], 0.25f * p4[1] + 0.75f * p3[1], 1.0f}, 1e-5f);
+    VxDeformExpectNear(CopyAt(d, 0), {0.5f + 0.25f * p4[0] + 0.75f * p3[0], 0.25f * p4[1] + 0.75f * p3[1], 1.0f},
+                       1e-5f);
 }
 
 TEST_F(Deform, ChainLimitKeepsPointsBelowTheFactor) {
@@ -229,14 +231,15 @@ TEST_F(Deform, SwellingBoxes) {
     d->factor = 0.5f;
     UpdateVertexDeformer(d);
     const float S = vxSin(0 + 4096) * 0.5f;
-    ExpectNear(CopyAt(d, 0), s.At(0), 0.0f);
-    ExpectNear(
+    VxDeformExpectNear(CopyAt(d, 0), s.At(0), 0.0f);
+    VxDeformExpectNear(
         CopyAt(d, 1),
         {0.75f + std::fabs(0.25f * S * 0.5f), 0.5f - 0.05f * std::fabs(S * 0.5f), 0.5f + std::fabs(0.1f * S) * 0.5f},
         1e-6f);
-    ExpectNear(CopyAt(d, 2),
-               {0.0f + std::fabs(0.5f * S), 1.0f - 0.1f * std::fabs(S), 0.5f + std::fabs(0.2f * S) * 0.5f}, 1e-6f);
-    ExpectNear(CopyAt(d, 3), s.At(3), 0.0f);
+    VxDeformExpectNear(CopyAt(d, 2),
+                       {0.0f + std::fabs(0.5f * S), 1.0f - 0.1f * std::fabs(S), 0.5f + std::fabs(0.2f * S) * 0.5f},
+                       1e-6f);
+    VxDeformExpectNear(CopyAt(d, 3), s.At(3), 0.0f);
     EXPECT_EQ(d->phase, 1152);
     EXPECT_FLOAT_EQ(d->factor, 0.5f * 0.92f);
     // Factor 0: every vertex copied unchanged, for both kinds.
@@ -245,7 +248,7 @@ TEST_F(Deform, SwellingBoxes) {
         z->factor = 0.0f;
         for (uint32_t i = 0; i < 4; ++i) SetCopy(z, i, {9, 9, 9});
         UpdateVertexDeformer(z);
-        for (uint32_t i = 0; i < 4; ++i) ExpectNear(CopyAt(z, i), s.At(i), 0.0f);
+        for (uint32_t i = 0; i < 4; ++i) VxDeformExpectNear(CopyAt(z, i), s.At(i), 0.0f);
     }
 }
 
@@ -340,7 +343,7 @@ TEST_F(Deform, BendKeepsVerticesBelowTheBaseUnbent) {
     d->frequency = 0;
     UpdateVertexDeformer(d);
     // y < 0: offsets (0, y): dst = (x, 1.15 y, z).
-    ExpectNear(CopyAt(d, 0), {1.0f, 1.15f * -0.5f, 3.0f}, 1e-6f);
+    VxDeformExpectNear(CopyAt(d, 0), {1.0f, 1.15f * -0.5f, 3.0f}, 1e-6f);
     EXPECT_EQ(d->phase, 1024);
     EXPECT_EQ(d->phaseStep, 768);  // bits 16-18 of the phase are 0
 }

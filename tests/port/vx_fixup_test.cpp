@@ -15,7 +15,7 @@
 
 namespace {
 
-uint32_t Bits(float f) {
+uint32_t VxFixupBits(float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
@@ -23,8 +23,8 @@ uint32_t Bits(float f) {
 
 // An aligned copy of an image below 4 GiB, where loaded images live (the
 // conversion writes 32-bit addresses).
-struct Buffer {
-    explicit Buffer(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
+struct VxFixupBuffer {
+    explicit VxFixupBuffer(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
         size = uint32_t(bytes.size());
     }
@@ -51,7 +51,7 @@ std::vector<uint8_t> Expected(const fixture::BinaryImage& host, uint32_t base) {
 fixture::ChunkModelSpec SampleModel(float seed) {
     fixture::ChunkModelSpec m;
     m.vertexWords = {41u | (13u << 16), 0u | (2u << 16)};
-    for (int i = 0; i < 12; ++i) m.vertexWords.push_back(Bits(seed + float(i)));
+    for (int i = 0; i < 12; ++i) m.vertexWords.push_back(VxFixupBits(seed + float(i)));
     m.vertexWords.push_back(0xFFu);
     m.polygonWords = {0x0008, 0x1234, 0x0110, 2, 0xAABB, 0xCCDD, 0x0040, 3, 0x0001, 0x0203, 0x0405, 0x00FF};
     m.center[0] = seed;
@@ -95,7 +95,7 @@ TEST_F(Fixup, SharedSubtreeConvertsEveryWordOnce) {
     const std::vector<fixture::ChunkModelSpec> models = {SampleModel(1.0f), SampleModel(20.0f)};
     const auto be = fixture::BuildModelTreeImage(nodes, models, true);
     const auto host = fixture::BuildModelTreeImage(nodes, models, false);
-    Buffer buf(be.image.bytes());
+    VxFixupBuffer buf(be.image.bytes());
     vxBeginSwapPass();
     FixupChunkObjectTree(reinterpret_cast<VxObject*>(buf.data()), buf.data(), buf.size);
     const std::vector<uint8_t> want = Expected(host.image, buf.base());
@@ -138,7 +138,7 @@ TEST_F(Fixup, NodeWithoutModelConvertsOnlyItsOwnWords) {
     nodes[0].pos[1] = 3.0f;
     const auto be = fixture::BuildModelTreeImage(nodes, {}, true);
     const auto host = fixture::BuildModelTreeImage(nodes, {}, false);
-    Buffer buf(be.image.bytes());
+    VxFixupBuffer buf(be.image.bytes());
     vxBeginSwapPass();
     FixupChunkObjectTree(reinterpret_cast<VxObject*>(buf.data()), buf.data(), buf.size);
     vxEndSwapPass();
@@ -154,11 +154,11 @@ TEST_F(Fixup, OffsetsOutsideTheImageBecomeNull) {
     const auto be = fixture::BuildModelTreeImage(nodes, {SampleModel(0.0f)}, true);
     // Cut the image right after node 0 and model 0's record: the child lies outside.
     fixture::BinaryImage img = be.image;
-    Buffer buf(img.bytes());
+    VxFixupBuffer buf(img.bytes());
     const uint32_t cutAt = 52 * 2 + 24;  // nodes, then the model record; lists lie beyond
     // Point the child at node 1 (inside) and the sibling far outside.
     img.Put32(48, 0x00100000);
-    Buffer cut(img.bytes());
+    VxFixupBuffer cut(img.bytes());
     vxBeginSwapPass();
     FixupChunkObjectTree(reinterpret_cast<VxObject*>(cut.data()), cut.data(), cutAt);
     vxEndSwapPass();
@@ -180,7 +180,7 @@ TEST_F(Fixup, ListWithoutEndInsideTheImageIsDropped) {
     std::vector<fixture::ObjectNodeSpec> nodes(1);
     nodes[0].model = 0;
     const auto be = fixture::BuildModelTreeImage(nodes, {m}, true);
-    Buffer buf(be.image.bytes());
+    VxFixupBuffer buf(be.image.bytes());
     vxBeginSwapPass();
     FixupChunkObjectTree(reinterpret_cast<VxObject*>(buf.data()), buf.data(), buf.size);
     vxEndSwapPass();
@@ -196,14 +196,14 @@ TEST_F(Fixup, ChunkListsConvertOncePerPass) {
         img->Alloc(uint32_t(m.vertexWords.size()) * 4);
         for (size_t i = 0; i < m.vertexWords.size(); ++i) img->Put32(uint32_t(i) * 4, m.vertexWords[i]);
     }
-    Buffer buf(be.bytes());
+    VxFixupBuffer buf(be.bytes());
     vxBeginSwapPass();
     EXPECT_TRUE(SwapVertexChunkList(buf.data(), buf.size));
     EXPECT_TRUE(SwapVertexChunkList(buf.data(), buf.size));
     vxEndSwapPass();
     EXPECT_EQ(0, std::memcmp(buf.data(), host.bytes().data(), host.bytes().size()));
     // A limit short of the end marker converts nothing.
-    Buffer fresh(be.bytes());
+    VxFixupBuffer fresh(be.bytes());
     vxBeginSwapPass();
     EXPECT_FALSE(SwapVertexChunkList(fresh.data(), fresh.size - 4));
     vxEndSwapPass();
@@ -214,13 +214,13 @@ TEST_F(Fixup, ChunkListsConvertOncePerPass) {
         img->Alloc(uint32_t(m.polygonWords.size()) * 2);
         for (size_t i = 0; i < m.polygonWords.size(); ++i) img->Put16(uint32_t(i) * 2, m.polygonWords[i]);
     }
-    Buffer pbuf(pbe.bytes());
+    VxFixupBuffer pbuf(pbe.bytes());
     vxBeginSwapPass();
     EXPECT_TRUE(SwapPolygonChunkList(pbuf.data(), pbuf.size));
     EXPECT_TRUE(SwapPolygonChunkList(pbuf.data(), pbuf.size));
     vxEndSwapPass();
     EXPECT_EQ(0, std::memcmp(pbuf.data(), phost.bytes().data(), phost.bytes().size()));
-    Buffer pcut(pbe.bytes());
+    VxFixupBuffer pcut(pbe.bytes());
     EXPECT_FALSE(SwapPolygonChunkList(pcut.data(), pcut.size - 2));
 }
 
@@ -234,7 +234,7 @@ TEST_F(Fixup, ListRefusedOnceIsRefusedAgainInThePass) {
     for (size_t i = 0; i < m.vertexWords.size(); ++i) vbe.Put32(uint32_t(i) * 4, m.vertexWords[i]);
     pbe.Alloc(uint32_t(m.polygonWords.size()) * 2);
     for (size_t i = 0; i < m.polygonWords.size(); ++i) pbe.Put16(uint32_t(i) * 2, m.polygonWords[i]);
-    Buffer v(vbe.bytes()), p(pbe.bytes());
+    VxFixupBuffer v(vbe.bytes()), p(pbe.bytes());
     vxBeginSwapPass();
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
@@ -267,7 +267,7 @@ fixture::MotionSpec ShapeMotionSpec(uint16_t trackInfo) {
 TEST_F(Fixup, MotionHeaderNodesAndShapeKeys) {
     const auto spec = ShapeMotionSpec(2);
     const auto be = fixture::BuildMotionImage(spec, true);
-    Buffer buf(be.bytes());
+    VxFixupBuffer buf(be.bytes());
     vxBeginSwapPass();
     FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 2, buf.size);
     vxEndSwapPass();
@@ -285,17 +285,17 @@ TEST_F(Fixup, MotionHeaderNodesAndShapeKeys) {
         // The vertex array's address; the floats themselves stay big-endian.
         uint32_t raw;
         std::memcpy(&raw, keys[1].vertices, 4);
-        EXPECT_EQ(raw, vxSwap32(Bits(4.0f)));
+        EXPECT_EQ(raw, vxSwap32(VxFixupBits(4.0f)));
         // Vector keys are not converted here.
         const auto* pos = reinterpret_cast<const uint32_t*>(uintptr_t(record[0]));
-        EXPECT_EQ(pos[1], vxSwap32(Bits(1.0f)));
+        EXPECT_EQ(pos[1], vxSwap32(VxFixupBits(1.0f)));
     }
 }
 
 TEST_F(Fixup, MotionTrackWordWithHighByteIsKept) {
     const auto spec = ShapeMotionSpec(0x0102);
     const auto be = fixture::BuildMotionImage(spec, true);
-    Buffer buf(be.bytes());
+    VxFixupBuffer buf(be.bytes());
     vxBeginSwapPass();
     FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 2, buf.size);
     vxEndSwapPass();
@@ -306,7 +306,7 @@ TEST_F(Fixup, MotionKeyCountBeyondTheImageIsRefused) {
     auto spec = ShapeMotionSpec(2);
     spec.nodes[0][1].countWord = 0x10000000;
     const auto be = fixture::BuildMotionImage(spec, true);
-    Buffer buf(be.bytes());
+    VxFixupBuffer buf(be.bytes());
     vxBeginSwapPass();
     // A key count far past the image end.
     FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 2, buf.size);
@@ -324,7 +324,7 @@ TEST_F(Fixup, MotionKeyCountBeyondTheImageIsRefused) {
 TEST_F(Fixup, MotionNodesBeyondTheImageAreNotRead) {
     const auto spec = ShapeMotionSpec(2);
     const auto be = fixture::BuildMotionImage(spec, true);
-    Buffer buf(be.bytes());
+    VxFixupBuffer buf(be.bytes());
     // The image ends after the header and the two node records: the key arrays
     // lie outside and the node count asks for far more records.
     const uint32_t length = 12 + 2 * 16;
@@ -367,7 +367,7 @@ TEST_F(Fixup, KeyKindsFindTheirTracksByTheLowerKindBits) {
         // The other tracks are null.
         spec.nodes.push_back(tracks);
         const auto be = fixture::BuildMotionImage(spec, true);
-        Buffer buf(be.bytes());
+        VxFixupBuffer buf(be.bytes());
         vxBeginSwapPass();
         FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 1, buf.size);
         vxEndSwapPass();
@@ -379,7 +379,7 @@ TEST_F(Fixup, KeyKindsFindTheirTracksByTheLowerKindBits) {
         EXPECT_EQ(key[0], 3u);
         if (c.offsetSecond) {
             EXPECT_GT(key[1], buf.base());
-            EXPECT_EQ(*reinterpret_cast<const uint32_t*>(uintptr_t(key[1])), vxSwap32(Bits(1.0f)));
+            EXPECT_EQ(*reinterpret_cast<const uint32_t*>(uintptr_t(key[1])), vxSwap32(VxFixupBits(1.0f)));
         } else {
             EXPECT_EQ(key[1], 5u);
         }

@@ -411,10 +411,10 @@ TEST_F(MeshModelScene, MaterialHooksTakeTheChannelSetUpWithTheirOffsets) {
 // ---------------------------------------------------------------- point lights
 
 // A light texture of w x h texels (ARGB words, row 0 first) and its binding.
-struct LightTexture {
+struct VxMeshLightTexture {
     RenderTexture texture;
     VxTexBinding binding{};
-    LightTexture(int w, int h, const std::vector<uint32_t>& texels) {
+    VxMeshLightTexture(int w, int h, const std::vector<uint32_t>& texels) {
         EXPECT_TRUE(texture.Create(1, w, h, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
         LockRecord lr;
         EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
@@ -471,7 +471,7 @@ protected:
     }
     // Draws the quad (mesh or chunk) with the light at `at` of reach `range`
     // registered and selected for the quad's sphere, or with none; the frame.
-    std::vector<uint8_t> Draw(GreyQuad& q, bool mesh, const LightTexture* light, uint32_t flags, VxVector at,
+    std::vector<uint8_t> Draw(GreyQuad& q, bool mesh, const VxMeshLightTexture* light, uint32_t flags, VxVector at,
                               float range, int* selected = nullptr, const VxMatrix& toTexture = LeftHalfToTexture()) {
         ResetPointLights();
         if (light) {
@@ -514,7 +514,7 @@ TEST_F(MeshPointLightScene, SelectedPointLightAddsItsTextureToAMesh) {
     const uint32_t grey = 0xFF808080u;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        LightTexture light(c.w, c.h, c.texels);
+        VxMeshLightTexture light(c.w, c.h, c.texels);
         GreyQuad q;
         int selected = 0;
         const auto lit = Draw(q, true, &light, c.flags, {-1.0f, 0.0f, 0.0f}, 2.0f, &selected);
@@ -551,7 +551,7 @@ TEST_F(MeshPointLightScene, ProjectiveLightMatrixIsDividedByItsThirdRow) {
     std::vector<uint32_t> texels;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) texels.push_back(quarters[y / 2][x / 2]);
-    LightTexture light(4, 4, texels);
+    VxMeshLightTexture light(4, 4, texels);
     VxMatrix projector = LeftHalfToTexture();
     projector.m[2][0] = 0.25f;
     projector.m[2][3] = 1.0f;
@@ -587,7 +587,7 @@ TEST_F(MeshPointLightScene, ProjectiveLightMatrixIsDividedByItsThirdRow) {
 // A light whose reach does not meet the mesh's sphere is not selected and
 // changes nothing; a mesh drawn after the lights are switched off is plain.
 TEST_F(MeshPointLightScene, LightOutOfReachOrSwitchedOffLeavesTheMeshPlain) {
-    LightTexture light(1, 1, {0xFFFFFFFFu});
+    VxMeshLightTexture light(1, 1, {0xFFFFFFFFu});
     GreyQuad q;
     int selected = -1;
     // Centre distance 5, reach 2 + radius 2.3 < 5.
@@ -611,7 +611,7 @@ TEST_F(MeshPointLightScene, MeshAndChunkModelTakeTheSameLight) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             texels.push_back(0xFF000000u | uint32_t(x * 0x30) << 16 | uint32_t(y * 0x28) << 8 | 0x20u);
-    LightTexture light(4, 4, texels);
+    VxMeshLightTexture light(4, 4, texels);
     GreyQuad q;
     const auto mesh = Draw(q, true, &light, 1, {-1.0f, 0.0f, 0.0f}, 2.0f);
     const auto chunk = Draw(q, false, &light, 1, {-1.0f, 0.0f, 0.0f}, 2.0f);

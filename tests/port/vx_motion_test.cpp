@@ -27,7 +27,7 @@ int RecordModel(void*) {
     return 0;
 }
 
-MotionTrack Track(KeyKind kind, std::vector<fixture::MotionKey> keys) {
+MotionTrack VxMotionTrack(KeyKind kind, std::vector<fixture::MotionKey> keys) {
     MotionTrack t;
     t.kind = kind;
     t.keys = std::move(keys);
@@ -73,16 +73,18 @@ fixture::MotionSpec SampleMotion() {
     spec.type = kVxMotionPosition | kVxMotionAngles | kVxMotionScale;
     spec.trackInfo = 3;
     spec.nodes.push_back(
-        {Track(KeyKind::Vector, {fixture::VectorKey(0, 0, 0, 0), fixture::VectorKey(30, 30, 60, 90)}),
-         Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0x2000, 0x4000, 0x1000)}),
+        {VxMotionTrack(KeyKind::Vector, {fixture::VectorKey(0, 0, 0, 0), fixture::VectorKey(30, 30, 60, 90)}),
+         VxMotionTrack(KeyKind::Angle3,
+                       {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0x2000, 0x4000, 0x1000)}),
          fixture::NullTrack()});
     spec.nodes.push_back(
         {fixture::NullTrack(),
-         Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0x100, 0, 0), fixture::Angle3Key(10, 0x300, 0x100, 0)}),
-         Track(KeyKind::Vector, {fixture::VectorKey(0, 2, 2, 2)})});
-    MotionTrack empty = Track(KeyKind::Vector, {fixture::VectorKey(0, 9, 9, 9)});
+         VxMotionTrack(KeyKind::Angle3, {fixture::Angle3Key(0, 0x100, 0, 0), fixture::Angle3Key(10, 0x300, 0x100, 0)}),
+         VxMotionTrack(KeyKind::Vector, {fixture::VectorKey(0, 2, 2, 2)})});
+    MotionTrack empty = VxMotionTrack(KeyKind::Vector, {fixture::VectorKey(0, 9, 9, 9)});
     empty.countWord = 0;  // a key array with count 0: no keys
-    spec.nodes.push_back({empty, Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0x4000, 0)}), fixture::NullTrack()});
+    spec.nodes.push_back(
+        {empty, VxMotionTrack(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0x4000, 0)}), fixture::NullTrack()});
     return spec;
 }
 
@@ -205,8 +207,8 @@ fixture::MotionSpec OtherMotion() {
     spec.type = kVxMotionPosition | kVxMotionAngles;
     spec.trackInfo = 2;
     for (int i = 0; i < 3; ++i)
-        spec.nodes.push_back({Track(KeyKind::Vector, {fixture::VectorKey(0, float(i), 1, 2)}),
-                              Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0x1234 * i, -0x800, 0x3000)})});
+        spec.nodes.push_back({VxMotionTrack(KeyKind::Vector, {fixture::VectorKey(0, float(i), 1, 2)}),
+                              VxMotionTrack(KeyKind::Angle3, {fixture::Angle3Key(0, 0x1234 * i, -0x800, 0x3000)})});
     return spec;
 }
 
@@ -223,7 +225,7 @@ TEST_F(Motion, BlendRatiosZeroAndOneShowEachMotion) {
 TEST_F(Motion, BlendPositionsMixLinearly) {
     fixture::RelocatedImage a(fixture::BuildMotionImage(OtherMotion(), false));
     auto spec = OtherMotion();
-    for (auto& node : spec.nodes) node[0] = Track(KeyKind::Vector, {fixture::VectorKey(0, 10, 21, 32)});
+    for (auto& node : spec.nodes) node[0] = VxMotionTrack(KeyKind::Vector, {fixture::VectorKey(0, 10, 21, 32)});
     fixture::RelocatedImage b(fixture::BuildMotionImage(spec, false));
     const auto m = Blended(a.at<VxMotion>(0), b.at<VxMotion>(0), 0.0f, 0.0f, 0.25f);
     ASSERT_FALSE(m.empty());
@@ -239,10 +241,10 @@ TEST_F(Motion, QuaternionAndItsNegativeBlendToTheSameRotation) {
     spec.type = kVxMotionQuaternion;
     spec.trackInfo = 1;
     for (int i = 0; i < 3; ++i)
-        spec.nodes.push_back({Track(KeyKind::Quaternion, {fixture::QuaternionKey(0, 0.5f, 0.5f, 0.5f, 0.5f)})});
+        spec.nodes.push_back({VxMotionTrack(KeyKind::Quaternion, {fixture::QuaternionKey(0, 0.5f, 0.5f, 0.5f, 0.5f)})});
     fixture::RelocatedImage a(fixture::BuildMotionImage(spec, false));
     for (auto& node : spec.nodes)
-        node[0] = Track(KeyKind::Quaternion, {fixture::QuaternionKey(0, -0.5f, -0.5f, -0.5f, -0.5f)});
+        node[0] = VxMotionTrack(KeyKind::Quaternion, {fixture::QuaternionKey(0, -0.5f, -0.5f, -0.5f, -0.5f)});
     fixture::RelocatedImage b(fixture::BuildMotionImage(spec, false));
     const auto onlyA = Single(a.at<VxMotion>(0), 0.0f);
     ExpectSameMatrices(Blended(a.at<VxMotion>(0), b.at<VxMotion>(0), 0, 0, 0.5f), onlyA, 1e-5f);
@@ -300,7 +302,7 @@ TEST_F(Motion, FullStackKeepsTheParentsMatrix) {
 
 // ---- Shape morphing ----
 
-uint32_t Bits(float f) {
+uint32_t VxMotionBits(float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
@@ -311,7 +313,7 @@ uint32_t Bits(float f) {
 lowtest::LowVector<uint32_t> TwoVertexList() {
     lowtest::LowVector<uint32_t> w = {41u | (13u << 16), 2u << 16};
     const float v[12] = {1, 2, 3, 0, 1, 0, 4, 5, 6, 0, 0, 1};
-    for (float f : v) w.push_back(Bits(f));
+    for (float f : v) w.push_back(VxMotionBits(f));
     w.push_back(0xFF);
     return w;
 }
@@ -339,8 +341,9 @@ fixture::MotionSpec ShapeSpec(float scale) {
     spec.frameCount = 10;
     spec.type = kVxMotionVertexShape;
     spec.trackInfo = 1;
-    spec.nodes.push_back({Track(KeyKind::Shape, {fixture::ShapeKey(0, {0, 0, 0, 10 * scale, 10 * scale, 10 * scale}),
-                                                 fixture::ShapeKey(10, {2 * scale, 4 * scale, 6 * scale, 0, 0, 0})})});
+    spec.nodes.push_back(
+        {VxMotionTrack(KeyKind::Shape, {fixture::ShapeKey(0, {0, 0, 0, 10 * scale, 10 * scale, 10 * scale}),
+                                        fixture::ShapeKey(10, {2 * scale, 4 * scale, 6 * scale, 0, 0, 0})})});
     return spec;
 }
 
@@ -471,12 +474,13 @@ fixture::MotionSpec QuadMotion(float shift) {
     spec.type = kVxMotionPosition | kVxMotionAngles;
     spec.trackInfo = 2;
     spec.nodes.push_back(
-        {Track(KeyKind::Vector, {fixture::VectorKey(0, -1 + shift, 0, 0), fixture::VectorKey(30, 1 + shift, 0, 0)}),
-         Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0, 0, 0x2000)})});
-    spec.nodes.push_back({fixture::NullTrack(), Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0),
-                                                                        fixture::Angle3Key(10, 0, 0, 0x800)})});
+        {VxMotionTrack(KeyKind::Vector,
+                       {fixture::VectorKey(0, -1 + shift, 0, 0), fixture::VectorKey(30, 1 + shift, 0, 0)}),
+         VxMotionTrack(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0, 0, 0x2000)})});
+    spec.nodes.push_back({fixture::NullTrack(), VxMotionTrack(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0),
+                                                                                fixture::Angle3Key(10, 0, 0, 0x800)})});
     spec.nodes.push_back(
-        {Track(KeyKind::Vector, {fixture::VectorKey(0, -1.2f, -0.6f - shift, 0)}), fixture::NullTrack()});
+        {VxMotionTrack(KeyKind::Vector, {fixture::VectorKey(0, -1.2f, -0.6f - shift, 0)}), fixture::NullTrack()});
     return spec;
 }
 

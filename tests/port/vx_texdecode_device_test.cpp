@@ -10,13 +10,9 @@
 #include "port/render/render_types.h"
 #include "port/vx_texdecode.h"
 #include "tests/port/texdecode_cases.h"
+#include "tests/support/gl_leak_suppression.h"
 #include "tests/support/render_fixture.h"
 #include "tools/fixture/texture_writer.h"
-
-// The off-screen GL library keeps a few context blocks until process exit; the
-// leak checker of the sanitizer build is told to leave them out. Weak, so a
-// program-wide list elsewhere takes precedence.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
 
 namespace {
 

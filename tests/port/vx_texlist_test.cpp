@@ -14,6 +14,7 @@
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/game_flow.h"
+#include "tests/support/gl_leak_suppression.h"
 #include "tests/support/low_object.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/resource_tree.h"
@@ -513,8 +514,6 @@ TEST_F(TexlistTest, CurrentTextureAndBinding) {
 
 // ---------------------------------------------------------------- device textures
 
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
-
 namespace {
 
 uint32_t Texel(rc::RenderTexture* t, int x, int y) {
@@ -526,7 +525,9 @@ uint32_t Texel(rc::RenderTexture* t, int x, int y) {
     return v;
 }
 
-std::vector<uint8_t> SolidDds(uint32_t argb) { return fixture::DdsArgb8(4, 4, std::vector<uint32_t>(16, argb)); }
+std::vector<uint8_t> VxTexlistSolidDds(uint32_t argb) {
+    return fixture::DdsArgb8(4, 4, std::vector<uint32_t>(16, argb));
+}
 
 rc::RenderTexture* TextureOf(const VxTexName& n) {
     return n.entry && n.entry->info ? n.entry->info->desc.texture : nullptr;
@@ -558,10 +559,10 @@ TEST_F(TexlistDeviceTest, PackImagesBecomeTextures) {
     inf[1].globalIndex = -1;
     std::vector<uint8_t> blocks(4 * 8);
     for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i + 1);
-    std::vector<fixture::PackImage> images = {{"t0.dds", SolidDds(0xFF112233)},
-                                              {"t1.dds", SolidDds(0x80445566)},
+    std::vector<fixture::PackImage> images = {{"t0.dds", VxTexlistSolidDds(0xFF112233)},
+                                              {"t1.dds", VxTexlistSolidDds(0x80445566)},
                                               {"blocks.dds", fixture::DdsDxt1(8, 8, blocks)},
-                                              {std::string(28, 'n') + ".dds", SolidDds(0xFF010203)}};
+                                              {std::string(28, 'n') + ".dds", VxTexlistSolidDds(0xFF010203)}};
     tree.WriteData("prs/stage.pak", fixture::TexturePack("stage", inf, images));
     // A second pack with an index record whose image member is missing.
     tree.WriteData("prs/bare.pak", fixture::TexturePack("bare", {inf[0]}, {}));
@@ -591,8 +592,8 @@ TEST_F(TexlistDeviceTest, SecondLoadOfAnIndexReplacesTheImageBothListsShow) {
     std::vector<fixture::PackTexture> inf(1);
     inf[0].name = "sky";
     inf[0].globalIndex = 10;
-    tree.WriteData("prs/day.pak", fixture::TexturePack("day", inf, {{"sky.dds", SolidDds(0xFF0000FF)}}));
-    tree.WriteData("prs/night.pak", fixture::TexturePack("night", inf, {{"sky.dds", SolidDds(0xFF000010)}}));
+    tree.WriteData("prs/day.pak", fixture::TexturePack("day", inf, {{"sky.dds", VxTexlistSolidDds(0xFF0000FF)}}));
+    tree.WriteData("prs/night.pak", fixture::TexturePack("night", inf, {{"sky.dds", VxTexlistSolidDds(0xFF000010)}}));
     const size_t before = device->ResourceList(0).size();
     ListHolder a(1), b(1);
     ASSERT_EQ(vxLoadTexturePak("day", &a.list, 1), 1);
@@ -612,10 +613,10 @@ TEST_F(TexlistDeviceTest, KeyboardPlayersGetTheKeyboardImages) {
     inf[1].name = "button01";  // not one of the keyboard names
     inf[1].globalIndex = 2;
     tree.WriteData("prs/menu.pak", fixture::TexturePack("menu", inf,
-                                                        {{"matome01.dds", SolidDds(0xFFFF0000)},
-                                                         {"matome01K.dds", SolidDds(0xFF0000FF)},
-                                                         {"button01.dds", SolidDds(0xFF00FF00)},
-                                                         {"button01K.dds", SolidDds(0xFF808080)}}));
+                                                        {{"matome01.dds", VxTexlistSolidDds(0xFFFF0000)},
+                                                         {"matome01K.dds", VxTexlistSolidDds(0xFF0000FF)},
+                                                         {"button01.dds", VxTexlistSolidDds(0xFF00FF00)},
+                                                         {"button01K.dds", VxTexlistSolidDds(0xFF808080)}}));
     struct Case {
         int32_t way;  // 0 keyboard, 1 game pad
         uint32_t matome, button;

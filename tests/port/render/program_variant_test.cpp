@@ -28,10 +28,10 @@ namespace {
 
 // An 8 x 8 light texture bright at its centre and dark at its rim, each light
 // tinted by its own colour so that a missing or swapped light shows.
-struct LightTexture {
+struct ProgramVariantLightTexture {
     RenderTexture texture;
     VxTexBinding binding{};
-    explicit LightTexture(uint32_t tint) {
+    explicit ProgramVariantLightTexture(uint32_t tint) {
         EXPECT_TRUE(texture.Create(1, 8, 8, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
         LockRecord lr;
         EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
@@ -67,7 +67,7 @@ protected:
     std::vector<uint8_t> Draw(int lights, bool constants, bool fog, bool* variantMade) {
         if (textures.empty())
             for (uint32_t tint : {0xFFFFFFu, 0x0000FFu, 0x00FF00u, 0xFF0000u, 0x808080u})
-                textures.push_back(std::make_unique<LightTexture>(tint));
+                textures.push_back(std::make_unique<ProgramVariantLightTexture>(tint));
         const float xs[5] = {-1.5f, -0.5f, 0.5f, 1.5f, 0.0f};
         ResetPointLights();
         for (int i = 0; i < lights; ++i) {
@@ -98,7 +98,8 @@ protected:
 
     // A grey quad from x = -2 to 2, y = -1 to 1, facing the camera.
     modeltest::ColourQuad quad{128, 128, 128, 2.0f, 1.0f, 3.0f};
-    std::vector<std::unique_ptr<LightTexture>> textures;  // made at the first draw, gone before the device
+    std::vector<std::unique_ptr<ProgramVariantLightTexture>>
+        textures;  // made at the first draw, gone before the device
     VxMatrix toTexture[5] = {};
 };
 
@@ -130,7 +131,7 @@ TEST_F(ProgramVariantScene, PointLightVariantsDrawWhatTheGeneralProgramDraws) {
 }
 
 // A pixel program whose alpha grows from 0 at the left edge to 1 at the right.
-const char kVertexBody[] = "void main() { kv_emit(vec4(a_position.xyz, 1.0)); v_color0 = a_color0; }\n";
+const char kProgramVariantVertexBody[] = "void main() { kv_emit(vec4(a_position.xyz, 1.0)); v_color0 = a_color0; }\n";
 const char kRampBody[] = "void main() { kv_output(vec4(v_color0.rgb, gl_FragCoord.x / 640.0)); }\n";
 
 class AlphaTestVariantTest : public rendertest::RenderDeviceTest {
@@ -151,7 +152,7 @@ protected:
 TEST_F(AlphaTestVariantTest, ProgramsWithoutTheAlphaStepDrawWhatTheGeneralProgramDraws) {
     VertexShaderObject vs;
     PixelShaderObject ps;
-    ASSERT_TRUE(device->CreateVertexShader(&vs, kVertexBody, sizeof kVertexBody - 1));
+    ASSERT_TRUE(device->CreateVertexShader(&vs, kProgramVariantVertexBody, sizeof kProgramVariantVertexBody - 1));
     ASSERT_TRUE(device->CreatePixelShader(&ps, kRampBody, sizeof kRampBody - 1));
     struct Case {
         uint32_t enable, function, reference;

@@ -48,7 +48,7 @@ const D3DRENDERSTATETYPE kD3dStates[kRenderStateCount] = {D3DRS_FILLMODE,
                                                           D3DRS_MULTISAMPLEANTIALIAS,
                                                           D3DRS_POINTSIZE};
 
-const char kVertexBody[] = "void main() { kv_emit(vec4(a_position.xyz, 1.0)); v_color0 = a_color0; }\n";
+const char kRenderDeviceVertexBody[] = "void main() { kv_emit(vec4(a_position.xyz, 1.0)); v_color0 = a_color0; }\n";
 const char kPixelBody[] = "void main() { kv_output(v_color0); }\n";
 
 }  // namespace
@@ -185,8 +185,8 @@ TEST_F(RenderDeviceTest, ViewportTruncatesAndScissorFollowsItsArea) {
 TEST_F(RenderDeviceTest, NestedProgramsKeepTheOuterShadersUntilTheLastEnd) {
     VertexShaderObject vsA, vsB;
     PixelShaderObject psA, psB;
-    ASSERT_TRUE(device->CreateVertexShader(&vsA, kVertexBody, sizeof kVertexBody - 1));
-    ASSERT_TRUE(device->CreateVertexShader(&vsB, kVertexBody, sizeof kVertexBody - 1));
+    ASSERT_TRUE(device->CreateVertexShader(&vsA, kRenderDeviceVertexBody, sizeof kRenderDeviceVertexBody - 1));
+    ASSERT_TRUE(device->CreateVertexShader(&vsB, kRenderDeviceVertexBody, sizeof kRenderDeviceVertexBody - 1));
     ASSERT_TRUE(device->CreatePixelShader(&psA, kPixelBody, sizeof kPixelBody - 1));
     ASSERT_TRUE(device->CreatePixelShader(&psB, kPixelBody, sizeof kPixelBody - 1));
 
@@ -210,29 +210,29 @@ TEST_F(RenderDeviceTest, NestedProgramsKeepTheOuterShadersUntilTheLastEnd) {
 }
 
 namespace {
-struct Calls {
+struct RenderDeviceCalls {
     std::vector<char> order;
 };
 struct LostFunc : RenderDevice::OnDeviceLostFunc {
-    explicit LostFunc(Calls* c) : calls(c) {}
+    explicit LostFunc(RenderDeviceCalls* c) : calls(c) {}
     bool operator()() override {
         calls->order.push_back('L');
         return true;
     }
-    Calls* calls;
+    RenderDeviceCalls* calls;
 };
 struct ResetFunc : RenderDevice::OnDeviceResetFunc {
-    explicit ResetFunc(Calls* c) : calls(c) {}
+    explicit ResetFunc(RenderDeviceCalls* c) : calls(c) {}
     bool operator()() override {
         calls->order.push_back('R');
         return true;
     }
-    Calls* calls;
+    RenderDeviceCalls* calls;
 };
 }  // namespace
 
 TEST_F(RenderDeviceTest, TestAndResetWaitsWhileLostThenCallsLostAndResetOnce) {
-    Calls calls;
+    RenderDeviceCalls calls;
     LostFunc lost(&calls);
     ResetFunc reset(&calls);
     EXPECT_TRUE(device->TestAndReset(&lost, &reset));  // a working device
@@ -366,7 +366,7 @@ TEST_F(RenderDeviceTest, AResetRefusedWhileADefaultPoolTextureLivesIsTriedAgainL
     GetD3dTestSwitches().forceLost = true;
     EXPECT_EQ(device->Present(), D3DERR_DEVICELOST);
     GetD3dTestSwitches().forceLost = false;
-    Calls calls;
+    RenderDeviceCalls calls;
     LostFunc lost(&calls);
     ResetFunc reset(&calls);
     EXPECT_FALSE(device->TestAndReset(&lost, &reset));  // still held by us: refused

@@ -18,7 +18,7 @@ namespace {
 using dosktest::Call;
 using dosktest::DoskScene;
 
-double Radians(double units) { return units * kAngleToRadians; }
+double EDoskRadians(double units) { return units * kAngleToRadians; }
 
 class EDoskTest : public DoskScene {
 protected:
@@ -125,8 +125,8 @@ TEST_F(EDoskTest, TheGunnersAimKeepsItsPitchBetweenMinus9216And3072AndSkipsGroun
         Steps(t, 120);
         const std::vector<Call> shots = Calls("bullet");
         ASSERT_FALSE(shots.empty());
-        EXPECT_NEAR(shots[0].b.x, 2.0 * std::cos(Radians(c.pitch)), 1e-3);
-        EXPECT_NEAR(shots[0].b.y, 2.0 * std::sin(Radians(c.pitch)), 1e-3);
+        EXPECT_NEAR(shots[0].b.x, 2.0 * std::cos(EDoskRadians(c.pitch)), 1e-3);
+        EXPECT_NEAR(shots[0].b.y, 2.0 * std::sin(EDoskRadians(c.pitch)), 1e-3);
         EXPECT_NEAR(shots[0].b.z, 0.0, 1e-3);
         EXPECT_EQ(shots[0].n, c.landCheck);
     }

@@ -32,10 +32,10 @@ namespace {
 
 using namespace landtest;
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_enemyBombLog;
 
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* format, ...) {
+std::string EnemyBombFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string EnemyBombFmt(const char* format, ...) {
     char buffer[256];
     va_list args;
     va_start(args, format);
@@ -44,21 +44,21 @@ std::string Fmt(const char* format, ...) {
     return buffer;
 }
 
-void InstallRecorder() {
+void EnemyBombInstallRecorder() {
     EnemyCalls.explosionParticle = [](const VxVector*, const VxVector* v, float size) {
-        g_log.push_back(Fmt("particle (%g %g %g) %g", v->x, v->y, v->z, size));
+        g_enemyBombLog.push_back(EnemyBombFmt("particle (%g %g %g) %g", v->x, v->y, v->z, size));
     };
     EnemyCalls.playSoundAt = [](const VxVector*, int32_t id, uint32_t owner, int32_t priority,
                                 int32_t volume) -> uint8_t {
-        g_log.push_back(Fmt("sound %#x %u %d %d", id, owner, priority, volume));
+        g_enemyBombLog.push_back(EnemyBombFmt("sound %#x %u %d %d", id, owner, priority, volume));
         return 0;
     };
     EnemyCalls.stopOwnerSounds = [](uint32_t) {};
     EnemyCalls.vibrate = [](int32_t player, int32_t value, int32_t frames, int32_t strength) {
-        g_log.push_back(Fmt("vibrate %d %d %d %d", player, value, frames, strength));
+        g_enemyBombLog.push_back(EnemyBombFmt("vibrate %d %d %d %d", player, value, frames, strength));
     };
     EnemyCalls.loadTexlist = [](const char* name, VxTexlist*) -> int32_t {
-        g_log.push_back(Fmt("load %s", name));
+        g_enemyBombLog.push_back(EnemyBombFmt("load %s", name));
         return 1;
     };
     EnemyCalls.releaseTexlist = [](VxTexlist*) -> int32_t { return 0; };
@@ -67,13 +67,13 @@ void InstallRecorder() {
 }
 
 bool Logged(const std::string& entry) {
-    for (const std::string& s : g_log)
+    for (const std::string& s : g_enemyBombLog)
         if (s == entry) return true;
     return false;
 }
 
 // Live tasks of a level with the exec.
-int LiveTasks(int level, TaskCallback exec) {
+int EnemyBombLiveTasks(int level, TaskCallback exec) {
     int n = 0;
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
@@ -98,7 +98,7 @@ int ExplosionKind() {
 }
 
 // The random numbers in [0, 1) the game's generator gives after the seed.
-std::vector<float> Draws(uint32_t seed, int count) {
+std::vector<float> EnemyBombDraws(uint32_t seed, int count) {
     crt::srand(seed);
     std::vector<float> r;
     for (int i = 0; i < count; ++i) r.push_back(float(crt::rand()) / 32768.0f);
@@ -121,8 +121,8 @@ protected:
         HudScatteredRingCount = 0;
         EnemyBombTexHolder.task = nullptr;
         ExplosionTexHolder.task = nullptr;
-        g_log.clear();
-        InstallRecorder();
+        g_enemyBombLog.clear();
+        EnemyBombInstallRecorder();
         player_ = ObjectWork{};
         player_.pos = {0.0f, 0.0f, 0.0f};
         PlayerObjectWorks[0] = &player_;
@@ -193,7 +193,7 @@ TEST_F(EnemyBombTest, DropPlaysItsSoundAndLoadsTheTexturesOnce) {
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(Logged("sound 0x4004 0 0 0"));
     int loads = 0;
-    for (const std::string& s : g_log) loads += s == "load E_BOMTEX" ? 1 : 0;
+    for (const std::string& s : g_enemyBombLog) loads += s == "load E_BOMTEX" ? 1 : 0;
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(Logged("load E_EXPTEX"));
     EXPECT_EQ(GetEnemyWork(a)->velocity.x, 0.0f);
@@ -273,7 +273,7 @@ TEST_F(EnemyBombTest, PlainBombInFlightDrawsThreeUnusedNumbersAContactBombNone) 
         crt::srand(1234);
         Frame(bomb);
         const int next = crt::rand();
-        const std::vector<float> expected = Draws(1234, c.draws + 1);
+        const std::vector<float> expected = EnemyBombDraws(1234, c.draws + 1);
         EXPECT_EQ(float(next) / 32768.0f, expected.back()) << int(c.kind);
         FreeTask(bomb);
     }
@@ -289,8 +289,8 @@ TEST_F(EnemyBombTest, PlainBlastInTheAirMakesItsEffectsAndGrowsToTwentyFive) {
     ObjectWork* o = bomb->objectWork;
     EXPECT_EQ(o->action, kBombExploding);
     EXPECT_EQ(ExplosionKind(), 1);  // not on the ground
-    EXPECT_EQ(LiveTasks(3, &SparkExecute), 48);
-    EXPECT_EQ(LiveTasks(3, &ScrapBitExec), 16);
+    EXPECT_EQ(EnemyBombLiveTasks(3, &SparkExecute), 48);
+    EXPECT_EQ(EnemyBombLiveTasks(3, &ScrapBitExec), 16);
     EXPECT_TRUE(Logged("particle (0 0 0) 15"));
     EXPECT_TRUE(Logged("sound 0x4019 0 0 90"));
     EXPECT_TRUE(Logged("vibrate 0 7 0 3"));
@@ -331,8 +331,8 @@ TEST_F(EnemyBombTest, LargeBlastGrowsToThirtyEightWithItsOwnEffects) {
     Task* bomb = CreateEnemyBomb(nullptr, &at, kBombLarge, kBombExplodeNow);
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(ExplosionKind(), 3);
-    EXPECT_EQ(LiveTasks(3, &SparkExecute), 80);
-    EXPECT_EQ(LiveTasks(3, &ScrapBitExec), 48);
+    EXPECT_EQ(EnemyBombLiveTasks(3, &SparkExecute), 80);
+    EXPECT_EQ(EnemyBombLiveTasks(3, &ScrapBitExec), 48);
     EXPECT_TRUE(Logged("particle (0 0 0) 25"));
     EXPECT_TRUE(Logged("sound 0x401a 0 0 127"));
     EXPECT_TRUE(Logged("vibrate 0 15 0 5"));
@@ -343,7 +343,7 @@ TEST_F(EnemyBombTest, LargeBlastGrowsToThirtyEightWithItsOwnEffects) {
 TEST_F(EnemyBombTest, RestingBombOnTheGroundBlastsWithExplosionKindZeroAndTwoPlayerPlayDoesNotRumble) {
     for (int two = 0; two < 2; ++two) {
         TwoPlayerMode = uint8_t(two);
-        g_log.clear();
+        g_enemyBombLog.clear();
         const VxVector at = {0.0f, 20.0f, 0.0f};
         Task* bomb = CreateEnemyBomb(nullptr, &at, kBombPlain, kBombDrop);
         ASSERT_NE(bomb, nullptr);
@@ -435,7 +435,7 @@ TEST_F(EnemyBombTest, KindFourIsAPlainBombWhenTheDrawIsBelowNinetyFivePercent) {
     // generator itself.
     uint32_t low = 0, high = 0;
     for (uint32_t seed = 1; seed < 100000 && (low == 0 || high == 0); ++seed) {
-        const float r = Draws(seed, 1)[0];
+        const float r = EnemyBombDraws(seed, 1)[0];
         if (r < 0.95f && low == 0) low = seed;
         if (!(r < 0.95f) && high == 0) high = seed;
     }
@@ -474,7 +474,7 @@ TEST_F(EnemyBombTest, KindFourIsAPlainBombWhenTheDrawIsBelowNinetyFivePercent) {
 TEST_F(EnemyBombTest, ReleasedRingNeverFliesOrRests) {
     uint32_t high = 0;
     for (uint32_t seed = 1; seed < 100000 && high == 0; ++seed)
-        if (!(Draws(seed, 1)[0] < 0.95f)) high = seed;
+        if (!(EnemyBombDraws(seed, 1)[0] < 0.95f)) high = seed;
     crt::srand(high);
     const VxVector at = {0.0f, 50.0f, 0.0f};
     Task* ring = CreateEnemyBomb(nullptr, &at, kBombRing, kBombHeld);

@@ -28,17 +28,17 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_enemyDebrisLog;
 
-void InstallRecorder() {
+void EnemyDebrisInstallRecorder() {
     EnemyCalls.explosionParticle = [](const VxVector* p, const VxVector*, float size) {
         char b[128];
         std::snprintf(b, sizeof b, "particle (%g %g %g) %g", p->x, p->y, p->z, size);
-        g_log.push_back(b);
+        g_enemyDebrisLog.push_back(b);
     };
 }
 
-int LiveTasks(int level, TaskCallback exec) {
+int EnemyDebrisLiveTasks(int level, TaskCallback exec) {
     int n = 0;
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
@@ -65,7 +65,7 @@ std::vector<Task*> Tasks(int level, TaskCallback exec) {
 
 DebrisPiece* Piece(Task* t) { return reinterpret_cast<DebrisPiece*>(t->userWork); }
 
-std::vector<float> Draws(uint32_t seed, int count) {
+std::vector<float> EnemyDebrisDraws(uint32_t seed, int count) {
     crt::srand(seed);
     std::vector<float> r;
     for (int i = 0; i < count; ++i) r.push_back(float(crt::rand()) / 32768.0f);
@@ -81,8 +81,8 @@ protected:
         CollisionResetAll();
         TwoPlayerMode = 0;
         FrozenPlayersMask = 0;
-        g_log.clear();
-        InstallRecorder();
+        g_enemyDebrisLog.clear();
+        EnemyDebrisInstallRecorder();
         std::memset(objects_, 0, sizeof objects_);
         std::memset(static_cast<void*>(works_), 0, sizeof works_);
         for (int p = 0; p < 2; ++p) {
@@ -125,8 +125,8 @@ TEST_F(EnemyDebrisTest, DefeatThrowsAPiecePerModelAnd64ScrapBitsOr16InTwoPlayerP
     for (const Case& c : cases) {
         TwoPlayerMode = c.twoPlayer;
         SpawnEnemyDebris(&enemy_, list, nullptr);
-        EXPECT_EQ(LiveTasks(3, &DebrisPieceExec), 3);
-        EXPECT_EQ(LiveTasks(3, &ScrapBitExec), c.bits);
+        EXPECT_EQ(EnemyDebrisLiveTasks(3, &DebrisPieceExec), 3);
+        EXPECT_EQ(EnemyDebrisLiveTasks(3, &ScrapBitExec), c.bits);
         FreeAllTasks();
         SweepDeferredFree(1);
     }
@@ -135,7 +135,7 @@ TEST_F(EnemyDebrisTest, DefeatThrowsAPiecePerModelAnd64ScrapBitsOr16InTwoPlayerP
 TEST_F(EnemyDebrisTest, PiecesAndBitsStartFromRandomNumbersInTheGameOrder) {
     VxChunkModel* list[] = {&models_[0], nullptr};
     TwoPlayerMode = 1;
-    const std::vector<float> r = Draws(77, 6 + 7 * 16);
+    const std::vector<float> r = EnemyDebrisDraws(77, 6 + 7 * 16);
     crt::srand(77);
     SpawnEnemyDebris(&enemy_, list, nullptr);
     const std::vector<Task*> pieces = Tasks(3, &DebrisPieceExec);
@@ -239,8 +239,8 @@ TEST_F(EnemyDebrisTest, PieceAndBitTaskThatCannotBeHadAreSkipped) {
     SetAllocationFailureAfter(0);
     SpawnEnemyDebris(&enemy_, list, nullptr);
     SetAllocationFailureAfter(-1);
-    EXPECT_EQ(LiveTasks(3, &DebrisPieceExec), 0);
-    EXPECT_EQ(LiveTasks(3, &ScrapBitExec), 0);
+    EXPECT_EQ(EnemyDebrisLiveTasks(3, &DebrisPieceExec), 0);
+    EXPECT_EQ(EnemyDebrisLiveTasks(3, &ScrapBitExec), 0);
     // With memory back, a task is had again.
     EXPECT_NE(CreateDebrisTask(&DebrisPieceExec), nullptr);
 }
@@ -277,7 +277,7 @@ TEST_F(EnemyDebrisTest, BallIsMadeOnlyForAnExistingPlayerZeroOrOne) {
     for (int32_t player : {1, 2, 0xFF, -1}) {
         EXPECT_EQ(CreateEnemyBall(player, nullptr, nullptr, &scale, nullptr), nullptr) << player;
     }
-    EXPECT_EQ(LiveTasks(2, &EnemyBallExec), 0);
+    EXPECT_EQ(EnemyDebrisLiveTasks(2, &EnemyBallExec), 0);
     EXPECT_EQ(works_[0].carriedObject, nullptr);
 }
 
@@ -295,13 +295,13 @@ TEST_F(EnemyDebrisTest, BallGrowsToItsScaleIn15FramesAndEndsWithASmallParticleWh
     Frame(ball);
     EXPECT_NEAR(ball->objectWork->scale.y, 0.15f, 1e-6f);
     EXPECT_EQ(ball->objectWork->ang.y, 16 * 0x200);
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(g_enemyDebrisLog.empty());
     // Thrown, it strikes something.
     ball->objectWork->flags = uint16_t((ball->objectWork->flags & ~0x8000) | 0x8);
     Frame(ball);
     EXPECT_EQ(ball->exec, &FreeTask);
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "particle (0 40 0) 2");
+    ASSERT_EQ(g_enemyDebrisLog.size(), 1u);
+    EXPECT_EQ(g_enemyDebrisLog[0], "particle (0 40 0) 2");
 }
 
 TEST_F(EnemyDebrisTest, CaughtEnemyBecomesABallForItsCatcherOnlyWhenThatPlayerExists) {
@@ -319,8 +319,8 @@ TEST_F(EnemyDebrisTest, CaughtEnemyBecomesABallForItsCatcherOnlyWhenThatPlayerEx
         e->catcherPlayer = c.catcher;
         VxChunkModel* list[] = {&models_[0], nullptr};
         EnemyDefeatRemains(task, e, list, nullptr, 100, nullptr);
-        EXPECT_EQ(LiveTasks(3, &DebrisPieceExec), 1);
-        EXPECT_EQ(LiveTasks(2, &EnemyBallExec), c.ball ? 1 : 0) << int(c.catcher);
+        EXPECT_EQ(EnemyDebrisLiveTasks(3, &DebrisPieceExec), 1);
+        EXPECT_EQ(EnemyDebrisLiveTasks(2, &EnemyBallExec), c.ball ? 1 : 0) << int(c.catcher);
         EXPECT_NE(e->flags & kEnemyDestroyed, 0);
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -465,8 +465,8 @@ protected:
         t.visibleCount = 0;
         ASSERT_NE(StartScene(t), nullptr);
         FrozenPlayersMask = 0;
-        g_log.clear();
-        InstallRecorder();
+        g_enemyDebrisLog.clear();
+        EnemyDebrisInstallRecorder();
     }
     void TearDown() override {
         ResetEnemyCalls();
@@ -513,17 +513,17 @@ TEST_F(EnemyDebrisFloorTest, FlyingPieceGivesOffSmokeOnlyOnEveryFourthFrameOneTi
         DebrisPiece* p = reinterpret_cast<DebrisPiece*>(t->userWork);
         p->piecePosition = {0.0f, 3000.0f, 0.0f};
         for (int frame = 1; frame <= 100; ++frame) {
-            const size_t before = g_log.size();
+            const size_t before = g_enemyDebrisLog.size();
             t->exec(t);
-            if (frame % 4 != 0) EXPECT_EQ(g_log.size(), before) << frame;
-            if (g_log.size() != before) ++particles;
+            if (frame % 4 != 0) EXPECT_EQ(g_enemyDebrisLog.size(), before) << frame;
+            if (g_enemyDebrisLog.size() != before) ++particles;
         }
         FreeTask(t);
     }
     EXPECT_GT(particles, 60);
     EXPECT_LT(particles, 140);
-    ASSERT_FALSE(g_log.empty());
-    EXPECT_NE(g_log[0].find(") 16"), std::string::npos);  // the ordinary burst size
+    ASSERT_FALSE(g_enemyDebrisLog.empty());
+    EXPECT_NE(g_enemyDebrisLog[0].find(") 16"), std::string::npos);  // the ordinary burst size
 }
 
 }  // namespace

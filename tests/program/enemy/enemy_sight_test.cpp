@@ -28,7 +28,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The angle units of a turn, as a double, for expected vectors.
-double Radians(double units) { return units * kAngleToRadians; }
+double EnemySightRadians(double units) { return units * kAngleToRadians; }
 
 // The project's generator, written out: state = state x 214013 + 2531011,
 // the draw is bits 16 to 30.
@@ -512,7 +512,7 @@ TEST_F(EnemySightTest, AimShotTurnsTheVectorTowardTheNearestPlayerWithinItsLimit
         const VxVector from = {0, 0, 0};
         AimShotAtPlayer(&from, object_, &v);
         // (2, 0, 0) turned about z by the pitch, then about y by the yaw.
-        const double p = Radians(c.pitch), y = Radians(c.yaw);
+        const double p = EnemySightRadians(c.pitch), y = EnemySightRadians(c.yaw);
         EXPECT_NEAR(v.x, 2 * std::cos(p) * std::cos(y), 2e-3);
         EXPECT_NEAR(v.y, 2 * std::sin(p), 2e-3);
         EXPECT_NEAR(v.z, -2 * std::cos(p) * std::sin(y), 2e-3);
@@ -534,8 +534,8 @@ TEST_F(EnemySightTest, AimUsesTheCentreOfThePlayersFirstShapeAndTheNearestPlayer
     // The pitch toward (100, 100) is 45 degrees: limited to 1024 around x angle 0.
     EXPECT_EQ(object_->ang.x, 1024);
     EXPECT_EQ(object_->ang.y, 0);
-    EXPECT_NEAR(out.x, 2.4 * std::cos(Radians(1024)), 1e-3);
-    EXPECT_NEAR(out.y, 2.4 * std::sin(Radians(1024)), 1e-3);
+    EXPECT_NEAR(out.x, 2.4 * std::cos(EnemySightRadians(1024)), 1e-3);
+    EXPECT_NEAR(out.y, 2.4 * std::sin(EnemySightRadians(1024)), 1e-3);
     EXPECT_NEAR(out.z, 0.0, 1e-3);
     // A second call moves the pitch on by another 1024.
     TurnAimToPlayer(object_, &out);
@@ -550,8 +550,8 @@ TEST_F(EnemySightTest, TurnAimMovesTheFacingBy256AtMost) {
     TurnAimToPlayer(object_, &out);
     EXPECT_EQ(object_->ang.y, 256);
     EXPECT_EQ(object_->ang.x, 0);
-    EXPECT_NEAR(out.x, 2.4 * std::cos(Radians(256)), 1e-3);
-    EXPECT_NEAR(out.z, -2.4 * std::sin(Radians(256)), 1e-3);
+    EXPECT_NEAR(out.x, 2.4 * std::cos(EnemySightRadians(256)), 1e-3);
+    EXPECT_NEAR(out.z, -2.4 * std::sin(EnemySightRadians(256)), 1e-3);
     object_->ang.y = 0x3F80;
     TurnAimToPlayer(object_, &out);
     EXPECT_EQ(object_->ang.y, 0x4000) << "within 256: the yaw itself";

@@ -34,10 +34,10 @@ using testtree::ResourceTree;
 
 // ---- A log of the kernel's outside calls
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_enemyLog;
 
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* format, ...) {
+std::string EnemyFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string EnemyFmt(const char* format, ...) {
     char buffer[256];
     va_list args;
     va_start(args, format);
@@ -46,45 +46,49 @@ std::string Fmt(const char* format, ...) {
     return buffer;
 }
 
-void InstallRecorder() {
+void EnemyInstallRecorder() {
     EnemyCalls.collectHuntPiece = [](int32_t kind, int32_t key, int32_t player, const VxVector* p) {
-        g_log.push_back(Fmt("collect %d %d %d (%g %g %g)", kind, key, player, p->x, p->y, p->z));
+        g_enemyLog.push_back(EnemyFmt("collect %d %d %d (%g %g %g)", kind, key, player, p->x, p->y, p->z));
     };
-    EnemyCalls.countBlastKill = [](ObjectWork*) { g_log.push_back("blastkill"); };
+    EnemyCalls.countBlastKill = [](ObjectWork*) { g_enemyLog.push_back("blastkill"); };
     EnemyCalls.releaseHeldObject = [](Task** held) {
         *held = nullptr;
-        g_log.push_back("release");
+        g_enemyLog.push_back("release");
     };
     EnemyCalls.explosionParticle = [](const VxVector* p, const VxVector* v, float size) {
-        g_log.push_back(Fmt("particle (%g %g %g) (%g %g %g) %g", p->x, p->y, p->z, v->x, v->y, v->z, size));
+        g_enemyLog.push_back(EnemyFmt("particle (%g %g %g) (%g %g %g) %g", p->x, p->y, p->z, v->x, v->y, v->z, size));
     };
     EnemyCalls.playSoundAt = [](const VxVector* p, int32_t id, uint32_t owner, int32_t priority,
                                 int32_t volume) -> uint8_t {
-        g_log.push_back(Fmt("sound (%g %g %g) %#x %u %d %d", p->x, p->y, p->z, id, owner, priority, volume));
+        g_enemyLog.push_back(EnemyFmt("sound (%g %g %g) %#x %u %d %d", p->x, p->y, p->z, id, owner, priority, volume));
         return 0;
     };
-    EnemyCalls.stopOwnerSounds = [](uint32_t) { g_log.push_back("stopsounds"); };
-    EnemyCalls.gardenDrive = [](const VxVector* p) { g_log.push_back(Fmt("drive (%g %g %g)", p->x, p->y, p->z)); };
-    EnemyCalls.minimalAt = [](float x, float y, float z) { g_log.push_back(Fmt("animal (%g %g %g)", x, y, z)); };
+    EnemyCalls.stopOwnerSounds = [](uint32_t) { g_enemyLog.push_back("stopsounds"); };
+    EnemyCalls.gardenDrive = [](const VxVector* p) {
+        g_enemyLog.push_back(EnemyFmt("drive (%g %g %g)", p->x, p->y, p->z));
+    };
+    EnemyCalls.minimalAt = [](float x, float y, float z) {
+        g_enemyLog.push_back(EnemyFmt("animal (%g %g %g)", x, y, z));
+    };
     EnemyCalls.setPlayerVelocity = [](int32_t player, float x, float y, float z) {
-        g_log.push_back(Fmt("velocity %d (%g %g %g)", player, x + 0.0f, y + 0.0f, z + 0.0f));  // no -0
+        g_enemyLog.push_back(EnemyFmt("velocity %d (%g %g %g)", player, x + 0.0f, y + 0.0f, z + 0.0f));  // no -0
     };
     EnemyCalls.vibrate = [](int32_t player, int32_t value, int32_t frames, int32_t strength) {
-        g_log.push_back(Fmt("vibrate %d %d %d %d", player, value, frames, strength));
+        g_enemyLog.push_back(EnemyFmt("vibrate %d %d %d %d", player, value, frames, strength));
     };
     EnemyCalls.loadTexlist = [](const char* name, VxTexlist*) -> int32_t {
-        g_log.push_back(Fmt("load %s", name));
+        g_enemyLog.push_back(EnemyFmt("load %s", name));
         return 1;
     };
     EnemyCalls.releaseTexlist = [](VxTexlist*) -> int32_t {
-        g_log.push_back("releasetex");
+        g_enemyLog.push_back("releasetex");
         return 0;
     };
 }
 
 int Count(const std::string& entry) {
     int n = 0;
-    for (const std::string& s : g_log) n += s == entry ? 1 : 0;
+    for (const std::string& s : g_enemyLog) n += s == entry ? 1 : 0;
     return n;
 }
 
@@ -116,8 +120,8 @@ protected:
         HuntVariantByte = 0;
         BlastAreaHook = nullptr;
         HuntManager = nullptr;
-        g_log.clear();
-        InstallRecorder();
+        g_enemyLog.clear();
+        EnemyInstallRecorder();
         std::memset(objects, 0, sizeof objects);
         std::memset(static_cast<void*>(works), 0, sizeof works);
         for (int p = 0; p < 2; ++p) {
@@ -283,9 +287,9 @@ TEST_F(EnemyTest, TheDestructorReleasesTheHeldObjectStopsSoundsAndClearsTheSlot)
     Task* a = NewEnemy({0.0f, 0.0f, 0.0f}, 0x0009);
     Task* held = NewObject({0.0f, 0.0f, 0.0f}, 0);
     GetEnemyWork(a)->heldObject = held;
-    g_log.clear();
+    g_enemyLog.clear();
     FreeTask(a);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"release", "stopsounds"}));
+    EXPECT_EQ(g_enemyLog, (std::vector<std::string>{"release", "stopsounds"}));
     EXPECT_EQ(EnemyGroupCounts[9], 0);
 }
 
@@ -313,7 +317,7 @@ protected:
         EnemyTest::TearDown();
     }
     static void InstallRecorderExceptHunt() {
-        InstallRecorder();
+        EnemyInstallRecorder();
         EnemyCalls.registerHuntPiece = &SearchGemstonesRegisterPoint;
     }
     SearchGemstonesWork work;
@@ -396,7 +400,7 @@ TEST_F(EnemyTest, WithoutABlastHookOrHitNothingIsDamagedAndABlastKillBouncesNobo
     EXPECT_EQ(e->squashSpeed, 0.0f);
     t->objectWork->pos.x = 5.0f;
     EXPECT_EQ(EnemyCheckDamage(t->objectWork, e), 0);
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(g_enemyLog.empty());
 }
 
 TEST_F(EnemyTest, AHitByAPlayerSetsHitByPlayerAndBouncesOnlyAnExistingPlayer) {
@@ -420,12 +424,12 @@ TEST_F(EnemyTest, AHitByAPlayerSetsHitByPlayerAndBouncesOnlyAnExistingPlayer) {
         Task* t = NewEnemy({0.0f, 0.0f, 0.0f}, 0x00FF);
         Task* partner = NewPartner(c.playerByte, c.collisionClass);
         Hit(t, partner);
-        g_log.clear();
+        g_enemyLog.clear();
         EnemyWork* e = GetEnemyWork(t);
         EXPECT_EQ(EnemyCheckDamage(t->objectWork, e), 1);
         EXPECT_EQ((e->flags & kEnemyHitByPlayer) != 0, c.hitByPlayer) << int(c.playerByte);
         EXPECT_EQ(e->squashSpeed, 0.35f);
-        EXPECT_EQ(g_log, c.log) << int(c.playerByte) << " class " << c.collisionClass;
+        EXPECT_EQ(g_enemyLog, c.log) << int(c.playerByte) << " class " << c.collisionClass;
         FreeTask(t);
         FreeTask(partner);
     }
@@ -446,29 +450,29 @@ TEST_F(EnemyTest, OnlyAnAirborneHeroOrRivalOrADiggerOrBatInItsAttackIsBounced) {
         works[0].characterId = c.character;
         objects[0].action = c.action;
         objects[0].flags = c.flags;
-        g_log.clear();
+        g_enemyLog.clear();
         BouncePlayerAfterHit(0);
         const std::vector<std::string> expected =
             c.bounced ? std::vector<std::string>{"velocity 0 (0 2 0)", "vibrate 0 15 0 6"} : std::vector<std::string>{};
-        EXPECT_EQ(g_log, expected) << int(c.character) << " action " << int(c.action) << " flags " << c.flags;
+        EXPECT_EQ(g_enemyLog, expected) << int(c.character) << " action " << int(c.action) << " flags " << c.flags;
     }
     // The throw follows the gravity: twice its strength against it.
     works[0].characterId = 0;
     objects[0].action = 0;
     objects[0].flags = 0x400;
     Gravity.direction = {1.0f, 0.0f, 0.0f};
-    g_log.clear();
+    g_enemyLog.clear();
     BouncePlayerAfterHit(0);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"velocity 0 (-2 0 0)", "vibrate 0 15 0 6"}));
+    EXPECT_EQ(g_enemyLog, (std::vector<std::string>{"velocity 0 (-2 0 0)", "vibrate 0 15 0 6"}));
     // Numbers of no existing player do nothing.
     for (int32_t player : {-1, 2, 255}) {
-        g_log.clear();
+        g_enemyLog.clear();
         BouncePlayerAfterHit(player);
-        EXPECT_TRUE(g_log.empty()) << player;
+        EXPECT_TRUE(g_enemyLog.empty()) << player;
     }
     PlayerObjectWorks[1] = nullptr;
     BouncePlayerAfterHit(1);
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(g_enemyLog.empty());
 }
 
 TEST_F(EnemyTest, TheDefeatCollectsTheIdsPieceGivesTheCountBackAndDropsByFlagsAndPlayers) {
@@ -492,7 +496,7 @@ TEST_F(EnemyTest, TheDefeatCollectsTheIdsPieceGivesTheCountBackAndDropsByFlagsAn
                 e->velocity = {0.5f, 1.0f, 0.0f};
                 Task* partner = NewPartner(1, 0);
                 Hit(t, partner);
-                g_log.clear();
+                g_enemyLog.clear();
                 EnemyDefeated(t->objectWork, e);
                 // Expected from the defeat's order of steps.
                 std::vector<std::string> expected;
@@ -504,7 +508,7 @@ TEST_F(EnemyTest, TheDefeatCollectsTheIdsPieceGivesTheCountBackAndDropsByFlagsAn
                 }
                 if (mode == 0 && (f.bits & kEnemyDropsDrive)) expected.push_back("drive " + centre);
                 if (mode == 0 && (f.bits & kEnemyDropsAnimal)) expected.push_back("animal " + centre);
-                EXPECT_EQ(g_log, expected) << int(mode) << " flags " << f.bits << " id " << id;
+                EXPECT_EQ(g_enemyLog, expected) << int(mode) << " flags " << f.bits << " id " << id;
                 EXPECT_NE(t->objectWork->flags & 0x100, 0);
                 EXPECT_NE(e->flags & kEnemyDestroyed, 0);
                 EXPECT_EQ(EnemyGroupCounts[id], 0);
@@ -526,10 +530,10 @@ TEST_F(EnemyTest, TheDefeatHandsThePieceToNobodyForAnUnknownAttackerAndSkipsTheC
         Task* t = NewEnemy({0.0f, 0.0f, 0.0f}, 0x0005);
         Task* partner = NewPartner(c.playerByte, c.collisionClass);
         Hit(t, partner);
-        g_log.clear();
+        g_enemyLog.clear();
         EnemyDefeated(t->objectWork, GetEnemyWork(t));
-        ASSERT_FALSE(g_log.empty());
-        EXPECT_EQ(g_log[0], Fmt("collect 10 5 %d (0 4 0)", c.collector)) << int(c.playerByte);
+        ASSERT_FALSE(g_enemyLog.empty());
+        EXPECT_EQ(g_enemyLog[0], EnemyFmt("collect 10 5 %d (0 4 0)", c.collector)) << int(c.playerByte);
         FreeTask(t);
         FreeTask(partner);
     }
@@ -537,7 +541,7 @@ TEST_F(EnemyTest, TheDefeatHandsThePieceToNobodyForAnUnknownAttackerAndSkipsTheC
     Task* t = NewEnemy({0.0f, 0.0f, 0.0f}, 0x00FF);
     Task* held = NewObject({0.0f, 0.0f, 0.0f}, 0);
     GetEnemyWork(t)->heldObject = held;
-    g_log.clear();
+    g_enemyLog.clear();
     EnemyDefeated(t->objectWork, GetEnemyWork(t));
     EXPECT_EQ(Count("blastkill"), 0);
 }
@@ -547,7 +551,7 @@ TEST_F(EnemyTest, SavingThePositionMovesTheHiddenPiece) {
     static std::vector<std::string>* sink;
     sink = &finds;
     EnemyCalls.findHuntPiece = [](int32_t kind, int32_t key, const VxVector* p) -> int32_t {
-        sink->push_back(Fmt("find %d %d (%g %g %g)", kind, key, p->x, p->y, p->z));
+        sink->push_back(EnemyFmt("find %d %d (%g %g %g)", kind, key, p->x, p->y, p->z));
         return 0;
     };
     Task* t = NewEnemy({1.0f, 2.0f, 3.0f}, 0x0021);
@@ -564,7 +568,7 @@ TEST_F(EnemyTest, SavingThePositionMovesTheHiddenPiece) {
 
 TEST_F(EnemyTest, ExplosionTexturesLoadOncePerStageThroughOneHolder) {
     for (int stage = 0; stage < 2; ++stage) {
-        g_log.clear();
+        g_enemyLog.clear();
         for (int i = 0; i < 20; ++i) {
             NewEnemy({float(i), 0.0f, 0.0f}, 0x00FF);
             LoadExplosionTextures();
@@ -591,7 +595,7 @@ TEST_F(EnemyTest, AHolderOfAnotherListKeepsItsOwnSlot) {
     LoadEnemyTexHolder(&holder);
     LoadEnemyTexHolder(&holder);
     LoadExplosionTextures();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"load E_BULTEX", "load E_EXPTEX"}));
+    EXPECT_EQ(g_enemyLog, (std::vector<std::string>{"load E_BULTEX", "load E_EXPTEX"}));
     ASSERT_NE(holder.task, nullptr);
     EXPECT_EQ(holder.task->userWork, reinterpret_cast<TaskUserWork*>(&holder));
     FreeTask(holder.task);

@@ -34,7 +34,7 @@ using lowtest::LowVector;
 
 // A motion whose root stands at (x, y, z) on every frame. Scene records refer
 // to it through 32-bit references: it lies below 4 GiB and is not copied.
-struct StillMotion {
+struct EventSceneStillMotion {
     struct Parts {
         VxVectorKey key;
         Ref32<VxVectorKey> keys;  // the node data: one key-array pointer, one count
@@ -43,7 +43,7 @@ struct StillMotion {
     };
     LowObject<Parts> parts;
     VxMotion& motion = parts->motion;
-    StillMotion(float x, float y, float z, uint32_t frames = 100) {
+    EventSceneStillMotion(float x, float y, float z, uint32_t frames = 100) {
         parts->key = VxVectorKey{0, x, y, z};
         parts->keys = &parts->key;
         parts->count = 1;
@@ -168,7 +168,7 @@ TEST_F(Playback, ALastSceneIndexPastTheStartTableIsBounded) {
 
 TEST_F(Playback, TheCameraFollowsItsCutAndACutWithoutCamerasKeepsTheView) {
     SceneSet set({400, 100, 100});
-    StillMotion camera(100.0f, 200.0f, 300.0f);
+    EventSceneStillMotion camera(100.0f, 200.0f, 300.0f);
     LowVector<Ref32<VxMotion>> cameras = Motions({&camera.motion});
     set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
@@ -193,7 +193,7 @@ TEST_F(Playback, TheCameraFollowsItsCutAndACutWithoutCamerasKeepsTheView) {
 
 TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
     LowObject<VxObject> tree;
-    StillMotion m(0, 0, 0);
+    EventSceneStillMotion m(0, 0, 0);
     LowObject<VxMotion> shape(m.motion);
     struct Case {
         bool chunk, mesh, motion, shape;
@@ -219,14 +219,14 @@ TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
 
 TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
     SceneSet set({400, 300});
-    StillMotion camera(0.0f, 0.0f, 0.0f);  // at the origin, looking down -z
+    EventSceneStillMotion camera(0.0f, 0.0f, 0.0f);  // at the origin, looking down -z
     LowVector<Ref32<VxMotion>> cameras = Motions({&camera.motion});
     set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
     SceneFrame = 10.0f;
     SelectSceneCut();
     LowObject<VxObject> tree;
-    StillMotion far(0.0f, 0.0f, 9000.0f);
+    EventSceneStillMotion far(0.0f, 0.0f, 9000.0f);
     struct Case {
         float x, y, z;
         uint32_t flags;
@@ -256,7 +256,7 @@ TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
 
 TEST_F(Playback, AStepSequenceWaitsForTheAButtonBeforeEachStepAndEnds) {
     SceneSet set({400, 300});
-    StillMotion a(0, 0, 0, 2), b(0, 0, 0, 3);
+    EventSceneStillMotion a(0, 0, 0, 2), b(0, 0, 0, 3);
     LowVector<Ref32<VxMotion>> pairs = Motions({&a.motion, nullptr, &b.motion, nullptr});
     LowObject<VxObject> tree;
     LowObject<EventStepSequence> seq(EventStepSequence{tree.get(), pairs.data(), 2, 0});
@@ -545,7 +545,7 @@ TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheSc
     SceneSet set({400, 100, 100});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
-    StillMotion eyeLeft(0.0f, 0.0f, 5.0f), eyeRight(1.2f, 0.0f, 5.0f);
+    EventSceneStillMotion eyeLeft(0.0f, 0.0f, 5.0f), eyeRight(1.2f, 0.0f, 5.0f);
     LowVector<Ref32<VxMotion>> firstCameras = Motions({&eyeLeft.motion});
     LowVector<Ref32<VxMotion>> secondCameras = Motions({&eyeRight.motion});
     set.scenes[1].cameras = firstCameras.data();
@@ -598,7 +598,7 @@ TEST_F(ScenePictures, APausedGameDrawsNoSceneAndNoFade) {
     SceneSet set({400, 100});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
-    StillMotion eye(0.0f, 0.0f, 5.0f);
+    EventSceneStillMotion eye(0.0f, 0.0f, 5.0f);
     LowVector<Ref32<VxMotion>> cameras = Motions({&eye.motion});
     set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
@@ -652,7 +652,7 @@ TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes)
     modeltest::ColourQuad red(255, 0, 0);
     LowObject<VxObject> node;
     Place(*node, &red.model, 0.0f);
-    StillMotion still(0.0f, 0.0f, 0.0f);
+    EventSceneStillMotion still(0.0f, 0.0f, 0.0f);
     SceneSet set({1000, 100, 100, 100, 100, 100, 100, 100, 100, 100});
     EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
     SetEventSceneLights();

@@ -318,7 +318,7 @@ TEST_F(Timeline, MovieCuesReachTheStandInWithTheEnglishOpeningRenamed) {
 
 // A motion whose root stands at (x, y, z) on every frame. Scene records refer
 // to it through 32-bit references: it lies below 4 GiB and is not copied.
-struct StillMotion {
+struct EventTimelineStillMotion {
     struct Parts {
         VxVectorKey key;
         Ref32<VxVectorKey> keys;  // the node data: one key-array pointer, one count
@@ -327,7 +327,7 @@ struct StillMotion {
     };
     lowtest::LowObject<Parts> parts;
     VxMotion& motion = parts->motion;
-    StillMotion(float x, float y, float z) {
+    EventTimelineStillMotion(float x, float y, float z) {
         parts->key = VxVectorKey{0, x, y, z};
         parts->keys = &parts->key;
         parts->count = 1;
@@ -336,7 +336,7 @@ struct StillMotion {
 };
 
 TEST_F(Timeline, ParticleCuesUseTheirCutsLocatorsAndIgnoreKindsWithoutSpawner) {
-    StillMotion locator(5.0f, 6.0f, 7.0f);
+    EventTimelineStillMotion locator(5.0f, 6.0f, 7.0f);
     lowtest::LowVector<Ref32<VxMotion>> locators{&locator.motion};
     scenes[2].locators = locators.data();
     scenes[2].locatorCount = 1;

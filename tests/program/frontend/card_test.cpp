@@ -29,9 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testtree::ResourceTree;
-using Bytes = std::vector<uint8_t>;
+using CardBytes = std::vector<uint8_t>;
 
-Bytes Slurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
+CardBytes CardSlurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
 
 QTXSaveWriteStep g_failAt;
 bool FailAtStep(QTXSaveWriteStep step) { return step == g_failAt; }
@@ -59,12 +59,12 @@ protected:
         SweepDeferredFree(1);
     }
     std::string Host(const char* name) const { return tree.Root() + "/resource/gd_PC/SAVEDATA/" + name; }
-    static Bytes Record(uint8_t fill) { return Bytes(kSaveGameDataSize, fill); }
+    static CardBytes Record(uint8_t fill) { return CardBytes(kSaveGameDataSize, fill); }
     // The record as it lies in a file on disk.
-    Bytes RecordIn(const char* name) const {
-        Bytes file = Slurp(Host(name));
+    CardBytes RecordIn(const char* name) const {
+        CardBytes file = CardSlurp(Host(name));
         if (file.size() != kSaveFileSize) return {};
-        return Bytes(file.begin() + kSaveRecordOffset, file.begin() + kSaveRecordOffset + kSaveGameDataSize);
+        return CardBytes(file.begin() + kSaveRecordOffset, file.begin() + kSaveRecordOffset + kSaveGameDataSize);
     }
     static void RunFrames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -77,11 +77,11 @@ protected:
 
 TEST_F(CardTest, AFailedWriteReportsItAndKeepsTheOldSave) {
     const char* path = "./resource/gd_PC/SAVEDATA/QELVINX__S01";
-    const Bytes old = Record(0x11);
+    const CardBytes old = Record(0x11);
     ASSERT_EQ(CardWriteSave(old.data(), path, 0), 0);
     const QTXSaveWriteStep steps[] = {QTXSaveWriteStep::Open, QTXSaveWriteStep::Write, QTXSaveWriteStep::Flush,
                                       QTXSaveWriteStep::Close, QTXSaveWriteStep::Rename};
-    const Bytes fresh = Record(0x22);
+    const CardBytes fresh = Record(0x22);
     for (QTXSaveWriteStep step : steps) {
         SCOPED_TRACE(static_cast<int>(step));
         SaveStatus = 0;
@@ -98,13 +98,13 @@ TEST_F(CardTest, AFailedWriteReportsItAndKeepsTheOldSave) {
         }
         EXPECT_EQ(files, 1);
     }
-    Bytes read(kSaveGameDataSize, 0);
+    CardBytes read(kSaveGameDataSize, 0);
     EXPECT_EQ(CardReadSave(0, path, read.data()), 0);
     EXPECT_EQ(read, old);
 }
 
 TEST_F(CardTest, AQueuedWriteLandsAfterItsTaskRanSixtyTwoTimes) {
-    const Bytes record = Record(0x42);
+    const CardBytes record = Record(0x42);
     ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
     EXPECT_EQ(SaveStatus, 1);
     EXPECT_EQ(CardSlots[0].operation, 4);
@@ -118,7 +118,7 @@ TEST_F(CardTest, AQueuedWriteLandsAfterItsTaskRanSixtyTwoTimes) {
 }
 
 TEST_F(CardTest, TwoQueuedWritesTenFramesApartEachLandInTheirOwnFile) {
-    const Bytes first = Record(0x01), second = Record(0x02);
+    const CardBytes first = Record(0x01), second = Record(0x02);
     ASSERT_EQ(CardWriteSaveWithTask(first.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
     RunFrames(10);
     // A change of save number and a new write while the first one waits.
@@ -131,13 +131,13 @@ TEST_F(CardTest, TwoQueuedWritesTenFramesApartEachLandInTheirOwnFile) {
 }
 
 TEST_F(CardTest, AWriteQueuedJustBeforeQuittingIsOnDisk) {
-    const Bytes record = Record(0x77);
+    const CardBytes record = Record(0x77);
     ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S03", 1), 0);
     RunFrames(10);
     FlushQueuedSaves();
     EXPECT_EQ(RecordIn("QELVINX__S03"), record);
     // Freeing the waiting task writes its save too.
-    const Bytes other = Record(0x78);
+    const CardBytes other = Record(0x78);
     ASSERT_EQ(CardWriteSaveWithTask(other.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S04", 1), 0);
     FreeAllTasks();
     EXPECT_EQ(RecordIn("QELVINX__S04"), other);
@@ -146,7 +146,7 @@ TEST_F(CardTest, AWriteQueuedJustBeforeQuittingIsOnDisk) {
 
 TEST_F(CardTest, TheIndicatorShowsTheSavingTextForOneSecond) {
     ASSERT_NE(StartCardIndicator(), nullptr);
-    const Bytes record = Record(0x10);
+    const CardBytes record = Record(0x10);
     ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
     RunFrames(2);
     const CardIndicatorDraw& draw = LastCardIndicatorDraw();
@@ -166,7 +166,7 @@ TEST_F(CardTest, TheIndicatorShowsTheSavingTextForOneSecond) {
 
 TEST_F(CardTest, AFailureCodeHidesTheIndicatorWhileAWriteWaits) {
     ASSERT_NE(StartCardIndicator(), nullptr);
-    const Bytes record = Record(0x10);
+    const CardBytes record = Record(0x10);
     ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
     SaveStatus = static_cast<int8_t>(0xFF);
     RunFrames(3);
@@ -211,7 +211,7 @@ TEST_F(CardIndicatorPictureTest, TheSavingTextIsDrawnAtTheTopRightOverItsBacking
     ResetCardState();
     TextLanguage = 1;
     ASSERT_NE(StartCardIndicator(), nullptr);
-    const Bytes record(kSaveGameDataSize, 0x10);
+    const CardBytes record(kSaveGameDataSize, 0x10);
     ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
     ExecAllTaskLevels();
     ClearFrame();

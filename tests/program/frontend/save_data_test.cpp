@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testtree::ResourceTree;
-using Bytes = std::vector<uint8_t>;
+using SaveDataBytes = std::vector<uint8_t>;
 
-Bytes Slurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
+SaveDataBytes SaveDataSlurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
 
 using byte_order::ReadLe16;
 using byte_order::ReadLe32;
@@ -85,7 +85,7 @@ TEST_F(SaveDataTest, ANewGameSavedWithoutASaveFolderMakesTheWholeFile) {
     GlobalFrameCounter = 777;
     InitSaveData();
     ASSERT_EQ(SaveGameProgress(), 1);
-    const Bytes file = Slurp(SaveHost());
+    const SaveDataBytes file = SaveDataSlurp(SaveHost());
     ASSERT_EQ(file.size(), 24576u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 32), "KORVALE" + std::string(25, ' '));
     EXPECT_EQ(std::string(file.begin() + 32, file.begin() + 39), "EMBLEM:");
@@ -215,7 +215,7 @@ TEST_F(SaveDataTest, ADamagedOrShortSaveIsRefusedAndTheLiveRecordStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes file = PackSaveFile(fx, c.variant);
+        SaveDataBytes file = PackSaveFile(fx, c.variant);
         if (c.changedByte >= 0) ++file[c.changedByte];
         fs::create_directories(fs::path(SaveHost()).parent_path());
         std::ofstream(SaveHost(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
@@ -321,10 +321,10 @@ TEST_F(SaveDataTest, StagesMapToTheirRecords) {
         PlayerCharacter[0] = c.character;
         MissionNumber = 2;
         MissionRank = 3;
-        const Bytes before(SaveGameData, SaveGameData + kSaveGameDataSize);
+        const SaveDataBytes before(SaveGameData, SaveGameData + kSaveGameDataSize);
         EXPECT_EQ(RecordStageResult(10), c.record >= 0 ? 1 : 0);
         if (c.record < 0) {
-            EXPECT_EQ(Bytes(SaveGameData, SaveGameData + kSaveGameDataSize), before);
+            EXPECT_EQ(SaveDataBytes(SaveGameData, SaveGameData + kSaveGameDataSize), before);
             continue;
         }
         EXPECT_EQ(SaveGameData[StageBase(c.record) + 2], 4);
@@ -475,7 +475,7 @@ TEST_F(SaveDataTest, TheSaveOfThe32BitFlavourLoadsWithItsContentsAndIsWrittenAga
     StoryFlags[3] = 0x5A;
     StoryFlags[100] = 0x81;
     ASSERT_EQ(SaveGameProgress(), 1);
-    const Bytes written = Slurp(SaveHost());
+    const SaveDataBytes written = SaveDataSlurp(SaveHost());
     ASSERT_EQ(written.size(), 24576u);
 
     if (const char* out = std::getenv("KORVALE_WRITE_SAVE_FIXTURE")) {
@@ -483,7 +483,7 @@ TEST_F(SaveDataTest, TheSaveOfThe32BitFlavourLoadsWithItsContentsAndIsWrittenAga
         GTEST_SKIP() << "wrote the fixture save to " << out;
     }
 
-    const Bytes fixture = Slurp(kSaveOfThe32BitFlavour);
+    const SaveDataBytes fixture = SaveDataSlurp(kSaveOfThe32BitFlavour);
     ASSERT_EQ(fixture.size(), 24576u) << kSaveOfThe32BitFlavour;
     EXPECT_TRUE(written == fixture) << "this flavour writes other bytes for the same progress";
 

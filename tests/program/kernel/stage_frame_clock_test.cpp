@@ -33,7 +33,7 @@ struct ClockCase {
     const ModeDescriptor* descriptor;
 };
 
-const ClockCase kCases[] = {
+const ClockCase kStageFrameClockCases[] = {
     {"stg00", 0, &Stg00Mode},    {"stg05", 5, &Stg05Mode},    {"stg13", 13, &Stg13Mode},
     {"stg22", 22, &Stage22Mode}, {"stg24", 24, &Stage24Mode}, {"stg25", 25, &Stg25Mode},
     {"stg30", 30, &Stage30Mode}, {"stg32", 32, &Stage32Mode}, {"stg34", 34, &Stg34Mode},
@@ -55,7 +55,7 @@ TEST_P(StageFrameClockTest, AStagePlayedByNameCountsItsClockFromZeroOneAFrame) {
     UnloadStage();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageFrameClockTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Stages, StageFrameClockTest, ::testing::ValuesIn(kStageFrameClockCases),
                          [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.mode); });
 
 class StageFrameClockStepTest : public sampletest::SampleTreeScene {

@@ -46,7 +46,7 @@ struct ReloadCase {
     int playSteps;                     // the steps the play runs in all before it is left
 };
 
-const ReloadCase kCases[] = {
+const ReloadCase kStageReloadPictureCases[] = {
     {"stg00", 0, &Stg00Mode, 60, 600},     {"stg13", 13, &Stg13Mode, 60, 600},   {"stg22", 22, &Stage22Mode, 60, 600},
     {"stg24", 24, &Stage24Mode, 60, 600},  {"stg30", 30, &Stage30Mode, 60, 600}, {"stg32", 32, &Stage32Mode, 60, 600},
     {"boss_golem", 64, nullptr, 150, 600},
@@ -162,7 +162,7 @@ TEST_P(StageRetryPictureTest, TheRetryAfterAMissDrawsTheFirstStartsPicture) {
     ExpectSamePicture(first, retry, 24);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageReloadPictureTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Stages, StageReloadPictureTest, ::testing::ValuesIn(kStageReloadPictureCases),
                          [](const ::testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.mode); });
 
 const ReloadCase kRetryCases[] = {

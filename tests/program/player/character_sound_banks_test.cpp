@@ -227,7 +227,7 @@ TEST_F(CharacterSoundBanksTest, TheGardenRecordNamesItsBanksAndTheCharactersAndL
 
 // A waveform whose first sample is not silent and which never repeats a level
 // for long.
-std::vector<int16_t> Ramp(uint32_t samples) {
+std::vector<int16_t> CharacterSoundBanksRamp(uint32_t samples) {
     std::vector<int16_t> pcm;
     for (uint32_t i = 0; i < samples; ++i) pcm.push_back(static_cast<int16_t>((i * 97) % 12000 - 6000 + 1));
     return pcm;
@@ -259,7 +259,7 @@ TEST_F(CharacterSoundBanksTest, TheLoadedEffectBankIsHeard) {
     ASSERT_TRUE(InitSoundBackend());
     InitSound();
     SoundListeners[0] = VxVector{0, 0, 0};
-    const std::vector<int16_t> pcm = Ramp(4800);
+    const std::vector<int16_t> pcm = CharacterSoundBanksRamp(4800);
     {
         const std::vector<uint8_t> bank = PcmBank(2, pcm);
         std::ofstream("resource/gd_PC/se_ch_bk.mlt", std::ios::binary)

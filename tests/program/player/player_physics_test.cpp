@@ -1241,7 +1241,7 @@ namespace {
 constexpr double kRampDegrees[] = {0, 30, 38, 42, 50};
 constexpr float kRampRun = 300.0f;
 float RampZ(int i) { return 400.0f * float(i + 1); }
-fixture::LandModelSpec Ramp(double degrees, float z) {
+fixture::LandModelSpec PlayerPhysicsRamp(double degrees, float z) {
     const float h = kRampRun * float(std::tan(degrees * kPi / 180.0));
     fixture::LandModelSpec m;
     m.vertices = {{0, 0, z - 50}, {0, 0, z + 50}, {kRampRun, h, z - 50}, {kRampRun, h, z + 50}};
@@ -1268,7 +1268,7 @@ protected:
         scene.entries = {landtest::Entry({0, 0, 0}, 150, kLandDrawn, -2),
                          landtest::Entry({0, 0, 0}, 150, kLandSolid, 0)};
         for (int i = 0; i < int(std::size(kRampDegrees)); ++i) {
-            scene.models.push_back(Ramp(kRampDegrees[i], RampZ(i)));
+            scene.models.push_back(PlayerPhysicsRamp(kRampDegrees[i], RampZ(i)));
             const fixture::LandModelSpec& m = scene.models.back();
             scene.entries.push_back(landtest::Entry(m.centre, m.radius, kLandSolid, i + 1));
         }

@@ -21,7 +21,7 @@
 
 namespace {
 
-int CountTasksNamed(const char* name) {
+int PlayerPowerupCountTasksNamed(const char* name) {
     int n = 0;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -76,16 +76,16 @@ protected:
 TEST_F(PowerUpTest, NormalBarrierReplacesTheThunderBarrier) {
     GivePlayerTBarrier(0);
     EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusTBarrier);
-    EXPECT_EQ(CountTasksNamed("TBarrier"), 1);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("TBarrier"), 1);
     GivePlayerNBarrier(0);
     EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusNBarrier);
-    EXPECT_EQ(CountTasksNamed("NBarrier"), 1);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("NBarrier"), 1);
     GivePlayerNBarrier(0);  // held already: nothing at all
-    EXPECT_EQ(CountTasksNamed("NBarrier"), 1);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("NBarrier"), 1);
     EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusNBarrier);
     ExecTaskLevel(3);  // the thunder barrier's effect ends with its bit: its exec becomes FreeTask
     ExecTaskLevel(3);  // which frees it in the next step
-    EXPECT_EQ(CountTasksNamed("TBarrier"), 0);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("TBarrier"), 0);
     GivePlayerTBarrier(9);  // above 7: player 0
     EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusTBarrier);
 }
@@ -94,7 +94,7 @@ TEST_F(PowerUpTest, InvincibilityOnceWhileItLasts) {
     GivePlayerInvincibility(0);
     EXPECT_NE(work_->status & kPlayerStatusInvincible, 0);
     GivePlayerInvincibility(0);
-    EXPECT_EQ(CountTasksNamed("Muteki"), 1);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("Muteki"), 1);
 }
 
 TEST_F(PowerUpTest, SpeedUpDoublesThreeWordsForSixHundredFrames) {
@@ -104,10 +104,10 @@ TEST_F(PowerUpTest, SpeedUpDoublesThreeWordsForSixHundredFrames) {
     ExpectWords(2.0f);
     for (int run = 1; run <= 600; ++run) ExecTaskLevel(2);
     ExpectWords(2.0f);
-    EXPECT_EQ(CountTasksNamed("PlayerSpeedUp"), 1);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("PlayerSpeedUp"), 1);
     ExecTaskLevel(2);  // the 601st run after the set-up
     ExpectWords(1.0f);
-    EXPECT_EQ(CountTasksNamed("PlayerSpeedUp"), 0);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("PlayerSpeedUp"), 0);
 }
 
 TEST_F(PowerUpTest, OverlappingSpeedUpsLeaveTheTableValues) {
@@ -118,7 +118,7 @@ TEST_F(PowerUpTest, OverlappingSpeedUpsLeaveTheTableValues) {
     ExecTaskLevel(2);
     ExpectWords(4.0f);
     for (int run = 0; run < 800; ++run) ExecTaskLevel(2);
-    EXPECT_EQ(CountTasksNamed("PlayerSpeedUp"), 0);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("PlayerSpeedUp"), 0);
     ExpectWords(1.0f);
 }
 
@@ -134,7 +134,7 @@ TEST_F(PowerUpTest, OverlappingSpeedUpsFreedAtStageEndRestore) {
 
 TEST_F(PowerUpTest, SurfacingAtSevenHundredNineteenEndsTheCountdown) {
     for (uint32_t surfaceAt : {719u, 720u}) {
-        ASSERT_EQ(CountTasksNamed("BreathCounterP"), 0);
+        ASSERT_EQ(PlayerPowerupCountTasksNamed("BreathCounterP"), 0);
         work_->status = 0;
         PauseLocked = 0;
         PlayerObjectWorks[0]->nextAction = 0;
@@ -144,22 +144,22 @@ TEST_F(PowerUpTest, SurfacingAtSevenHundredNineteenEndsTheCountdown) {
         work_->underwaterCounter = 0;  // air in this frame
         ExecTaskLevel(0);
         if (surfaceAt == 719) {
-            EXPECT_EQ(CountTasksNamed("BreathCounterP"), 0);
+            EXPECT_EQ(PlayerPowerupCountTasksNamed("BreathCounterP"), 0);
             EXPECT_EQ(work_->status & kPlayerStatusMissed, 0);
             EXPECT_EQ(PauseLocked, 0);
         } else {
-            EXPECT_EQ(CountTasksNamed("BreathCounterP"), 1);
+            EXPECT_EQ(PlayerPowerupCountTasksNamed("BreathCounterP"), 1);
             EXPECT_NE(work_->status & kPlayerStatusMissed, 0);
             EXPECT_EQ(PlayerObjectWorks[0]->nextAction, 27);
             EXPECT_EQ(PauseLocked, 1);
             EXPECT_EQ(StageClockStopped, 1);
-            EXPECT_EQ(CountTasksNamed("plBGMPauseExecutor"), 1);
+            EXPECT_EQ(PlayerPowerupCountTasksNamed("plBGMPauseExecutor"), 1);
         }
     }
     // One-player: at 900 the game sequence takes the turn.
     for (int c = 721; c <= 900; ++c) ExecTaskLevel(0);
     EXPECT_EQ(PlayInterruptCode, 2);
-    EXPECT_EQ(CountTasksNamed("BreathCounterP"), 0);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("BreathCounterP"), 0);
 }
 
 TEST_F(PowerUpTest, VersusDrowningKeepsTheMusicAndThePauseOpen) {
@@ -170,11 +170,11 @@ TEST_F(PowerUpTest, VersusDrowningKeepsTheMusicAndThePauseOpen) {
     EXPECT_NE(work_->status & kPlayerStatusMissed, 0);
     EXPECT_EQ(PauseLocked, 0);
     EXPECT_EQ(StageClockStopped, 0);
-    EXPECT_EQ(CountTasksNamed("plBGMPauseExecutor"), 0);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("plBGMPauseExecutor"), 0);
     for (int c = 721; c <= 900; ++c) ExecTaskLevel(0);
     EXPECT_EQ(PlayInterruptCode, 0);
     EXPECT_EQ(work_->status & kPlayerStatusMissed, 0);  // back at its start
-    EXPECT_EQ(CountTasksNamed("BreathCounterP"), 0);
+    EXPECT_EQ(PlayerPowerupCountTasksNamed("BreathCounterP"), 0);
 }
 
 TEST_F(PowerUpTest, HealthGaugeOnlyForWalkers) {

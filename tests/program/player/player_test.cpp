@@ -235,7 +235,7 @@ TEST_F(PlayerTest, HistoryRingsOverTwoHundredFiftySixFrames) {
     FreeTask(task);
 }
 
-int CountTasksNamed(const char* name) {
+int PlayerCountTasksNamed(const char* name) {
     int n = 0;
     for (int level = 0; level < kTaskLevelCount; ++level) {
         Task* head = TaskLevelHeads[level];
@@ -266,9 +266,9 @@ TEST_F(PlayerTest, UnderwaterCountStartsOneBreathCounter) {
         w->probes[0].aboveHeight = 50.0f;               // well above the head
         for (int frame = 1; frame <= 1150; ++frame) {
             ResetPlayerFrameState(task->velocityWork, task->objectWork, w);
-            if (frame == 1139) EXPECT_EQ(CountTasksNamed("BreathCounterP"), 0);
+            if (frame == 1139) EXPECT_EQ(PlayerCountTasksNamed("BreathCounterP"), 0);
         }
-        EXPECT_EQ(CountTasksNamed("BreathCounterP"), c.tasks) << int(c.id) << "/" << int(c.kind);
+        EXPECT_EQ(PlayerCountTasksNamed("BreathCounterP"), c.tasks) << int(c.id) << "/" << int(c.kind);
         EXPECT_EQ(w->underwaterCounter, c.tasks != 0 ? 1150 : 0);
         // Head above the surface: the count starts again.
         w->probes[0].aboveHeight = 1.0f;
@@ -294,7 +294,7 @@ TEST_F(PlayerTest, UnderwaterCountStopsOnceTheStageIsCleared) {
     EXPECT_EQ(w->underwaterCounter, 0);
     for (int frame = 0; frame < 1200; ++frame) ResetPlayerFrameState(task->velocityWork, task->objectWork, w);
     EXPECT_EQ(w->underwaterCounter, 0);
-    EXPECT_EQ(CountTasksNamed("BreathCounterP"), 0);
+    EXPECT_EQ(PlayerCountTasksNamed("BreathCounterP"), 0);
     // The next stage (flag down again) counts from 1.
     StageEnded = 0;
     ResetPlayerFrameState(task->velocityWork, task->objectWork, w);

@@ -33,10 +33,10 @@
 
 namespace {
 
-std::string g_debug;
-void CollectDebug(const char* text, void*) { g_debug += text; }
+std::string g_alCreatureDebug;
+void AlCreatureCollectDebug(const char* text, void*) { g_alCreatureDebug += text; }
 
-int CountOf(const std::string& text, const std::string& what) {
+int AlCreatureCountOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
@@ -93,8 +93,8 @@ protected:
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
         AL_CurrentArea = AL_NextArea = kAreaNeutralGarden;
         crt::srand(1234);
-        g_debug.clear();
-        win::SetDebugOutputSink(CollectDebug, nullptr);
+        g_alCreatureDebug.clear();
+        win::SetDebugOutputSink(AlCreatureCollectDebug, nullptr);
     }
     void TearDown() override {
         win::SetDebugOutputSink(nullptr, nullptr);
@@ -113,7 +113,7 @@ TEST_F(CreatureTest, WithoutTheMotionTableACreatureLivesWithoutMotion) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(PomuWorkOf(a)->motion.table, nullptr);
-    EXPECT_EQ(CountOf(g_debug, "al_motion_table"), 1) << g_debug;
+    EXPECT_EQ(AlCreatureCountOf(g_alCreatureDebug, "al_motion_table"), 1) << g_alCreatureDebug;
     ALW_GardenRunning = 1;
     for (int i = 0; i < 5; ++i) ExecTaskLevel(2);
     EXPECT_EQ(PomuWorkOf(a)->frameCounter, 5);

@@ -181,13 +181,15 @@ TEST_F(NeutralGardenTest, AnIllegalSlotAndAnEggMakeNoCreature) {
     EXPECT_EQ(AL_NeutralGardenWatch.steady, AL_NeutralGardenWatch.frames);
 }
 
-struct Rgb {
+struct GardenNeutralRgb {
     int r, g, b;
 };
-Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+GardenNeutralRgb GardenNeutralChannels(uint32_t c) {
+    return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+}
 // The marker's colour family (blue over green well above red), not the
 // neutral garden's green floor.
-bool IsMarker(const Rgb& c) { return c.b > c.r + 80 && c.g > c.r + 50 && c.b > 120; }
+bool IsMarker(const GardenNeutralRgb& c) { return c.b > c.r + 80 && c.g > c.r + 50 && c.b > 120; }
 
 int MarkerPixelsNear(const std::vector<uint8_t>& picture, int px, int py, int reach) {
     int n = 0;
@@ -195,7 +197,7 @@ int MarkerPixelsNear(const std::vector<uint8_t>& picture, int px, int py, int re
         for (int dx = -reach; dx <= reach; ++dx) {
             const int x = px + dx, y = py + dy;
             if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
-            if (IsMarker(Channels(rendertest::PixelAt(picture, 640, uint32_t(x), uint32_t(y))))) ++n;
+            if (IsMarker(GardenNeutralChannels(rendertest::PixelAt(picture, 640, uint32_t(x), uint32_t(y))))) ++n;
         }
     return n;
 }
@@ -223,7 +225,7 @@ TEST_F(NeutralGardenTest, AnOffScreenFrameShowsFourMarkersOnTheLand) {
         // The land round it: the floor's own colour, 10 to the side.
         ProjectWorldPoint(eye, look, {kPlaceXZ[i][0] + 10.0f, 0.0f, kPlaceXZ[i][1]}, &px, &py);
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
-        const Rgb floor = Channels(Pixel(picture, px, py));
+        const GardenNeutralRgb floor = GardenNeutralChannels(Pixel(picture, px, py));
         EXPECT_GT(floor.g, floor.r + 40) << std::hex << Pixel(picture, px, py);
         EXPECT_GT(floor.g, floor.b + 40) << std::hex << Pixel(picture, px, py);
         EXPECT_EQ(MarkerPixelsNear(picture, px, py, 2), 0);

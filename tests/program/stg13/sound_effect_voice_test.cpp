@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSoundEffectVoicePi = 3.14159265358979323846;
 
 // The four speaker levels (-120, -30, 30, 120 degrees) of an angle and spread,
 // worked out from the pan law as written: the neighbouring pair's cosine and
@@ -59,7 +59,7 @@ std::vector<double> SpeakerLevels(double angle, double spread) {
         half = (speakers[0] - speakers[3] + 360) / 2;
     }
     const double x = std::clamp((from - half) / half * 90.0, -90.0, 90.0);
-    const double t = (x + 90) / 180 * kPi / 2;
+    const double t = (x + 90) / 180 * kSoundEffectVoicePi / 2;
     direction[first] = std::cos(t);
     direction[second] = std::sin(t);
     std::vector<double> out(4);

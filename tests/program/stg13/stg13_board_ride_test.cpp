@@ -54,7 +54,7 @@ Task* FindBoard() {
 }
 
 // The default look's orange, allowing for some of the stage's violet fog.
-bool Orange(uint32_t c) {
+bool Stg13BoardRideOrange(uint32_t c) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     return r > 150 && r > b + 80 && g > 60 && g < r - 40;
 }
@@ -69,7 +69,7 @@ bool OrangeNear(const std::vector<uint8_t>& frame, const VxVector& eye, const Vx
         for (int dx = -radius; dx <= radius; ++dx) {
             const int x = px + dx, y = py + dy;
             if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
-            if (Orange(rendertest::PixelAt(frame, 640, uint32_t(x), uint32_t(y)))) return true;
+            if (Stg13BoardRideOrange(rendertest::PixelAt(frame, 640, uint32_t(x), uint32_t(y)))) return true;
         }
     return false;
 }

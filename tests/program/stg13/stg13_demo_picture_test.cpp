@@ -31,24 +31,24 @@ namespace {
 
 class Stg13DemoPictureTest : public sampletest::SampleTreeScene {};
 
-bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
+bool Stg13DemoPictureOnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 
 // The sample's solid colours, allowing for some of the stage's violet fog
 // (which raises red and blue alike): the hero's cyan, the board's orange, the
 // poster's blue (texture 3, 40, 80, 220), the truck's red cab and trailer,
 // and the road's grey (red and blue alike, green at most a little under them,
 // nothing bright).
-bool Cyan(int r, int g, int b) { return g > 120 && b > 120 && g > r + 70; }
-bool Orange(int r, int g, int b) { return r > 150 && r > b + 80 && g > 60 && g < r - 40; }
+bool Stg13DemoPictureCyan(int r, int g, int b) { return g > 120 && b > 120 && g > r + 70; }
+bool Stg13DemoPictureOrange(int r, int g, int b) { return r > 150 && r > b + 80 && g > 60 && g < r - 40; }
 bool PosterBlue(int r, int g, int b) { return b > 150 && b > r + 60 && b > g + 60; }
-bool Red(int r, int g, int b) { return r > 150 && r > g + 90 && r > b + 60; }
+bool Stg13DemoPictureRed(int r, int g, int b) { return r > 150 && r > g + 90 && r > b + 60; }
 bool RoadGrey(int r, int g, int b) { return std::abs(r - b) < 25 && g > 50 && g <= r + 5 && r - g < 70 && r < 200; }
 
 // Whether a pixel within `radius` of (x, y) has the colour.
-bool AnyNear(const std::vector<uint8_t>& frame, int x, int y, int radius, bool (*is)(int, int, int)) {
+bool Stg13DemoPictureAnyNear(const std::vector<uint8_t>& frame, int x, int y, int radius, bool (*is)(int, int, int)) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
-            if (!OnScreen(x + dx, y + dy)) continue;
+            if (!Stg13DemoPictureOnScreen(x + dx, y + dy)) continue;
             const uint32_t c = rendertest::PixelAt(frame, 640, uint32_t(x + dx), uint32_t(y + dy));
             if (is(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF))) return true;
         }
@@ -89,28 +89,28 @@ TEST_F(Stg13DemoPictureTest, AFrameOnTheBoardShowsTheRoadTheRiderAPosterAndTheTr
             int x = 0, y = 0;
             ProjectWorldPoint(eye, look, p, &x, &y);
             SCOPED_TRACE(std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y));
-            ASSERT_TRUE(OnScreen(x, y));
-            EXPECT_TRUE(AnyNear(picture, x, y, radius, is))
+            ASSERT_TRUE(Stg13DemoPictureOnScreen(x, y));
+            EXPECT_TRUE(Stg13DemoPictureAnyNear(picture, x, y, radius, is))
                 << std::hex << rendertest::PixelAt(picture, 640, uint32_t(x), uint32_t(y));
         };
         // The hero's top (his box is 16 high), his board's tail behind his
         // feet (its nose hides under his body seen from behind), the poster's middle, the truck's roof over its
         // reference point (its bodies are 120 high), and bare road across from him.
-        seen("hero", {at.x, at.y + fixture::kVantuBoxHeight, at.z}, 2, &Cyan);
+        seen("hero", {at.x, at.y + fixture::kVantuBoxHeight, at.z}, 2, &Stg13DemoPictureCyan);
         seen("board",
              {at.x - fixture::kStage13BoardHalfLength + 4.0f, at.y + 2.0f * fixture::kStage13BoardHalfHeight, at.z}, 2,
-             &Orange);
+             &Stg13DemoPictureOrange);
         seen("poster", {fixture::kStage13BoardPosterX, fixture::kStage13BoardPosterY, fixture::kStage13BoardPosterZ}, 1,
              &PosterBlue);
-        seen("truck", {truck.x, truck.y + 120.0f, truck.z}, 4, &Red);
+        seen("truck", {truck.x, truck.y + 120.0f, truck.z}, 4, &Stg13DemoPictureRed);
         seen("road", {at.x + 120.0f, 0.0f, -20.0f}, 0, &RoadGrey);
         // Where nothing stands, the road is not red, blue or cyan: the probes
         // tell the colours apart.
         int x = 0, y = 0;
         ProjectWorldPoint(eye, look, {at.x + 120.0f, 0.0f, -20.0f}, &x, &y);
-        EXPECT_FALSE(AnyNear(picture, x, y, 0, &Red));
-        EXPECT_FALSE(AnyNear(picture, x, y, 0, &PosterBlue));
-        EXPECT_FALSE(AnyNear(picture, x, y, 0, &Cyan));
+        EXPECT_FALSE(Stg13DemoPictureAnyNear(picture, x, y, 0, &Stg13DemoPictureRed));
+        EXPECT_FALSE(Stg13DemoPictureAnyNear(picture, x, y, 0, &PosterBlue));
+        EXPECT_FALSE(Stg13DemoPictureAnyNear(picture, x, y, 0, &Stg13DemoPictureCyan));
     }
     EXPECT_TRUE(shot) << "the hero never rides the board past its start trigger";
     stagetest::LeaveStage();

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kStg13HammerPi = 3.14159265358979323846;
 
 // The head's offset from its rest position, from the cycle's laws with the
 // maths library's sine: half = 0x8000 / speed, c = half + pause, the clock
@@ -41,7 +41,7 @@ double ExpectedOffset(uint32_t speed, int pause, int phase, bool up, double stro
         action ^= 1;
     }
     const double angle = double(counter) * double(speed) - (action == 0 ? 32768.0 : 0.0) - 16384.0;
-    const double offset = (std::sin(angle * kPi / 32768.0) * 0.5 + 0.5) * stroke;
+    const double offset = (std::sin(angle * kStg13HammerPi / 32768.0) * 0.5 + 0.5) * stroke;
     return up ? offset : -offset;
 }
 
@@ -458,7 +458,7 @@ TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShake
         // Arm length sqrt(2968.75); a = A + 28504 units; speed in radians a
         // frame, turned into angle units by the two-decimal factor.
         const double l1 = std::sqrt(2968.75);
-        const double a = 28504.0 * kPi / 32768.0;
+        const double a = 28504.0 * kStg13HammerPi / 32768.0;
         const double speed = std::sqrt(4.5796 - 0.016 * l1 * (1.0 - std::cos(a))) / l1 * kRadiansToAngle2PlacesF;
         EXPECT_NEAR(Hammer3WorkOf(t)->armSpeed, speed, 0.05);
         EXPECT_NEAR(Hammer3WorkOf(t)->armAngle, speed, 0.05);

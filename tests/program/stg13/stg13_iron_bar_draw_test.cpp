@@ -20,7 +20,7 @@ namespace {
 constexpr VxVector kBar = {0.0f, 100.0f, 0.0f};
 constexpr VxVector kLanding = {0.0f, 100.0f, 300.0f};  // heading 0: the bar runs along x
 
-bool InWindow(int32_t launch, int32_t swing, bool backwards) {
+bool Stg13IronBarDrawInWindow(int32_t launch, int32_t swing, bool backwards) {
     const uint32_t w = uint32_t(launch - swing) & 0xFFFFu;
     return backwards ? (w >= 1 && w <= 0x5554) : (w >= 0x5557 && w <= 0xAAAA);
 }
@@ -105,7 +105,7 @@ TEST_F(IronBarDrawTest, TheGlowShowsRedOnlyInTheWindow) {
     const bool back = bar->spare[1] != 0;
     // Out of the window first: nothing is drawn.
     int n = 0;
-    while (n < 400 && InWindow(w->launchAngle, w->swingAngle, back)) {
+    while (n < 400 && Stg13IronBarDrawInWindow(w->launchAngle, w->swingAngle, back)) {
         bar->exec(bar);
         ++n;
     }
@@ -113,11 +113,11 @@ TEST_F(IronBarDrawTest, TheGlowShowsRedOnlyInTheWindow) {
     EXPECT_EQ(RedPixelsRoundTheBar(bar, &other), 0);
     EXPECT_EQ(other, 0);
     // Into the window: a red fan.
-    while (n < 800 && !InWindow(w->launchAngle, w->swingAngle, back)) {
+    while (n < 800 && !Stg13IronBarDrawInWindow(w->launchAngle, w->swingAngle, back)) {
         bar->exec(bar);
         ++n;
     }
-    ASSERT_TRUE(InWindow(w->launchAngle, w->swingAngle, back));
+    ASSERT_TRUE(Stg13IronBarDrawInWindow(w->launchAngle, w->swingAngle, back));
     const int red = RedPixelsRoundTheBar(bar, &other);
     EXPECT_GT(red, 500);
     EXPECT_LT(other, red / 10);
@@ -133,14 +133,14 @@ TEST_F(IronBarDrawTest, WithoutItsModelThePlainFanShowsTheTint) {
     IronBarWork* w = IronBarWorkOf(bar);
     const bool back = bar->spare[1] != 0;
     int n = 0;
-    while (n < 400 && InWindow(w->launchAngle, w->swingAngle, back)) {
+    while (n < 400 && Stg13IronBarDrawInWindow(w->launchAngle, w->swingAngle, back)) {
         bar->exec(bar);
         ++n;
     }
     int checked = 0;
     for (int frames = 0; frames < 400 && checked < 2; ++frames) {
         bar->exec(bar);
-        if (!InWindow(w->launchAngle, w->swingAngle, back)) continue;
+        if (!Stg13IronBarDrawInWindow(w->launchAngle, w->swingAngle, back)) continue;
         const uint32_t diff = uint32_t(w->launchAngle - w->swingAngle) & 0xFFFFu;
         const double offset = double(diff) - (back ? 1.0 : double(0x5557));
         const double b = 1.0 - offset / 21845.0;

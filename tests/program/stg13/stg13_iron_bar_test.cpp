@@ -58,7 +58,7 @@ Expected ExpectedThrow(VxVector bar, VxVector land, double g) {
     return e;
 }
 
-bool InWindow(int32_t launch, int32_t swing, bool backwards) {
+bool Stg13IronBarInWindow(int32_t launch, int32_t swing, bool backwards) {
     const uint32_t w = uint32_t(launch - swing) & 0xFFFFu;
     return backwards ? (w >= 1 && w <= 0x5554) : (w >= 0x5557 && w <= 0xAAAA);
 }
@@ -180,7 +180,7 @@ protected:
         const IronBarWork* w = IronBarWorkOf(bar);
         const bool back = bar->spare[1] != 0;
         int n = 0;
-        while (n < 400 && !InWindow(w->launchAngle, w->swingAngle, back)) {
+        while (n < 400 && !Stg13IronBarInWindow(w->launchAngle, w->swingAngle, back)) {
             Step(bar);
             ++n;
         }
@@ -351,7 +351,7 @@ TEST_P(IronBarFlightTest, InTheWindowTheRiderIsLitAndCued) {
         EXPECT_NEAR(std::fabs(on), std::fabs(along), 1e-2) << "frame " << n;
         const double ox = dx - on * ax, oz = dz - on * az;
         EXPECT_NEAR(std::sqrt(ox * ox + dy * dy + oz * oz), 10.0, 1e-2) << "frame " << n;
-        const bool in = InWindow(w->launchAngle, w->swingAngle, back);
+        const bool in = Stg13IronBarInWindow(w->launchAngle, w->swingAngle, back);
         EXPECT_EQ(StageLightIndexes.player[0], in ? kIronBarLightSlot : 0) << "frame " << n;
         if (in && bar->objectWork->character == 0) {
             EXPECT_EQ(Channels(kIronBarWindowEffect, owner), 1);

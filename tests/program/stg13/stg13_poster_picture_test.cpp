@@ -27,21 +27,23 @@
 
 namespace {
 
-struct Rgb {
+struct Stg13PosterPictureRgb {
     int r, g, b;
 };
 
-Rgb ColourOf(uint32_t argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}; }
+Stg13PosterPictureRgb ColourOf(uint32_t argb) {
+    return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)};
+}
 
 // `top` of alpha a over `under`, channel by channel.
-Rgb Over(uint32_t top, Rgb under) {
+Stg13PosterPictureRgb Over(uint32_t top, Stg13PosterPictureRgb under) {
     const double a = double(top >> 24) / 255.0;
-    const Rgb t = ColourOf(top);
+    const Stg13PosterPictureRgb t = ColourOf(top);
     return {int(std::lround(a * t.r + (1 - a) * under.r)), int(std::lround(a * t.g + (1 - a) * under.g)),
             int(std::lround(a * t.b + (1 - a) * under.b))};
 }
 
-bool Near(Rgb a, Rgb b, int tolerance = 4) {
+bool Near(Stg13PosterPictureRgb a, Stg13PosterPictureRgb b, int tolerance = 4) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
@@ -90,7 +92,9 @@ protected:
         ProjectWorldPoint({0, 0, 300}, {0, 0, -1}, {x, y, z}, px, py);
     }
 
-    Rgb PixelRgb(const std::vector<uint8_t>& frame, int x, int y) const { return ColourOf(Pixel(frame, x, y)); }
+    Stg13PosterPictureRgb PixelRgb(const std::vector<uint8_t>& frame, int x, int y) const {
+        return ColourOf(Pixel(frame, x, y));
+    }
 
     SetObjectSlot slots_[16] = {};
     int used_ = 0;
@@ -139,18 +143,18 @@ TEST_F(Stg13PosterPictureTest, TheSeeThroughPosterBlendsInTheSortedPassAndTheOth
     const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
     sampletest::DumpPicturesWhenAsked("KORVALE_STG13_POSTER_PICTURE", {&frame});
 
-    const Rgb three = ColourOf(fixture::kStage13PosterColours[3]);
+    const Stg13PosterPictureRgb three = ColourOf(fixture::kStage13PosterColours[3]);
     int x = 0, y = 0;
     ScreenOf(0, 0, 0, &x, &y);
-    const Rgb centre = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb centre = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(centre, Over(fixture::kStage13PosterColours[8], three)))
         << centre.r << "," << centre.g << "," << centre.b;
     // Beside the see-through poster, the opaque one behind it as it is.
     ScreenOf(0, 30, -50, &x, &y);
-    const Rgb behind = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb behind = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(behind, three)) << behind.r << "," << behind.g << "," << behind.b;
     ScreenOf(90, 0, 0, &x, &y);
-    const Rgb six = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb six = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(six, ColourOf(fixture::kStage13PosterColours[6]))) << six.r << "," << six.g << "," << six.b;
     // Outside every poster: the cleared frame.
     ScreenOf(0, 70, -50, &x, &y);
@@ -167,11 +171,11 @@ TEST_F(Stg13PosterPictureTest, ATintedPosterTakesItsGrey) {
     const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
     int x = 0, y = 0;
     ScreenOf(-40, 0, 0, &x, &y);
-    const Rgb black = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb black = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(black, {0, 0, 0})) << black.r << "," << black.g << "," << black.b;
     ScreenOf(40, 0, 0, &x, &y);
-    const Rgb four = ColourOf(fixture::kStage13PosterColours[4]);
-    const Rgb half = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb four = ColourOf(fixture::kStage13PosterColours[4]);
+    const Stg13PosterPictureRgb half = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(half, {four.r * 128 / 255, four.g * 128 / 255, four.b * 128 / 255}, 5))
         << half.r << "," << half.g << "," << half.b;
     ScreenOf(0, 30, -50, &x, &y);
@@ -189,10 +193,10 @@ TEST_F(Stg13PosterPictureTest, TheTintedSeeThroughPosterAndTheTurnedPoster) {
     const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
     int x = 0, y = 0;
     ScreenOf(-40, 0, 0, &x, &y);
-    const Rgb blended = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb blended = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(blended, Over(fixture::kStage13PosterColours[8], ColourOf(fixture::kStage13PosterColours[0]))))
         << blended.r << "," << blended.g << "," << blended.b;
-    const Rgb own = ColourOf(fixture::kStage13Poster3Colour);
+    const Stg13PosterPictureRgb own = ColourOf(fixture::kStage13Poster3Colour);
     // On a corner: 28 units above the centre is inside, (18, 18) off it is not.
     ScreenOf(40, 25, 0, &x, &y);
     EXPECT_TRUE(Near(PixelRgb(frame, x, y), own));
@@ -204,7 +208,8 @@ TEST_F(Stg13PosterPictureTest, TheTintedSeeThroughPosterAndTheTurnedPoster) {
 
 // Crown-coloured pixels in the columns [x0, x1).
 int CrownPixels(const std::vector<uint8_t>& frame, int x0, int x1) {
-    const Rgb crown{fixture::kStage13CrownColour[0], fixture::kStage13CrownColour[1], fixture::kStage13CrownColour[2]};
+    const Stg13PosterPictureRgb crown{fixture::kStage13CrownColour[0], fixture::kStage13CrownColour[1],
+                                      fixture::kStage13CrownColour[2]};
     int n = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = x0; x < x1; ++x)
@@ -303,11 +308,12 @@ TEST_F(Stg13PosterPictureTest, TheRampDrawsAtItsPlacement) {
     const VxVector look{1.0f, -0.5f, 0.0f};
     const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
     EXPECT_EQ(VxDrawFlags, flagsBefore);
-    const Rgb ramp{fixture::kStage13RampColour[0], fixture::kStage13RampColour[1], fixture::kStage13RampColour[2]};
+    const Stg13PosterPictureRgb ramp{fixture::kStage13RampColour[0], fixture::kStage13RampColour[1],
+                                     fixture::kStage13RampColour[2]};
     int x = 0, y = 0;
     // The slope's middle: half its height above the placement.
     ProjectWorldPoint(eye, look, {30.0f, fixture::kStage13RampHeight / 2, 0.0f}, &x, &y);
-    const Rgb middle = PixelRgb(frame, x, y);
+    const Stg13PosterPictureRgb middle = PixelRgb(frame, x, y);
     EXPECT_TRUE(Near(middle, ramp, 40)) << middle.r << "," << middle.g << "," << middle.b;
     // Beside it (60 units across the road): nothing.
     ProjectWorldPoint(eye, look, {30.0f, 0.0f, 60.0f}, &x, &y);
@@ -328,7 +334,7 @@ TEST_F(Stg13PosterPictureTest, StageFourteensPosterTakesOneOfTwoTextures) {
     for (int i = 0; i < 3; ++i) {
         int x = 0, y = 0;
         ScreenOf(xs[i], 0, 0, &x, &y);
-        const Rgb c = PixelRgb(frame, x, y);
+        const Stg13PosterPictureRgb c = PixelRgb(frame, x, y);
         EXPECT_TRUE(Near(c, ColourOf(fixture::kStage13PosterColours[textures[i]])))
             << i << ": " << c.r << "," << c.g << "," << c.b;
     }
@@ -368,12 +374,12 @@ TEST_F(Stg13PosterStageTest, TheSampleStageShowsItsPostersAndATreeFromTheStart) 
     // see-through yellow over the brown wall (red and green well above blue),
     // the crown's yellow-green.
     const fixture::Stage13PosterPlacement* p = fixture::kStage13PosterPlacements;
-    const Rgb blue = at({p[0].x, p[0].y, p[0].z});
+    const Stg13PosterPictureRgb blue = at({p[0].x, p[0].y, p[0].z});
     EXPECT_TRUE(blue.b > 150 && blue.b > blue.r + 80 && blue.b > blue.g + 80)
         << blue.r << "," << blue.g << "," << blue.b;
-    const Rgb yellow = at({p[1].x, p[1].y, p[1].z});
+    const Stg13PosterPictureRgb yellow = at({p[1].x, p[1].y, p[1].z});
     EXPECT_TRUE(yellow.r > yellow.b + 60 && yellow.g > yellow.b + 60) << yellow.r << "," << yellow.g << "," << yellow.b;
-    const Rgb crown = at({p[3].x, p[3].y + fixture::kStage13CrownHeight + kStg13TreeLift, p[3].z});
+    const Stg13PosterPictureRgb crown = at({p[3].x, p[3].y + fixture::kStage13CrownHeight + kStg13TreeLift, p[3].z});
     EXPECT_TRUE(crown.g > 150 && crown.g > crown.b + 100 && crown.r > crown.b + 60)
         << crown.r << "," << crown.g << "," << crown.b;
 }

@@ -25,7 +25,7 @@ namespace {
 
 class Stg13StreetPlayTest : public sampletest::SampleTreeScene {};
 
-bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
+bool Stg13StreetPlayOnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 
 // The props' yellow, allowing for some of the stage's violet fog; none of the
 // stage's own colours (grey road, brown walls, violet fog) passes.
@@ -34,7 +34,7 @@ bool Yellow(int r, int g, int b) { return r > 150 && g > 130 && g > b + 70; }
 bool AnyYellowNear(const std::vector<uint8_t>& frame, int x, int y, int radius) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
-            if (!OnScreen(x + dx, y + dy)) continue;
+            if (!Stg13StreetPlayOnScreen(x + dx, y + dy)) continue;
             const uint32_t c = rendertest::PixelAt(frame, 640, uint32_t(x + dx), uint32_t(y + dy));
             if (Yellow(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF))) return true;
         }
@@ -82,7 +82,7 @@ TEST_F(Stg13StreetPlayTest, TheHeroRunsThroughTheSwitchAndThePropsStandInTheirCo
         int x = 0, y = 0;
         ProjectWorldPoint(eye, look, s.at, &x, &y);
         SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(x) + "," + std::to_string(y));
-        EXPECT_TRUE(OnScreen(x, y));
+        EXPECT_TRUE(Stg13StreetPlayOnScreen(x, y));
         EXPECT_EQ(AnyYellowNear(picture, x, y, s.yellow ? 3 : 0), s.yellow);
     }
 

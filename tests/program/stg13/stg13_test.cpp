@@ -512,10 +512,10 @@ int ColumnBeside(float x, float side) {
     return int(std::floor((1.0 + side / (x - kEyeX) * xs) * 320.0));
 }
 
-struct Rgb {
+struct Stg13Rgb {
     int r, g, b;
 };
-Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+Stg13Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
 
 // An off-screen picture along the road: near the camera the road is its own
 // grey, far down the road the stage's violet fog tints it, and the first
@@ -544,17 +544,17 @@ TEST_F(Stg13PlayTest, ThePictureShowsTheRoadInTheFogAndItsRings) {
     PlayerObjectWorks[0] = nullptr;
 
     // Near: the road's grey, hardly tinted.
-    const Rgb nearRoad = Channels(Pixel(picture, 320, RowOf(-50.0f, 0.0f)));
+    const Stg13Rgb nearRoad = Channels(Pixel(picture, 320, RowOf(-50.0f, 0.0f)));
     EXPECT_NEAR(nearRoad.g, fixture::kStage13RoadColour[1], 30) << nearRoad.r << " " << nearRoad.g << " " << nearRoad.b;
     EXPECT_LT(std::abs(nearRoad.r - nearRoad.g), 30);
     EXPECT_LT(std::abs(nearRoad.b - nearRoad.g), 30);
     // Far: the fog's violet over the grey (red and blue well above green).
     // Beside the middle line, clear of the rings and the goal ring on it.
-    const Rgb farRoad = Channels(Pixel(picture, ColumnBeside(1900.0f, 100.0f), RowOf(1900.0f, 0.0f)));
+    const Stg13Rgb farRoad = Channels(Pixel(picture, ColumnBeside(1900.0f, 100.0f), RowOf(1900.0f, 0.0f)));
     EXPECT_GT(farRoad.r, farRoad.g + 50) << farRoad.r << " " << farRoad.g << " " << farRoad.b;
     EXPECT_GT(farRoad.b, farRoad.g + 50) << farRoad.r << " " << farRoad.g << " " << farRoad.b;
     // More tinted further away.
-    const Rgb midRoad =
+    const Stg13Rgb midRoad =
         Channels(Pixel(picture, ColumnBeside(550.0f, 100.0f), RowOf(550.0f, fixture::Stage13RoadHeight(550.0f))));
     EXPECT_GT(farRoad.r - farRoad.g, midRoad.r - midRoad.g);
 
@@ -565,7 +565,7 @@ TEST_F(Stg13PlayTest, ThePictureShowsTheRoadInTheFogAndItsRings) {
         for (int y = cy - half; y <= cy + half; ++y)
             for (int x = cx - half; x <= cx + half; ++x) {
                 if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
-                const Rgb c = Channels(Pixel(picture, x, y));
+                const Stg13Rgb c = Channels(Pixel(picture, x, y));
                 if (c.r > c.b + 0x40 && c.g > c.b + 0x40) ++gold;
             }
         return gold;

@@ -56,14 +56,15 @@ std::vector<Task*> LiveTasks(TaskCallback exec, TaskCallback display) {
     return out;
 }
 
-bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
+bool Stg13TruckPictureOnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 
 // Whether a pixel within `radius` of (x, y) passes the test.
-bool AnyNear(const std::vector<uint8_t>& frame, int x, int y, int radius, const std::function<bool(int, int, int)>& is,
-             uint32_t (*pixel)(const std::vector<uint8_t>&, int, int)) {
+bool Stg13TruckPictureAnyNear(const std::vector<uint8_t>& frame, int x, int y, int radius,
+                              const std::function<bool(int, int, int)>& is,
+                              uint32_t (*pixel)(const std::vector<uint8_t>&, int, int)) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
-            if (!OnScreen(x + dx, y + dy)) continue;
+            if (!Stg13TruckPictureOnScreen(x + dx, y + dy)) continue;
             const uint32_t c = pixel(frame, x + dx, y + dy);
             if (is(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF))) return true;
         }
@@ -76,9 +77,9 @@ uint32_t PixelOf(const std::vector<uint8_t>& frame, int x, int y) {
 
 // The sample's colours, allowing for some of the stage's violet fog: the
 // truck's red cab, the cars' green (the wreck's too), the hero's cyan.
-bool Red(int r, int g, int b) { return r > 150 && r > g + 90 && r > b + 60; }
+bool Stg13TruckPictureRed(int r, int g, int b) { return r > 150 && r > g + 90 && r > b + 60; }
 bool Green(int r, int g, int b) { return g > 140 && g > r + 80 && g > b + 60; }
-bool Cyan(int r, int g, int b) { return g > 120 && b > 120 && g > r + 70; }
+bool Stg13TruckPictureCyan(int r, int g, int b) { return g > 120 && b > 120 && g > r + 70; }
 
 // The shot: after the kick (the parked car a wreck), the truck close behind
 // the hero and the manager's first car just started again at its route's
@@ -182,14 +183,17 @@ TEST_F(Stg13TruckPictureTest, TheTruckChasesBehindTheHeroPastTheWreckWhileTheCar
         int x = 0, y = 0;
         ProjectWorldPoint(eye, look, p, &x, &y);
         SCOPED_TRACE(std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y));
-        EXPECT_TRUE(OnScreen(x, y));
-        EXPECT_TRUE(AnyNear(picture, x, y, radius, is, &PixelOf)) << std::hex << PixelOf(picture, x, y);
+        EXPECT_TRUE(Stg13TruckPictureOnScreen(x, y));
+        EXPECT_TRUE(Stg13TruckPictureAnyNear(picture, x, y, radius, is, &PixelOf))
+            << std::hex << PixelOf(picture, x, y);
         return x;
     };
     // The hero's top (his box is 16 high), the truck's cab roof (120 high)
     // just behind its front, the wreck, the car's roof (16 high).
-    const int heroX = seen("hero", {hero->pos.x, hero->pos.y + fixture::kVantuBoxHeight, hero->pos.z}, 3, &Cyan);
-    const int truckX = seen("truck", {truck->pos.x + 20.0f, truck->pos.y + 120.0f, truck->pos.z}, 4, &Red);
+    const int heroX =
+        seen("hero", {hero->pos.x, hero->pos.y + fixture::kVantuBoxHeight, hero->pos.z}, 3, &Stg13TruckPictureCyan);
+    const int truckX =
+        seen("truck", {truck->pos.x + 20.0f, truck->pos.y + 120.0f, truck->pos.z}, 4, &Stg13TruckPictureRed);
     seen("wreck", wreck->pos, 5, &Green);
     seen("car", {carAt.x, 16.0f, carAt.z}, 4, &Green);
     EXPECT_LT(truckX, heroX) << "the truck is behind the hero";
@@ -199,7 +203,9 @@ TEST_F(Stg13TruckPictureTest, TheTruckChasesBehindTheHeroPastTheWreckWhileTheCar
     for (float x = hero->pos.x + 30.0f; x < carAt.x; x += 4.0f) {
         int px = 0, py = 0;
         ProjectWorldPoint(eye, look, {x, 60.0f, truck->pos.z}, &px, &py);
-        if (OnScreen(px, py) && AnyNear(picture, px, py, 1, &Red, &PixelOf)) ++red;
+        if (Stg13TruckPictureOnScreen(px, py) &&
+            Stg13TruckPictureAnyNear(picture, px, py, 1, &Stg13TruckPictureRed, &PixelOf))
+            ++red;
     }
     EXPECT_EQ(red, 0);
     // The road between the wreck and the car shows none of the objects' colours.
@@ -207,7 +213,7 @@ TEST_F(Stg13TruckPictureTest, TheTruckChasesBehindTheHeroPastTheWreckWhileTheCar
     ProjectWorldPoint(eye, look, {(wreck->pos.x + carAt.x) / 2.0f, 0.0f, 0.0f}, &px, &py);
     const uint32_t road = PixelOf(picture, px, py);
     const int r = int(road >> 16 & 0xFF), g = int(road >> 8 & 0xFF), b = int(road & 0xFF);
-    EXPECT_FALSE(Red(r, g, b) || Green(r, g, b) || Cyan(r, g, b)) << std::hex << road;
+    EXPECT_FALSE(Stg13TruckPictureRed(r, g, b) || Green(r, g, b) || Stg13TruckPictureCyan(r, g, b)) << std::hex << road;
 
     FreeCurrentMode();
     FreeAllTasks();

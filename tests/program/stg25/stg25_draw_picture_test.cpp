@@ -25,10 +25,12 @@
 
 namespace {
 
-struct Rgb {
+struct Stg25DrawPictureRgb {
     int r, g, b;
 };
-Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+Stg25DrawPictureRgb Stg25DrawPictureChannels(uint32_t c) {
+    return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+}
 
 class Stg25DrawPictureTest : public sampletest::SampleTreeScene {
 protected:
@@ -56,12 +58,13 @@ protected:
         display(nullptr);
         return Frame();
     }
-    Rgb At(const std::vector<uint8_t>& picture, const VxVector& eye, const VxVector& look, const VxVector& p) {
+    Stg25DrawPictureRgb At(const std::vector<uint8_t>& picture, const VxVector& eye, const VxVector& look,
+                           const VxVector& p) {
         int px = 0, py = 0;
         ProjectWorldPoint(eye, look, p, &px, &py);
         EXPECT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
         if (px < 0 || px >= 640 || py < 0 || py >= 480) return {-1, -1, -1};
-        return Channels(Pixel(picture, px, py));
+        return Stg25DrawPictureChannels(Pixel(picture, px, py));
     }
 
     CameraState camera_{};
@@ -70,7 +73,7 @@ protected:
     uint32_t savedFrame_ = 0;
 };
 
-void ExpectColour(const Rgb& got, uint32_t rgbaWord, int tolerance, const char* what) {
+void ExpectColour(const Stg25DrawPictureRgb& got, uint32_t rgbaWord, int tolerance, const char* what) {
     EXPECT_NEAR(got.r, int(rgbaWord >> 24), tolerance) << what;
     EXPECT_NEAR(got.g, int((rgbaWord >> 16) & 0xFF), tolerance) << what;
     EXPECT_NEAR(got.b, int((rgbaWord >> 8) & 0xFF), tolerance) << what;
@@ -95,7 +98,7 @@ TEST_F(Stg25DrawPictureTest, TheHallShowsItsModelsUnderThePulse) {
     // 255 x 127 >> 8 = 126, so each channel is blended at 126 / 255 over black.
     StageFrameCounter = 32;
     picture = Shoot(eye, look, &Stage25BgDisplay);
-    const Rgb half = At(picture, eye, look, wall);
+    const Stg25DrawPictureRgb half = At(picture, eye, look, wall);
     const uint32_t c = fixture::kStage25Hall2Colour;
     EXPECT_NEAR(half.r, int(c >> 24) * 126 / 255, 4);
     EXPECT_NEAR(half.g, int((c >> 16) & 0xFF) * 126 / 255, 4);
@@ -103,7 +106,7 @@ TEST_F(Stg25DrawPictureTest, TheHallShowsItsModelsUnderThePulse) {
     // Another chamber's word leaves the hall out.
     LandVisibleGroups[0] = 0x10000u;
     picture = Shoot(eye, look, &Stage25BgDisplay);
-    const Rgb none = At(picture, eye, look, wall);
+    const Stg25DrawPictureRgb none = At(picture, eye, look, wall);
     EXPECT_LE(none.r + none.g + none.b, 6);
 }
 
@@ -117,11 +120,11 @@ TEST_F(Stg25DrawPictureTest, TheLitTilesOfTheNorthHallShowTheirPhases) {
     const VxVector look{0.0f, -280.0f, -215.0f};
     const auto picture = Shoot(eye, look, &Stage25FloorDisplay);
     sampletest::DumpPicturesWhenAsked("KORVALE_STG25_FLOOR_PICTURE", {&picture});
-    const Rgb bright = At(picture, eye, look, {-125.0f, -130.0f, 730.0f});  // row 0, tile 0: phase 0
+    const Stg25DrawPictureRgb bright = At(picture, eye, look, {-125.0f, -130.0f, 730.0f});  // row 0, tile 0: phase 0
     EXPECT_GE(bright.r, 250);
     EXPECT_GE(bright.g, 250);
     EXPECT_GE(bright.b, 250);
-    const Rgb rest = At(picture, eye, look, {-125.0f + 62.5f, -130.0f, 730.0f});  // tile 2: phase 2
+    const Stg25DrawPictureRgb rest = At(picture, eye, look, {-125.0f + 62.5f, -130.0f, 730.0f});  // tile 2: phase 2
     EXPECT_NEAR(rest.r, 255 * 115 / 256, 3);
     EXPECT_NEAR(rest.g, 255 * 99 / 256, 3);
     EXPECT_NEAR(rest.b, 255 * 91 / 256, 3);
@@ -157,7 +160,7 @@ TEST_F(Stg25DrawPictureTest, TheMachineTakesItsPoseAtTheFrameModSixty) {
     for (uint32_t frame : {60u, 59u}) {
         StageFrameCounter = frame;
         const auto picture = Shoot(eye, look, &Stage25BgDisplay);
-        const Rgb got = At(picture, eye, look, arm);
+        const Stg25DrawPictureRgb got = At(picture, eye, look, arm);
         if (frame == 60) {
             ExpectColour(got, fixture::kStage25ArmColour, 4, "arm facing");
         } else {
@@ -209,7 +212,7 @@ TEST_F(Stg25DrawPictureTest, DamagedRecordsAreRefusedWhereTheyAreTaken) {
     const VxVector eye{0.0f, 200.0f, 300.0f};
     const VxVector look{0.0f, 0.0f, -1.0f};
     const auto picture = Shoot(eye, look, &Stage25BgDisplay);
-    const Rgb hall = At(picture, eye, look, {0.0f, 200.0f, 0.0f});
+    const Stg25DrawPictureRgb hall = At(picture, eye, look, {0.0f, 200.0f, 0.0f});
     EXPECT_GE(hall.r + hall.g + hall.b, 750);
 }
 

@@ -192,10 +192,10 @@ struct Square {
     }
 };
 
-struct Rgb {
+struct Stg25DrawRgb {
     int r, g, b;
 };
-Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+Stg25DrawRgb Stg25DrawChannels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
 
 class Stg25DrawScene : public modeltest::ModelScene {
 protected:
@@ -273,7 +273,7 @@ TEST_F(Stg25DrawScene, NorthFloorTilesShowTheirPhaseAndNoneIsDarkerThanTheRestLe
         for (int r = 0; r < 3; ++r)
             for (int i = 0; i < 8; ++i) {
                 const VxVector centre{31.25f * float(i) - 125.0f, -130.0f, 730.0f + 55.0f * float(r)};
-                const Rgb got = Channels(PixelOf(picture, centre));
+                const Stg25DrawRgb got = Stg25DrawChannels(PixelOf(picture, centre));
                 // Never below the rest level's colour.
                 EXPECT_GE(got.r, channel(rest, 16) - 3) << frame << " " << r << " " << i;
                 EXPECT_GE(got.g, channel(rest, 8) - 3) << frame << " " << r << " " << i;
@@ -303,8 +303,8 @@ TEST_F(Stg25DrawScene, NorthFloorTilesShowTheirPhaseAndNoneIsDarkerThanTheRestLe
     ClearFrame();
     Stage25FloorDisplay(nullptr);
     picture = Frame();
-    EXPECT_GE(Channels(PixelOf(picture, {1345.0f, -30.0f, 125.0f})).r, 250);
-    const Rgb dim = Channels(PixelOf(picture, {1345.0f, -30.0f, 125.0f - 31.25f * 2.0f}));  // phase 2
+    EXPECT_GE(Stg25DrawChannels(PixelOf(picture, {1345.0f, -30.0f, 125.0f})).r, 250);
+    const Stg25DrawRgb dim = Stg25DrawChannels(PixelOf(picture, {1345.0f, -30.0f, 125.0f - 31.25f * 2.0f}));  // phase 2
     EXPECT_NEAR(dim.r, channel(rest, 16), 3);
     EXPECT_NEAR(dim.b, channel(rest, 0), 3);
 }
@@ -330,7 +330,7 @@ TEST_F(Stg25DrawScene, UnderThePoolTheFogIsOnAndTheSurfaceIsNotDrawn) {
     EXPECT_EQ(vxFogSettings.enable, 0);
     Stage25BgDisplay(nullptr);
     auto picture = Frame();
-    const Rgb above = Channels(PixelOf(picture, {-770.0f, -45.0f, -770.0f}));
+    const Stg25DrawRgb above = Stg25DrawChannels(PixelOf(picture, {-770.0f, -45.0f, -770.0f}));
     EXPECT_NEAR(above.r, 0x20, 4);
     EXPECT_NEAR(above.g, 0xA0, 4);
     EXPECT_NEAR(above.b, 0xF0, 4);
@@ -391,7 +391,7 @@ TEST_F(Stg25DrawScene, TheTwoPlayerHallFollowsTheSplitScreenRule) {
         LandVisibleGroups[c.screen] = c.word;
         ClearFrame();
         Stage59BgDisplay(nullptr);
-        const Rgb got = Channels(PixelOf(Frame(), centre));
+        const Stg25DrawRgb got = Stg25DrawChannels(PixelOf(Frame(), centre));
         if (c.drawn) {
             EXPECT_NEAR(got.r, 0xFF, 3) << int(c.split) << " " << c.screen;
             EXPECT_NEAR(got.g, 0x30, 3) << int(c.split) << " " << c.screen;
@@ -407,7 +407,7 @@ TEST_F(Stg25DrawScene, TheTwoPlayerHallFollowsTheSplitScreenRule) {
     Stage25Models(false).hall[0] = &hall.model;
     ClearFrame();
     Stage25BgDisplay(nullptr);
-    const Rgb got = Channels(PixelOf(Frame(), centre));
+    const Stg25DrawRgb got = Stg25DrawChannels(PixelOf(Frame(), centre));
     EXPECT_LE(got.r + got.g + got.b, 6);
 }
 
@@ -436,12 +436,12 @@ TEST_F(Stg25DrawScene, AdditiveDrawAddsToTheFrameAndRestoresTheState) {
         const auto picture = Frame();
         int px, py;
         Project(0.0f, 0.0f, &px, &py);
-        const Rgb middle = Channels(Pixel(picture, px, py));
+        const Stg25DrawRgb middle = Stg25DrawChannels(Pixel(picture, px, py));
         EXPECT_NEAR(middle.r, c.red, 4) << std::hex << c.colour;
         EXPECT_NEAR(middle.b, 255, 3) << std::hex << c.colour;
         EXPECT_LE(middle.g, 3);
         Project(0.8f, 0.0f, &px, &py);
-        const Rgb side = Channels(Pixel(picture, px, py));
+        const Stg25DrawRgb side = Stg25DrawChannels(Pixel(picture, px, py));
         EXPECT_LE(side.r, 3);
         EXPECT_NEAR(side.b, 255, 3);
     }
@@ -461,7 +461,7 @@ TEST_F(Stg25DrawScene, SparkDrawsTheFrameOfTheCounterModSixtyFour) {
         StageFrameCounter = frame;
         ClearFrame();
         DrawStage25Spark(at);
-        const Rgb got = Channels(PixelOf(Frame(), at));
+        const Stg25DrawRgb got = Stg25DrawChannels(PixelOf(Frame(), at));
         // The tint 0xA0C0A0A0 scales red by 0xC0 and green by 0xA0 (x / 256).
         if (frame % 64 == 0) {
             EXPECT_NEAR(got.r, 255 * 0xC0 / 256, 4);
@@ -504,12 +504,12 @@ TEST_F(Stg25DrawScene, WithoutStageDataTheHallIsDrawnAsPlainShapesSaidOnce) {
     ClearFrame();
     Stage25BgDisplay(nullptr);
     const auto picture = Frame();
-    const Rgb centre = Channels(PixelOf(picture, {0.0f, 200.0f, 0.0f}));
+    const Stg25DrawRgb centre = Stg25DrawChannels(PixelOf(picture, {0.0f, 200.0f, 0.0f}));
     EXPECT_GE(centre.r, 250);
     EXPECT_GE(centre.g, 250);
     EXPECT_GE(centre.b, 250);
     // Beyond the square's 10-unit half size: nothing.
-    const Rgb beside = Channels(PixelOf(picture, {0.0f, 230.0f, 0.0f}));
+    const Stg25DrawRgb beside = Stg25DrawChannels(PixelOf(picture, {0.0f, 230.0f, 0.0f}));
     EXPECT_LE(beside.r + beside.g + beside.b, 6);
 }
 
@@ -526,7 +526,7 @@ TEST_F(Stg25DrawScene, APoolWhoseWaterListWasNeverLoadedDrawsUntextured) {
     Place({-770.0f, 60.0f, -730.0f}, {0.0f, -105.0f, -40.0f});
     ClearFrame();
     Stage25BgDisplay(nullptr);
-    const Rgb got = Channels(PixelOf(Frame(), {-770.0f, -45.0f, -770.0f}));
+    const Stg25DrawRgb got = Stg25DrawChannels(PixelOf(Frame(), {-770.0f, -45.0f, -770.0f}));
     EXPECT_NEAR(got.r, 0x20, 4);
     EXPECT_NEAR(got.g, 0xA0, 4);
     EXPECT_NEAR(got.b, 0xF0, 4);

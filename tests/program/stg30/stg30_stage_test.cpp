@@ -52,8 +52,8 @@ namespace {
 
 using stagetest::CountTasks;
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
+VxTexTableEntry g_stg30StageTextureTable[kVxTextureTableSize];
+VxTexInfo g_stg30StageTexturePool[kVxTextureTableSize];
 
 using stagetest::CaptureDebugLine;
 using stagetest::DebugLines;
@@ -78,8 +78,8 @@ class Stg30StageTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
         StageModuleTest::SetUp();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        vxInitTextureTable(g_stg30StageTextureTable);
+        vxInitTextureInfoPool(g_stg30StageTexturePool);
         CurrentStage = 30;
         TwoPlayerMode = 0;
         DemoMode = 0;

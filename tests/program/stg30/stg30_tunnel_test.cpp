@@ -36,8 +36,8 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
+VxTexTableEntry g_stg30TunnelTextureTable[kVxTextureTableSize];
+VxTexInfo g_stg30TunnelTexturePool[kVxTextureTableSize];
 
 // The tunnel's top and bottom as the stage knows them.
 constexpr float kP1[3] = {2532.0f, -21343.0f, 11232.0f};
@@ -71,8 +71,8 @@ class Stg30TunnelTest : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        vxInitTextureTable(g_stg30TunnelTextureTable);
+        vxInitTextureInfoPool(g_stg30TunnelTexturePool);
         win::SetDebugOutputSink([](const char*, void*) {}, nullptr);
         CurrentStage = 30;
         TwoPlayerMode = 0;

@@ -199,7 +199,7 @@ protected:
         CollisionPass();
         SweepDeferredFree(0);
     }
-    static std::vector<const SoundChannel*> Channels(int effect, uint32_t owner) {
+    static std::vector<const SoundChannel*> Stg34StageChannels(int effect, uint32_t owner) {
         std::vector<const SoundChannel*> out;
         for (const SoundChannel& c : SoundChannels)
             if ((c.state & kChannelUsed) && c.effect == effect && c.owner == owner) out.push_back(&c);
@@ -348,27 +348,27 @@ TEST_F(Stg34StageTest, TheHumSwellsFromBand0x100DownAndIsLowAbove) {
             StageFrameCounter = T;
             Stage34Exec();
             const double want = std::sin(2.0 * 3.14159265358979 * double(T % 480) / 480.0) * 20.0 + 10.0;
-            const auto hum = Channels(0x15, Owner(mode) + 1);
+            const auto hum = Stg34StageChannels(0x15, Owner(mode) + 1);
             ASSERT_EQ(hum.size(), 1u) << band << " " << T;
             EXPECT_EQ(hum[0]->volumeOffset, int(std::trunc(want))) << band << " " << T;
-            EXPECT_TRUE(Channels(0x13, Owner(mode)).empty());
+            EXPECT_TRUE(Stg34StageChannels(0x13, Owner(mode)).empty());
         }
     for (uint32_t band : {0x2u, 0x10u, 0x80u}) {
         StopAllSoundEffects();
         LandVisibilityMask[0] = band;
         StageFrameCounter = 60;
         Stage34Exec();
-        const auto hum = Channels(0x13, Owner(mode));
+        const auto hum = Stg34StageChannels(0x13, Owner(mode));
         ASSERT_EQ(hum.size(), 1u) << band;
         EXPECT_EQ(hum[0]->volumeOffset, -20);
-        EXPECT_TRUE(Channels(0x15, Owner(mode) + 1).empty());
+        EXPECT_TRUE(Stg34StageChannels(0x15, Owner(mode) + 1).empty());
     }
     // Frozen: no hum at all.
     StopAllSoundEffects();
     WorldFreeze = 2;
     Stage34Exec();
-    EXPECT_TRUE(Channels(0x13, Owner(mode)).empty());
-    EXPECT_TRUE(Channels(0x15, Owner(mode) + 1).empty());
+    EXPECT_TRUE(Stg34StageChannels(0x13, Owner(mode)).empty());
+    EXPECT_TRUE(Stg34StageChannels(0x15, Owner(mode) + 1).empty());
 }
 
 // The fall: below z -3400 the watcher appears, below -3500 the music stops;
@@ -570,11 +570,11 @@ TEST_F(Stg34StageTest, TheBackgroundStandsWhileTheWorldIsFrozen) {
     for (int i = 0; i < 30; ++i) Stage34BgExec(bg);
     EXPECT_EQ(std::memcmp(&before, &Stage34Bg, sizeof before), 0);
     EXPECT_EQ(crt::RandState(), randomState);
-    EXPECT_TRUE(Channels(5, Owner(bg) + 1).empty());
+    EXPECT_TRUE(Stg34StageChannels(5, Owner(bg) + 1).empty());
     WorldFreeze = 0;
     Stage34BgExec(bg);
     EXPECT_EQ(Stage34Bg.frames, before.frames + 1);
-    EXPECT_EQ(Channels(5, Owner(bg) + 1).size(), 1u);
+    EXPECT_EQ(Stg34StageChannels(5, Owner(bg) + 1).size(), 1u);
     CameraStates[0] = saved;
 }
 
@@ -608,8 +608,8 @@ TEST_F(Stg34StageTest, TheAmbientHumsFollowTheCamera) {
         StopAllSoundEffects();
         camera.eye = c.camera;
         Stage34BgExec(bg);
-        const auto own = Channels(5, Owner(bg));
-        const auto deeper = Channels(5, Owner(bg) + 1);
+        const auto own = Stg34StageChannels(5, Owner(bg));
+        const auto deeper = Stg34StageChannels(5, Owner(bg) + 1);
         if (c.owned == none) {
             EXPECT_TRUE(own.empty()) << c.what;
         } else {
@@ -711,10 +711,10 @@ TEST_F(Stg34FrameArrayTest, AShortArrayAtTheImagesEndIsNotRead) {
 
 // ---- The halls drawn ----
 
-struct Rgb {
+struct Stg34StageRgb {
     int r, g, b;
 };
-Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+Stg34StageRgb Stg34StageChannels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
 
 class Stg34HallPictureTest : public sampletest::SampleTreeScene {
 protected:
@@ -794,11 +794,11 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
         // (the laser's emitters) stand across the pads' middles.
         py -= 40;
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
-        const Rgb a = Channels(Pixel(inBand, px, py));
+        const Stg34StageRgb a = Stg34StageChannels(Pixel(inBand, px, py));
         EXPECT_GT(a.r, a.g + 60) << std::hex << Pixel(inBand, px, py);
         EXPECT_GT(a.r, a.b + 60) << std::hex << Pixel(inBand, px, py);
         for (const auto* other : {&nextBand, &deep}) {
-            const Rgb c = Channels(Pixel(*other, px, py));
+            const Stg34StageRgb c = Stg34StageChannels(Pixel(*other, px, py));
             EXPECT_FALSE(c.r > c.g + 60 && c.r > c.b + 60) << std::hex << Pixel(*other, px, py);
         }
     }
@@ -821,7 +821,7 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
     sampletest::DumpPicturesWhenAsked("KORVALE_STG34_BEAM_PICTURE", {&withBeams});
     ProjectWorldPoint(beamEye, look, {beam->pos[0], beam->pos[1], beam->pos[2]}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
-    const Rgb b = Channels(Pixel(withBeams, px, py));
+    const Stg34StageRgb b = Stg34StageChannels(Pixel(withBeams, px, py));
     EXPECT_GT(b.r, 200) << std::hex << Pixel(withBeams, px, py);
     EXPECT_GT(b.g, 200) << std::hex << Pixel(withBeams, px, py);
 
@@ -841,10 +841,10 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
     sampletest::DumpPicturesWhenAsked("KORVALE_STG34_WATER_PICTURE", {&bottom, &above});
     ProjectWorldPoint(waterEye, look, {node->pos[0], node->pos[1], node->pos[2]}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
-    const Rgb w = Channels(Pixel(bottom, px, py));
+    const Stg34StageRgb w = Stg34StageChannels(Pixel(bottom, px, py));
     EXPECT_GT(w.b, w.r + 60) << std::hex << Pixel(bottom, px, py);
     EXPECT_NE(Pixel(bottom, px, py), Pixel(above, px, py));
-    const Rgb a = Channels(Pixel(above, px, py));
+    const Stg34StageRgb a = Stg34StageChannels(Pixel(above, px, py));
     EXPECT_FALSE(a.b > a.r + 60) << std::hex << Pixel(above, px, py);
 
     EndStage();
@@ -894,7 +894,7 @@ void Stg34HallPictureTest::CheckLamps() {
         const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
         int px = 0, py = 0;
         ProjectWorldPoint(eye, look, {lamp->pos[0], lamp->pos[1], lamp->pos[2]}, &px, &py);
-        const Rgb p = Channels(Pixel(frame, px, py));
+        const Stg34StageRgb p = Stg34StageChannels(Pixel(frame, px, py));
         const bool lit = p.r > p.g + 80 && p.b > p.g + 80;  // the lamps' magenta
         EXPECT_EQ(lit, c.drawn) << c.row << " " << std::hex << c.band << std::dec << " T " << c.frame << " r "
                                 << c.random << " " << std::hex << Pixel(frame, px, py);

@@ -519,10 +519,10 @@ TEST_F(Stg34FrameTest, TheObjectListKeepsItsRows) {
 
 // ---- The stage drawn from the sample tree ----
 
-struct Rgb {
+struct Stg34Rgb {
     int r, g, b;
 };
-Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+Stg34Rgb Stg34Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
 
 class Stg34PictureTest : public sampletest::SampleTreeScene {};
 
@@ -588,7 +588,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     int px = 0, py = 0;
     ProjectWorldPoint(eye, look, {-100.0f, 0.0f, 500.0f}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
-    const Rgb floor = Channels(Pixel(landOnly, px, py));
+    const Stg34Rgb floor = Stg34Channels(Pixel(landOnly, px, py));
     EXPECT_GT(floor.g, floor.r + 60) << std::hex << Pixel(landOnly, px, py);
     EXPECT_GT(floor.b, floor.r + 50) << std::hex << Pixel(landOnly, px, py);
     // The first block's face towards the camera.
@@ -596,7 +596,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
                       {0.0f, fixture::kStage34BlockHeight / 2, fixture::kStage34BlockZ + fixture::kStage34BlockHalf},
                       &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
-    const Rgb block = Channels(Pixel(landOnly, px, py));
+    const Stg34Rgb block = Stg34Channels(Pixel(landOnly, px, py));
     EXPECT_GT(block.r, block.g + 40) << std::hex << Pixel(landOnly, px, py);
     EXPECT_GT(block.r, block.b + 80) << std::hex << Pixel(landOnly, px, py);
     // The window: its text's box differs from the land there in many pixels,
@@ -619,7 +619,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     int whiteInside = 0;
     for (int y = boxY; y < boxY + boxH; ++y)
         for (int x = boxX; x < boxX + boxW; ++x) {
-            const Rgb c = Channels(Pixel(withWindow, x, y));
+            const Stg34Rgb c = Stg34Channels(Pixel(withWindow, x, y));
             if (c.r > 235 && c.g > 235 && c.b > 235) ++whiteInside;
         }
     EXPECT_GT(whiteInside, 40);

@@ -15,7 +15,7 @@
 namespace {
 
 // The test's own copy of the game generator.
-struct Lcg {
+struct AlGenesLcg {
     uint32_t x;
     int Next() {
         x = x * 214013u + 2531011u;
@@ -50,7 +50,7 @@ TEST_F(GenesTest, RandomBlocksFollowTheSchemeOfTheirFirstDraw) {
     for (uint32_t k = 1; k <= 400; ++k) {
         const uint32_t seed = k * 2654435761u;  // seeds spread over the generator's words
         SCOPED_TRACE(seed);
-        Lcg lcg{seed};
+        AlGenesLcg lcg{seed};
         const float r = lcg.R();
         const int scheme = r < 0.33f ? 0 : r < 0.66f ? 1 : 2;
         ++seen[scheme];
@@ -94,7 +94,7 @@ TEST_F(GenesTest, LifeAllelesFollowTheDrawsAfterTheGrades) {
     // then the two life alleles.
     for (uint32_t k = 1; k < 1000; ++k) {
         const uint32_t seed = k * 2654435761u;
-        Lcg check{seed};
+        AlGenesLcg check{seed};
         const float r = check.R();
         if (r < 0.33f || r >= 0.66f) continue;
         for (int s = 0; s < 8; ++s) check.Next();
@@ -251,7 +251,7 @@ TEST_F(GenesTest, BodyColourTakesTheNonZeroAllele) {
 
 TEST_F(GenesTest, EmotionStartValuesFollowTheDraws) {
     for (uint32_t seed : {1u, 77u, 4242u}) {
-        Lcg lcg{seed};
+        AlGenesLcg lcg{seed};
         const int w324 = int(lcg.R() * 5000.0f);
         const int w328 = 3000 + int(lcg.R() * 6000.0f);
         PomuEmotionBlock e;
@@ -329,7 +329,7 @@ TEST_F(GenesTest, RebirthResetsStatsLifeAndAxes) {
 TEST_F(GenesTest, RebirthEmptiesMemoriesWithTheDrawsBelowThreeTenths) {
     // Draw order: 13 allele picks, then one draw per memory byte.
     const uint32_t seed = 12345;
-    Lcg lcg{seed};
+    AlGenesLcg lcg{seed};
     for (int j = 0; j < 13; ++j) lcg.Next();
     bool expectEmpty[8];
     for (bool& e : expectEmpty) e = lcg.R() < 0.3f;
@@ -408,7 +408,7 @@ TEST_F(GenesTest, MixTakesTheFirstAlleleFromAAndTheSecondFromB) {
     pa[1] = pb[1] = 40;
     pa[10] = pb[160] = 9;
     const uint32_t seed = 2024;
-    Lcg lcg{seed};
+    AlGenesLcg lcg{seed};
     PomuGenes child;
     std::memset(&child, 0xEE, sizeof child);
     crt::srand(seed);

@@ -29,7 +29,7 @@ namespace {
 
 // The game's generator, written out again so expected draws do not come from
 // the code under test.
-struct Lcg {
+struct AlParamLcg {
     uint32_t x;
     int next() {
         x = x * 214013u + 2531011u;
@@ -39,7 +39,7 @@ struct Lcg {
 };
 
 // A creature (the shared test creature) taking part in the periodic update.
-std::unique_ptr<pomutest::Creature> NewCreature(uint8_t kind = kPomuKindChild) {
+std::unique_ptr<pomutest::Creature> AlParamNewCreature(uint8_t kind = kPomuKindChild) {
     auto c = pomutest::MakeCreature();
     c->work.flags = kPomuFlagParamUpdate;
     c->data.kind = kind;
@@ -84,7 +84,7 @@ TEST_F(ParamTest, EachOfThe32EntriesHasItsTurnEvery96FramesUsedOrNot) {
         ALW_ScheduleEntry = 0;
         std::vector<std::unique_ptr<pomutest::Creature>> creatures;
         for (int i = 0; i < live; ++i) {
-            creatures.push_back(NewCreature());
+            creatures.push_back(AlParamNewCreature());
             ASSERT_EQ(ALW_Register(kAlwPomu, &creatures.back()->task, 0, &creatures.back()->data), 1);
         }
         std::vector<std::vector<int>> updates(live);
@@ -109,7 +109,7 @@ TEST_F(ParamTest, EachOfThe32EntriesHasItsTurnEvery96FramesUsedOrNot) {
 // ---- Ageing ----
 
 TEST_F(ParamTest, NothingMovesWithoutTheUpdateFlag) {
-    auto cr = NewCreature(kPomuKindAdultFirst);
+    auto cr = AlParamNewCreature(kPomuKindAdultFirst);
     cr->data.ageingCounter = 120;
     SetClock(*cr, 294, 7);
     SetClock(*cr, 298, 10);
@@ -131,7 +131,7 @@ TEST_F(ParamTest, AnAgeingStepComesWhenTheCounterHadReached120) {
     };
     for (const Case& c : {Case{0, 1, 4}, Case{119, 120, 4}, Case{120, 0, 5}, Case{300, 0, 5}}) {
         SCOPED_TRACE(c.counter);
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.age = 4;
         cr->data.ageingCounter = c.counter;
         AL_ParameterUpdate(&cr->task);
@@ -149,7 +149,7 @@ TEST_F(ParamTest, AChildGrowsTowardEvolutionAndTakesItsGardensSide) {
          {Case{kAreaNeutralGarden, 0.0f}, Case{kAreaHeroGarden, 1.0f / 120}, Case{kAreaDarkGarden, -1.0f / 120}}) {
         SCOPED_TRACE(c.area);
         AL_CurrentArea = c.area;
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.evolution = 0.5f;
         cr->data.ageingCounter = 120;
         cr->data.life = 3000;
@@ -182,7 +182,7 @@ TEST_F(ParamTest, AdultsLoseLifeByAdultAgeExceptTheSpecialKinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " area " << c.area);
         AL_CurrentArea = c.area;
-        auto cr = NewCreature(c.kind);
+        auto cr = AlParamNewCreature(c.kind);
         cr->data.ageingCounter = 120;
         cr->data.age = 10;
         cr->data.adultAge = static_cast<uint16_t>(c.adultAge);
@@ -209,7 +209,7 @@ TEST_F(ParamTest, ARareAgeingDrawSetsAConditionByteExceptTheFourth) {
     std::vector<Found> found;
     bool sawFourth = false;
     for (uint32_t seed = 0; seed < 4000000 && (found.size() < 6 || !sawFourth); ++seed) {
-        Lcg g{seed};
+        AlParamLcg g{seed};
         if (g.next() > 5) continue;
         const int byte = static_cast<int>(g.draw() * 5.9999f);
         if (byte == 3) {
@@ -225,7 +225,7 @@ TEST_F(ParamTest, ARareAgeingDrawSetsAConditionByteExceptTheFourth) {
     for (const Found& f : found) {
         SCOPED_TRACE(testing::Message() << "seed " << f.seed << " byte " << f.byte);
         for (int8_t start : {int8_t(0), int8_t(-40)}) {
-            auto cr = NewCreature();
+            auto cr = AlParamNewCreature();
             cr->data.ageingCounter = 120;
             cr->data.condition[f.byte] = start;
             crt::srand(f.seed);
@@ -237,7 +237,7 @@ TEST_F(ParamTest, ARareAgeingDrawSetsAConditionByteExceptTheFourth) {
         }
     }
     // An ordinary draw sets nothing.
-    auto cr = NewCreature();
+    auto cr = AlParamNewCreature();
     cr->data.ageingCounter = 120;
     crt::srand(1);
     AL_ParameterUpdate(&cr->task);
@@ -258,7 +258,7 @@ TEST_F(ParamTest, MoodsFallEverySeventhUpdateByThePersonality) {
         {100, -100, 100, -100, 50, -100, {4, 8, 9, 9, 4, 2, 7, 0}},
     };
     for (const Case& c : cases) {
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->personality(330) = static_cast<int8_t>(c.p330);
         cr->personality(331) = static_cast<int8_t>(c.p331);
         cr->personality(332) = static_cast<int8_t>(c.p332);
@@ -275,7 +275,7 @@ TEST_F(ParamTest, MoodsFallEverySeventhUpdateByThePersonality) {
         for (int m = 300; m < 308; ++m) EXPECT_EQ(cr->mood(m), 100 - c.fall[m - 300]) << m;
     }
     // Moods never fall below 0.
-    auto low = NewCreature();
+    auto low = AlParamNewCreature();
     for (int m = 300; m < 308; ++m) low->mood(m) = 3;
     SetClock(*low, 294, 7);
     AL_ParameterUpdate(&low->task);
@@ -302,7 +302,7 @@ TEST_F(ParamTest, DrivesMoveEveryTenthUpdate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " d320 " << c.d320);
-        auto cr = NewCreature(c.kind);
+        auto cr = AlParamNewCreature(c.kind);
         cr->drive(320) = static_cast<uint16_t>(c.d320);
         cr->drive(322) = static_cast<uint16_t>(c.d322);
         cr->drive(324) = static_cast<uint16_t>(c.d324);
@@ -324,7 +324,7 @@ TEST_F(ParamTest, DrivesMoveEveryTenthUpdate) {
         EXPECT_EQ(cr->drive(328), 150);
     }
     // The personality scales each rise: (300 + p) x K / 300.
-    auto p = NewCreature();
+    auto p = AlParamNewCreature();
     p->personality(333) = 100;   // 308: 400 x 90 / 300 = 120
     p->personality(336) = -100;  // 312: 200 x 70 / 300 = 46
     p->personality(334) = 50;    // 318: 250 x 60 / 300 = 50
@@ -343,7 +343,7 @@ TEST_F(ParamTest, DrivesMoveEveryTenthUpdate) {
     EXPECT_EQ(p->drive(328), 10000);
     EXPECT_EQ(p->drive(326), 0);  // 0 - 120, kept at 0
     // Before the tenth the drives stay.
-    auto early = NewCreature();
+    auto early = AlParamNewCreature();
     SetClock(*early, 298, 9);
     AL_ParameterUpdate(&early->task);
     EXPECT_EQ(Clock(*early, 298), 10);
@@ -355,10 +355,10 @@ TEST_F(ParamTest, AFullDrive316FallsTo6000OnOneDrawInTen) {
     int fell = 0, stayed = 0;
     for (uint32_t k = 1; k <= 40; ++k) {
         const uint32_t seed = k * 2654435761u;
-        Lcg g{seed};
+        AlParamLcg g{seed};
         const bool falls = g.draw() < 0.1f;
         (falls ? fell : stayed) += 1;
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->drive(316) = 9900;
         SetClock(*cr, 298, 10);
         crt::srand(seed);
@@ -370,7 +370,7 @@ TEST_F(ParamTest, AFullDrive316FallsTo6000OnOneDrawInTen) {
 }
 
 TEST_F(ParamTest, ConditionsStepTowardZeroEveryEightiethUpdate) {
-    auto cr = NewCreature();
+    auto cr = AlParamNewCreature();
     const int8_t start[6] = {-100, -1, 0, 1, 5, 127};
     std::memcpy(cr->data.condition, start, 6);
     SetClock(*cr, 296, 79);
@@ -384,7 +384,7 @@ TEST_F(ParamTest, ConditionsStepTowardZeroEveryEightiethUpdate) {
 }
 
 TEST_F(ParamTest, MemoriesAgeBy16EveryTenthCallUpTo50000) {
-    auto cr = NewCreature();
+    auto cr = AlParamNewCreature();
     for (int i = 0; i < 6; ++i) cr->data.relations[i].absence = static_cast<uint16_t>(100 * i);
     cr->data.relations[5].absence = 49990;
     for (int i = 0; i < 20; ++i) cr->data.acquaintances[i].absence = static_cast<uint16_t>(i);
@@ -425,7 +425,7 @@ TEST_F(ParamTest, FeedingRaisesProgressAndOneLevelAtMost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " type " << c.type << " flag " << c.flag);
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.statProgress[c.stat] = static_cast<uint8_t>(c.progress);
         cr->data.statLevel[c.stat] = static_cast<uint8_t>(c.level);
         EXPECT_EQ(AL_ParamFeedItem(&cr->task, c.row, c.type, c.flag), 1);
@@ -449,7 +449,7 @@ TEST_F(ParamTest, EveryStatOfARowGrowsByItsGain) {
                           {11, 3, {62, 62, 62, 62, 62, 50, 50, 50}}};  // row 11 of table F in quarters
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         std::memset(cr->data.statProgress, 50, 8);
         ASSERT_EQ(AL_ParamFeedItem(&cr->task, c.row, c.type, 0), 1);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(cr->data.statProgress[i], c.want[i]) << i;
@@ -463,10 +463,10 @@ TEST_F(ParamTest, ALevelUpAddsGradeTimesThreePlus11To15PointsCappedAt4000) {
     };
     for (const Case& c : {Case{7, 0, 100}, Case{11, 5, 200}, Case{1234, 3, 3990}, Case{99, 2, 4000}}) {
         SCOPED_TRACE(c.seed);
-        Lcg g{c.seed};
+        AlParamLcg g{c.seed};
         const int gain = c.grade * 3 + 11 + static_cast<int>(g.draw() * 4.9999f);
         const int want = std::min(c.points + gain, 4000);
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.statGrade[2] = static_cast<uint8_t>(c.grade);
         cr->data.statPoints[2] = static_cast<uint16_t>(c.points);
         cr->data.statProgress[2] = 99;
@@ -485,7 +485,7 @@ TEST_F(ParamTest, ARowOutsideItsTableIsRefused) {
     };
     for (const Case& c : {Case{25, 2}, Case{-1, 2}, Case{24, 3}, Case{24, 0}, Case{-1, 3}, Case{1000, 4}}) {
         SCOPED_TRACE(testing::Message() << c.row << " " << c.type);
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         std::memset(cr->data.statProgress, 98, 8);
         std::memset(cr->work.prevProgress, 0xAB, 8);
         const PomuData before = cr->data;
@@ -494,7 +494,7 @@ TEST_F(ParamTest, ARowOutsideItsTableIsRefused) {
         EXPECT_EQ(cr->work.prevProgress[0], 0xAB);
     }
     // The last rows of each table are taken.
-    auto cr = NewCreature();
+    auto cr = AlParamNewCreature();
     EXPECT_EQ(AL_ParamFeedItem(&cr->task, 24, 2, 0), 1);
     EXPECT_EQ(cr->data.statProgress[1], 24);
     EXPECT_EQ(AL_ParamFeedItem(&cr->task, 23, 4, 0), 1);
@@ -513,7 +513,7 @@ TEST_F(ParamTest, StatsZeroToFourAtLevel10UnlockTheAchievement) {
     };
     for (const Case& c : {Case{8, false}, Case{9, true}}) {
         SCOPED_TRACE(c.level4);
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         for (int i = 0; i < 4; ++i) cr->data.statLevel[i] = 10;
         cr->data.statLevel[4] = static_cast<uint8_t>(c.level4);
         cr->data.statProgress[4] = 95;
@@ -550,7 +550,7 @@ TEST_F(ParamTest, TheAxisSettersClampAndMarkTheAxesChanged) {
         {AL_AddAlignment, &PomuData::alignment, 0.5f, 0.25f, 0.75f},
     };
     for (const Case& c : cases) {
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.*c.field = c.start;
         c.set(&cr->task, c.add);
         EXPECT_FLOAT_EQ(cr->data.*c.field, c.want);
@@ -564,7 +564,7 @@ TEST_F(ParamTest, LifeStaysWithin0And9999AndTheLowestFollows) {
     };
     for (const Case& c : {Case{9990, 9000, 20, 9999, 9000}, Case{5, 5, -10, 0, 0}, Case{500, 800, -100, 400, 400},
                           Case{500, 300, 50, 550, 300}}) {
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.life = static_cast<uint16_t>(c.life);
         cr->data.lowestLife = static_cast<uint16_t>(c.lowest);
         EXPECT_EQ(AL_AddLife(&cr->task, c.n), c.want);
@@ -599,7 +599,7 @@ TEST_F(ParamTest, PettingAndScoldingMoveAttitudeAlignmentLikingAndTheIcon) {
         SCOPED_TRACE(testing::Message() << "id " << c.id << " n " << c.n);
         player.characterId = static_cast<int8_t>(c.id);
         PlayerWorks[0] = c.id < 0 ? nullptr : &player;
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.attitude = static_cast<int16_t>(c.attitude);
         AL_ChangeAttitude(&cr->task, c.n, 0.25f);
         EXPECT_EQ(cr->data.attitude, c.wantAttitude);
@@ -612,7 +612,7 @@ TEST_F(ParamTest, PettingAndScoldingMoveAttitudeAlignmentLikingAndTheIcon) {
 }
 
 TEST_F(ParamTest, TheDriveClockIsTakenOnlyFromZero) {
-    auto cr = NewCreature();
+    auto cr = AlParamNewCreature();
     EXPECT_EQ(AL_TakeDriveClockOnce(&cr->task), 1);
     EXPECT_EQ(Clock(*cr, 298), 1);
     EXPECT_EQ(AL_TakeDriveClockOnce(&cr->task), 0);
@@ -630,7 +630,7 @@ TEST_F(ParamTest, StatPointsCountThreeTimesOutsideTheKindergartenAndKarate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.area << " " << c.stat);
         AL_CurrentArea = c.area;
-        auto cr = NewCreature();
+        auto cr = AlParamNewCreature();
         cr->data.statPoints[0] = 100;
         cr->data.statPoints[3] = 40;
         cr->data.statPoints[7] = 7;
@@ -640,7 +640,7 @@ TEST_F(ParamTest, StatPointsCountThreeTimesOutsideTheKindergartenAndKarate) {
 
 TEST_F(ParamTest, VariantsByKind) {
     for (int kind = 0; kind <= 25; ++kind) {
-        auto cr = NewCreature(static_cast<uint8_t>(kind));
+        auto cr = AlParamNewCreature(static_cast<uint8_t>(kind));
         const bool v1 = kind == 6 || kind == 9 || kind == 12 || kind == 15 || kind == 18 || kind == 21;
         const bool v2 = kind == 7 || kind == 10 || kind == 13 || kind == 16 || kind == 19 || kind == 22;
         EXPECT_EQ(AL_IsVariant1(&cr->task), v1 ? 1 : 0) << kind;

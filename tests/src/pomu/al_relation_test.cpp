@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<pomutest::Creature> NewCreature() { return pomutest::MakeCreature(); }
+std::unique_ptr<pomutest::Creature> AlRelationNewCreature() { return pomutest::MakeCreature(); }
 void SetPersonality(pomutest::Creature& c, int p332, int p341) {
     c.personality(332) = static_cast<int8_t>(p332);
     c.personality(341) = static_cast<int8_t>(p341);
@@ -43,7 +43,7 @@ TEST_F(RelationTest, PlayerZerosCharacterPicksTheRecordAndOthersFallBackToZero) 
         if (c.id < 0) PlayerWorks[0] = nullptr;
         else Play(static_cast<int8_t>(c.id));
         EXPECT_EQ(AL_CurrentCharacterIndex(), c.index);
-        auto cr = NewCreature();
+        auto cr = AlRelationNewCreature();
         AL_ChangeLiking(&cr->task, -7);
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(cr->data.relations[i].liking, i == c.index ? -7 : 0) << i;
@@ -67,7 +67,7 @@ TEST_F(RelationTest, LikingStaysInItsRangeAndOnlyAPleasingActLowersFear) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.liking << " " << c.fear << " " << c.delta);
-        auto cr = NewCreature();
+        auto cr = AlRelationNewCreature();
         SetPersonality(*cr, c.p332, c.p341);
         cr->data.relations[0].liking = static_cast<int8_t>(c.liking);
         cr->data.relations[0].fear = static_cast<uint8_t>(c.fear);
@@ -94,7 +94,7 @@ TEST_F(RelationTest, FearRisesLessForHighPersonalitiesAndStopsAt200) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fear << " " << c.amount);
-        auto cr = NewCreature();
+        auto cr = AlRelationNewCreature();
         SetPersonality(*cr, c.p332, c.p341);
         cr->data.relations[0].fear = static_cast<uint8_t>(c.fear);
         AL_AddFear(&cr->task, c.amount);
@@ -112,7 +112,7 @@ TEST_F(RelationTest, AMeetingCutsTheAbsenceToTwoThirdsAndCountsUpTo65535) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.absence);
         Play(3);
-        auto cr = NewCreature();
+        auto cr = AlRelationNewCreature();
         cr->data.relations[3].absence = static_cast<uint16_t>(c.absence);
         cr->data.relations[3].meetings = static_cast<uint16_t>(c.meetings);
         AL_MeetCharacter(&cr->task);
@@ -128,7 +128,7 @@ TEST_F(RelationTest, ATaskWithoutARecordChangesNothing) {
     AL_AddFear(&bare, 10);
     AL_MeetCharacter(&bare);
     EXPECT_EQ(AL_CurrentRelation(&bare), nullptr);
-    auto cr = NewCreature();
+    auto cr = AlRelationNewCreature();
     cr->work.data = nullptr;
     AL_ChangeLiking(&cr->task, 10);
     AL_AddFear(&cr->task, 10);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kBossGaugeBlack = 0xFF000000u;
 constexpr uint32_t kFrameColour = 0xFF00C000u;  // frame pieces (entries 1-5)
 constexpr uint32_t kLabelColour = 0xFFC0C000u;  // label pieces (entries 6-10)
 constexpr uint32_t kBlue = 0xFF0000FFu;
@@ -135,12 +135,12 @@ TEST_F(BossGaugeTest, TheFrameOfAMaximumOfFourIsTenPiecesWide) {
     ExpectColour(frame, 432, 45, kFrameColour);
     ExpectColour(frame, 500, 45, kFrameColour);  // no fill while waiting
     ExpectColour(frame, 588, 45, kFrameColour);
-    ExpectColour(frame, 427, 45, kBlack);
-    ExpectColour(frame, 593, 45, kBlack);
+    ExpectColour(frame, 427, 45, kBossGaugeBlack);
+    ExpectColour(frame, 593, 45, kBossGaugeBlack);
     // Label: five pieces from x = 510 to 590 at y 53 to 69.
     ExpectColour(frame, 512, 61, kLabelColour);
     ExpectColour(frame, 588, 61, kLabelColour);
-    ExpectColour(frame, 505, 61, kBlack);
+    ExpectColour(frame, 505, 61, kBossGaugeBlack);
 }
 
 // The fill runs from X0 - 8 - length to X0 - 8 = 574, 10 pixels high around y 45.
@@ -219,14 +219,14 @@ TEST_F(BossGaugeTest, WithTheHealthGoneTheFrameCollapsesByOnePointSixAFrameAndTh
     // Frame length 112 + 32 = 144 from its right end at 590: left end at 446; no fill.
     auto frame = Draw(gauge);
     ExpectColour(frame, 448, 45, kFrameColour);
-    ExpectColour(frame, 443, 45, kBlack);
+    ExpectColour(frame, 443, 45, kBossGaugeBlack);
     ExpectColour(frame, 570, 45, kFrameColour);
     // 128 - 1.6 x 72 = 12.8: the short frame, pieces 12.8 wide ending near 550.4.
     Steps(62);
     EXPECT_NEAR(BossPowerGaugeLength(gauge), 12.8f, 0.01f);
     frame = Draw(gauge);
     ExpectColour(frame, 553, 45, kFrameColour);
-    ExpectColour(frame, 547, 45, kBlack);
+    ExpectColour(frame, 547, 45, kBossGaugeBlack);
     EXPECT_EQ(gauge->exec, &BossPowerGuageExec);
     Steps(1);  // 11.2
     EXPECT_EQ(gauge->exec, &BossPowerGuageExec);
@@ -265,8 +265,8 @@ TEST_F(BossGaugeTest, EitherFreezeHoldsTheGaugeAndTheMiniEventHidesIt) {
     Steps(30);
     EXPECT_EQ(BossPowerGaugeLength(gauge), length);
     auto frame = Draw(gauge);
-    ExpectColour(frame, 588, 45, kBlack);
-    ExpectColour(frame, 570, 45, kBlack);
+    ExpectColour(frame, 588, 45, kBossGaugeBlack);
+    ExpectColour(frame, 570, 45, kBossGaugeBlack);
     MiniEventActive = 0;
     Steps(1);
     EXPECT_NEAR(BossPowerGaugeLength(gauge), 8.8f, 0.01f) << "it goes on where it stopped";

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kBossTitleBlack = 0xFF000000u;
 constexpr uint32_t kGlyphColour = 0xFFFF8000u;
 constexpr uint32_t kSubColour = 0xFF00A0FFu;
 constexpr int32_t kGlyphTexture = 760;  // SolidTexlist number 60
@@ -199,10 +199,10 @@ TEST_F(BossTitleTest, WithFlag2ClearTheCaptionDrawsAtScaleOne) {
     auto frame = Draw();
     ExpectColour(frame, 282, 212, kGlyphColour);
     ExpectColour(frame, 298, 238, kGlyphColour);
-    ExpectColour(frame, 277, 225, kBlack);
-    ExpectColour(frame, 290, 207, kBlack);
-    ExpectColour(frame, 290, 243, kBlack);
-    ExpectColour(frame, 303, 225, kBlack);  // the second glyph is not shown yet
+    ExpectColour(frame, 277, 225, kBossTitleBlack);
+    ExpectColour(frame, 290, 207, kBossTitleBlack);
+    ExpectColour(frame, 290, 243, kBossTitleBlack);
+    ExpectColour(frame, 303, 225, kBossTitleBlack);  // the second glyph is not shown yet
     FreeAllTasks();
 
     descriptor_.flags = 2;
@@ -211,23 +211,23 @@ TEST_F(BossTitleTest, WithFlag2ClearTheCaptionDrawsAtScaleOne) {
     frame = Draw();
     ExpectColour(frame, 242, 182, kGlyphColour);
     ExpectColour(frame, 278, 238, kGlyphColour);
-    ExpectColour(frame, 237, 210, kBlack);
-    ExpectColour(frame, 260, 177, kBlack);
-    ExpectColour(frame, 283, 210, kBlack);
+    ExpectColour(frame, 237, 210, kBossTitleBlack);
+    ExpectColour(frame, 260, 177, kBossTitleBlack);
+    ExpectColour(frame, 283, 210, kBossTitleBlack);
 }
 
 TEST_F(BossTitleTest, NothingIsDrawnWhileTheHudIsHiddenOrAMiniEventPlays) {
     ASSERT_NE(CreateBossTitle(nullptr, &descriptor_), nullptr);
     Steps(45);
     HudVisible = 0;
-    ExpectColour(Draw(), 290, 225, kBlack);
+    ExpectColour(Draw(), 290, 225, kBossTitleBlack);
     HudVisible = 1;
     MiniEventActive = 1;
-    ExpectColour(Draw(), 290, 225, kBlack);
+    ExpectColour(Draw(), 290, 225, kBossTitleBlack);
     Steps(100);
     MiniEventActive = 0;
     ExpectColour(Draw(), 290, 225, kGlyphColour);
-    ExpectColour(Draw(), 310, 225, kBlack);  // no glyph was shown during the mini event
+    ExpectColour(Draw(), 310, 225, kBossTitleBlack);  // no glyph was shown during the mini event
 }
 
 TEST_F(BossTitleTest, WithFlag1And360FramesTheCaptionEndsWithItsGlyphs) {
@@ -254,8 +254,8 @@ TEST_F(BossTitleTest, WithFlag1And360FramesTheCaptionEndsWithItsGlyphs) {
     EXPECT_EQ(BossTitleTask, nullptr);
     EXPECT_EQ(TaskLevelHeads[3], nullptr);
     const auto frame = Draw();
-    ExpectColour(frame, 290, 225, kBlack);
-    ExpectColour(frame, 306, 248, kBlack);
+    ExpectColour(frame, 290, 225, kBossTitleBlack);
+    ExpectColour(frame, 306, 248, kBossTitleBlack);
 }
 
 // A dismissal: alpha 1.0 falling by 0.05, the scale growing by 8 percent a
@@ -283,7 +283,7 @@ TEST_F(BossTitleTest, ADismissalEndsTheCaptionAfter20FramesWithGlyphsAndStripFol
     auto frame = Draw();
     ExpectColour(frame, int(left) + 2, int(top) + 2, scaled(kGlyphColour, alpha));
     ExpectColour(frame, int(left + 20.0f * s) - 2, int(top + 30.0f * s) - 2, scaled(kGlyphColour, alpha));
-    ExpectColour(frame, int(left) - 2, int(top) + 10, kBlack);
+    ExpectColour(frame, int(left) - 2, int(top) + 10, kBossTitleBlack);
     ExpectColour(frame, int(subLeft) + 2, 242, scaled(kSubColour, alpha));
     ExpectColour(frame, int(subLeft + 32.0f * s) - 2, int(240.0f + 16.0f * s) - 2, scaled(kSubColour, alpha));
     Steps(14);

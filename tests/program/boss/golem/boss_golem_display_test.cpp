@@ -70,7 +70,9 @@ protected:
     }
 };
 
-uint32_t Rgb(int r, int g, int b) { return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
+uint32_t BossGolemDisplayRgb(int r, int g, int b) {
+    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
 
 TEST_F(GolemBackgroundTest, ThePillarGlowsOnceASecond) {
     WriteModule(true);
@@ -80,18 +82,19 @@ TEST_F(GolemBackgroundTest, ThePillarGlowsOnceASecond) {
     auto expected = [](int alpha) {
         const int a = (255 * alpha) >> 8;
         auto ch = [&](int c) { return ((c * 255) >> 8) * a / 255; };
-        return Rgb(ch(kR), ch(kG), ch(kB));
+        return BossGolemDisplayRgb(ch(kR), ch(kG), ch(kB));
     };
     struct Case {
         uint32_t frame;
         uint32_t colour;
     };
     const Case cases[] = {
-        {4, Rgb(kR, kG, kB)},                       // opaque white: drawn as it stands
-        {65, Rgb(kR, kG, kB)},                      // a second later, the same
-        {0, Rgb(0, 0, 0)},                          // alpha 0: nothing shows
-        {59, Rgb(0, 0, 0)},    {2, expected(127)},  // rising, half way
-        {32, expected(127)},                        // falling, half way
+        {4, BossGolemDisplayRgb(kR, kG, kB)},   // opaque white: drawn as it stands
+        {65, BossGolemDisplayRgb(kR, kG, kB)},  // a second later, the same
+        {0, BossGolemDisplayRgb(0, 0, 0)},      // alpha 0: nothing shows
+        {59, BossGolemDisplayRgb(0, 0, 0)},
+        {2, expected(127)},   // rising, half way
+        {32, expected(127)},  // falling, half way
     };
     for (bool hero : {true, false}) {
         for (const Case& c : cases) {
@@ -104,8 +107,8 @@ TEST_F(GolemBackgroundTest, ThePillarGlowsOnceASecond) {
 
 TEST_F(GolemBackgroundTest, WithoutThePillarNothingIsDrawn) {
     WriteModule(false);
-    EXPECT_TRUE(modeltest::Near(DrawAt(4, true), Rgb(0, 0, 0), 2));
-    EXPECT_TRUE(modeltest::Near(DrawAt(4, false), Rgb(0, 0, 0), 2));
+    EXPECT_TRUE(modeltest::Near(DrawAt(4, true), BossGolemDisplayRgb(0, 0, 0), 2));
+    EXPECT_TRUE(modeltest::Near(DrawAt(4, false), BossGolemDisplayRgb(0, 0, 0), 2));
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 
 namespace {
 
-uint32_t Rgb(const uint8_t (&c)[3]) { return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
+uint32_t GolemArenaFloorRgb(const uint8_t (&c)[3]) {
+    return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+}
 
 class GolemArenaFloorTest : public sampletest::SampleTreeScene {
 protected:
@@ -55,7 +57,8 @@ TEST_F(GolemArenaFloorTest, ThirtyFramesInTheSandFloorAndLedgeShowOnBothSides) {
         int16_t stage;
         int8_t character;
     } const cases[] = {{"boss_golem", 64, 0}, {"boss_golemE", 67, 7}};
-    const uint32_t floor = Rgb(fixture::kGolemArenaSandColour), ledge = Rgb(fixture::kGolemArenaLedgeColour);
+    const uint32_t floor = GolemArenaFloorRgb(fixture::kGolemArenaSandColour),
+                   ledge = GolemArenaFloorRgb(fixture::kGolemArenaLedgeColour);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         ASSERT_TRUE(StartStageDemo(c.mode, c.stage, c.character));

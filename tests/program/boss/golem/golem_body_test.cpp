@@ -34,10 +34,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGolemBodyPi = 3.14159265358979323846;
 
 // A motion table entry of the test module: frames start..end at speed 1.
-MotionTableEntry Entry(uint16_t loop, int32_t next, float end) {
+MotionTableEntry MotionEntry(uint16_t loop, int32_t next, float end) {
     MotionTableEntry e{};
     e.motion = nullptr;
     e.loopMode = loop;
@@ -53,22 +53,22 @@ MotionTableEntry Entry(uint16_t loop, int32_t next, float end) {
 // strike, the turn's start into its sweep into its end; every other motion
 // holds its last frame.
 std::vector<MotionTableEntry> MotionTable() {
-    std::vector<MotionTableEntry> t(64, Entry(kMotionLoopHold, -1, 30.0f));
-    t[0] = Entry(kMotionLoopWrap, -1, 30.0f);
-    t[1] = Entry(kMotionLoopWrap, -1, 10.0f);
+    std::vector<MotionTableEntry> t(64, MotionEntry(kMotionLoopHold, -1, 30.0f));
+    t[0] = MotionEntry(kMotionLoopWrap, -1, 30.0f);
+    t[1] = MotionEntry(kMotionLoopWrap, -1, 10.0f);
     for (int base : {2, 17})
-        for (int l = 0; l < 3; ++l) t[base + 5 * l] = Entry(kMotionLoopBlendNext, base + 5 * l + 1, 10.0f);
+        for (int l = 0; l < 3; ++l) t[base + 5 * l] = MotionEntry(kMotionLoopBlendNext, base + 5 * l + 1, 10.0f);
     for (int l = 0; l < 3; ++l) {
-        t[32 + 4 * l] = Entry(kMotionLoopBlendNext, 33 + 4 * l, 10.0f);
-        t[33 + 4 * l] = Entry(kMotionLoopBlendNext, 34 + 4 * l, 30.0f);
+        t[32 + 4 * l] = MotionEntry(kMotionLoopBlendNext, 33 + 4 * l, 10.0f);
+        t[33 + 4 * l] = MotionEntry(kMotionLoopBlendNext, 34 + 4 * l, 30.0f);
     }
     for (int base : {44, 53})
         for (int l = 0; l < 3; ++l) {
-            t[base + 3 * l] = Entry(kMotionLoopBlendNext, base + 3 * l + 1, 40.0f);
-            t[base + 3 * l + 1] = Entry(kMotionLoopBlendNext, base + 3 * l + 2, 130.0f);
-            t[base + 3 * l + 2] = Entry(kMotionLoopHold, 1, 20.0f);
+            t[base + 3 * l] = MotionEntry(kMotionLoopBlendNext, base + 3 * l + 1, 40.0f);
+            t[base + 3 * l + 1] = MotionEntry(kMotionLoopBlendNext, base + 3 * l + 2, 130.0f);
+            t[base + 3 * l + 2] = MotionEntry(kMotionLoopHold, 1, 20.0f);
         }
-    t[63] = Entry(kMotionLoopHold, -1, 150.0f);
+    t[63] = MotionEntry(kMotionLoopHold, -1, 150.0f);
     return t;
 }
 
@@ -84,7 +84,7 @@ struct ModuleParts {
 };
 
 // Both variants' tables; the collision table's entry 1 is the upper body.
-std::vector<uint8_t> BuildModule(const ModuleParts& parts) {
+std::vector<uint8_t> GolemBodyBuildModule(const ModuleParts& parts) {
     fixture::PeDataModuleBuilder b;
     const uint32_t motion = b.Add(Bytes(MotionTable()));
     const uint32_t coli = b.Add(Bytes(std::vector<VxObject>(9, VxObject{})));
@@ -170,7 +170,7 @@ protected:
     }
 
     void LoadModule(const ModuleParts& parts = {}) {
-        tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", BuildModule(parts));
+        tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", GolemBodyBuildModule(parts));
         ASSERT_EQ(LoadDataModule(), 1);
     }
     Task* MakeGolem(int variant) {
@@ -338,7 +338,7 @@ TEST_F(GolemBodyTest, PlayerSectorIsTheNearestThirtyDegrees) {
     // player within 15 degrees of it stands in it.
     for (int sector = 0; sector < 12; ++sector) {
         for (int off : {-14, -6, 0, 6, 14}) {
-            const double r = (sector * 30 + off) * kPi / 180.0;
+            const double r = (sector * 30 + off) * kGolemBodyPi / 180.0;
             PlayerObjectWorks[0]->pos = {float(300.0 * std::sin(r)), 200.0f, float(300.0 * std::cos(r))};
             EXPECT_EQ(GolemPlayerSector(), sector) << sector << " " << off;
         }
@@ -491,7 +491,7 @@ TEST_F(GolemBodyTest, ChipCountStopsAt60) {
     EXPECT_EQ(w->chipCount, 62);
 }
 
-int CountShockWaves(Task* golem) {
+int GolemBodyCountShockWaves(Task* golem) {
     int n = 0;
     Task* first = golem->child;
     for (Task* t = first; t != nullptr; t = t->next == first ? nullptr : t->next)
@@ -513,10 +513,10 @@ TEST_F(GolemBodyTest, AHandOnAGoneFootholdRaisesNoShockWaveAndTheCombinationGoes
         RemoveStartingFootholds();
         GolemWork* w = GolemWorkPtr;
         ObjectWork* p = PlayerObjectWorks[0];
-        const double r = c.playerDegrees * kPi / 180.0;
+        const double r = c.playerDegrees * kGolemBodyPi / 180.0;
         const VxVector at = {float(210.0 * std::sin(r)), 200.0f, float(210.0 * std::cos(r))};
         // Facing along the ring, so that the right hand strikes first.
-        p->ang.y = static_cast<int32_t>(std::atan2(at.z, at.x) * 32768.0 / kPi);
+        p->ang.y = static_cast<int32_t>(std::atan2(at.z, at.x) * 32768.0 / kGolemBodyPi);
         SkipIntro();
         int waves = 0, frames = 0;
         bool slammed = false, secondSlam = false;
@@ -527,7 +527,7 @@ TEST_F(GolemBodyTest, AHandOnAGoneFootholdRaisesNoShockWaveAndTheCombinationGoes
             if (w->state == 5 && w->substate >= 3 && !slammed) {
                 slammed = true;
                 EXPECT_EQ(w->aimedSector, c.aimed);
-                waves = CountShockWaves(golemTask);
+                waves = GolemBodyCountShockWaves(golemTask);
             }
             if (w->state == 5 && w->substate >= 5) secondSlam = true;
         }

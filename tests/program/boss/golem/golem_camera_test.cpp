@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGolemCameraPi = 3.14159265358979323846;
 
 class GolemCameraTest : public ::testing::Test {
 protected:
@@ -159,7 +159,7 @@ TEST_F(GolemCameraTest, ThePitViewLooksFromTheRingTowardThePlayer) {
     Step();
     Step();
     EXPECT_EQ(g_.cameraState, 8);
-    const double d = 0.3 * kPi;  // somewhere else on the ring, low
+    const double d = 0.3 * kGolemCameraPi;  // somewhere else on the ring, low
     PlayerAt(float(180.0 * std::cos(d)), 80.0f, float(180.0 * std::sin(d)), 51);
     Step();
     EXPECT_EQ(g_.cameraState, 8);
@@ -176,7 +176,7 @@ TEST_F(GolemCameraTest, TheCloseAndThrowViewsAskTheBossPointCameraBehindThePlaye
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         // Near the golem, up on its body, a third of the way round from +z.
-        const double a = kPi / 3.0;
+        const double a = kGolemCameraPi / 3.0;
         PlayerAt(float(120.0 * std::sin(a)), 240.0f, float(120.0 * std::cos(a)));
         g_.throwActive = 1;
         PlayerInputEnabled = 0;

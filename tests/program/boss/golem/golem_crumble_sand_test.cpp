@@ -28,7 +28,9 @@
 
 namespace {
 
-uint32_t Rgb(const uint8_t (&c)[3]) { return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
+uint32_t GolemCrumbleSandRgb(const uint8_t (&c)[3]) {
+    return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+}
 bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; }
 
 class GolemCrumbleTest : public sampletest::SampleTreeScene {
@@ -119,14 +121,16 @@ TEST_F(GolemCrumbleTest, AHitFootholdDrawsItsCrumbleModelWhoseQuartersMoveApartA
         const Place first = world(QuarterTop(0.0f)), last = world(QuarterTop(1.0f));
         std::vector<uint8_t> picture = ShootFromTestCamera(eye_, look_);
         const uint32_t standing = At(picture, f, first.x, first.y, first.z);
-        EXPECT_TRUE(modeltest::Near(standing, Rgb(fixture::kGolemFootholdColour), 16)) << std::hex << standing;
+        EXPECT_TRUE(modeltest::Near(standing, GolemCrumbleSandRgb(fixture::kGolemFootholdColour), 16))
+            << std::hex << standing;
 
         HitFoothold(c.sector);
         ASSERT_TRUE(RunUntil(f, kFootholdSinking, 80));
         picture = ShootFromTestCamera(eye_, look_);
         const uint32_t sinking = At(picture, f, first.x, first.y, first.z);
-        EXPECT_TRUE(modeltest::Near(sinking, Rgb(*c.crumble), 16)) << std::hex << sinking;
-        EXPECT_FALSE(modeltest::Near(sinking, Rgb(fixture::kGolemFootholdColour), 16)) << std::hex << sinking;
+        EXPECT_TRUE(modeltest::Near(sinking, GolemCrumbleSandRgb(*c.crumble), 16)) << std::hex << sinking;
+        EXPECT_FALSE(modeltest::Near(sinking, GolemCrumbleSandRgb(fixture::kGolemFootholdColour), 16))
+            << std::hex << sinking;
         // Not yet moved: where the quarter ends up there is nothing.
         EXPECT_TRUE(Dark(At(picture, f, last.x, last.y, last.z))) << std::hex << At(picture, f, last.x, last.y, last.z);
 
@@ -137,7 +141,7 @@ TEST_F(GolemCrumbleTest, AHitFootholdDrawsItsCrumbleModelWhoseQuartersMoveApartA
         ASSERT_EQ(f->objectWork->action, kFootholdSettling);
         picture = ShootFromTestCamera(eye_, look_);
         const uint32_t moved = At(picture, f, last.x, last.y, last.z);
-        EXPECT_TRUE(modeltest::Near(moved, Rgb(*c.crumble), 16)) << std::hex << moved;
+        EXPECT_TRUE(modeltest::Near(moved, GolemCrumbleSandRgb(*c.crumble), 16)) << std::hex << moved;
         const uint32_t left = At(picture, f, first.x, first.y, first.z);
         EXPECT_TRUE(Dark(left)) << std::hex << left;
 
@@ -146,7 +150,8 @@ TEST_F(GolemCrumbleTest, AHitFootholdDrawsItsCrumbleModelWhoseQuartersMoveApartA
         ASSERT_EQ(f->objectWork->action, kFootholdStanding);
         picture = ShootFromTestCamera(eye_, look_);
         const uint32_t again = At(picture, f, first.x, first.y, first.z);
-        EXPECT_TRUE(modeltest::Near(again, Rgb(fixture::kGolemFootholdColour), 16)) << std::hex << again;
+        EXPECT_TRUE(modeltest::Near(again, GolemCrumbleSandRgb(fixture::kGolemFootholdColour), 16))
+            << std::hex << again;
 
         FreeAllTasks();
         SweepDeferredFree(1);

@@ -35,7 +35,7 @@ namespace {
 
 class GolemDemoPictureTest : public sampletest::SampleTreeScene {};
 
-int CountShockWaves(Task* golem) {
+int GolemDemoPictureCountShockWaves(Task* golem) {
     int n = 0;
     Task* first = golem->child;
     for (Task* t = first; t != nullptr; t = t->next == first ? nullptr : t->next)
@@ -145,7 +145,7 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
             CameraCountInUse = cameras;
         }
         if (leftWaiting < 0 && w->state != 0) leftWaiting = step;
-        if (waveStep < 0 && CountShockWaves(golem::CurrentBody->task) > 0) waveStep = step;
+        if (waveStep < 0 && GolemDemoPictureCountShockWaves(golem::CurrentBody->task) > 0) waveStep = step;
         for (Task* f : GolemFootholds)
             if (f != nullptr && f->objectWork != nullptr && f->objectWork->pos.y < kFootholdHeight - 0.5f &&
                 sinkStep < 0)

@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr uint8_t kGrey = 200;
+constexpr uint8_t kGolemDrawGrey = 200;
 
 // Both variants' tables, and a one-node golem whose model is a grey block
 // over x 0.3..0.9, y 0..0.6, z -0.3..0.3 of the golem's frame, posed by a
 // motion without keys.
-std::vector<uint8_t> BuildModule() {
+std::vector<uint8_t> GolemDrawBuildModule() {
     fixture::PeDataModuleBuilder b;
     fixture::MotionSpec spec;
     spec.frameCount = 30;
@@ -56,7 +56,8 @@ std::vector<uint8_t> BuildModule() {
     for (uint32_t i = 0; i < 64; ++i) b.SetPointer(table + i * sizeof(MotionTableEntry), motion);
     const uint32_t coli = b.Add(std::vector<uint8_t>(9 * sizeof(VxObject), 0));
     const uint32_t corr = b.AddWords({0, 0, 0, 0, 0, 0, 0, 0, 0});
-    const uint32_t block = fixture::AddBlockModel(b, 0.6f, 0.0f, 0.3f, 0.0f, 0.6f, kGrey, kGrey, kGrey);
+    const uint32_t block =
+        fixture::AddBlockModel(b, 0.6f, 0.0f, 0.3f, 0.0f, 0.6f, kGolemDrawGrey, kGolemDrawGrey, kGolemDrawGrey);
     VxObject node{};
     node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
     std::vector<uint8_t> nodeBytes(sizeof(VxObject));
@@ -71,7 +72,8 @@ std::vector<uint8_t> BuildModule() {
     }
     b.Export("object_kihon2_golem_golem", root);
     // The glow ring: a small grey block standing on the ring's centre.
-    const uint32_t ringBlock = fixture::AddBlockModel(b, 0.0f, 0.0f, 0.05f, 0.0f, 0.05f, kGrey, kGrey, kGrey);
+    const uint32_t ringBlock =
+        fixture::AddBlockModel(b, 0.0f, 0.0f, 0.05f, 0.0f, 0.05f, kGolemDrawGrey, kGolemDrawGrey, kGolemDrawGrey);
     const uint32_t ring = b.Add(nodeBytes);
     b.SetPointer(ring + 4, ringBlock);
     b.Export("object_stand0_effectring1_effectring1", ring);
@@ -89,7 +91,7 @@ protected:
         SweepDeferredFree(1);
         LandInitBuffers();
         slots_.Take(true, false);
-        const std::vector<uint8_t> image = BuildModule();
+        const std::vector<uint8_t> image = GolemDrawBuildModule();
         std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
         std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));

@@ -18,16 +18,16 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kGolemFootholdTwoPi = 6.283185307179586;
 
 // A solid one-quad collision model, the footholds' land template.
-struct QuadTemplate {
+struct GolemFootholdQuadTemplate {
     VxVector vertices[4] = {{-40, 0, -40}, {40, 0, -40}, {-40, 0, 40}, {40, 0, 40}};
     uint16_t indices[4] = {0, 2, 1, 3};
     LandMeshSet set{};
     LandCollisionModel model{};
     VxObject node{};
-    QuadTemplate() {
+    GolemFootholdQuadTemplate() {
         set.kindMaterial = 1u << 14;
         set.primitiveCount = 1;
         set.indices = indices;
@@ -100,8 +100,8 @@ protected:
     }
     ObjectWork* savedPlayer_ = nullptr;
     // The template's records refer to each other through 32-bit references.
-    lowtest::LowObject<QuadTemplate> quadRecord_;
-    QuadTemplate& quad_ = *quadRecord_;
+    lowtest::LowObject<GolemFootholdQuadTemplate> quadRecord_;
+    GolemFootholdQuadTemplate& quad_ = *quadRecord_;
     lowtest::LowVector<VxObject> pieces_;
     FootholdLook look_{};
 };
@@ -117,7 +117,7 @@ TEST_F(FootholdTest, TwelveFootholdsStandOnTheRingAtTheSectorSteps) {
     for (int s = 0; s < 12; ++s) {
         ASSERT_NE(Foothold(s), nullptr) << s;
         EXPECT_EQ(FootholdSectorYaw(s), yaw) << s;
-        const double radians = yaw * kTwoPi / 65536.0;
+        const double radians = yaw * kGolemFootholdTwoPi / 65536.0;
         const VxVector& p = Foothold(s)->objectWork->pos;
         EXPECT_NEAR(p.x, 210.0 * std::sin(radians), 0.05) << s;
         EXPECT_NEAR(p.z, 210.0 * std::cos(radians), 0.05) << s;

@@ -137,7 +137,7 @@ protected:
     VxMatrix toShade_ = WorldToShade();
 };
 
-constexpr uint32_t kGrey = 0xFF808080u;
+constexpr uint32_t kGolemStepShadeGrey = 0xFF808080u;
 
 // Where player 0 is decides whether the shade falls on the step: above it
 // (on it or on no floor, and higher) it does, on the step's world-space left
@@ -146,7 +146,7 @@ constexpr uint32_t kGrey = 0xFF808080u;
 TEST_F(GolemStepShadeTest, TheShadeFallsOnTheStepOnlyWhilePlayerZeroIsAboveIt) {
     ASSERT_FLOAT_EQ(step_->objectWork->pos.x, kStepX);
     ASSERT_FLOAT_EQ(step_->objectWork->pos.y, 0.0f);
-    const uint32_t lit = modeltest::PointLitColour(kGrey, 0xFF404040u);
+    const uint32_t lit = modeltest::PointLitColour(kGolemStepShadeGrey, 0xFF404040u);
     struct Case {
         const char* what;
         int floor;  // 0 none, 1 the step, 2 another floor
@@ -170,14 +170,15 @@ TEST_F(GolemStepShadeTest, TheShadeFallsOnTheStepOnlyWhilePlayerZeroIsAboveIt) {
         // middle of its texels (s 0.375 and 0.625, t 0.375 and 0.625).
         for (const float x : {-0.25f, 0.25f})
             for (const float y : {-0.25f, 0.25f}) {
-                const uint32_t want = c.shaded ? lit : kGrey;
+                const uint32_t want = c.shaded ? lit : kGolemStepShadeGrey;
                 EXPECT_TRUE(modeltest::Near(At(frame, x, y), want, 3))
                     << x << "," << y << std::hex << " " << At(frame, x, y) << " not " << want;
             }
         // Beyond the projection (world x 1.5 and 2.5, the step's right half)
         // the step stays grey either way.
         for (const float x : {1.5f, 2.5f})
-            EXPECT_TRUE(modeltest::Near(At(frame, x, 0.0f), kGrey, 3)) << x << std::hex << " " << At(frame, x, 0.0f);
+            EXPECT_TRUE(modeltest::Near(At(frame, x, 0.0f), kGolemStepShadeGrey, 3))
+                << x << std::hex << " " << At(frame, x, 0.0f);
         // Beside the step (world x -1.5) nothing is drawn.
         EXPECT_TRUE(modeltest::Near(At(frame, -1.5f, 0.0f), 0xFF000000u, 3));
     }
@@ -189,7 +190,7 @@ TEST_F(GolemStepShadeTest, TheShadeFallsOnTheStepOnlyWhilePlayerZeroIsAboveIt) {
 TEST_F(GolemStepShadeTest, ShadesWithin87OfTheStepReachIt) {
     playerObject_.pos = {kStepX, 20.0f, 0.0f};
     player_.objectUnder = step_;
-    const uint32_t lit = modeltest::PointLitColour(kGrey, 0xFF404040u);
+    const uint32_t lit = modeltest::PointLitColour(kGolemStepShadeGrey, 0xFF404040u);
     struct Case {
         VxVector at;
         bool reaches;
@@ -202,9 +203,10 @@ TEST_F(GolemStepShadeTest, ShadesWithin87OfTheStepReachIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y) + "," + std::to_string(c.at.z));
         const auto frame = Draw(c.at);
-        const uint32_t want = c.reaches ? lit : kGrey;
+        const uint32_t want = c.reaches ? lit : kGolemStepShadeGrey;
         EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), want, 3)) << std::hex << At(frame, 0.0f, 0.0f);
-        EXPECT_TRUE(modeltest::Near(At(frame, 2.0f, 0.0f), kGrey, 3)) << std::hex << At(frame, 2.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, 2.0f, 0.0f), kGolemStepShadeGrey, 3))
+            << std::hex << At(frame, 2.0f, 0.0f);
     }
 }
 
@@ -222,22 +224,23 @@ TEST_F(GolemStepShadeTest, NoPlayerLeavesTheStepPlainAndLightsAreOffAfterwards) 
     ClearFrame();
     step_->display(step_);
     const auto shaded = Frame();
-    EXPECT_TRUE(modeltest::Near(At(shaded, 0.0f, 0.0f), modeltest::PointLitColour(kGrey, 0xFF404040u), 3))
+    EXPECT_TRUE(modeltest::Near(At(shaded, 0.0f, 0.0f), modeltest::PointLitColour(kGolemStepShadeGrey, 0xFF404040u), 3))
         << std::hex << At(shaded, 0.0f, 0.0f);
     EXPECT_EQ(SelectedPointLightCount, 0);
     ClearFrame();
     vxDrawMeshModel(&grey_.model);
     const auto after = Frame();
     for (const float x : {-0.5f, 0.5f})
-        EXPECT_TRUE(modeltest::Near(At(after, x, 0.0f), kGrey, 3)) << x << std::hex << " " << At(after, x, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(after, x, 0.0f), kGolemStepShadeGrey, 3))
+            << x << std::hex << " " << At(after, x, 0.0f);
     ResetPointLights();
     PlayerObjectWorks[0] = nullptr;
     const auto none = Draw({kStepX, 0.0f, 0.0f});
-    EXPECT_TRUE(modeltest::Near(At(none, 0.0f, 0.0f), kGrey, 3)) << std::hex << At(none, 0.0f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(At(none, 0.0f, 0.0f), kGolemStepShadeGrey, 3)) << std::hex << At(none, 0.0f, 0.0f);
     PlayerObjectWorks[0] = &playerObject_;
     PlayerWorks[0] = nullptr;
     const auto noWork = Draw({kStepX, 0.0f, 0.0f});
-    EXPECT_TRUE(modeltest::Near(At(noWork, 0.0f, 0.0f), kGrey, 3)) << std::hex << At(noWork, 0.0f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(At(noWork, 0.0f, 0.0f), kGolemStepShadeGrey, 3)) << std::hex << At(noWork, 0.0f, 0.0f);
     PlayerWorks[0] = &player_;
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kGolemSubTwoPi = 6.283185307179586;
 
 class ShockWaveTest : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ TEST_F(ShockWaveTest, AWaveStandsAtTheAimedSectorLowerOnWornFootholds) {
         int level;
         float height;
     } cases[] = {{0, 200.0f}, {1, 185.0f}, {2, 170.0f}, {3, 170.0f}};
-    const double radians = 3 * 0x1555 * kTwoPi / 65536.0;
+    const double radians = 3 * 0x1555 * kGolemSubTwoPi / 65536.0;
     for (const Case& c : cases) {
         Task* w = CreateShockWaveTask(golem_, c.level);
         ASSERT_NE(w, nullptr);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGolemUdreelPi = 3.14159265358979323846;
 
 class UdreelTest : public ::testing::Test {
 protected:
@@ -340,7 +340,7 @@ TEST_F(UdreelTest, TheStageMakesSixHandlesAroundTheRing) {
         for (int i = 0; i < 6; ++i) {
             Task* t = GolemUdreelTasks[i];
             ASSERT_NE(t, nullptr);
-            const double a = (i * 60.0 + 30.0) * kPi / 180.0;
+            const double a = (i * 60.0 + 30.0) * kGolemUdreelPi / 180.0;
             EXPECT_NEAR(t->objectWork->pos.x, 250.0 * std::sin(a), 0.5);
             EXPECT_NEAR(t->objectWork->pos.z, 250.0 * std::cos(a), 0.5);
             EXPECT_EQ(t->objectWork->pos.y, c.height);

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kGolemUgokidaiTwoPi = 6.283185307179586;
 
-struct QuadTemplate {
+struct GolemUgokidaiQuadTemplate {
     VxVector vertices[4] = {{-40, 0, -40}, {40, 0, -40}, {-40, 0, 40}, {40, 0, 40}};
     uint16_t indices[4] = {0, 2, 1, 3};
     LandMeshSet set{};
     LandCollisionModel model{};
     VxObject node{};
-    QuadTemplate() {
+    GolemUgokidaiQuadTemplate() {
         set.kindMaterial = 1u << 14;
         set.primitiveCount = 1;
         set.indices = indices;
@@ -86,8 +86,8 @@ protected:
     ObjectWork* savedPlayer_ = nullptr;
     uint32_t savedFrame_ = 0;
     // The template's records refer to each other through 32-bit references.
-    lowtest::LowObject<QuadTemplate> quadRecord_;
-    QuadTemplate& quad_ = *quadRecord_;
+    lowtest::LowObject<GolemUgokidaiQuadTemplate> quadRecord_;
+    GolemUgokidaiQuadTemplate& quad_ = *quadRecord_;
     UgokidaiLook look_{};
     SetObjectSlot slot_{};
 };
@@ -147,7 +147,7 @@ TEST_F(UgokidaiTest, ThePlatformBobsOnACosineAndCarriesItsRiders) {
     for (uint32_t f = 1; f <= 64; ++f) {
         GlobalFrameCounter = f;
         t->exec(t);
-        const double expected = 100.0 + (std::cos(f * 0x400 * kTwoPi / 65536.0) - 1.0) * 20.0;
+        const double expected = 100.0 + (std::cos(f * 0x400 * kGolemUgokidaiTwoPi / 65536.0) - 1.0) * 20.0;
         EXPECT_NEAR(t->objectWork->pos.y, expected, 2e-3) << f;
         EXPECT_NEAR(LandCarryOf(t, 0)->positionChange.y, t->objectWork->pos.y - last, 1e-4) << f;
         last = t->objectWork->pos.y;

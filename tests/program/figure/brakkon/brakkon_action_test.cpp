@@ -34,11 +34,11 @@ namespace {
 
 using namespace landtest;
 
-constexpr uint32_t kJump = 0x4;
-constexpr uint32_t kClimbable = kLandSolid | 0x400000;
+constexpr uint32_t kBrakkonActionJump = 0x4;
+constexpr uint32_t kBrakkonActionClimbable = kLandSolid | 0x400000;
 
 // A quad of two triangles (a, b, c) and (b, d, c): its face is (b - a) x (c - a).
-LandModelSpec Quad(LandVec a, LandVec b, LandVec c, LandVec d) {
+LandModelSpec BrakkonActionQuad(LandVec a, LandVec b, LandVec c, LandVec d) {
     LandModelSpec m;
     m.vertices = {a, b, c, d};
     LandMeshSpec s;
@@ -52,7 +52,7 @@ LandModelSpec Quad(LandVec a, LandVec b, LandVec c, LandVec d) {
 }
 // A ceiling at height y over x0..x1, z -100..100, facing down.
 LandModelSpec CeilingQuad(float x0, float x1, float y) {
-    return Quad({x0, y, -100}, {x1, y, -100}, {x0, y, 100}, {x1, y, 100});
+    return BrakkonActionQuad({x0, y, -100}, {x1, y, -100}, {x0, y, 100}, {x1, y, 100});
 }
 
 class BrakkonActionTest : public LandTestBase {
@@ -160,7 +160,7 @@ fixture::LandTableSpec OpenFloor() {
 }
 
 // The floor and a climbable upright wall in the plane x = -150 facing +x.
-fixture::LandTableSpec FloorAndWall(uint32_t wallAttributes = kClimbable) {
+fixture::LandTableSpec BrakkonActionFloorAndWall(uint32_t wallAttributes = kBrakkonActionClimbable) {
     fixture::LandTableSpec t;
     t.models = {FlatQuad(-400, 400, -100, 100, 0), WallX(-150)};
     t.entries = {Entry({0, 0, 0}, 600, kLandSolid, 0), Entry({-150, 50, 0}, 150, wallAttributes, 1)};
@@ -196,7 +196,7 @@ TEST_F(BrakkonActionTest, GlideFollowsTheGlideModelFromTheSecondPress) {
     ASSERT_FLOAT_EQ(P.jumpSpeed, 1.66f);
     ASSERT_FLOAT_EQ(P.jogSpeed, 1.39f);
     // The jump: the upward speed is the jump speed before the step's physics.
-    Pad(kJump);
+    Pad(kBrakkonActionJump);
     Step();
     ASSERT_EQ(O()->action, 6);
     EXPECT_EQ(W()->motion.requested, 65);
@@ -207,7 +207,7 @@ TEST_F(BrakkonActionTest, GlideFollowsTheGlideModelFromTheSecondPress) {
     ASSERT_EQ(O()->action, 6);
     // The second press starts the glide.
     VxVector s = W()->localSpeed;
-    Pad(kJump);
+    Pad(kBrakkonActionJump);
     Step();
     ASSERT_EQ(O()->action, 59);
     EXPECT_EQ(W()->motion.requested, 105);
@@ -242,13 +242,13 @@ TEST_F(BrakkonActionTest, HoldingJumpThroughAFallGlidesOnTheSixtySecondStep) {
     ASSERT_TRUE(Start(OpenFloor()));
     PlaceInAir({0.0f, 3000.0f, 0.0f}, 0, 10, 15);
     B()->actionTimer = 0;
-    heldBefore_ = kJump;  // held already: no press
+    heldBefore_ = kBrakkonActionJump;  // held already: no press
     for (int i = 1; i <= 61; ++i) {
-        Pad(kJump);
+        Pad(kBrakkonActionJump);
         Step();
         ASSERT_EQ(O()->action, 10) << "step " << i;
     }
-    Pad(kJump);
+    Pad(kBrakkonActionJump);
     Step();
     EXPECT_EQ(O()->action, 59);
     EXPECT_EQ(W()->motion.requested, 105);
@@ -271,19 +271,19 @@ TEST_F(BrakkonActionTest, SixConsecutiveBumpsEndTheGlideFiveDoNot) {
     PlaceInAir({-100.0f, 60.0f - P.centreHeight - 0.5f * P.bodyHeight + 0.6f, 0.0f}, 0, 59, 105);
     W()->localSpeed = {1.5f, 0.0f, 0.0f};
     B()->glideBumps = 0;
-    heldBefore_ = kJump;
-    Pad(kJump);
+    heldBefore_ = kBrakkonActionJump;
+    Pad(kBrakkonActionJump);
     Step();  // places the body shape
     ASSERT_EQ(O()->action, 59);
     B()->glideBumps = 0;
     for (int k = 1; k <= 6; ++k) {
         SCOPED_TRACE(k);
         ASSERT_EQ(O()->action, 59);
-        Pad(kJump);
+        Pad(kBrakkonActionJump);
         Step();
         EXPECT_EQ(int(B()->glideBumps), 11 * k + 1);
     }
-    Pad(kJump);
+    Pad(kBrakkonActionJump);
     Step();
     EXPECT_EQ(O()->action, 10);
     EXPECT_EQ(W()->motion.requested, 15);
@@ -296,9 +296,9 @@ TEST_F(BrakkonActionTest, SixConsecutiveBumpsEndTheGlideFiveDoNot) {
 TEST_F(BrakkonActionTest, WaterInFrontEndsTheGlideInASkidEvenBeforeAWall) {
     for (bool water : {true, false}) {
         SCOPED_TRACE(water);
-        fixture::LandTableSpec t = FloorAndWall();
+        fixture::LandTableSpec t = BrakkonActionFloorAndWall();
         t.models[1] = WallX(-152);
-        t.entries[1] = Entry({-152, 50, 0}, 150, kClimbable, 1);
+        t.entries[1] = Entry({-152, 50, 0}, 150, kBrakkonActionClimbable, 1);
         if (water) {
             t.models.push_back(WallX(-150));
             t.entries.push_back(Entry({-150, 50, 0}, 150, kLandWater, 2));
@@ -306,9 +306,9 @@ TEST_F(BrakkonActionTest, WaterInFrontEndsTheGlideInASkidEvenBeforeAWall) {
         ASSERT_TRUE(Start(t));
         PlaceInAir({-120.0f, 40.0f, 0.0f}, 0x8000, 59, 105);
         W()->localSpeed = {1.5f, 0.0f, 0.0f};
-        heldBefore_ = kJump;
+        heldBefore_ = kBrakkonActionJump;
         for (int i = 0; i < 60 && O()->action == 59; ++i) {
-            Pad(kJump);
+            Pad(kBrakkonActionJump);
             Step();
         }
         if (water) {
@@ -340,11 +340,11 @@ TEST_F(BrakkonActionTest, LeavingTheStageTurnsTheGliderBack) {
     CurrentDeathZoneList = list;
     PlaceInAir({80.0f, 300.0f, 0.0f}, 0, 59, 105);
     W()->localSpeed = {1.5f, 0.0f, 0.0f};
-    heldBefore_ = kJump;
+    heldBefore_ = kBrakkonActionJump;
     bool turned = false;
     int insideSteps = 0;
     for (int i = 0; i < 300; ++i) {
-        Pad(kJump);
+        Pad(kBrakkonActionJump);
         const bool outside = IsOutsideBrakkonAreas(O(), W()) != 0;
         const uint8_t action = O()->action;
         const int32_t heading = O()->ang.y;
@@ -371,7 +371,7 @@ TEST_F(BrakkonActionTest, LeavingTheStageTurnsTheGliderBack) {
 // velocity turns down it does (action 69, motion 106, the wall-contact flag,
 // the body's up along the wall's normal).
 TEST_F(BrakkonActionTest, ARisingJumpDoesNotGrabAFallingOneDoes) {
-    ASSERT_TRUE(Start(FloorAndWall()));
+    ASSERT_TRUE(Start(BrakkonActionFloorAndWall()));
     PlaceInAir({-141.0f, 20.0f, 0.0f}, 0x8000, 6, 65);
     W()->localSpeed = {1.0f, 1.66f, 0.0f};
     W()->jumpHold = int16_t(W()->physics.jumpHoldFrames);
@@ -409,7 +409,7 @@ TEST_F(BrakkonActionTest, ClimbingMovesAtTheRawSticksRate) {
         SCOPED_TRACE(c.rate);
         TwoPlayerMode = c.versus;
         AltCharacterBytes[0] = c.versus;
-        ASSERT_TRUE(Start(FloorAndWall(), c.load));
+        ASSERT_TRUE(Start(BrakkonActionFloorAndWall(), c.load));
         PlaceInAir({-145.0f, 30.0f, 0.0f}, 0x8000, 6, 67);
         W()->localSpeed = {1.0f, -0.5f, 0.0f};
         W()->jumpHold = int16_t(W()->physics.jumpHoldFrames);
@@ -445,7 +445,7 @@ TEST_F(BrakkonActionTest, ClimbingMovesAtTheRawSticksRate) {
 // After a step with the wall in reach the climber holds on through five steps
 // without one and lets go on the sixth (action 10, motion 15).
 TEST_F(BrakkonActionTest, SixStepsWithoutAWallDropTheClimberFiveDoNot) {
-    ASSERT_TRUE(Start(FloorAndWall()));
+    ASSERT_TRUE(Start(BrakkonActionFloorAndWall()));
     PlaceInAir({-145.0f, 30.0f, 0.0f}, 0x8000, 6, 67);
     W()->localSpeed = {1.0f, -0.5f, 0.0f};
     for (int i = 0; i < 30 && O()->action != 69; ++i) Step();
@@ -469,7 +469,7 @@ TEST_F(BrakkonActionTest, SixStepsWithoutAWallDropTheClimberFiveDoNot) {
 // climber pulls itself over only when the surface above lies more than 20
 // higher; moving down onto one it stands.
 TEST_F(BrakkonActionTest, ClimbOverNeedsTheSurfaceMoreThanTwentyAbove) {
-    ASSERT_TRUE(Start(FloorAndWall()));
+    ASSERT_TRUE(Start(BrakkonActionFloorAndWall()));
     struct Case {
         float vy, above;
         uint8_t action;
@@ -507,15 +507,15 @@ TEST_F(BrakkonActionTest, ObjectRequestsJumpRouteAndDropTheCarriedObject) {
     // 16.
     O()->nextAction = 16;
     O()->flags = uint16_t(O()->flags | kPlayerFlagActionRequest);
-    Pad(kJump);  // held through the jump
+    Pad(kBrakkonActionJump);  // held through the jump
     W()->localSpeed = {0.0f, 2.0f, 0.0f};
     RunBrakkonActionCase(O(), V(), W(), B());
     EXPECT_EQ(O()->action, 6);
     EXPECT_EQ(W()->motion.requested, 66);
     EXPECT_EQ(W()->jumpHold, int16_t(W()->physics.jumpHoldFrames));
     O()->flags = uint16_t(O()->flags & ~kPlayerFlagActionRequest);
-    heldBefore_ = kJump;
-    Pad(kJump);
+    heldBefore_ = kBrakkonActionJump;
+    Pad(kBrakkonActionJump);
     UpdateActionButtonBytes();
     O()->flags = uint16_t(O()->flags & ~kPlayerFlagsGrounded);
     const float up = W()->localSpeed.y;
@@ -526,7 +526,7 @@ TEST_F(BrakkonActionTest, ObjectRequestsJumpRouteAndDropTheCarriedObject) {
     O()->flags = uint16_t((O()->flags | kPlayerFlagActionRequest | kPlayerFlagOnGround) & ~kPlayerFlagNoControl);
     O()->nextAction = 17;
     heldBefore_ = 0;
-    Pad(kJump);
+    Pad(kBrakkonActionJump);
     UpdateActionButtonBytes();
     EXPECT_EQ(ApplyBrakkonObjectRequest(O(), V(), W(), B()), 0);
     O()->action = 0;

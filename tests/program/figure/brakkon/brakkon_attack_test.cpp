@@ -35,8 +35,8 @@ namespace {
 
 using namespace landtest;
 
-constexpr uint32_t kJump = 0x4;    // A
-constexpr uint32_t kAction = 0x2;  // B
+constexpr uint32_t kBrakkonAttackJump = 0x4;  // A
+constexpr uint32_t kAction = 0x2;             // B
 
 class BrakkonAttackTest : public LandTestBase {
 protected:
@@ -412,7 +412,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
         StartStanding(load);
         const bool bat = W()->kind == kBrakkonKindBat;
         SCOPED_TRACE(bat ? "bat" : "digger");
-        Pad(kJump);
+        Pad(kBrakkonAttackJump);
         Step();
         ASSERT_EQ(O()->action, 6);
         Pad(0);
@@ -448,7 +448,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
     for (bool dig : {true, false}) {
         SCOPED_TRACE(dig);
         StartStanding();
-        Pad(kJump);
+        Pad(kBrakkonAttackJump);
         Step();
         Pad(0);
         for (int i = 0; i < 6; ++i) Step();
@@ -526,7 +526,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveLeavesAfterImagesOnlyInOnePlayerPlay) {
         StartStanding();
         ASSERT_NE(CharacterModelTable[170].object, nullptr);
         TwoPlayerMode = versus;
-        Pad(kJump);
+        Pad(kBrakkonAttackJump);
         Step();
         Pad(0);
         for (int i = 0; i < 6; ++i) Step();

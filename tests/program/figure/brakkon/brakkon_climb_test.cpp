@@ -23,7 +23,7 @@ namespace {
 using namespace landtest;
 
 // A quad of two triangles (a, b, c) and (b, d, c): its face is (b - a) x (c - a).
-LandModelSpec Quad(LandVec a, LandVec b, LandVec c, LandVec d, uint32_t material = 0) {
+LandModelSpec BrakkonClimbQuad(LandVec a, LandVec b, LandVec c, LandVec d, uint32_t material = 0) {
     LandModelSpec m;
     m.vertices = {a, b, c, d};
     LandMeshSpec s;
@@ -37,17 +37,21 @@ LandModelSpec Quad(LandVec a, LandVec b, LandVec c, LandVec d, uint32_t material
 }
 
 // Upright wall in the plane x = 0 facing +x.
-LandModelSpec UprightWall() { return Quad({0, 0, -100}, {0, 100, -100}, {0, 0, 100}, {0, 100, 100}); }
+LandModelSpec UprightWall() { return BrakkonClimbQuad({0, 0, -100}, {0, 100, -100}, {0, 0, 100}, {0, 100, 100}); }
 // A wall leaning back at 45 degrees through the origin, facing (1, 1, 0) / sqrt 2.
-LandModelSpec SlopedWall() { return Quad({50, -50, -100}, {-50, 50, -100}, {50, -50, 100}, {-50, 50, 100}); }
+LandModelSpec SlopedWall() {
+    return BrakkonClimbQuad({50, -50, -100}, {-50, 50, -100}, {50, -50, 100}, {-50, 50, 100});
+}
 // A wall leaning back at 45 degrees through the origin, facing (0, 1, 1) / sqrt 2.
-LandModelSpec SlopedWallZ() { return Quad({100, -50, 50}, {100, 50, -50}, {-100, -50, 50}, {-100, 50, -50}); }
+LandModelSpec SlopedWallZ() {
+    return BrakkonClimbQuad({100, -50, 50}, {100, 50, -50}, {-100, -50, 50}, {-100, 50, -50});
+}
 // A ceiling at height y over x -50..50 facing down.
-LandModelSpec Ceiling(float y) { return Quad({-50, y, -100}, {50, y, -100}, {-50, y, 100}, {50, y, 100}); }
+LandModelSpec Ceiling(float y) { return BrakkonClimbQuad({-50, y, -100}, {50, y, -100}, {-50, y, 100}, {50, y, 100}); }
 // An upright wall in the plane z = z0 facing -z (sign -1) or +z (sign +1).
 LandModelSpec SideWall(float z0, float sign) {
-    if (sign < 0) return Quad({-50, 0, z0}, {-50, 100, z0}, {50, 0, z0}, {50, 100, z0});
-    return Quad({50, 0, z0}, {50, 100, z0}, {-50, 0, z0}, {-50, 100, z0});
+    if (sign < 0) return BrakkonClimbQuad({-50, 0, z0}, {-50, 100, z0}, {50, 0, z0}, {50, 100, z0});
+    return BrakkonClimbQuad({50, 0, z0}, {50, 100, z0}, {-50, 0, z0}, {-50, 100, z0});
 }
 
 class ClimbTest : public LandTestBase {

@@ -39,7 +39,7 @@ using namespace landtest;
 
 constexpr uint32_t kActionButton = 0x2;
 constexpr uint32_t kDiggable = 0x20;
-constexpr uint32_t kClimbable = kLandSolid | 0x400000;
+constexpr uint32_t kBrakkonDigClimbable = kLandSolid | 0x400000;
 
 // The find chances as the family's rules give them (entry 0 unused).
 constexpr float kOnePlayer[10] = {0.9f, 0.2f, 0.08f, 0.05f, 0.12f, 0.03f, 0.02f, 0.02f, 0.02f, 0.01f};
@@ -97,7 +97,7 @@ void RecordDust(const VxVector*, const VxVector* direction, float scale) {
     g_particles.push_back({g_diggerObject->action, g_digger->digFrames, *direction, scale});
 }
 
-int CountTasks(int level, TaskCallback exec) {
+int BrakkonDigCountTasks(int level, TaskCallback exec) {
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
     int n = 0;
@@ -229,7 +229,7 @@ fixture::LandTableSpec Floor(uint32_t attributes) {
     return t;
 }
 
-fixture::LandTableSpec FloorAndWall(uint32_t wallAttributes) {
+fixture::LandTableSpec BrakkonDigFloorAndWall(uint32_t wallAttributes) {
     fixture::LandTableSpec t;
     t.models = {FlatQuad(-400, 400, -100, 100, 0), WallX(-150)};
     t.entries = {Entry({0, 0, 0}, 600, kLandSolid, 0), Entry({-150, 50, 0}, 150, wallAttributes, 1)};
@@ -350,7 +350,7 @@ TEST_F(BrakkonDigTest, DustComesInBurstsOfThirtyThreeEveryEighthFrame) {
 // A wall dig goes down the same way and comes out at +0.4 a step: 52 steps
 // from -20.39999 to the climb (69); the coming-out motion follows from -12 on.
 TEST_F(BrakkonDigTest, WallDigComesOutInFiftyTwoStepsIntoTheClimb) {
-    ASSERT_TRUE(Start(FloorAndWall(kClimbable | kDiggable)));
+    ASSERT_TRUE(Start(BrakkonDigFloorAndWall(kBrakkonDigClimbable | kDiggable)));
     O()->pos = {-145.0f, 30.0f, 0.0f};
     O()->ang = {0, 0x8000, 0};
     O()->flags = 0;
@@ -489,7 +489,7 @@ TEST_F(BrakkonDigTest, FindsGiveTheirOutcomes) {
             StageRingTotal = HudStageRingTotal = 100;
             W()->status = 0;
             g_log = HookLog{};
-            const int speedUps = CountTasks(2, PlayerSpeedUp);
+            const int speedUps = BrakkonDigCountTasks(2, PlayerSpeedUp);
             const int lives = LiveCounters.lives[0];
             SetLastVoiceRequested(-1);
             GiveBrakkonDigFind(O(), W(), c.find);
@@ -500,7 +500,7 @@ TEST_F(BrakkonDigTest, FindsGiveTheirOutcomes) {
             EXPECT_EQ(HudStageRingTotal, 100 + c.rings);
             EXPECT_EQ(LiveCounters.lives[0], lives + c.lives);
             EXPECT_EQ(W()->status & (kPlayerStatusNBarrier | kPlayerStatusTBarrier), c.status);
-            EXPECT_EQ(CountTasks(2, PlayerSpeedUp), speedUps + c.speedUps);
+            EXPECT_EQ(BrakkonDigCountTasks(2, PlayerSpeedUp), speedUps + c.speedUps);
             EXPECT_EQ(g_log.markers, c.markers);
             EXPECT_EQ(g_log.empties, c.empties);
             if (c.empties > 0) {

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr float kEyeZ = 5.0f;  // the scene's camera: (0, 0, 5) looking down -z
+constexpr float kBrakkonDisplayEyeZ = 5.0f;  // the scene's camera: (0, 0, 5) looking down -z
 
 using namespace fixture::brakkon_display;
 
@@ -87,7 +87,7 @@ protected:
         o->collision->shapes[0].centre = {feet.x, feet.y + b->player.physics.bodyHeight * 0.5f, feet.z};
     }
     uint32_t At(const std::vector<uint8_t>& frame, float x, float y, float z) const {
-        const float depth = kEyeZ - z;
+        const float depth = kBrakkonDisplayEyeZ - z;
         int px = 0, py = 0;
         Project(x * 5.0f / depth, y * 5.0f / depth, &px, &py);
         return Pixel(frame, px, py) & 0xFFFFFFu;

@@ -54,21 +54,21 @@ fixture::LandTableSpec HuntFloor() {
 }
 
 // Effect table 1 (ids 0x1000-0x100F): the find and beep rows exist.
-SeEntry kRows[16];
-const SeTable kTable{16, kRows};
+SeEntry kBrakkonHuntRows[16];
+const SeTable kBrakkonHuntTable{16, kBrakkonHuntRows};
 
 // Three places along +x: kinds 1, 0 and 4 (lists A, B and C), a forced choice.
 struct Place {
     int8_t kind, sub;
     float x;
 };
-const Place kLine[3] = {{1, 0, 150.0f}, {0, 1, 400.0f}, {4, 2, 700.0f}};
+const Place kBrakkonHuntLine[3] = {{1, 0, 150.0f}, {0, 1, 400.0f}, {4, 2, 700.0f}};
 constexpr float kTouch = 8.0f;
 
 // A test object: announces its place while the objects are set up, then
 // collects its piece when player 0 comes within touching distance.
 void PlaceExec(Task* task) {
-    const Place& p = kLine[task->objectWork->kind];
+    const Place& p = kBrakkonHuntLine[task->objectWork->kind];
     if (task->objectWork->action == 0) {
         const VxVector at{p.x, 0.0f, 0.0f};
         SearchGemstonesRegisterPoint(p.kind, p.sub, &at);
@@ -84,11 +84,11 @@ void PlaceExec(Task* task) {
 
 // The reference: a bare record on level ground stepped by the common
 // steering, ground model and integration of the digger's physics row.
-struct Reference {
+struct BrakkonHuntReference {
     ObjectWork object{};
     PlayerWork work{};
     PlayerVelocityWork velocityWork{};
-    Reference(const ObjectWork& o, const PlayerWork& w, const PlayerVelocityWork& v) {
+    BrakkonHuntReference(const ObjectWork& o, const PlayerWork& w, const PlayerVelocityWork& v) {
         object.ang = o.ang;
         object.pos = o.pos;
         object.flags = kPlayerFlagOnGround;
@@ -123,9 +123,9 @@ protected:
         ResetStageClearState();
         InitSound();
         InitSaveData();
-        for (SeEntry& e : kRows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : kBrakkonHuntRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &kTable;
+        SoundEffectTables[1] = &kBrakkonHuntTable;
         SoundReady = 1;
         SoundOffFlag = 0;
         SoundPauseFlag = 0;
@@ -241,7 +241,7 @@ TEST_F(DiggerHuntTest, TheDiggerFindsThreePiecesAlongItsLineAndClearsTheStage) {
     ASSERT_NE(o->flags & kPlayerFlagOnGround, 0u);
 
     AnalogInput[0] = {0, 1.0f};  // the stick on its facing
-    Reference ref(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
+    BrakkonHuntReference ref(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
     int target = 0, finds = 0;
     bool voiced = false, followed = true;
     std::string failure;
@@ -252,7 +252,7 @@ TEST_F(DiggerHuntTest, TheDiggerFindsThreePiecesAlongItsLineAndClearsTheStage) {
         // The one-player rule, from where the digger stands as the manager
         // (created before it, at the same level) looks.
         if (target < 3 && StageEnded == 0) {
-            const float d = std::hypot(kLine[target].x - o->pos.x, o->pos.z);
+            const float d = std::hypot(kBrakkonHuntLine[target].x - o->pos.x, o->pos.z);
             const uint32_t mask = d > 300.0f ? 0x3F : d > 100.0f ? 0x1F : 0x0F;
             if (d <= 500.0f && (frame & mask) == 0) expected.push_back(frame);
             if (d <= 100.0f && !voiced) {
@@ -322,7 +322,7 @@ TEST_F(DiggerHuntTest, RunningPastTheAreaEdgeItStaysInside) {
     }
     ASSERT_NE(o->flags & kPlayerFlagOnGround, 0u);
     AnalogInput[0] = {0, 1.0f};
-    Reference ref(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
+    BrakkonHuntReference ref(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
     float farthest = 0.0f;
     int limited = 0;
     for (int i = 0; i < 200; ++i) {

@@ -77,7 +77,7 @@ void RecordedPlayerExec(Task* task) {
     task->exec = &RecordedPlayerExec;
 }
 
-int CountTasks(int level, TaskCallback exec) {
+int BrakkonStage0DigDemoCountTasks(int level, TaskCallback exec) {
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
     int n = 0;
@@ -135,7 +135,7 @@ protected:
             r.rings = LiveCounters.rings[0];
             r.lives = LiveCounters.lives[0];
             r.barriers = uint16_t(w->status & (kPlayerStatusNBarrier | kPlayerStatusTBarrier));
-            r.speedUps = CountTasks(2, PlayerSpeedUp);
+            r.speedUps = BrakkonStage0DigDemoCountTasks(2, PlayerSpeedUp);
             r.voice = LastVoiceRequested();
             run.push_back(r);
             if (step == pictureStep) {

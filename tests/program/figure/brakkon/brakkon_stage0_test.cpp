@@ -50,11 +50,11 @@ protected:
 // The reference: a bare record on level ground stepped by the common
 // steering, ground model and integration of the member's physics row, its
 // position moved by the world velocity.
-struct Reference {
+struct BrakkonStage0Reference {
     ObjectWork object{};
     PlayerWork work{};
     PlayerVelocityWork velocityWork{};
-    explicit Reference(const ObjectWork& o, const PlayerWork& w, const PlayerVelocityWork& v) {
+    explicit BrakkonStage0Reference(const ObjectWork& o, const PlayerWork& w, const PlayerVelocityWork& v) {
         object.ang = o.ang;
         object.pos = o.pos;
         object.flags = kPlayerFlagOnGround;
@@ -122,7 +122,7 @@ DemoRun PlayDemo(int8_t character, int steps) {
     SoundEffectTables[1] = &kEffectTable;
     const int32_t savedReady = SoundReady;
     SoundReady = 1;
-    std::unique_ptr<Reference> ref;
+    std::unique_ptr<BrakkonStage0Reference> ref;
     for (int step = 0; step < steps; ++step) {
         stagetest::StageFrame();
         if (const SearchGemstonesWork* h = HuntManager) {
@@ -146,7 +146,8 @@ DemoRun PlayDemo(int8_t character, int steps) {
         if (run.stageEnded || step >= fixture::kStage0DemoFirstWalk - 1) continue;
         const bool onGround = (o->flags & kPlayerFlagOnGround) != 0;
         if (ref == nullptr) {
-            if (onGround && step > 2) ref = std::make_unique<Reference>(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
+            if (onGround && step > 2)
+                ref = std::make_unique<BrakkonStage0Reference>(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
             continue;
         }
         ref->Step();

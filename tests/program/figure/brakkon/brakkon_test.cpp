@@ -34,7 +34,7 @@ namespace {
 using namespace landtest;
 
 // A level floor at y = 0 over x -300..300, z -100..100.
-fixture::LandTableSpec FloorScene() {
+fixture::LandTableSpec BrakkonFloorScene() {
     fixture::LandTableSpec t;
     t.models = {FlatQuad(-300, 300, -100, 100, 0), FlatQuad(-100, 100, -100, 100, -50)};
     // Entry 1 is no land at all: the model of the test's movement area.
@@ -266,7 +266,7 @@ Task* StandingDigger(int player, float x, float z) {
 // Stage 50: player 1 falls along the second gravity set, player 0 along the
 // first; the swap does not outlive player 1's step.
 TEST_F(BrakkonTest, PlayerOneFallsAlongTheSecondGravityOnStageFifty) {
-    ASSERT_NE(StartScene(FloorScene()), nullptr);
+    ASSERT_NE(StartScene(BrakkonFloorScene()), nullptr);
     CurrentStage = 50;
     Gravity.direction2 = {1.0f, 0.0f, 0.0f};
     Gravity.extra[0] = 0;
@@ -297,7 +297,7 @@ TEST_F(BrakkonTest, PlayerOneFallsAlongTheSecondGravityOnStageFifty) {
 // the hurt flag; a next action of 36 stands the digger and clears its status
 // bits 0-1 and 14-15.
 TEST_F(BrakkonTest, HeldByAnObjectItNeitherTakesRequestsNorCountsUntilReleased) {
-    ASSERT_NE(StartScene(FloorScene()), nullptr);
+    ASSERT_NE(StartScene(BrakkonFloorScene()), nullptr);
     for (uint8_t held : {uint8_t(55), uint8_t(57)}) {
         SCOPED_TRACE(int(held));
         Task* task = StandingDigger(0, 0.0f, 0.0f);
@@ -394,7 +394,7 @@ TEST_F(BrakkonTest, RequestDispatchTakesTheOfferedOrTheFirstRequest) {
 // ring never empty there, so no filler 3), and the sunglasses (82) for a
 // digger with bit 0x800 or a bat with 0x4000000 that does not wear them yet.
 TEST_F(BrakkonTest, StandingQueuesFortyTwoAndTheSunglasses) {
-    ASSERT_NE(StartScene(FloorScene()), nullptr);
+    ASSERT_NE(StartScene(BrakkonFloorScene()), nullptr);
     struct Case {
         const char* what;
         Task* (*load)(int32_t);
@@ -483,7 +483,7 @@ TEST_F(BrakkonTest, WingOverlayBlendsForTwentyStepsWhenItsRowChanges) {
 // Deformer B of the digger (and its alternative) trails the body as kind 16
 // while gliding (action 59) and as kind 15 otherwise; the bat's stays 17.
 TEST_F(BrakkonTest, TheDiggersDeformerChangesKindWhileGliding) {
-    ASSERT_NE(StartScene(FloorScene()), nullptr);
+    ASSERT_NE(StartScene(BrakkonFloorScene()), nullptr);
     struct Case {
         Task* (*load)(int32_t);
         uint8_t versus, alt;
@@ -595,7 +595,7 @@ TEST_F(BrakkonTest, RunningIntoAWallBumpsWithTheMembersSound) {
 // stays inside; without a list, or with a list for other characters only, the
 // position decides nothing or everything.
 TEST_F(BrakkonTest, AreaLimitWalksTheDiggerBackInside) {
-    LandTable* table = StartScene(FloorScene());
+    LandTable* table = StartScene(BrakkonFloorScene());
     ASSERT_NE(table, nullptr);
     VxObject* zone = table->entries[1].object;
     ASSERT_NE(zone, nullptr);

@@ -42,7 +42,7 @@
 
 namespace {
 
-Task* FindTask(const char* name) {
+Task* BrakkonVersusFindTask(const char* name) {
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
         Task* t = head;
@@ -58,10 +58,10 @@ Task* FindTask(const char* name) {
 // there after `limit`).
 int RunsUntilFreed(const char* name, int limit) {
     for (int run = 1; run <= limit; ++run) {
-        Task* task = FindTask(name);
+        Task* task = BrakkonVersusFindTask(name);
         if (task == nullptr) return 0;
         task->exec(task);
-        if (FindTask(name) == nullptr) return run;
+        if (BrakkonVersusFindTask(name) == nullptr) return run;
     }
     return 0;
 }
@@ -105,7 +105,7 @@ struct TwoDiggers {
     PlayerWork& W(int p) { return brakkon[p].player; }
 };
 
-void ResetVersusState() {
+void BrakkonVersusResetVersusState() {
     TwoPlayerMode = 1;
     CurrentStage = 10;
     StageEnded = 0;
@@ -135,7 +135,7 @@ protected:
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
     }
     void TearDown() override {
@@ -143,7 +143,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         players_.Leave();
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         TwoPlayerMode = 0;
         CurrentStage = 0;
         SessionLogicSteps = 0;
@@ -185,7 +185,7 @@ TEST_F(BrakkonSpecialTest, TheCheckPushesTheHighestEarnedLevel) {
     Task dummy{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
         TwoPlayerMode = c.mode;
         CurrentStage = c.stage;
@@ -218,7 +218,7 @@ TEST_F(BrakkonSpecialTest, TheActionButtonStartsTheQueuedSpecial) {
         SCOPED_TRACE(c.task);
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
         PlayerWork& w = players_.W(0);
         if (c.request == 82) {
@@ -230,10 +230,10 @@ TEST_F(BrakkonSpecialTest, TheActionButtonStartsTheQueuedSpecial) {
         ASSERT_EQ(w.requestCount, 1);
         // Not without the button.
         EXPECT_EQ(TakeBrakkonActionRequest(&players_.objects[0], &players_.velocity[0], &w, &players_.brakkon[0]), 0);
-        EXPECT_EQ(FindTask(c.task), nullptr);
+        EXPECT_EQ(BrakkonVersusFindTask(c.task), nullptr);
         ActionButtons[0].actionPressed = 1;
         EXPECT_EQ(TakeBrakkonActionRequest(&players_.objects[0], &players_.velocity[0], &w, &players_.brakkon[0]), 1);
-        EXPECT_NE(FindTask(c.task), nullptr);
+        EXPECT_NE(BrakkonVersusFindTask(c.task), nullptr);
         EXPECT_EQ(SpecialReady[0][0] | SpecialReady[0][1] | SpecialReady[0][2], 0);
     }
 }
@@ -249,7 +249,7 @@ TEST_F(BrakkonSpecialTest, SunglassesComeOnAtTheThirtyNinthRun) {
     StartBrakkonSunglasses(&w, &players_.objects[0]);
     EXPECT_EQ(players_.objects[0].action, 53);
     EXPECT_EQ(w.motion.requested, 135);
-    Task* task = FindTask("BrakkonSunglassesMan");
+    Task* task = BrakkonVersusFindTask("BrakkonSunglassesMan");
     ASSERT_NE(task, nullptr);
     RunTask(task, 31);
     EXPECT_EQ(players_.brakkon[0].sunglassesAngle, 0);
@@ -265,7 +265,7 @@ TEST_F(BrakkonSpecialTest, SunglassesComeOnAtTheThirtyNinthRun) {
     EXPECT_EQ(HiddenObjectMask, 1);
     RunTask(task, 100);
     EXPECT_EQ(SunglassesMask, 1);
-    EXPECT_NE(FindTask("BrakkonSunglassesMan"), nullptr);
+    EXPECT_NE(BrakkonVersusFindTask("BrakkonSunglassesMan"), nullptr);
 
     // The bat (player 1) turns to its own motion and its own bit.
     StartBrakkonSunglasses(&players_.W(1), &players_.objects[1]);
@@ -277,16 +277,16 @@ TEST_F(BrakkonSpecialTest, SunglassesComeOnAtTheThirtyNinthRun) {
 TEST_F(BrakkonSpecialTest, AJumpPressEndsTheSunglasses) {
     for (int how = 0; how < 3; ++how) {
         SCOPED_TRACE(how);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
         StartBrakkonSunglasses(&players_.W(1), &players_.objects[1]);
-        Task* task = FindTask("BrakkonSunglassesMan");
+        Task* task = BrakkonVersusFindTask("BrakkonSunglassesMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 39);
         ASSERT_EQ(SunglassesMask, 2);
         ActionButtons[0].aPressed = 1;  // the other player's jump does nothing
         RunTask(task, 1);
-        ASSERT_NE(FindTask("BrakkonSunglassesMan"), nullptr);
+        ASSERT_NE(BrakkonVersusFindTask("BrakkonSunglassesMan"), nullptr);
         ActionButtons[0].aPressed = 0;
         if (how == 0) ActionButtons[1].aPressed = 1;
         else if (how == 1) StageEnded = 1;
@@ -308,7 +308,7 @@ TEST_F(BrakkonSpecialTest, TheEarthquakeHitsWhenItsTaskEnds) {
         SCOPED_TRACE(int(kind));
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kind, kBrakkonKindDigger);
         PlayerInputWay[0] = PlayerInputWay[1] = 1;
         VibrationEnabled = 1;
@@ -325,7 +325,7 @@ TEST_F(BrakkonSpecialTest, TheEarthquakeHitsWhenItsTaskEnds) {
         EXPECT_EQ(w.motion.requested, kind == kBrakkonKindDigger ? 138 : 178);
         EXPECT_EQ(w.localSpeed.x, 0.0f);
         EXPECT_EQ(PlayerVelocityOf(&players_.velocity[0])->velocity.y, 0.0f);
-        Task* task = FindTask("Brakkon2PEarthquakeMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PEarthquakeMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 60);
         EXPECT_EQ(CameraBlocks[1].shakeState, 0);
@@ -364,7 +364,7 @@ TEST_F(BrakkonSpecialTest, AnEarthquakeEarlyAfterAClearOrInATimeStopDoesNotHit) 
         SCOPED_TRACE(c.what);
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
         PlayerInputWay[0] = PlayerInputWay[1] = 1;
         VibrationEnabled = 1;
@@ -372,7 +372,7 @@ TEST_F(BrakkonSpecialTest, AnEarthquakeEarlyAfterAClearOrInATimeStopDoesNotHit) 
         SoundPauseFlag = 0;
         StopAllVibration();
         StartBrakkon2PEarthquake(&players_.objects[0], &players_.velocity[0], &players_.W(0));
-        Task* task = FindTask("Brakkon2PEarthquakeMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PEarthquakeMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 60);
         SessionLogicSteps = c.steps;
@@ -423,12 +423,12 @@ TEST_F(BrakkonSpecialTest, AKindSixteenEarthflameRemapsFor720StepsUntilItsEnd) {
         SCOPED_TRACE(int(kind));
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kind, kBrakkonKindDigger);
         SpecialReady[0][1] = 1;
         StartBrakkon2PEarthflame(&players_.objects[0], &players_.W(0));
         EXPECT_EQ(SpecialReady[0][1], 0);
-        Task* task = FindTask("Brakkon2PEarthflameMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PEarthflameMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 24);
         EXPECT_EQ(players_.W(1).viewRemapTimer, 0);
@@ -464,7 +464,7 @@ TEST_F(BrakkonSpecialTest, OutsideVersusTheEarthflameMissesAVictimAtItsJogSpeed)
         SCOPED_TRACE(c.what);
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindBat, kBrakkonKindDigger);
         TwoPlayerMode = c.mode;
         CurrentStage = 33;
@@ -478,7 +478,7 @@ TEST_F(BrakkonSpecialTest, OutsideVersusTheEarthflameMissesAVictimAtItsJogSpeed)
             AnalogInput[1].magnitude = 0.5f;
         }
         StartBrakkon2PEarthflame(&players_.objects[0], &players_.W(0));
-        Task* task = FindTask("Brakkon2PEarthflameMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PEarthflameMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 25);
         EXPECT_EQ((players_.objects[1].flags & kPlayerFlagDamaged) != 0, c.hit);
@@ -518,14 +518,14 @@ TEST_F(BrakkonSpecialTest, PowerFlashDurationsFollowTheKindCostumeAndHandicap) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " costume " << int(c.costume) << " handicap " << c.handicap);
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(c.kind, kBrakkonKindDigger);
         players_.W(0).costume = c.costume;
         SetVersusHandicapLevel(0, c.handicap);
         SpecialReady[0][2] = 1;
         StartBrakkon2PPowerFlash(&players_.objects[0], &players_.W(0));
         EXPECT_EQ(SpecialReady[0][2], 0);
-        Task* task = FindTask("Brakkon2PPowerFlashMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PPowerFlashMan");
         ASSERT_NE(task, nullptr);
         EXPECT_EQ(PowerFlashTasks[0], task);
         RunTask(task, 20);
@@ -543,7 +543,7 @@ TEST_F(BrakkonSpecialTest, PowerFlashDurationsFollowTheKindCostumeAndHandicap) {
 // the flash and leaves the victim without control.
 TEST_F(BrakkonSpecialTest, MashingShortensTheFlashAndAClearLeavesTheInputOff) {
     StartBrakkon2PPowerFlash(&players_.objects[0], &players_.W(0));
-    Task* task = FindTask("Brakkon2PPowerFlashMan");
+    Task* task = BrakkonVersusFindTask("Brakkon2PPowerFlashMan");
     ASSERT_NE(task, nullptr);
     RunTask(task, 21);
     ControlRecords[1].pressed = 0x4u;
@@ -551,7 +551,7 @@ TEST_F(BrakkonSpecialTest, MashingShortensTheFlashAndAClearLeavesTheInputOff) {
     ControlRecords[1].pressed = 0;
 
     StartBrakkon2PPowerFlash(&players_.objects[0], &players_.W(0));
-    task = FindTask("Brakkon2PPowerFlashMan");
+    task = BrakkonVersusFindTask("Brakkon2PPowerFlashMan");
     ASSERT_NE(task, nullptr);
     RunTask(task, 21);
     EXPECT_EQ(PlayerControlEnabled[1], 0);
@@ -619,14 +619,14 @@ TEST_F(BrakkonSpecialTest, AFailedStartUsesUpTheLevel) {
     for (const Case& c : cases) {
         for (int32_t allowed : {0, 1}) {  // the task, then its work
             SCOPED_TRACE(testing::Message() << c.task << " " << allowed);
-            ResetVersusState();
+            BrakkonVersusResetVersusState();
             players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
             SpecialReady[0][c.level] = 1;
             SetAllocationFailureAfter(allowed);
             c.start(players_);
             SetAllocationFailureAfter(-1);
             EXPECT_EQ(SpecialReady[0][c.level], 0);
-            EXPECT_EQ(FindTask(c.task), nullptr);
+            EXPECT_EQ(BrakkonVersusFindTask(c.task), nullptr);
             EXPECT_EQ(PowerFlashTasks[0], nullptr);
             SpecialReady[0][2] = 1;
             EXPECT_EQ(Check(0), 1);
@@ -676,7 +676,7 @@ TEST_F(BrakkonSpecialSoundTest, TheEarthquakeSoundsOnTheVictim) {
         StopAllSoundEffects();
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
         if (how == 1) players_.objects[1].flags = 0;  // in the air
         StartBrakkon2PEarthquake(&players_.objects[0], &players_.velocity[0], &players_.W(0));
@@ -701,10 +701,10 @@ TEST_F(BrakkonSpecialSoundTest, ThePowerFlashSoundLastsAsLongAsTheFlash) {
         StopAllSoundEffects();
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kind, kBrakkonKindBat);
         StartBrakkon2PPowerFlash(&players_.objects[0], &players_.W(0));
-        Task* task = FindTask("Brakkon2PPowerFlashMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PPowerFlashMan");
         ASSERT_NE(task, nullptr);
         const int32_t effect = kind == kBrakkonKindBatAlt ? 0x201D : 0x2014;
         RunTask(task, 20);
@@ -720,7 +720,7 @@ TEST_F(BrakkonSpecialSoundTest, ThePowerFlashSoundLastsAsLongAsTheFlash) {
 
 // ---- Drawn off-screen ----
 
-constexpr uint32_t kBackground = 0xFF404040u;
+constexpr uint32_t kBrakkonVersusBackground = 0xFF404040u;
 // Source alpha / one minus source alpha: 0x80 of 0x000060 over 0x404040.
 constexpr uint32_t kDiggerTint = 0xFF202050u;
 constexpr uint32_t kBatTint = 0xFF205020u;
@@ -732,7 +732,7 @@ protected:
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
         ScreenWidth = 640.0f;
         ScreenHeight = 480.0f;
@@ -748,7 +748,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         players_.Leave();
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         TwoPlayerMode = 0;
         CurrentStage = 0;
         CurrentViewportIndex = 0;
@@ -756,7 +756,7 @@ protected:
         ScreenScene::TearDown();
     }
     std::vector<uint8_t> Draw(Task* task, int view) {
-        ClearFrame(kBackground);
+        ClearFrame(kBrakkonVersusBackground);
         CurrentViewportIndex = view;
         if (task->display4 != nullptr) task->display4(task);
         return Frame();
@@ -773,19 +773,19 @@ protected:
 // outside versus play; nothing while one player runs alone.
 TEST_F(BrakkonSpecialDrawTest, TheSunglassesTintIsDrawnFromTheThirtyNinthRun) {
     StartBrakkonSunglasses(&players_.W(0), &players_.objects[0]);
-    Task* task = FindTask("BrakkonSunglassesMan");
+    Task* task = BrakkonVersusFindTask("BrakkonSunglassesMan");
     ASSERT_NE(task, nullptr);
     RunTask(task, 38);
     auto frame = Draw(task, 0);
-    EXPECT_TRUE(Is(frame, 100, 240, kBackground));
+    EXPECT_TRUE(Is(frame, 100, 240, kBrakkonVersusBackground));
     RunTask(task, 1);
     for (int view : {0, 1}) {
         frame = Draw(task, view);
         for (int y : {2, 240, 477}) {
             EXPECT_TRUE(Is(frame, 1, y, kDiggerTint)) << view << " " << y;
             EXPECT_TRUE(Is(frame, 318, y, kDiggerTint)) << view << " " << y;
-            EXPECT_TRUE(Is(frame, 322, y, kBackground)) << view << " " << y;
-            EXPECT_TRUE(Is(frame, 600, y, kBackground)) << view << " " << y;
+            EXPECT_TRUE(Is(frame, 322, y, kBrakkonVersusBackground)) << view << " " << y;
+            EXPECT_TRUE(Is(frame, 600, y, kBrakkonVersusBackground)) << view << " " << y;
         }
     }
     ASSERT_NE(vxRenderState, nullptr);
@@ -793,7 +793,7 @@ TEST_F(BrakkonSpecialDrawTest, TheSunglassesTintIsDrawnFromTheThirtyNinthRun) {
     EXPECT_EQ((vxRenderState->materialB >> 26) & 7u, 5u);
     TimeStopOwner = 1;
     frame = Draw(task, 0);
-    EXPECT_TRUE(Is(frame, 100, 240, kBackground));
+    EXPECT_TRUE(Is(frame, 100, 240, kBrakkonVersusBackground));
     TimeStopOwner = 0;
     TwoPlayerMode = 0;
     frame = Draw(task, 0);
@@ -817,7 +817,7 @@ TEST_F(BrakkonSpecialDrawTest, TheSunglassesTintIsDrawnFromTheThirtyNinthRun) {
     frame = Draw(bat, 1);
     EXPECT_TRUE(Is(frame, 322, 240, kBatTint));
     EXPECT_TRUE(Is(frame, 638, 240, kBatTint));
-    EXPECT_TRUE(Is(frame, 318, 240, kBackground));
+    EXPECT_TRUE(Is(frame, 318, 240, kBrakkonVersusBackground));
 }
 
 // The flash's quad from its 21st run, only in the victim's view, added to
@@ -833,25 +833,25 @@ TEST_F(BrakkonSpecialDrawTest, ThePowerFlashLightsTheVictimsHalfInTheAttackersCo
         SCOPED_TRACE(int(c.kind));
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        BrakkonVersusResetVersusState();
         players_.Enter(c.kind, kBrakkonKindDigger);
         StartBrakkon2PPowerFlash(&players_.objects[0], &players_.W(0));
         TimeStopOwner = 0;  // the attacker's pose would hold the stage
-        Task* task = FindTask("Brakkon2PPowerFlashMan");
+        Task* task = BrakkonVersusFindTask("Brakkon2PPowerFlashMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 20);
         auto frame = Draw(task, 1);
-        EXPECT_TRUE(Is(frame, 500, 100, kBackground));
+        EXPECT_TRUE(Is(frame, 500, 100, kBrakkonVersusBackground));
         RunTask(task, 1);
         frame = Draw(task, 1);
         for (int y : {2, 100, 477}) {
             EXPECT_TRUE(Is(frame, 322, y, c.lit)) << y;
             EXPECT_TRUE(Is(frame, 638, y, c.lit)) << y;
-            EXPECT_TRUE(Is(frame, 318, y, kBackground)) << y;
+            EXPECT_TRUE(Is(frame, 318, y, kBrakkonVersusBackground)) << y;
         }
         frame = Draw(task, 0);
-        EXPECT_TRUE(Is(frame, 500, 100, kBackground));
-        EXPECT_TRUE(Is(frame, 100, 100, kBackground));
+        EXPECT_TRUE(Is(frame, 500, 100, kBrakkonVersusBackground));
+        EXPECT_TRUE(Is(frame, 100, 100, kBrakkonVersusBackground));
     }
 }
 

@@ -41,8 +41,8 @@ using testtree::ResourceTree;
 constexpr int16_t kHuntStage = 12;
 
 // Effect table 1 (ids 0x1000-0x100F): the find and beep rows exist.
-SeEntry kRows[16];
-const SeTable kTable{16, kRows};
+SeEntry kHuntManagerRows[16];
+const SeTable kHuntManagerTable{16, kHuntManagerRows};
 
 class HuntTest : public ::testing::Test {
 protected:
@@ -56,9 +56,9 @@ protected:
         InitSound();
         ResetSoundCallRecord();
         InitSaveData();
-        for (SeEntry& e : kRows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : kHuntManagerRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable = SoundEffectTables[1];
-        SoundEffectTables[1] = &kTable;
+        SoundEffectTables[1] = &kHuntManagerTable;
         SoundReady = 1;
         SoundOffFlag = 0;
         SoundPauseFlag = 0;
@@ -583,10 +583,10 @@ struct PlaceObject {
     int8_t kind, sub;
     float x;
 };
-const PlaceObject kLine[3] = {{1, 0, 150.0f}, {0, 1, 400.0f}, {4, 2, 700.0f}};
+const PlaceObject kHuntManagerLine[3] = {{1, 0, 150.0f}, {0, 1, 400.0f}, {4, 2, 700.0f}};
 
 void PlaceObjectExec(Task* task) {
-    const PlaceObject& p = kLine[task->objectWork->kind];
+    const PlaceObject& p = kHuntManagerLine[task->objectWork->kind];
     if (task->objectWork->action == 0) {
         const VxVector at{p.x, 0.0f, 0.0f};
         SearchGemstonesRegisterPoint(p.kind, p.sub, &at);
@@ -622,7 +622,7 @@ TEST_F(HuntTest, AHuntAlongALineFindsThreePiecesAndClearsTheStage) {
         // What the one-player rule gives: the manager (level 1) runs before the
         // objects (level 2) collect, so it sees the target of the last step.
         if (f >= 3 && target < 3 && StageEnded == 0) {
-            const float d = std::fabs(kLine[target].x - objects[0].pos.x);
+            const float d = std::fabs(kHuntManagerLine[target].x - objects[0].pos.x);
             const uint32_t mask = d > 300.0f ? 0x3F : d > 100.0f ? 0x1F : 0x0F;
             if (d <= 500.0f && (f & mask) == 0) expected.push_back(f);
             if (d <= 100.0f && !voiced) {

@@ -26,8 +26,8 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
+VxTexTableEntry g_powerUpTexturesDrawTextureTable[kVxTextureTableSize];
+VxTexInfo g_powerUpTexturesDrawTexturePool[kVxTextureTableSize];
 
 bool IsBlack(uint32_t c) { return (c & 0x00FFFFFFu) == 0; }
 
@@ -38,8 +38,8 @@ protected:
         tree_ = std::make_unique<testtree::ResourceTree>();
         InstallAllocatorTable();
         FreeAllTasks();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        vxInitTextureTable(g_powerUpTexturesDrawTextureTable);
+        vxInitTextureInfoPool(g_powerUpTexturesDrawTexturePool);
         object_.scale = {1.0f, 1.0f, 1.0f};
         work_.characterId = 0;
         PlayerObjectWorks[0] = &object_;

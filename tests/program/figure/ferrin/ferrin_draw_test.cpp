@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr float kScale = 0.2f;
+constexpr float kFerrinDrawScale = 0.2f;
 
 uint32_t Colour(const uint8_t (&c)[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(f_->motionList, nullptr);
         ASSERT_NE(f_->tailParts[0], nullptr);
         ASSERT_NE(f_->tailParts[1], nullptr);
-        o_->scale = {kScale, kScale, kScale};
+        o_->scale = {kFerrinDrawScale, kFerrinDrawScale, kFerrinDrawScale};
         // Upright, no turn (0x8000 - Y = 0): the body's axes are the view's.
         o_->pos = {0.0f, -1.0f, 0.0f};
         o_->ang = {0, 0x8000, 0};
@@ -104,7 +104,7 @@ protected:
     FerrinWork* f_ = nullptr;
 };
 
-const uint32_t kBody = Colour(fixture::kFerrinBodyColour);
+const uint32_t kFerrinDrawBody = Colour(fixture::kFerrinBodyColour);
 const uint32_t kTail = Colour(fixture::kFerrinTailColour);
 
 // The body fills its panels up to 8 x 0.2 above the feet; the tail parts start at
@@ -112,9 +112,9 @@ const uint32_t kTail = Colour(fixture::kFerrinTailColour);
 // they show above the body's top and nowhere when the tail-base node is not
 // drawn (the tail parts are drawn from its matrix only).
 TEST_F(FerrinDrawTest, BodyAndBothTailPartsShow) {
-    const float top = o_->pos.y + fixture::kFerrinBodyHeight * kScale;
+    const float top = o_->pos.y + fixture::kFerrinBodyHeight * kFerrinDrawScale;
     const auto frame = Draw();
-    EXPECT_GT(CountColour(frame, kBody, o_->pos.y, top), 40);
+    EXPECT_GT(CountColour(frame, kFerrinDrawBody, o_->pos.y, top), 40);
     const int tailTexels = CountColour(frame, kTail, top + 0.05f, top + 0.6f);
     EXPECT_GT(tailTexels, 20);
     // One tail alone covers fewer pixels than the pair.
@@ -134,7 +134,7 @@ TEST_F(FerrinDrawTest, BodyAndBothTailPartsShow) {
 // While invulnerable, body and tail parts are hidden together in the steps with
 // bit 1 of the countdown set; the shade pass registers its light every time.
 TEST_F(FerrinDrawTest, BodyAndTailPartsBlinkTogetherInBothPasses) {
-    const float top = o_->pos.y + fixture::kFerrinBodyHeight * kScale;
+    const float top = o_->pos.y + fixture::kFerrinBodyHeight * kFerrinDrawScale;
     PlayerWork* work = &f_->player;
     ASSERT_NE(work->draw.shadeTarget, nullptr);
     for (int16_t timer : {0, 1, 2, 3, 4, 6}) {
@@ -155,12 +155,12 @@ TEST_F(FerrinDrawTest, BodyAndTailPartsBlinkTogetherInBothPasses) {
         EXPECT_EQ(shade > 0, shown) << shade;
         // The shade pass leaves the frame untouched.
         const auto shadeOnly = Frame();
-        EXPECT_EQ(CountColour(shadeOnly, kBody, o_->pos.y, top), 0);
+        EXPECT_EQ(CountColour(shadeOnly, kFerrinDrawBody, o_->pos.y, top), 0);
         const auto frame = Draw();
-        EXPECT_EQ(CountColour(frame, kBody, o_->pos.y, top) > 40, shown);
+        EXPECT_EQ(CountColour(frame, kFerrinDrawBody, o_->pos.y, top) > 40, shown);
         EXPECT_EQ(CountColour(frame, kTail, top + 0.05f, top + 0.6f) > 20, shown);
         if (!shown) {
-            EXPECT_EQ(CountColour(frame, kBody, o_->pos.y, top), 0);
+            EXPECT_EQ(CountColour(frame, kFerrinDrawBody, o_->pos.y, top), 0);
             EXPECT_EQ(CountColour(frame, kTail, top + 0.05f, top + 0.6f), 0);
         }
     }

@@ -34,18 +34,18 @@ using namespace landtest;
 
 // A floor at y = 0 over x -200..700, z -100..100, and at x = 700 a wall that
 // stops runners (0x400000) facing -x.
-constexpr float kWallX = 700.0f;
-fixture::LandTableSpec Scene() { return RunToWallScene(kWallX, 460); }
+constexpr float kFerrinWallX = 700.0f;
+fixture::LandTableSpec Scene() { return RunToWallScene(kFerrinWallX, 460); }
 
 // The character sound tables 2 and 3: 16 rows each.
-const SeEntry kCharacterRows[16] = {
+const SeEntry kFerrinCharacterRows[16] = {
     {5, 10, 0, 0, 1, 10000},  {5, 10, 0, 0, 2, 10000},  {5, 10, 0, 0, 3, 10000},  {5, 10, 0, 0, 4, 10000},
     {5, 10, 0, 0, 5, 10000},  {5, 10, 0, 0, 6, 10000},  {5, 10, 0, 0, 7, 10000},  {5, 10, 0, 0, 8, 10000},
     {5, 10, 0, 0, 9, 10000},  {5, 10, 0, 0, 10, 10000}, {5, 10, 0, 0, 11, 10000}, {5, 10, 0, 0, 12, 10000},
     {5, 10, 0, 0, 13, 10000}, {5, 10, 0, 0, 14, 10000}, {5, 10, 0, 0, 15, 10000}, {5, 10, 0, 0, 16, 10000}};
-const SeTable kCharacterTable{16, kCharacterRows};
+const SeTable kFerrinCharacterTable{16, kFerrinCharacterRows};
 
-int CountTasks(int level, const char* name) {
+int FerrinCountTasks(int level, const char* name) {
     int n = 0;
     Task* const head = TaskLevelHeads[level];
     Task* t = head;
@@ -70,7 +70,7 @@ protected:
         PlayerInputEnabled = 1;
         PlayerControlEnabled[0] = 1;
         InitSound();
-        SoundEffectTables[2] = SoundEffectTables[3] = &kCharacterTable;
+        SoundEffectTables[2] = SoundEffectTables[3] = &kFerrinCharacterTable;
         SoundListeners[0] = VxVector{0, 0, 0};
         ResetSoundCallRecord();
         SetLastVoiceRequested(-1);
@@ -158,7 +158,7 @@ TEST_F(FerrinTest, LoadMakesTheFoxAndFreeingLeavesNothing) {
     SweepDeferredFree(1);
     const size_t before = GameBlocksHeld();
     ASSERT_TRUE(Load());
-    EXPECT_EQ(CountTasks(1, "FerrinTheFox"), 1);
+    EXPECT_EQ(FerrinCountTasks(1, "FerrinTheFox"), 1);
     EXPECT_EQ(PlayerTasks[0], task_);
     EXPECT_EQ(p_->characterId, 2);
     EXPECT_EQ(p_->kind, 2);
@@ -192,7 +192,7 @@ TEST_F(FerrinTest, LoadMakesTheFoxAndFreeingLeavesNothing) {
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(PlayerTasks[0], nullptr);
-    EXPECT_EQ(CountTasks(1, "FerrinTheFox"), 0);
+    EXPECT_EQ(FerrinCountTasks(1, "FerrinTheFox"), 0);
     EXPECT_EQ(GameBlocksHeld(), before);
 }
 
@@ -310,7 +310,7 @@ TEST_F(FerrinTest, CrashIntoAWallTurnsTheSpeedBack) {
     for (const Case c : {Case{5.0f, true}, Case{2.0f, false}}) {
         SCOPED_TRACE(c.speed);
         ASSERT_TRUE(Load());
-        Stand({kWallX - 6.0f, 0.0f, 0.0f});
+        Stand({kFerrinWallX - 6.0f, 0.0f, 0.0f});
         o_->ang = {0, 0, 0};  // facing +x
         o_->action = 1;
         AnalogInput[0] = {0, 1.0f};
@@ -321,12 +321,12 @@ TEST_F(FerrinTest, CrashIntoAWallTurnsTheSpeedBack) {
             EXPECT_EQ(o_->action, 16);
             EXPECT_EQ(p_->motion.requested, 24);
             EXPECT_EQ(LastVoiceRequested(), 1675);
-            EXPECT_EQ(CountTasks(3, "CrashStar"), 6);
+            EXPECT_EQ(FerrinCountTasks(3, "CrashStar"), 6);
             EXPECT_NEAR(p_->localSpeed.x, -0.3f * c.speed, 0.3f * 0.1f);
             EXPECT_LT(p_->localSpeed.x, 0.0f);
         } else {
             EXPECT_NE(o_->action, 16);
-            EXPECT_EQ(CountTasks(3, "CrashStar"), 0);
+            EXPECT_EQ(FerrinCountTasks(3, "CrashStar"), 0);
             EXPECT_NE(LastVoiceRequested(), 1675);
         }
         FreeAllTasks();
@@ -429,7 +429,7 @@ TEST_F(FerrinTest, RequestsSetTheirActionsAndFlags) {
             EXPECT_EQ(p_->localSpeed.y, 0.0f);
         }
         if (c.request == 24) {
-            EXPECT_EQ(CountTasks(3, "CrashStar"), 6);
+            EXPECT_EQ(FerrinCountTasks(3, "CrashStar"), 6);
         }
         if (offered != nullptr) {
             EXPECT_EQ(p_->carriedObject, offered);

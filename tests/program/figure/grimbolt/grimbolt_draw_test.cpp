@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr float kScale = 0.2f;
+constexpr float kGrimboltDrawScale = 0.2f;
 
 class GrimboltDrawTest : public modeltest::ModelScene {
 protected:
@@ -43,7 +43,7 @@ protected:
         ASSERT_NE(g_->texlist, nullptr);
         ASSERT_NE(g_->modelList, nullptr);
         ASSERT_NE(g_->motionList, nullptr);
-        o_->scale = {kScale, kScale, kScale};
+        o_->scale = {kGrimboltDrawScale, kGrimboltDrawScale, kGrimboltDrawScale};
     }
     void TearDown() override {
         FreeAllTasks();
@@ -70,8 +70,8 @@ protected:
     GrimboltWork* g_ = nullptr;
 };
 
-const uint32_t kBody = uint32_t(fixture::kGrimboltBodyColour[0]) << 16 |
-                       uint32_t(fixture::kGrimboltBodyColour[1]) << 8 | fixture::kGrimboltBodyColour[2];
+const uint32_t kGrimboltDrawBody = uint32_t(fixture::kGrimboltBodyColour[0]) << 16 |
+                                   uint32_t(fixture::kGrimboltBodyColour[1]) << 8 | fixture::kGrimboltBodyColour[2];
 
 // Upright (no turn: Y angle 0x8000), the square's normal leans to +x and +y:
 // s = t = 0.25, the first quadrant. Upside down (Z angle 0x8000) the view-space
@@ -94,7 +94,7 @@ TEST_F(GrimboltDrawTest, MappedSquareFollowsTheViewSpaceNormal) {
         const auto frame = Draw();
         EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), Rgb(c.texel), 12)) << std::hex << At(frame, 0.0f, 0.0f);
         // The body beside the square.
-        EXPECT_TRUE(modeltest::Near(At(frame, 2.5f, 0.0f), kBody, 12)) << std::hex << At(frame, 2.5f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, 2.5f, 0.0f), kGrimboltDrawBody, 12)) << std::hex << At(frame, 2.5f, 0.0f);
     }
 }
 
@@ -107,7 +107,8 @@ TEST_F(GrimboltDrawTest, ImmunityBlinkHidesHim) {
         PlayerImmunityTimer(o_) = timer;
         const auto frame = Draw();
         const bool shown = (timer & 2) == 0;
-        EXPECT_EQ(modeltest::Near(At(frame, 0.5f, 0.8f), kBody, 12), shown) << std::hex << At(frame, 0.5f, 0.8f);
+        EXPECT_EQ(modeltest::Near(At(frame, 0.5f, 0.8f), kGrimboltDrawBody, 12), shown)
+            << std::hex << At(frame, 0.5f, 0.8f);
     }
 }
 
@@ -133,7 +134,7 @@ TEST_F(GrimboltDrawTest, ShadeIsRenderedFirstAndRegisteredAsAPointLight) {
     EXPECT_NEAR(t.y / t.z, 0.5f, 1e-3f);
     DrawGrimbolt(task_);
     const auto frame = Frame();
-    EXPECT_TRUE(modeltest::Near(At(frame, 0.5f, 0.8f), kBody, 12)) << std::hex << At(frame, 0.5f, 0.8f);
+    EXPECT_TRUE(modeltest::Near(At(frame, 0.5f, 0.8f), kGrimboltDrawBody, 12)) << std::hex << At(frame, 0.5f, 0.8f);
     ResetPointLights();
 }
 
@@ -156,9 +157,9 @@ TEST_F(GrimboltDrawTest, DisplayRecordsTheBodyPoints) {
                 if (n.number == numbers[point]) node = &n;
             ASSERT_NE(node, nullptr);
             const VxVector& got = work->draw.nodes[point];
-            EXPECT_NEAR(got.x, o_->pos.x + flip * node->x * kScale, 1e-3f) << point;
-            EXPECT_NEAR(got.y, o_->pos.y + flip * node->y * kScale, 1e-3f) << point;
-            EXPECT_NEAR(got.z, o_->pos.z + node->z * kScale, 1e-3f) << point;
+            EXPECT_NEAR(got.x, o_->pos.x + flip * node->x * kGrimboltDrawScale, 1e-3f) << point;
+            EXPECT_NEAR(got.y, o_->pos.y + flip * node->y * kGrimboltDrawScale, 1e-3f) << point;
+            EXPECT_NEAR(got.z, o_->pos.z + node->z * kGrimboltDrawScale, 1e-3f) << point;
         }
         VxVector first = work->draw.nodes[kBodyPointFirstDirection0];
         const float length = std::sqrt(first.x * first.x + first.y * first.y + first.z * first.z);

@@ -29,8 +29,8 @@ using namespace landtest;
 
 // A floor at y = 0 over x -200..700, z -100..100, and at x = 700 a wall that
 // stops runners (0x400000) facing the run.
-constexpr float kWallX = 700.0f;
-fixture::LandTableSpec RunScene() { return RunToWallScene(kWallX, 460); }
+constexpr float kGrimboltWallX = 700.0f;
+fixture::LandTableSpec GrimboltRunScene() { return RunToWallScene(kGrimboltWallX, 460); }
 
 // The scientist's physics words, as his physics block gives them.
 struct Words {
@@ -41,7 +41,7 @@ struct Words {
 
 // One step of a straight run with the stick held forward at full magnitude on
 // level ground (slope factor 1, grip 1), or of the flight after a jump.
-struct Reference {
+struct GrimboltReference {
     Words w;
     float x = 0.0f, y = 0.0f;  // along the run, height
     float vx = 0.0f, vy = 0.0f;
@@ -95,12 +95,12 @@ struct Reference {
 };
 
 // The character sound tables 2 and 3: 16 rows each, in range everywhere.
-const SeEntry kCharacterRows[16] = {
+const SeEntry kGrimboltCharacterRows[16] = {
     {5, 10, 0, 0, 1, 10000},  {5, 10, 0, 0, 2, 10000},  {5, 10, 0, 0, 3, 10000},  {5, 10, 0, 0, 4, 10000},
     {5, 10, 0, 0, 5, 10000},  {5, 10, 0, 0, 6, 10000},  {5, 10, 0, 0, 7, 10000},  {5, 10, 0, 0, 8, 10000},
     {5, 10, 0, 0, 9, 10000},  {5, 10, 0, 0, 10, 10000}, {5, 10, 0, 0, 11, 10000}, {5, 10, 0, 0, 12, 10000},
     {5, 10, 0, 0, 13, 10000}, {5, 10, 0, 0, 14, 10000}, {5, 10, 0, 0, 15, 10000}, {5, 10, 0, 0, 16, 10000}};
-const SeTable kCharacterTable{16, kCharacterRows};
+const SeTable kGrimboltCharacterTable{16, kGrimboltCharacterRows};
 
 class GrimboltTest : public LandTestBase {
 protected:
@@ -114,7 +114,7 @@ protected:
         PlayerInputEnabled = 1;
         PlayerControlEnabled[0] = 1;
         InitSound();
-        SoundEffectTables[2] = SoundEffectTables[3] = &kCharacterTable;
+        SoundEffectTables[2] = SoundEffectTables[3] = &kGrimboltCharacterTable;
         SoundListeners[0] = VxVector{0, 0, 0};
         ResetSoundCallRecord();
         SetLastVoiceRequested(-1);
@@ -212,7 +212,7 @@ protected:
 };
 
 TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(GrimboltRunScene()), nullptr);
     ASSERT_TRUE(Load());
     ExpectWords();
     const float startX = -150.0f;
@@ -221,7 +221,7 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
     o_->flags = kPlayerFlagOnGround;
     AnalogInput[0] = {0, 1.0f};
     constexpr int kJumpStep = 40, kJumpHeld = 30;
-    Reference ref;
+    GrimboltReference ref;
     std::vector<uint8_t> actions = {o_->action};
     PlayerZeroTrace = {};
     float apex = 0.0f;
@@ -233,7 +233,7 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
         ControlRecords[0].pressed = jump ? input_bits::kA : 0;
         ActionButtons[0].aPressed = jump ? 1 : 0;
         ActionButtons[0].aHeld = ControlRecords[0].held != 0 ? 1 : 0;
-        const Reference before = ref;
+        const GrimboltReference before = ref;
         if (jump || !ref.ground) ref.AirStep(jump);
         else ref.GroundStep();
         apex = std::fmax(apex, ref.y);
@@ -248,7 +248,7 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
             EXPECT_NEAR(p_->localSpeed.x, -0.3f * vxIntegrated, 1e-3f);
             EXPECT_EQ(p_->motion.requested, 24);
             EXPECT_TRUE(SoundPlaying(0x300F));
-            EXPECT_LT(before.x + startX, kWallX);
+            EXPECT_LT(before.x + startX, kGrimboltWallX);
             break;
         }
         ASSERT_NEAR(o_->pos.x, startX + ref.x, 1e-3f) << "vx " << ref.vx;
@@ -331,7 +331,7 @@ TEST_F(GrimboltTest, ActionButtonTakesTheQueuedRequest) {
 // later; moving at word 9 the other hand strikes: motion 163, shape 4 on
 // node slot 2.
 TEST_F(GrimboltTest, AttackPutsItsShapeOnTheHandAndSoundsLate) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(GrimboltRunScene()), nullptr);
     struct Case {
         bool moving;
         int16_t motion;
@@ -369,7 +369,7 @@ TEST_F(GrimboltTest, AttackPutsItsShapeOnTheHandAndSoundsLate) {
 // Body shapes 0-2 carry attack and defence level 3 while invincible, 1 with
 // the attack flag 0x100, else 0; the attack shapes stay off outside action 60.
 TEST_F(GrimboltTest, BodyShapesCarryTheLevel) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(GrimboltRunScene()), nullptr);
     ASSERT_TRUE(Load());
     struct Case {
         uint16_t status, flags;
@@ -446,7 +446,7 @@ TEST_F(GrimboltTest, ThrowsReleaseTowardTheNearestTargetOrStraight) {
 // A carried object that is neither held nor the first hit is dropped during
 // the scientist's step; in the air he then falls (action 10, motion 15).
 TEST_F(GrimboltTest, AnObjectNoLongerHeldIsDroppedAndHeFalls) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(GrimboltRunScene()), nullptr);
     ASSERT_TRUE(Load());
     Task* carried = Carry(11);
     ASSERT_NE(carried, nullptr);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000u;
+constexpr uint32_t kVantuAfterimageRed = 0xFF0000u;
 
 struct QuadNode {
     modeltest::ColourQuad quad{255, 0, 0};
@@ -79,7 +79,7 @@ protected:
         int n = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                if (modeltest::Near(Pixel(frame, x, y) & 0xFFFFFFu, kRed, 40)) {
+                if (modeltest::Near(Pixel(frame, x, y) & 0xFFFFFFu, kVantuAfterimageRed, 40)) {
                     sum += x;
                     ++n;
                 }
@@ -118,8 +118,8 @@ TEST_F(VantuAfterimageTest, JumpAfterimageStandsForThreeSteps) {
     for (const Probe p : {Probe{0.48f}, Probe{0.48f}, Probe{0.36f}}) {
         SCOPED_TRACE(p.halfWidth);
         const auto frame = Draw(t);
-        EXPECT_TRUE(modeltest::Near(At(frame, 0.5f, -0.3f), kRed, 12));
-        EXPECT_TRUE(modeltest::Near(At(frame, 0.5f + p.halfWidth - 0.03f, -0.3f), kRed, 12));
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.5f, -0.3f), kVantuAfterimageRed, 12));
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.5f + p.halfWidth - 0.03f, -0.3f), kVantuAfterimageRed, 12));
         EXPECT_TRUE(modeltest::Near(At(frame, 0.5f + p.halfWidth + 0.03f, -0.3f), 0u, 12));
         EXPECT_TRUE(modeltest::Near(At(frame, -1.5f, 0.5f), 0u, 12));
         ASSERT_TRUE(Alive(t));

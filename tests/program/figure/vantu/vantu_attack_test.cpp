@@ -33,7 +33,7 @@ namespace {
 using namespace landtest;
 
 // A level floor at y = 0 over x -300..1500.
-fixture::LandTableSpec FloorScene() {
+fixture::LandTableSpec VantuAttackFloorScene() {
     fixture::LandTableSpec t;
     t.models = {FlatQuad(-300, 1500, -100, 100, 0)};
     t.entries = {Entry({600, 0, 0}, 1000, kLandSolid, 0)};
@@ -42,10 +42,10 @@ fixture::LandTableSpec FloorScene() {
 }
 
 // Effect tables 2 and 3 with rows enough for every attack sound.
-const SeEntry kRows[64] = {};
-const SeTable kTable{64, kRows};
+const SeEntry kVantuAttackRows[64] = {};
+const SeTable kVantuAttackTable{64, kVantuAttackRows};
 
-int CountTasksNamed(const char* name) {
+int VantuAttackCountTasksNamed(const char* name) {
     int n = 0;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -74,8 +74,8 @@ protected:
         std::memset(ActionButtons, 0, sizeof ActionButtons);
         std::memset(SoundChannels, 0, sizeof SoundChannels);
         SoundReady = 1;
-        SoundEffectTables[2] = SoundEffectTables[3] = &kTable;
-        ASSERT_NE(StartScene(FloorScene()), nullptr);
+        SoundEffectTables[2] = SoundEffectTables[3] = &kVantuAttackTable;
+        ASSERT_NE(StartScene(VantuAttackFloorScene()), nullptr);
     }
     void TearDown() override {
         CollisionResetAll();
@@ -442,7 +442,7 @@ TEST_F(VantuAttackTest, TheSparkleUpgradeKeepsTheLightSpeedChargeUntilRelease) {
     EXPECT_EQ(o->action, 0);
     EXPECT_EQ(w->motion.requested, 26);
     EXPECT_EQ(o->flags & 0x0700, 0x0200);
-    EXPECT_EQ(CountTasksNamed("ManageVantuLightSpinCharge"), 1);
+    EXPECT_EQ(VantuAttackCountTasksNamed("ManageVantuLightSpinCharge"), 1);
     for (int i = 0; i < 30; ++i) Machine(task, 0, 1);
     EXPECT_EQ(o->flags & kPlayerFlagCharged, 0x0200);
     Machine(task, 0, 0);
@@ -767,20 +767,20 @@ TEST_F(VantuAttackTest, TheChargeAndTheRollLeaveAnAfterimageEachStep) {
     CharacterModelTable[19].object = &ball;
     Task* task = Standing(LoadVantu);
     ASSERT_NE(task, nullptr);
-    const int before = CountTasksNamed("exec");
+    const int before = VantuAttackCountTasksNamed("exec");
     int step = 1;
     for (; step <= 24; ++step) Step(task, step == 1 ? input_bits::kX : 0, input_bits::kX);
     EXPECT_EQ(task->objectWork->action, 0);
-    EXPECT_EQ(CountTasksNamed("exec"), before);
+    EXPECT_EQ(VantuAttackCountTasksNamed("exec"), before);
     for (; step <= 30; ++step) Step(task, 0, input_bits::kX);
     ASSERT_EQ(task->objectWork->action, 3);
-    EXPECT_EQ(CountTasksNamed("exec"), before + 6);  // steps 25 to 30
-    Step(task, 0, 0);                                // released: the roll
+    EXPECT_EQ(VantuAttackCountTasksNamed("exec"), before + 6);  // steps 25 to 30
+    Step(task, 0, 0);                                           // released: the roll
     ASSERT_EQ(task->objectWork->action, 4);
     ASSERT_GE(PlayerWorks[0]->localSpeed.x, PlayerWorks[0]->physics.jogSpeed);
     for (int k = 0; k < 3; ++k) Step(task, 0, 0);
     EXPECT_EQ(task->objectWork->action, 4);
-    EXPECT_EQ(CountTasksNamed("exec"), before + 10);
+    EXPECT_EQ(VantuAttackCountTasksNamed("exec"), before + 10);
     Unload(task);
     CharacterModelTable[19].object = kept;
 }

@@ -36,9 +36,9 @@
 
 namespace {
 
-constexpr float kEyeZ = 5.0f;  // the scene's camera: (0, 0, 5) looking down -z
+constexpr float kVantuDisplayEyeZ = 5.0f;  // the scene's camera: (0, 0, 5) looking down -z
 
-uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
+uint32_t VantuDisplayRgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
 const fixture::VantuSampleAttachment& Attachment(int32_t row) {
     for (const auto& a : fixture::kVantuSampleAttachments)
@@ -80,7 +80,7 @@ protected:
     }
     // The pixel where a world point lands (the camera looks straight down -z).
     uint32_t At(const std::vector<uint8_t>& frame, float x, float y, float z) const {
-        const float depth = kEyeZ - z;
+        const float depth = kVantuDisplayEyeZ - z;
         int px = 0, py = 0;
         Project(x * 5.0f / depth, y * 5.0f / depth, &px, &py);
         return Pixel(frame, px, py) & 0xFFFFFFu;
@@ -97,7 +97,7 @@ protected:
     // The hero's root on the camera's axis (lowered by `drop`), `distance`
     // from the eye.
     void PlaceAt(float distance, float drop = 0.0f) {
-        o_->pos = {0.0f, -drop, kEyeZ - std::sqrt(distance * distance - drop * drop)};
+        o_->pos = {0.0f, -drop, kVantuDisplayEyeZ - std::sqrt(distance * distance - drop * drop)};
     }
 
     Task* task_ = nullptr;
@@ -123,7 +123,8 @@ TEST_F(VantuDisplayTest, BodyVersionFollowsTheCameraDistance) {
         PlaceAt(c.distance);
         const auto frame = Draw();
         const uint32_t got = BodyAt(frame, o_);
-        EXPECT_TRUE(modeltest::Near(got, Rgb(fixture::kVantuBodyColours[c.version]), 12)) << std::hex << got;
+        EXPECT_TRUE(modeltest::Near(got, VantuDisplayRgb(fixture::kVantuBodyColours[c.version]), 12))
+            << std::hex << got;
     }
 }
 
@@ -135,7 +136,7 @@ TEST_F(VantuDisplayTest, NearBodyStandsWithoutItsOtherVersions) {
     const auto frame = Draw();
     CharacterModelTable[fixture::kVantuBodyRows[2]].object = far;
     const uint32_t got = BodyAt(frame, o_);
-    EXPECT_TRUE(modeltest::Near(got, Rgb(fixture::kVantuBodyColours[0]), 12)) << std::hex << got;
+    EXPECT_TRUE(modeltest::Near(got, VantuDisplayRgb(fixture::kVantuBodyColours[0]), 12)) << std::hex << got;
 }
 
 // Steps with bit 1 of the immunity timer set hide the body, except while time
@@ -149,7 +150,7 @@ TEST_F(VantuDisplayTest, ImmunityBlinkHidesTheBody) {
             PlayerImmunityTimer(o_) = timer;
             const auto frame = Draw();
             const bool shown = owner != 0 || (timer & 2) == 0;
-            EXPECT_EQ(modeltest::Near(BodyAt(frame, o_), Rgb(fixture::kVantuBodyColours[0]), 12), shown)
+            EXPECT_EQ(modeltest::Near(BodyAt(frame, o_), VantuDisplayRgb(fixture::kVantuBodyColours[0]), 12), shown)
                 << std::hex << BodyAt(frame, o_);
         }
     }
@@ -164,7 +165,7 @@ TEST_F(VantuDisplayTest, TimeStopDrawsOnlyItsOwner) {
     o2->ang = {0, 0x8000, 0};
     o_->pos = {-12.0f, -8.0f, -40.0f};
     o2->pos = {12.0f, -8.0f, -40.0f};
-    const uint32_t near = Rgb(fixture::kVantuBodyColours[0]);
+    const uint32_t near = VantuDisplayRgb(fixture::kVantuBodyColours[0]);
     for (uint8_t owner : {0, 1, 2}) {
         SCOPED_TRACE(int(owner));
         TimeStopOwner = owner;
@@ -224,13 +225,13 @@ TEST_F(VantuDisplayTest, UpgradesDrawTheirAttachments) {
         const float shoeY = o_->pos.y - fixture::kVantuAttachHeight * 0.5f;
         const uint32_t at0 = At(frame, o_->pos.x + side * leftFoot.x, shoeY, front);
         const uint32_t at1 = At(frame, o_->pos.x - side * leftFoot.x, shoeY, front);
-        EXPECT_EQ(modeltest::Near(at0, Rgb(shoe0.colour), 12), c.shoes) << std::hex << at0;
-        EXPECT_EQ(modeltest::Near(at1, Rgb(shoe1.colour), 12), c.shoes) << std::hex << at1;
+        EXPECT_EQ(modeltest::Near(at0, VantuDisplayRgb(shoe0.colour), 12), c.shoes) << std::hex << at0;
+        EXPECT_EQ(modeltest::Near(at1, VantuDisplayRgb(shoe1.colour), 12), c.shoes) << std::hex << at1;
         const float handY = leftHand.y + fixture::kVantuAttachHeight * 0.5f;
         const uint32_t atFlame = At(frame, o_->pos.x + leftHand.x, o_->pos.y + handY + flame.offset, front);
         const uint32_t atWrist = At(frame, o_->pos.x + rightHand.x, o_->pos.y + handY + wrist.offset, front);
-        EXPECT_EQ(modeltest::Near(atFlame, Rgb(flame.colour), 12), c.flameRing) << std::hex << atFlame;
-        EXPECT_EQ(modeltest::Near(atWrist, Rgb(wrist.colour), 12), c.wrist) << std::hex << atWrist;
+        EXPECT_EQ(modeltest::Near(atFlame, VantuDisplayRgb(flame.colour), 12), c.flameRing) << std::hex << atFlame;
+        EXPECT_EQ(modeltest::Near(atWrist, VantuDisplayRgb(wrist.colour), 12), c.wrist) << std::hex << atWrist;
     }
 }
 
@@ -263,7 +264,7 @@ TEST_F(VantuDisplayTest, BodyPointsComeFromEveryVersion) {
 // a view that holds him draw him.
 TEST_F(VantuDisplayTest, SplitScreenLeavesOutAPlayerOutOfAnotherCamerasView) {
     CameraState state{};
-    state.eye = {0.0f, 0.0f, kEyeZ};
+    state.eye = {0.0f, 0.0f, kVantuDisplayEyeZ};
     CameraState* savedStates[2] = {CameraStates[0], CameraStates[1]};
     const int32_t savedCurrent = CameraCurrent;
     const uint8_t savedSplit = SplitScreen, savedLayout = CameraSplitLayout;
@@ -288,7 +289,7 @@ TEST_F(VantuDisplayTest, SplitScreenLeavesOutAPlayerOutOfAnotherCamerasView) {
         CameraCurrent = c.camera;
         CameraSplitLayout = c.layout;
         const auto frame = Draw();
-        EXPECT_EQ(modeltest::Near(BodyAt(frame, o_), Rgb(fixture::kVantuBodyColours[0]), 12), c.shown)
+        EXPECT_EQ(modeltest::Near(BodyAt(frame, o_), VantuDisplayRgb(fixture::kVantuBodyColours[0]), 12), c.shown)
             << std::hex << BodyAt(frame, o_);
     }
     SplitScreen = savedSplit;
@@ -320,7 +321,7 @@ TEST_F(VantuDisplayTest, RunTurnsTheHeadNodeByTheActionWord) {
         // Near the top of the upright head box (it rises kVantuBoxHalf).
         const uint32_t got = At(frame, o_->pos.x, o_->pos.y + head.y + fixture::kVantuBoxHalf - 0.5f,
                                 o_->pos.z + fixture::kVantuBoxHalf * 0.6f);
-        EXPECT_EQ(modeltest::Near(got, Rgb(headColour), 12), k.upright) << std::hex << got;
+        EXPECT_EQ(modeltest::Near(got, VantuDisplayRgb(headColour), 12), k.upright) << std::hex << got;
     }
 }
 

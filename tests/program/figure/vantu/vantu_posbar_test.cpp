@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFE02020u, kBlue = 0xFF2020E0u;
+constexpr uint32_t kVantuPosbarRed = 0xFFE02020u, kBlue = 0xFF2020E0u;
 constexpr uint32_t kFrameGrey = 0xFFC0C0C0u, kBarYellow = 0xFFC0C040u;
 // Stage 4's goal.
 const VxVector kGoal{9135.0f, -3120.0f, -5058.0f};
@@ -51,7 +51,7 @@ protected:
         works_[0].kind = 0;  // the hero
         works_[1].kind = 8;  // the pink sprinter
         // The icons' textures, made once the scene's device is up.
-        hero_ = std::make_unique<screentest::SolidTexlist>(kRed, 0);
+        hero_ = std::make_unique<screentest::SolidTexlist>(kVantuPosbarRed, 0);
         sprinter_ = std::make_unique<screentest::SolidTexlist>(kBlue, 1);
         LivesIconTexlists[0] = hero_->list();
         LivesIconTexlists[8] = sprinter_->list();
@@ -112,8 +112,8 @@ TEST_F(VantuPosBarTest, APlayerAtTheGoalShowsItsIconAtX464To496) {
     EXPECT_TRUE(Dark(frame, 480, 401));
     EXPECT_TRUE(Dark(frame, 480, 438));
     // Player 0's icon at the start: x 144-176.
-    EXPECT_TRUE(Is(frame, 146, 420, kRed));
-    EXPECT_TRUE(Is(frame, 174, 406, kRed));
+    EXPECT_TRUE(Is(frame, 146, 420, kVantuPosbarRed));
+    EXPECT_TRUE(Is(frame, 174, 406, kVantuPosbarRed));
     EXPECT_TRUE(Dark(frame, 142, 420));
     // The frame and the bar between the icons.
     EXPECT_TRUE(Is(frame, 300, 415, kFrameGrey));
@@ -131,7 +131,7 @@ TEST_F(VantuPosBarTest, ProgressIsClampedAndTheLeaderIsOnTop) {
     Place(1, -1.5f);
     auto frame = Draw();
     EXPECT_FLOAT_EQ(PosBar2PProgress(1), 0.0f);
-    EXPECT_TRUE(Is(frame, 160, 420, kRed));
+    EXPECT_TRUE(Is(frame, 160, 420, kVantuPosbarRed));
     // Player 1 a quarter of the way: its icon at x 224-256 on top of the bar.
     Place(1, 0.25f);
     frame = Draw();
@@ -142,10 +142,10 @@ TEST_F(VantuPosBarTest, ProgressIsClampedAndTheLeaderIsOnTop) {
     Place(0, 0.2f);  // x 208-240
     frame = Draw();
     EXPECT_TRUE(Is(frame, 232, 420, kBlue));
-    EXPECT_TRUE(Is(frame, 212, 420, kRed));
+    EXPECT_TRUE(Is(frame, 212, 420, kVantuPosbarRed));
     Place(0, 0.3f);  // x 240-272, ahead of player 1 (224-256)
     frame = Draw();
-    EXPECT_TRUE(Is(frame, 248, 420, kRed));
+    EXPECT_TRUE(Is(frame, 248, 420, kVantuPosbarRed));
     EXPECT_TRUE(Is(frame, 230, 420, kBlue));
 }
 

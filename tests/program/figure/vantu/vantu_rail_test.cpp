@@ -45,7 +45,7 @@ const PathPoint kRailPoints[3] = {
     {0, 0, 100.0f, {0.0f, 0.0f, 0.0f}}, {0, 0, 100.0f, {100.0f, 0.0f, 0.0f}}, {0, 0, 0.0f, {200.0f, 0.0f, 0.0f}}};
 const PathRecord kRail{1, 3, 200.0f, kRailPoints, nullptr};
 
-int CountTasksNamed(const char* name) {
+int VantuRailCountTasksNamed(const char* name) {
     int n = 0;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -464,7 +464,7 @@ TEST_F(VantuRailTest, TheBoardSprayStopsOnMarkedSurfacesAndAtLowSpeed) {
         work().localSpeed.x = c.v;
         work().stickAcceleration = c.q;
         UpdateVantuBoard(&velocity_, &object_, &work());
-        EXPECT_EQ(CountTasksNamed("PowderExecute"), c.puffs);
+        EXPECT_EQ(VantuRailCountTasksNamed("PowderExecute"), c.puffs);
     }
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-int CountTasksNamed(const char* name) {
+int VantuSupportCountTasksNamed(const char* name) {
     int n = 0;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -38,8 +38,8 @@ int CountTasksNamed(const char* name) {
 // ---------------------------------------------------------------------------
 // Bounce
 
-const SeEntry kRows[16] = {};
-const SeTable kTable{16, kRows};
+const SeEntry kVantuSupportRows[16] = {};
+const SeTable kVantuSupportTable{16, kVantuSupportRows};
 
 class VantuBounceTest : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ protected:
         std::memset(ActionButtons, 0, sizeof ActionButtons);
         std::memset(SoundChannels, 0, sizeof SoundChannels);
         SoundReady = 1;
-        SoundEffectTables[2] = &kTable;
+        SoundEffectTables[2] = &kVantuSupportTable;
     }
     void TearDown() override {
         SoundEffectTables[2] = nullptr;
@@ -140,8 +140,8 @@ protected:
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), base_);
     }
-    int Charges() { return CountTasksNamed("ManageVantuLightSpinCharge"); }
-    int SpeedUps() { return CountTasksNamed("PlayerSpeedUp"); }
+    int Charges() { return VantuSupportCountTasksNamed("ManageVantuLightSpinCharge"); }
+    int SpeedUps() { return VantuSupportCountTasksNamed("PlayerSpeedUp"); }
     // The charge's step (level 0) with the action button held or released.
     void ChargeStep(bool released) {
         ActionButtons[0].actionHeld = released ? 0 : 1;

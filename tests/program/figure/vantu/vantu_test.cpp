@@ -38,7 +38,7 @@ using namespace landtest;
 
 // A level floor at y = 0 over x -300..1500 and, at x = -150, a wall facing +x
 // that stops runners (0x400000).
-fixture::LandTableSpec RunScene() {
+fixture::LandTableSpec VantuRunScene() {
     fixture::LandTableSpec t;
     t.models = {FlatQuad(-300, 1500, -100, 100, 0), WallX(-150)};
     t.entries = {
@@ -51,8 +51,8 @@ fixture::LandTableSpec RunScene() {
 
 // Effect tables 2 and 3 (the hero's jump, landing and crash sounds), so that
 // the channels show which effect was played.
-const SeEntry kRows[16] = {};
-const SeTable kTable{16, kRows};
+const SeEntry kVantuRows[16] = {};
+const SeTable kVantuTable{16, kVantuRows};
 
 class VantuTest : public LandTestBase {
 protected:
@@ -70,7 +70,7 @@ protected:
         std::memset(ActionButtons, 0, sizeof ActionButtons);
         std::memset(SoundChannels, 0, sizeof SoundChannels);
         SoundReady = 1;
-        SoundEffectTables[2] = SoundEffectTables[3] = &kTable;
+        SoundEffectTables[2] = SoundEffectTables[3] = &kVantuTable;
     }
     void TearDown() override {
         // An empty pass leaves no freed object in the players' near lists.
@@ -113,13 +113,13 @@ protected:
 // The reference: a bare record stepped by the common ground and air models
 // with the standard integration, the jump rules added by hand: up speed 1.66
 // on the press, 0.8 x 0.076 more on each held step, at most 60 of them.
-struct Reference {
+struct VantuReference {
     ObjectWork object{};
     PlayerWork work{};
     PlayerVelocityWork velocityWork{};
     VxVector pos{};
     int held = 0;
-    Reference() {
+    VantuReference() {
         work.physics = PlayerPhysicsTable[0];
         work.grip = 1.0f;
         work.slopeFactor = 1.0f;
@@ -152,7 +152,7 @@ struct Reference {
 // reference's; the actions run 0, 1, 6, 1, 16; the crash plays motion 24, the
 // crash sound 12300 and turns the forward speed into -0.3 times itself.
 TEST_F(VantuTest, RunJumpAndCrashFollowTheReferenceStepper) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     Task* task = LoadVantu(0);
     ASSERT_NE(task, nullptr);
     ObjectWork* o = task->objectWork;
@@ -164,7 +164,7 @@ TEST_F(VantuTest, RunJumpAndCrashFollowTheReferenceStepper) {
     ASSERT_NE(o->flags & kPlayerFlagOnGround, 0);
     ASSERT_EQ(o->action, 0);
 
-    Reference ref;
+    VantuReference ref;
     ref.object.ang = o->ang;
     ref.pos = o->pos;
     AnalogInput[0] = {0x8000, 1.0f};
@@ -236,7 +236,7 @@ TEST_F(VantuTest, TheBoardCrashesIntoAWallMetHeadOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NE(StartScene(RunScene()), nullptr);
+        ASSERT_NE(StartScene(VantuRunScene()), nullptr);
         Task* task = LoadVantu(0);
         ASSERT_NE(task, nullptr);
         ObjectWork* o = task->objectWork;
@@ -386,7 +386,7 @@ Task* StandingHero(int player, float x) {
 // Frozen in FrozenPlayersMask the hero neither acts nor moves but stays in
 // the collision pass: a body placed on it is seen as a hit.
 TEST_F(VantuTest, AFrozenHeroStaysRegisteredButNeitherActsNorMoves) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     Task* hero = StandingHero(0, 500.0f);
     ASSERT_NE(hero, nullptr);
     for (int i = 0; i < 5; ++i) Step(hero);
@@ -428,7 +428,7 @@ TEST_F(VantuTest, AFrozenHeroStaysRegisteredButNeitherActsNorMoves) {
 // The body's defence and attack (low four bits of its strength, d << 2 | a)
 // and the attack sphere, which only the combo finishers 63 and 68 enable.
 TEST_F(VantuTest, CollisionStrengthAndTheAttackSphereFollowTheAction) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     Task* hero = StandingHero(0, 500.0f);
     ASSERT_NE(hero, nullptr);
     for (int i = 0; i < 5; ++i) Step(hero);
@@ -473,7 +473,7 @@ TEST_F(VantuTest, CollisionStrengthAndTheAttackSphereFollowTheAction) {
 // Landing with the stick pointing away from the facing while still moving
 // forward skids (12, motion 18); with the stick ahead the hero runs on (1).
 TEST_F(VantuTest, LandingWithTheStickAwaySkids) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     for (const bool away : {true, false}) {
         SCOPED_TRACE(away ? "stick away" : "stick ahead");
         Task* hero = StandingHero(0, 500.0f);
@@ -503,7 +503,7 @@ TEST_F(VantuTest, LandingWithTheStickAwaySkids) {
 // On stage 40 player 1 runs with the second gravity, player 0 with the
 // first, in the same frame; the first is back after player 1's step.
 TEST_F(VantuTest, PlayerOneOnStageFortyFallsAlongTheSecondGravity) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     CurrentStage = 40;
     Task* heroes[2] = {StandingHero(0, 300.0f), StandingHero(1, 600.0f)};
     ASSERT_NE(heroes[0], nullptr);
@@ -534,7 +534,7 @@ TEST_F(VantuTest, PlayerOneOnStageFortyFallsAlongTheSecondGravity) {
 // run (1) drops it first (2); 17 only sets automatic steering; the restart
 // (36) stands the hero with status 0xC003 cleared.
 TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     Task* hero = StandingHero(0, 500.0f);
     ASSERT_NE(hero, nullptr);
     for (int i = 0; i < 5; ++i) Step(hero);
@@ -597,7 +597,7 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
 // The action button standing with nothing in reach: the ring holds the
 // filler 3 then 42, so a press does nothing, unless 42 is selected.
 TEST_F(VantuTest, TheActionButtonTakesFortyTwoOnlyWhenSelected) {
-    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_NE(StartScene(VantuRunScene()), nullptr);
     for (const int8_t selected : {int8_t(0), int8_t(42)}) {
         SCOPED_TRACE(int(selected));
         Task* hero = StandingHero(0, 500.0f);

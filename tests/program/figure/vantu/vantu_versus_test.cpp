@@ -37,7 +37,7 @@
 
 namespace {
 
-int CountTasksNamed(const char* name) {
+int VantuVersusCountTasksNamed(const char* name) {
     int n = 0;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -50,7 +50,7 @@ int CountTasksNamed(const char* name) {
     return n;
 }
 
-Task* FindTask(const char* name) {
+Task* VantuVersusFindTask(const char* name) {
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
         Task* t = head;
@@ -89,7 +89,7 @@ struct TwoPlayers {
     PlayerWork& W(int p) { return vantu[p].player; }
 };
 
-void ResetVersusState() {
+void VantuVersusResetVersusState() {
     TwoPlayerMode = 1;
     CurrentStage = 10;
     StageEnded = 0;
@@ -111,7 +111,7 @@ protected:
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        VantuVersusResetVersusState();
         players_.Enter(kVantuKindHero, kVantuKindRival);
     }
     void TearDown() override {
@@ -119,7 +119,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         players_.Leave();
-        ResetVersusState();
+        VantuVersusResetVersusState();
         TwoPlayerMode = 0;
         CurrentStage = 0;
         SessionLogicSteps = 0;
@@ -128,10 +128,10 @@ protected:
     // there after `limit`).
     static int RunsUntilFreed(const char* name, int limit) {
         for (int run = 1; run <= limit; ++run) {
-            Task* task = FindTask(name);
+            Task* task = VantuVersusFindTask(name);
             if (task == nullptr) return 0;
             task->exec(task);
-            if (FindTask(name) == nullptr) return run;
+            if (VantuVersusFindTask(name) == nullptr) return run;
         }
         return 0;
     }
@@ -176,7 +176,7 @@ TEST_F(VantuVersusTest, TheCheckPushesTheHighestEarnedLevel) {
     Task dummy{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetVersusState();
+        VantuVersusResetVersusState();
         players_.Enter(c.kind, kVantuKindHero);
         TwoPlayerMode = c.mode;
         CurrentStage = c.stage;
@@ -224,18 +224,18 @@ TEST_F(VantuVersusTest, TheTimeStopLastsByCostumeHandicapAndMashing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetVersusState();
+        VantuVersusResetVersusState();
         players_.Enter(c.kind, kVantuKindHero);
         players_.W(0).costume = c.costume;
         SetVersusHandicapLevel(0, c.handicap);
         SpecialReady[0][2] = 1;
         EXPECT_EQ(Special(0, 86), 1);
         EXPECT_EQ(SpecialReady[0][2], 0);
-        ASSERT_EQ(CountTasksNamed("Vantu2PTimeStopMan"), 1);
+        ASSERT_EQ(VantuVersusCountTasksNamed("Vantu2PTimeStopMan"), 1);
         EXPECT_EQ(FrozenPlayersMask, 0x2);  // player 1, the victim
-        Task* stop = FindTask("Vantu2PTimeStopMan");
+        Task* stop = VantuVersusFindTask("Vantu2PTimeStopMan");
         int runs = 0;
-        for (int run = 1; run <= 2000 && FindTask("Vantu2PTimeStopMan") == stop; ++run) {
+        for (int run = 1; run <= 2000 && VantuVersusFindTask("Vantu2PTimeStopMan") == stop; ++run) {
             ControlRecords[1].pressed = c.mash ? 0x4u : 0u;  // the jump button goes down
             EXPECT_EQ(FrozenPlayersMask, 0x2) << run;
             stop->exec(stop);
@@ -279,7 +279,7 @@ TEST_F(VantuVersusTest, AFailedTimeStopFreezesNobody) {
         SetAllocationFailureAfter(-1);
         EXPECT_EQ(FrozenPlayersMask, 0);
         EXPECT_EQ(SpecialReady[0][2], 0);
-        EXPECT_EQ(CountTasksNamed("Vantu2PTimeStopMan"), 0);
+        EXPECT_EQ(VantuVersusCountTasksNamed("Vantu2PTimeStopMan"), 0);
         // The victim acts: the check of the other player is not held back.
         SpecialReady[1][2] = 1;
         EXPECT_EQ(CheckVantu2PSpecialAttack(&players_.objects[1], &players_.W(1), &players_.vantu[1]), 1);
@@ -317,7 +317,7 @@ TEST_F(VantuVersusTest, TheWindCutterHitsOnItsFortiethRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetVersusState();
+        VantuVersusResetVersusState();
         players_.Enter(kVantuKindHero, kVantuKindHero);  // the victim's run speed 2.3
         TwoPlayerMode = c.mode;
         SessionLogicSteps = c.playFrames;
@@ -328,12 +328,12 @@ TEST_F(VantuVersusTest, TheWindCutterHitsOnItsFortiethRun) {
         SpecialReady[0][1] = 1;
         EXPECT_EQ(Special(0, 85), 1);
         EXPECT_EQ(SpecialReady[0][1], 0);
-        Task* cutter = FindTask("Vantu2PWindCutterMan");
+        Task* cutter = VantuVersusFindTask("Vantu2PWindCutterMan");
         ASSERT_NE(cutter, nullptr);
         int hitOn = 0, freedOn = 0;
         for (int run = 1; run <= 100 && freedOn == 0; ++run) {
             cutter->exec(cutter);
-            if (FindTask("Vantu2PWindCutterMan") == nullptr) freedOn = run;
+            if (VantuVersusFindTask("Vantu2PWindCutterMan") == nullptr) freedOn = run;
             else if (hitOn == 0 && (players_.objects[1].flags & kPlayerFlagDamaged) != 0) hitOn = run;
         }
         if (c.playFrames < 60) {
@@ -379,10 +379,10 @@ TEST_F(VantuVersusTest, TheSpeedUpsWordsAreTheRowsOnceItEnds) {
         w.localSpeed.x = 0.0f;
         Special(0, 84);
         EXPECT_EQ(w.localSpeed.x, 0.0f);  // standing: no speed to double
-        Task* versus = FindTask("Vantu2PSpeedUpMan");
+        Task* versus = VantuVersusFindTask("Vantu2PSpeedUpMan");
         ASSERT_NE(versus, nullptr);
         StartPlayerSpeedUp(0);
-        Task* item = FindTask("PlayerSpeedUp");
+        Task* item = VantuVersusFindTask("PlayerSpeedUp");
         ASSERT_NE(item, nullptr);
         item->exec(item);  // its first run doubles the words
         EXPECT_FLOAT_EQ(w.physics.freeRunSpeed, row.freeRunSpeed * 5.0f);
@@ -402,7 +402,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
     players_.Enter(kVantuKindSprinter, kVantuKindHero);
     SpecialReady[0][2] = 1;
     EXPECT_EQ(Special(0, 86), 1);
-    Task* flash = FindTask("Tamsk2PTamskFlashMan");
+    Task* flash = VantuVersusFindTask("Tamsk2PTamskFlashMan");
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(CurrentTamskFlashTask, flash);
     EXPECT_EQ(FrozenPlayersMask, 0);
@@ -423,7 +423,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
 
     // Mashed every frame after the lead-in: 1200 / 6 runs.
     Special(0, 86);
-    flash = FindTask("Tamsk2PTamskFlashMan");
+    flash = VantuVersusFindTask("Tamsk2PTamskFlashMan");
     for (int run = 1; run <= 21; ++run) flash->exec(flash);
     ControlRecords[1].pressed = 0x2u;
     EXPECT_EQ(RunsUntilFreed("Tamsk2PTamskFlashMan", 2000), 200);
@@ -431,7 +431,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
 
     // At a stage clear the victim's control stays off.
     Special(0, 86);
-    flash = FindTask("Tamsk2PTamskFlashMan");
+    flash = VantuVersusFindTask("Tamsk2PTamskFlashMan");
     for (int run = 1; run <= 21; ++run) flash->exec(flash);
     EXPECT_EQ(PlayerControlEnabled[1], 0);
     StageEnded = 1;
@@ -442,7 +442,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
 
 // ---- Drawn off-screen ----
 
-constexpr uint32_t kBackground = 0xFF404040u;
+constexpr uint32_t kVantuVersusBackground = 0xFF404040u;
 // The time stop's quad (0xFF808080) blends as source x destination colour
 // plus the destination: 0x40 x (1 + 0x80 / 255) = 0x60.
 constexpr uint32_t kStopped = 0xFF606060u;
@@ -454,7 +454,7 @@ protected:
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
-        ResetVersusState();
+        VantuVersusResetVersusState();
         players_.Enter(kVantuKindHero, kVantuKindHero);
         ScreenWidth = 640.0f;
         ScreenHeight = 480.0f;
@@ -470,7 +470,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         players_.Leave();
-        ResetVersusState();
+        VantuVersusResetVersusState();
         TwoPlayerMode = 0;
         CurrentStage = 0;
         CurrentViewportIndex = 0;
@@ -485,11 +485,11 @@ protected:
         FrozenPlayersMask = 0;
         StartVantu2PTimeStop(&players_.W(attacker));
         TimeStopOwner = 0;  // the attacker's pose would hold the stage; drawn after it
-        Task* stop = FindTask("Vantu2PTimeStopMan");
+        Task* stop = VantuVersusFindTask("Vantu2PTimeStopMan");
         EXPECT_NE(stop, nullptr);
         if (stop == nullptr) return {};
         reinterpret_cast<TimeStopWork*>(stop->userWork)->counter = uint16_t(counter);
-        ClearFrame(kBackground);
+        ClearFrame(kVantuVersusBackground);
         CurrentViewportIndex = view;
         stop->display4(stop);
         return Frame();
@@ -502,7 +502,7 @@ protected:
     int DigitsLeft(const std::vector<uint8_t>& frame, int y0, int y1) {
         for (int x = 0; x < width; ++x)
             for (int y = y0; y < y1; ++y)
-                if (!Is(frame, x, y, kStopped) && !Is(frame, x, y, kBackground)) return x;
+                if (!Is(frame, x, y, kStopped) && !Is(frame, x, y, kVantuVersusBackground)) return x;
         return -1;
     }
 
@@ -518,8 +518,8 @@ TEST_F(VantuVersusDrawTest, TheQuadCoversTheVictimsHalf) {
         EXPECT_TRUE(Is(frame, 322, y, kStopped)) << y;
         EXPECT_TRUE(Is(frame, 600, y, kStopped)) << y;
         EXPECT_TRUE(Is(frame, 638, y, kStopped)) << y;
-        EXPECT_TRUE(Is(frame, 319, y, kBackground)) << y;
-        EXPECT_TRUE(Is(frame, 10, y, kBackground)) << y;
+        EXPECT_TRUE(Is(frame, 319, y, kVantuVersusBackground)) << y;
+        EXPECT_TRUE(Is(frame, 10, y, kVantuVersusBackground)) << y;
     }
     ASSERT_NE(vxRenderState, nullptr);
     EXPECT_EQ(vxRenderState->materialB >> 29, 4u);
@@ -529,24 +529,24 @@ TEST_F(VantuVersusDrawTest, TheQuadCoversTheVictimsHalf) {
     for (int y : {2, 240, 477}) {
         EXPECT_TRUE(Is(frame, 1, y, kStopped)) << y;
         EXPECT_TRUE(Is(frame, 318, y, kStopped)) << y;
-        EXPECT_TRUE(Is(frame, 322, y, kBackground)) << y;
+        EXPECT_TRUE(Is(frame, 322, y, kVantuVersusBackground)) << y;
     }
     // Not in the attacker's viewport.
     frame = DrawTimeStop(1, 1, 1);
-    EXPECT_TRUE(Is(frame, 100, 240, kBackground));
-    EXPECT_TRUE(Is(frame, 500, 240, kBackground));
+    EXPECT_TRUE(Is(frame, 100, 240, kVantuVersusBackground));
+    EXPECT_TRUE(Is(frame, 500, 240, kVantuVersusBackground));
     // Not while only one player runs.
     FreeAllTasks();
     SweepDeferredFree(1);
     StartVantu2PTimeStop(&players_.W(1));
-    Task* stop = FindTask("Vantu2PTimeStopMan");
+    Task* stop = VantuVersusFindTask("Vantu2PTimeStopMan");
     ASSERT_NE(stop, nullptr);
     TimeStopOwner = 2;
-    ClearFrame(kBackground);
+    ClearFrame(kVantuVersusBackground);
     CurrentViewportIndex = 0;
     stop->display4(stop);
     frame = Frame();
-    EXPECT_TRUE(Is(frame, 100, 240, kBackground));
+    EXPECT_TRUE(Is(frame, 100, 240, kVantuVersusBackground));
     TimeStopOwner = 0;
     // One-player play: the whole screen.
     TwoPlayerMode = 0;

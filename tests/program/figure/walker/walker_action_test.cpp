@@ -29,8 +29,8 @@ namespace {
 
 using namespace landtest;
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
+VxTexTableEntry g_walkerActionTextureTable[kVxTextureTableSize];
+VxTexInfo g_walkerActionTexturePool[kVxTextureTableSize];
 
 // The walkers' physics words as their physics block gives them (the action
 // machine's value n is word n + 1): jump speed, brake speed, run speed, dash
@@ -39,8 +39,8 @@ constexpr float kJumpSpeed = 2.6f, kBrakeSpeed = 0.46f, kRunSpeed = 1.39f, kDash
 
 // A floor at y = 0 over x -200..1200, z -100..100, and at x = 1200 a wall
 // that stops runners (0x400000) facing the run.
-constexpr float kWallX = 1200.0f;
-fixture::LandTableSpec RunScene() { return RunToWallScene(kWallX, 760); }
+constexpr float kWalkerActionWallX = 1200.0f;
+fixture::LandTableSpec WalkerActionRunScene() { return RunToWallScene(kWalkerActionWallX, 760); }
 
 class WalkerActionTest : public LandTestBase {
 protected:
@@ -48,8 +48,8 @@ protected:
         LandTestBase::SetUp();
         std::string error;
         ASSERT_TRUE(fixture::WriteSampleWalkerFiles(tree_.Root() + "/resource/gd_PC", &error)) << error;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        vxInitTextureTable(g_walkerActionTextureTable);
+        vxInitTextureInfoPool(g_walkerActionTexturePool);
         CurrentStage = 10;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -85,7 +85,7 @@ protected:
         ActionButtons[0].aPressed = jumpPressed ? 1 : 0;
     }
     bool Load(bool onFloor = true) {
-        if (onFloor && StartScene(RunScene()) == nullptr) return false;
+        if (onFloor && StartScene(WalkerActionRunScene()) == nullptr) return false;
         task_ = LoadWalkerGrimbolt(0);
         if (task_ == nullptr) return false;
         o_ = task_->objectWork;
@@ -184,7 +184,7 @@ TEST_F(WalkerActionTest, StandsWalksRunsJumpsAndCrashesIntoTheWall) {
             EXPECT_NEAR(p_->localSpeed.x, -speedBefore.x, 0.1f);
             EXPECT_LT(p_->localSpeed.x, 0.0f);
             EXPECT_EQ(CountTasks(3, "CrashStar"), 6);
-            EXPECT_LT(o_->pos.x, kWallX);
+            EXPECT_LT(o_->pos.x, kWalkerActionWallX);
         }
     }
     EXPECT_TRUE(jumped);

@@ -45,10 +45,10 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF202080u;  // neither black nor a gauge colour
-constexpr uint32_t kBarYellow = 0xFFFFC000u;
+constexpr uint32_t kWalkerDisplayBackground = 0xFF202080u;  // neither black nor a gauge colour
+constexpr uint32_t kWalkerDisplayBarYellow = 0xFFFFC000u;
 
-uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
+uint32_t WalkerDisplayRgb(uint32_t argb) { return argb & 0xFFFFFFu; }
 
 // Two scientist's walkers in player slots 0 and 1 (tasks with their records),
 // one motion row drawing body 248, and the gauge's frame (transparent) and
@@ -119,7 +119,7 @@ int CountRow(const Scene& scene, const std::vector<uint8_t>& frame, int y, int x
              int tolerance = 3) {
     int n = 0;
     for (int x = std::max(0, x0); x < x1; ++x)
-        if (modeltest::Near(Rgb(scene.PixelAt(frame, x, y)), Rgb(argb), tolerance)) ++n;
+        if (modeltest::Near(WalkerDisplayRgb(scene.PixelAt(frame, x, y)), WalkerDisplayRgb(argb), tolerance)) ++n;
     return n;
 }
 
@@ -147,7 +147,8 @@ protected:
         ModelScene::TearDown();
     }
     void Clear() {
-        device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, kBackground, 1.0f, 0);
+        device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, kWalkerDisplayBackground,
+                      1.0f, 0);
         vxResetVertexStream();
     }
     int CountRow(const std::vector<uint8_t>& frame, int y, int x0, int x1, uint32_t argb, int tolerance = 3) const {
@@ -156,7 +157,7 @@ protected:
     std::pair<int, int> Span(const std::vector<uint8_t>& frame, int y, uint32_t argb) const {
         int first = -1, last = -1;
         for (int x = 0; x < 640; ++x)
-            if (modeltest::Near(Rgb(Pixel(frame, x, y)), Rgb(argb), 3)) {
+            if (modeltest::Near(WalkerDisplayRgb(Pixel(frame, x, y)), WalkerDisplayRgb(argb), 3)) {
                 if (first < 0) first = x;
                 last = x;
             }
@@ -190,14 +191,14 @@ TEST_F(WalkerDisplayTest, FractionBarShowsTheHealthFraction) {
         walkers_[0]->player.health = c.health;
         const auto frame = DrawGauges();
         for (int y = 419; y <= 423; ++y) {
-            EXPECT_EQ(CountRow(frame, y, 244, 244 + c.yellow, kBarYellow), c.yellow) << y;
-            EXPECT_EQ(CountRow(frame, y, 0, 640, kBarYellow), c.yellow) << y;
+            EXPECT_EQ(CountRow(frame, y, 244, 244 + c.yellow, kWalkerDisplayBarYellow), c.yellow) << y;
+            EXPECT_EQ(CountRow(frame, y, 0, 640, kWalkerDisplayBarYellow), c.yellow) << y;
             EXPECT_EQ(CountRow(frame, y, 244 + c.yellow, 396, 0xFF000000u, 0), c.black) << y;
             EXPECT_EQ(CountRow(frame, y, 0, 640, 0xFF000000u, 0), c.black) << y;
         }
         // Rows outside the bar keep the background there.
-        EXPECT_EQ(CountRow(frame, 418, 244, 396, kBackground), 152);
-        EXPECT_EQ(CountRow(frame, 424, 244, 396, kBackground), 152);
+        EXPECT_EQ(CountRow(frame, 418, 244, 396, kWalkerDisplayBackground), 152);
+        EXPECT_EQ(CountRow(frame, 424, 244, 396, kWalkerDisplayBackground), 152);
     }
 }
 
@@ -229,8 +230,8 @@ TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
             EXPECT_EQ(span.first, c.first) << y;
             EXPECT_EQ(span.second, c.last) << y;
         }
-        EXPECT_EQ(CountRow(frame, 436, 0, 640, kBackground), 640);
-        if (c.first < 0) EXPECT_EQ(CountRow(frame, 430, 0, 640, kBackground), 640);
+        EXPECT_EQ(CountRow(frame, 436, 0, 640, kWalkerDisplayBackground), 640);
+        if (c.first < 0) EXPECT_EQ(CountRow(frame, 430, 0, 640, kWalkerDisplayBackground), 640);
     }
 }
 
@@ -242,12 +243,12 @@ TEST_F(WalkerDisplayTest, GaugeWithoutItsPicturesStillShowsTheBar) {
     rig_.gaugeFill.reset();
     walkers_[0]->player.health = 7.25f;
     const auto frame = DrawGauges();
-    EXPECT_EQ(CountRow(frame, 420, 0, 640, kBarYellow), 38);
+    EXPECT_EQ(CountRow(frame, 420, 0, 640, kWalkerDisplayBarYellow), 38);
     EXPECT_EQ(CountRow(frame, 420, 0, 640, 0xFF000000u, 0), 114);
     const auto span = Span(frame, 430, 0xFF00FFFFu);  // 7.25 / 10 x 152 = 110.2
     EXPECT_EQ(span.first, 244);
     EXPECT_EQ(span.second, 353);  // up to x 354.2: the last pixel centre inside is 353.5
-    EXPECT_EQ(CountRow(frame, 418, 0, 640, kBackground), 640);
+    EXPECT_EQ(CountRow(frame, 418, 0, 640, kWalkerDisplayBackground), 640);
 }
 
 // Two-player play on a 4:3 window (width over height below 1.6): player 0's
@@ -258,9 +259,9 @@ TEST_F(WalkerDisplayTest, TwoPlayerGaugesMoveInwardOnNarrowWindows) {
     walkers_[1]->player.health = 4.5f;
     const auto frame = DrawGauges();
     for (int y : {419, 423}) {
-        EXPECT_EQ(CountRow(frame, y, 130, 130 + 76, kBarYellow), 76);
-        EXPECT_EQ(CountRow(frame, y, 358, 358 + 76, kBarYellow), 76);
-        EXPECT_EQ(CountRow(frame, y, 0, 640, kBarYellow), 152);
+        EXPECT_EQ(CountRow(frame, y, 130, 130 + 76, kWalkerDisplayBarYellow), 76);
+        EXPECT_EQ(CountRow(frame, y, 358, 358 + 76, kWalkerDisplayBarYellow), 76);
+        EXPECT_EQ(CountRow(frame, y, 0, 640, kWalkerDisplayBarYellow), 152);
     }
 }
 
@@ -296,7 +297,7 @@ TEST_F(WalkerWideGaugeTest, TwoPlayerGaugesByWindowShape) {
         TwoPlayerMode = 1;
         rig_.walkers[0]->player.health = 4.5f;
         rig_.walkers[1]->player.health = 4.5f;
-        ClearFrame(kBackground);
+        ClearFrame(kWalkerDisplayBackground);
         for (Task* t : rig_.tasks) DisplayWalkerHealthGauge(t);
         const auto frame = Frame();
         const float k = float(c.height) / 480.0f;
@@ -304,10 +305,10 @@ TEST_F(WalkerWideGaugeTest, TwoPlayerGaugesByWindowShape) {
         const int y = int(421.0f * k);
         for (const float left : {c.left0, c.left1}) {
             const int x0 = int(std::ceil(offset + left * k)), x1 = int(std::floor(offset + (left + 76.0f) * k));
-            EXPECT_GE(CountRow(*this, frame, y, x0 + 1, x1 - 1, kBarYellow), x1 - x0 - 2) << left;
-            EXPECT_EQ(CountRow(*this, frame, y, x0 - 3, x0 - 1, kBarYellow), 0) << left;
+            EXPECT_GE(CountRow(*this, frame, y, x0 + 1, x1 - 1, kWalkerDisplayBarYellow), x1 - x0 - 2) << left;
+            EXPECT_EQ(CountRow(*this, frame, y, x0 - 3, x0 - 1, kWalkerDisplayBarYellow), 0) << left;
         }
-        EXPECT_NEAR(CountRow(*this, frame, y, 0, c.width, kBarYellow), 152.0f * k, 2.0f);
+        EXPECT_NEAR(CountRow(*this, frame, y, 0, c.width, kWalkerDisplayBarYellow), 152.0f * k, 2.0f);
         rig_.Free();  // its textures go with this scene's device
     }
 }
@@ -318,24 +319,24 @@ TEST_F(WalkerWideGaugeTest, TwoPlayerGaugesByWindowShape) {
 TEST_F(WalkerDisplayTest, GaugeDrawsOnlyWhereTheHudShowsIt) {
     tasks_[1]->objectWork->kind = 0;
     walkers_[0]->player.health = 7.25f;
-    ASSERT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 38);
+    ASSERT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 38);
     HudVisible = 0;
-    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 0);
     HudVisible = 1;
     StageEnded = 1;
-    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 0);
     StageEnded = 0;
     TimeStopOwner = 1;
-    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 0);
     TimeStopOwner = 0;
     tasks_[0]->objectWork->kind = 3;
-    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 0);
     tasks_[0]->objectWork->kind = 1;
     DisplayFlag1 = 1;
     CurrentViewportIndex = 1;
-    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 0);
     CurrentViewportIndex = 0;
-    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 38);
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kWalkerDisplayBarYellow), 38);
     DisplayFlag1 = 0;
 }
 
@@ -611,7 +612,7 @@ TEST_F(WalkerBodyTest, HoverFlamesAtBothJetsScaledByTheFrameTable) {
         const int column = 320 - int(1.5f * unit);
         *height = 0;
         for (int y = 0; y < 480; ++y)
-            if (modeltest::Near(Rgb(Pixel(frame, column, y)), 0x00FF00u, 12)) ++*height;
+            if (modeltest::Near(WalkerDisplayRgb(Pixel(frame, column, y)), 0x00FF00u, 12)) ++*height;
     };
     int left = 0, right = 0, height = 0;
     walkers_[0]->player.motion.current = 127;
@@ -757,14 +758,14 @@ TEST_F(WalkerPartsTest, CanopyDrawsWithTheCommonList) {
     VxObject& canopy = *canopyNode;
     // The root is at the body's place (0, -1, 0), 110.85 pixels a unit below
     // the centre: the quad there spans rows 307 to 395.
-    auto probe = [&](const std::vector<uint8_t>& frame) { return Rgb(Pixel(frame, 320, 240 + 111)); };
+    auto probe = [&](const std::vector<uint8_t>& frame) { return WalkerDisplayRgb(Pixel(frame, 320, 240 + 111)); };
     for (const VariantDisplays& v : kCanopyVariants) {
         SCOPED_TRACE(v.ids->name);
         Use(*v.ids);
         CharacterModelTable[v.ids->canopy].object = &canopy;
         ObjectWork* o = tasks_[0]->objectWork;
         const auto shown = ThirdPass(v.display, v.extras);
-        EXPECT_TRUE(modeltest::Near(probe(shown), Rgb(kCommonColour), 12)) << std::hex << probe(shown);
+        EXPECT_TRUE(modeltest::Near(probe(shown), WalkerDisplayRgb(kCommonColour), 12)) << std::hex << probe(shown);
         PlayerImmunityTimer(o) = 2;  // blinking
         EXPECT_EQ(probe(ThirdPass(v.display, v.extras)), 0u);
         PlayerImmunityTimer(o) = 0;
@@ -863,7 +864,8 @@ TEST_F(WalkerPartsTest, SpecialGlowTurnsItsModelWhiteWithTheGlowAsAlpha) {
             ClearFrame();
             v.display(tasks_[0]);
             const auto frame = Frame();
-            EXPECT_TRUE(modeltest::Near(Rgb(Pixel(frame, 320, 240)), c.rgb, 6)) << std::hex << Pixel(frame, 320, 240);
+            EXPECT_TRUE(modeltest::Near(WalkerDisplayRgb(Pixel(frame, 320, 240)), c.rgb, 6))
+                << std::hex << Pixel(frame, 320, 240);
         }
         walkers_[0]->specialGlow = 0.0f;
         CharacterModelTable[v.ids->glow].object = nullptr;
@@ -964,7 +966,7 @@ protected:
     int Width(const std::vector<uint8_t>& frame, int y, uint32_t argb, int tolerance = 12) const {
         int first = -1, last = -1;
         for (int x = 0; x < 640; ++x)
-            if (modeltest::Near(Rgb(Pixel(frame, x, y)), Rgb(argb), tolerance)) {
+            if (modeltest::Near(WalkerDisplayRgb(Pixel(frame, x, y)), WalkerDisplayRgb(argb), tolerance)) {
                 if (first < 0) first = x;
                 last = x;
             }
@@ -987,7 +989,7 @@ TEST_F(WalkerLockDisplayTest, NewCursorPopsUpThreeTimesItsSize) {
         const auto image = Frame();
         EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32.0f * scale[frame], 1.5f);
         // Centred on the target's point.
-        EXPECT_TRUE(modeltest::Near(Rgb(Pixel(image, 320, 240)), 0xFF0000u, 12));
+        EXPECT_TRUE(modeltest::Near(WalkerDisplayRgb(Pixel(image, 320, 240)), 0xFF0000u, 12));
     }
 }
 
@@ -1036,7 +1038,7 @@ TEST_F(WalkerLockDisplayTest, HomingShotFacesTheCameraAndDrawsUntexturedPastASho
     EXPECT_EQ(Width(image, 240, 0xFFFF0000u, 3), 0);
     int column = 0;
     for (int y = 0; y < 480; ++y)
-        if (modeltest::Near(Rgb(Pixel(image, 320, y)), 0xFFFFFFu, 12)) ++column;
+        if (modeltest::Near(WalkerDisplayRgb(Pixel(image, 320, y)), 0xFFFFFFu, 12)) ++column;
     EXPECT_NEAR(column, expected, 2.0f);
     // Additive: drawn over grey it brightens to white; the blend is put back
     // afterwards, so a second shot draws the same.
@@ -1082,7 +1084,7 @@ TEST_F(WalkerLockDisplayTest, TagFollowsAValidTargetAndDrawsUntexturedPastAShort
     auto image = Frame();
     int first = -1, white = 0;
     for (int x = 0; x < 640; ++x)
-        if (modeltest::Near(Rgb(Pixel(image, x, 240)), 0xFFFFFFu, 12)) {
+        if (modeltest::Near(WalkerDisplayRgb(Pixel(image, x, 240)), 0xFFFFFFu, 12)) {
             if (first < 0) first = x;
             ++white;
         }
@@ -1148,7 +1150,7 @@ TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
         const auto image = Frame();
         Span span;
         for (int x = 337; x < 640; ++x)  // right of the red cursor (304-335)
-            if (modeltest::Near(Rgb(Pixel(image, x, 240)), rgb, 12)) {
+            if (modeltest::Near(WalkerDisplayRgb(Pixel(image, x, 240)), rgb, 12)) {
                 if (span.first < 0) span.first = x;
                 span.last = x;
             }
@@ -1230,7 +1232,7 @@ TEST_F(WalkerSampleDrawTest, OneDisplayLeavesTheMuzzlesAtTheirNodes) {
     int body = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (modeltest::Near(Rgb(Pixel(frame, x, y)), 0xC8C828u, 16)) ++body;
+            if (modeltest::Near(WalkerDisplayRgb(Pixel(frame, x, y)), 0xC8C828u, 16)) ++body;
     EXPECT_GT(body, 1000);
     auto expectAt = [&](int row, float x, float y, float z) {
         const VxVector& v = WalkerPoint(walker_, row);

@@ -24,8 +24,8 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
+VxTexTableEntry g_walkerLoadTextureTable[kVxTextureTableSize];
+VxTexInfo g_walkerLoadTexturePool[kVxTextureTableSize];
 
 // The story block's upgrade flag of the scientist's walker's extra shield
 // (flags 20-24 are its upgrade bits 0x100000-0x1000000).
@@ -37,8 +37,8 @@ protected:
         std::string error;
         ASSERT_TRUE(fixture::WriteSampleWalkerFiles(tree_.Root() + "/resource/gd_PC", &error)) << error;
         InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        vxInitTextureTable(g_walkerLoadTextureTable);
+        vxInitTextureInfoPool(g_walkerLoadTexturePool);
         FreeAllTasks();
         SweepDeferredFree(1);
         InitPlayerCommon();
