@@ -32,6 +32,7 @@
 #include "support/resource_tree.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/stage_files_writer.h"
+#include "tests/support/plain_sound_table.h"
 
 namespace {
 
@@ -62,9 +63,6 @@ int FreeParticles() {
     return n;
 }
 
-SeEntry g_rows[64];
-const SeTable g_table{64, g_rows};
-
 int ChannelsPlaying(int32_t effect) {
     int n = 0;
     for (const SoundChannel& c : SoundChannels) n += (c.state & kChannelUsed) != 0 && c.effect == effect;
@@ -81,13 +79,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         InitPlayerCommon();
-        InitSound();
-        for (SeEntry& e : g_rows) e = SeEntry{0, 10, 0, 0, 1, 0};
-        savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &g_table;
-        SoundReady = 1;
-        SoundOffFlag = 0;
-        SoundPauseFlag = 0;
+        sound_.Start({1}, 64);
         CurrentStage = 10;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -118,9 +110,7 @@ protected:
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
         FreePlayerCommon();
         SweepDeferredFree(1);
-        StopAllSoundEffects();
-        SoundEffectTables[1] = savedTable_;
-        ExitSound();
+        sound_.Stop();
         // Every cage gave its receiver slot back.
         for (const SignalReceiver& r : SignalReceiverTable) EXPECT_EQ(r.variable, nullptr);
         EXPECT_EQ(PomuKeyFlightTask, nullptr);
@@ -199,7 +189,7 @@ protected:
     ObjectListRow rows_[4]{};
     ObjectList list_{};
     void* data_ = nullptr;
-    const SeTable* savedTable_ = nullptr;
+    soundtest::PlainSoundTables sound_;
 };
 
 TEST_F(ContainersTest, AnAttackBreaksTheBoxScoresAndDebrisFliesOnTheFourthFrame) {

@@ -30,13 +30,11 @@
 #include "support/resource_tree.h"
 #include "tests/support/level_tasks.h"
 #include "tools/fixture/stage_files_writer.h"
+#include "tests/support/plain_sound_table.h"
 
 namespace {
 
 using fixture::SetEntrySpec;
-
-SeEntry gDynamiteSeRows[32];
-const SeTable gDynamiteSeTable{32, gDynamiteSeRows};
 
 int DynamitePlaying(int32_t effect) {
     int n = 0;
@@ -59,13 +57,7 @@ protected:
         InitPlayerCommon();
         CollisionResetAll();
         ResetStageCounters();
-        InitSound();
-        for (SeEntry& e : gDynamiteSeRows) e = SeEntry{0, 10, 0, 0, 1, 0};
-        savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &gDynamiteSeTable;
-        SoundReady = 1;
-        SoundOffFlag = 0;
-        SoundPauseFlag = 0;
+        sound_.Start({1});
         CurrentStage = 5;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -84,9 +76,7 @@ protected:
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
         FreePlayerCommon();
         SweepDeferredFree(1);
-        StopAllSoundEffects();
-        SoundEffectTables[1] = savedTable_;
-        ExitSound();
+        sound_.Stop();
         CurrentStage = 0;
     }
     // A stage's placements set up from these entries.
@@ -129,7 +119,7 @@ protected:
     ObjectListRow rows_[1]{};
     ObjectList list_{};
     void* data_ = nullptr;
-    const SeTable* savedTable_ = nullptr;
+    soundtest::PlainSoundTables sound_;
     int32_t destroyedBefore_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "src/sound/sound.h"
 #include "support/resource_tree.h"
 #include "tests/support/screen_scene.h"
+#include "tests/support/plain_sound_table.h"
 
 namespace {
 
@@ -39,9 +40,6 @@ std::vector<Task*> LiveKeyTasksNamed(const char* name) {
     }
     return out;
 }
-
-SeEntry g_keySoundRows[64];
-const SeTable g_keySoundTable{64, g_keySoundRows};
 
 int KeyChannelsPlaying(int32_t effect) {
     int n = 0;
@@ -78,13 +76,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         InitPlayerCommon();
-        InitSound();
-        for (SeEntry& e : g_keySoundRows) e = SeEntry{0, 10, 0, 0, 1, 0};
-        savedTable_ = SoundEffectTables[8];
-        SoundEffectTables[8] = &g_keySoundTable;
-        SoundReady = 1;
-        SoundOffFlag = 0;
-        SoundPauseFlag = 0;
+        sound_.Start({8}, 64);
         TwoPlayerMode = 0;
         DemoMode = 0;
         PomuKeyTaken = 0;
@@ -104,9 +96,7 @@ protected:
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
         FreePlayerCommon();
         SweepDeferredFree(1);
-        StopAllSoundEffects();
-        SoundEffectTables[8] = savedTable_;
-        ExitSound();
+        sound_.Stop();
         EXPECT_EQ(PomuKeyFlightTask, nullptr);
         PomuKeyTaken = 0;
         ScreenWidth = savedWidth_;
@@ -122,7 +112,7 @@ protected:
 
     Task* player_ = nullptr;
     bool touching_ = false;
-    const SeTable* savedTable_ = nullptr;
+    soundtest::PlainSoundTables sound_;
     float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
 };
 

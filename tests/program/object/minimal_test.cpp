@@ -34,26 +34,17 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_minimals.h"
+#include "tests/support/plain_sound_table.h"
 
 namespace {
 
 // Effect tables 0x1000-0x101F and 0x8000-0x801F: every row exists.
-SeEntry kMinimalSoundRows[32];
-const SeTable kMinimalSoundTable{32, kMinimalSoundRows};
 
 class MinimalTest : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
-        InitSound();
-        for (SeEntry& e : kMinimalSoundRows) e = SeEntry{0, 10, 0, 0, 1, 0};
-        saved1_ = SoundEffectTables[1];
-        saved8_ = SoundEffectTables[8];
-        SoundEffectTables[1] = &kMinimalSoundTable;
-        SoundEffectTables[8] = &kMinimalSoundTable;
-        SoundReady = 1;
-        SoundOffFlag = 0;
-        SoundPauseFlag = 0;
+        sound_.Start({1, 8});
         CurrentStage = 3;
         TwoPlayerMode = 0;
         WorldFreeze = 0;
@@ -73,10 +64,7 @@ protected:
         FreeAllTasks();
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
         SweepDeferredFree(1);
-        StopAllSoundEffects();
-        SoundEffectTables[1] = saved1_;
-        SoundEffectTables[8] = saved8_;
-        ExitSound();
+        sound_.Stop();
         for (StageHook& h : StageHooks) h = nullptr;
         TwoPlayerMode = 0;
         CurrentStage = 0;
@@ -120,8 +108,7 @@ protected:
         for (int i = 0; i < frames; ++i) MinimalCounterExecutor(MinimalCounterTask);
     }
 
-    const SeTable* saved1_ = nullptr;
-    const SeTable* saved8_ = nullptr;
+    soundtest::PlainSoundTables sound_;
 };
 
 TEST_F(MinimalTest, StageTableGivesFiveKindsAndRowZeroPastStage45) {

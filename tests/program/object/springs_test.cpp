@@ -30,12 +30,11 @@
 #include "tools/fixture/sample_springs.h"
 #include "src/land/land.h"
 #include "tests/support/rumble_pad.h"
+#include "tests/support/plain_sound_table.h"
 
 namespace {
 
 // Effect table 1 (ids 0x1000-0x101F): every row exists.
-SeEntry kSpringsRows[32];
-const SeTable kSpringsTable{32, kSpringsRows};
 
 // The pad's motor scale: value 59 and strength 7 are full speed, doubled into
 // SDL's 0-65535.
@@ -51,13 +50,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         InitPlayerCommon();
-        InitSound();
-        for (SeEntry& e : kSpringsRows) e = SeEntry{0, 10, 0, 0, 1, 0};
-        savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &kSpringsTable;
-        SoundReady = 1;
-        SoundOffFlag = 0;
-        SoundPauseFlag = 0;
+        sound_.Start({1});
         CurrentStage = 10;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -75,9 +68,7 @@ protected:
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
         FreePlayerCommon();
         SweepDeferredFree(1);
-        StopAllSoundEffects();
-        SoundEffectTables[1] = savedTable_;
-        ExitSound();
+        sound_.Stop();
         HiddenObjectMask = 0;
         CurrentStage = 0;
         TwoPlayerMode = 0;
@@ -123,7 +114,7 @@ protected:
     }
 
     SetObjectSlot slot_{};
-    const SeTable* savedTable_ = nullptr;
+    soundtest::PlainSoundTables sound_;
 };
 
 TEST_F(SpringsTest, TheObjectListRowsLoadTheLaunchers) {

@@ -23,11 +23,9 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/common_object_data.h"
 #include "tools/fixture/pe_writer.h"
+#include "tests/support/plain_sound_table.h"
 
 namespace {
-
-SeEntry gReelSeRows[32];
-const SeTable gReelSeTable{32, gReelSeRows};
 
 constexpr float kReelTestPi = 3.14159265358979f;
 constexpr float kReelTestY = 100.0f;
@@ -49,13 +47,7 @@ protected:
         SweepDeferredFree(1);
         InitPlayerCommon();
         CollisionResetAll();
-        InitSound();
-        for (SeEntry& e : gReelSeRows) e = SeEntry{0, 10, 0, 0, 1, 0};
-        savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &gReelSeTable;
-        SoundReady = 1;
-        SoundOffFlag = 0;
-        SoundPauseFlag = 0;
+        sound_.Start({1});
         CurrentStage = 5;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -69,9 +61,7 @@ protected:
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
         FreePlayerCommon();
         SweepDeferredFree(1);
-        StopAllSoundEffects();
-        SoundEffectTables[1] = savedTable_;
-        ExitSound();
+        sound_.Stop();
         StageEnded = 0;
         CurrentStage = 0;
     }
@@ -111,7 +101,7 @@ protected:
     }
 
     SetObjectSlot slot_{};
-    const SeTable* savedTable_ = nullptr;
+    soundtest::PlainSoundTables sound_;
 };
 
 TEST_F(UdReelTest, TheScalesGiveTheEndsAndTheAngleXBitTheStartingEnd) {
