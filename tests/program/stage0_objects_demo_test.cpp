@@ -9,18 +9,15 @@
 // builder (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "tests/support/child_process.h"
 #include "tests/support/probe_picture.h"
+#include "tests/support/twin_demo.h"
 #include "tools/fixture/sample_savepoint.h"
 #include "tools/fixture/sample_stage0_objects.h"
 
@@ -39,68 +36,17 @@ const fixture::Stage0ObjectPlacement& PlacementOf(uint16_t row) {
     return fixture::kStage0ObjectPlacements[0];
 }
 
-// The lines of the debug output that start with `prefix`.
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0) out.push_back(line);
-    return out;
-}
+using demotest::LinesStarting;
 
-class Stage0ObjectsDemoTest : public ::testing::Test {
+class Stage0ObjectsDemoTest : public demotest::TwinDemoTest {
 protected:
-    void SetUp() override {
-        if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
-        for (int i = 0; i < 2; ++i) {
-            games_[i] = MakeTempDir("objects-demo");
-            runtimes_[i] = MakeTempDir("objects-demo-xdg");
-            chmod(runtimes_[i].c_str(), 0700);
-            images_[i] = MakeTempDir("objects-demo-frames");
-            Child tree = Start({Fixture(), "sample-tree", games_[i]}, games_[i], {}, "fixture");
-            ASSERT_EQ(Wait(tree, 120), 0) << "the sample tree could not be written";
-        }
-    }
-
-    // Both runs side by side; their exit reports and debug output.
-    void RunBoth(std::string reports[2], std::string errs[2]) {
-        const std::string frames = AfterLogos(kRunFrames);
-        const std::string probes = std::to_string(kLampStep) + "," + std::to_string(kOrbStep) + "," +
-                                   std::to_string(kSpringStep) + "," + std::to_string(kPanelStep);
-        Child runs[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::vector<Env> env = {{"DISPLAY", nullptr},
-                                          {"WAYLAND_DISPLAY", nullptr},
-                                          {"KORVALE_HEADLESS", nullptr},
-                                          {"KORVALE_FRAMES", frames},
-                                          {"KORVALE_FRONTEND", "demo:stg00:c0:own"},
-                                          {"KORVALE_EXIT_REPORT", "1"},
-                                          {"KORVALE_DEBUG_OUTPUT", "1"},
-                                          {"KORVALE_PLAY_PROBE", probes},
-                                          {"KORVALE_PLAY_PROBE_IMAGE", images_[i]},
-                                          {"XDG_RUNTIME_DIR", runtimes_[i]}};
-            runs[i] = Start({Program()}, games_[i], env, "demo");
-        }
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_EQ(Wait(runs[i], 300), 0) << ReadAll(runs[i].err);
-            reports[i] = ReadAll(runs[i].out);
-            errs[i] = ReadAll(runs[i].err);
-        }
-    }
-
-    ProbePicture Frame(int run, int step) const {
-        ProbePicture pic;
-        const std::string name = images_[run] + "/probe-0-" + std::to_string(step) + ".ppm";
-        EXPECT_TRUE(pic.Read(name)) << name << " was not written";
-        return pic;
-    }
-
-    std::string games_[2], runtimes_[2], images_[2];
+    ProbePicture Frame(int run, int step) const { return TwinDemoTest::Frame(0, run, step); }
 };
 
 TEST_F(Stage0ObjectsDemoTest, TheHeroCrossesTheLineAndItsObjectsShowInTheirColours) {
     std::string reports[2], errs[2];
-    ASSERT_NO_FATAL_FAILURE(RunBoth(reports, errs));
+    ASSERT_NO_FATAL_FAILURE(RunBoth("demo:stg00:c0:own", AfterLogos(kRunFrames),
+                                    {kLampStep, kOrbStep, kSpringStep, kPanelStep}, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
 

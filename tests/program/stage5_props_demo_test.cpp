@@ -10,8 +10,6 @@
 // KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "tests/support/child_process.h"
 #include "tests/support/probe_picture.h"
+#include "tests/support/twin_demo.h"
 #include "tools/fixture/sample_minimals.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage5_props.h"
@@ -101,59 +99,16 @@ TEST(Stage5PropsLayoutTest, ThePropsStandBeyondTheSpawnRangeOfTheStageDemosLine)
     EXPECT_EQ(fixture::kStage5GoalZ, 0.0f);
 }
 
-class Stage5PropsDemoTest : public ::testing::Test {
+class Stage5PropsDemoTest : public demotest::TwinDemoTest {
 protected:
-    void SetUp() override {
-        if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
-        for (int i = 0; i < 2; ++i) {
-            games_[i] = MakeTempDir("props-demo");
-            runtimes_[i] = MakeTempDir("props-demo-xdg");
-            chmod(runtimes_[i].c_str(), 0700);
-            images_[i] = MakeTempDir("props-demo-frames");
-            Child tree = Start({Fixture(), "sample-tree", games_[i]}, games_[i], {}, "fixture");
-            ASSERT_EQ(Wait(tree, 120), 0) << "the sample tree could not be written";
-        }
-    }
-
-    void RunBoth(std::string reports[2], std::string errs[2]) {
-        const std::string frames = AfterLogos(kRunFrames);
-        std::string probes;
-        for (int step : {kDebrisStep, kSpreadStep, kIconStep, kClearedStep, kFlightStep, kLaterFlightStep, kFlownStep})
-            probes += (probes.empty() ? "" : ",") + std::to_string(step);
-        Child runs[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::vector<Env> env = {{"DISPLAY", nullptr},
-                                          {"WAYLAND_DISPLAY", nullptr},
-                                          {"KORVALE_HEADLESS", nullptr},
-                                          {"KORVALE_FRAMES", frames},
-                                          {"KORVALE_FRONTEND", "demo:stg05:c0:own"},
-                                          {"KORVALE_EXIT_REPORT", "1"},
-                                          {"KORVALE_DEBUG_OUTPUT", "1"},
-                                          {"KORVALE_PLAY_PROBE", probes},
-                                          {"KORVALE_PLAY_PROBE_IMAGE", images_[i]},
-                                          {"XDG_RUNTIME_DIR", runtimes_[i]}};
-            runs[i] = Start({Program()}, games_[i], env, "demo");
-        }
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_EQ(Wait(runs[i], 300), 0) << ReadAll(runs[i].err);
-            reports[i] = ReadAll(runs[i].out);
-            errs[i] = ReadAll(runs[i].err);
-        }
-    }
-
-    ProbePicture Frame(int run, int step) const {
-        ProbePicture pic;
-        const std::string name = images_[run] + "/probe-5-" + std::to_string(step) + ".ppm";
-        EXPECT_TRUE(pic.Read(name)) << name << " was not written";
-        return pic;
-    }
-
-    std::string games_[2], runtimes_[2], images_[2];
+    ProbePicture Frame(int run, int step) const { return TwinDemoTest::Frame(5, run, step); }
 };
 
 TEST_F(Stage5PropsDemoTest, TheHeroBreaksTheBoxesTakesTheKeySetsOffTheChargesAndRidesTheReel) {
     std::string reports[2], errs[2];
-    ASSERT_NO_FATAL_FAILURE(RunBoth(reports, errs));
+    ASSERT_NO_FATAL_FAILURE(RunBoth(
+        "demo:stg05:c0:own", AfterLogos(kRunFrames),
+        {kDebrisStep, kSpreadStep, kIconStep, kClearedStep, kFlightStep, kLaterFlightStep, kFlownStep}, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + AfterLogos(kRunFrames) + " blocks=0 ", 0), 0u) << report;

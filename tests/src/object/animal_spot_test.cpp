@@ -19,25 +19,12 @@
 #include "src/object/set.h"
 #include "src/player/player.h"
 #include "support/object_kernel_hooks.h"
+#include "support/stand_in_player.h"
 #include "support/object_step_frame.h"
 
 namespace {
 
-struct StandInPlayer {
-    Task* task = nullptr;
-    PlayerWork work{};
-    void Make(int p, VxVector at) {
-        task = CreateTaskWithWorks(kTaskWorkObject, 1, EmptyFunction, "player");
-        ASSERT_NE(task, nullptr);
-        task->objectWork->pos = at;
-        CollisionShape shape{};
-        shape.form = kShapeSphere;
-        shape.a = 3.0f;
-        ASSERT_EQ(CollisionInit(task, &shape, 1, 0), 1);
-        PlayerObjectWorks[p] = task->objectWork;
-        PlayerWorks[p] = &work;
-    }
-};
+using objecttest::StandInPlayer;
 
 class AnimalSpotTest : public ::testing::Test {
 protected:

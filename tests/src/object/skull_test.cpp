@@ -23,6 +23,7 @@
 #include "src/object/set.h"
 #include "src/player/player.h"
 #include "support/object_kernel_hooks.h"
+#include "support/stand_in_player.h"
 #include "support/object_step_frame.h"
 #include "tests/support/model_scene.h"
 
@@ -31,22 +32,7 @@ namespace {
 // The game's generator written out: x = x * 214013 + 2531011, (x >> 16) & 0x7FFF.
 int FirstRand(uint32_t seed) { return static_cast<int>(((seed * 214013u + 2531011u) >> 16) & 0x7FFF); }
 
-// A stand-in player: a sphere of radius 3 round its position, and a player record.
-struct SkullStandInPlayer {
-    Task* task = nullptr;
-    PlayerWork work{};
-    void Make(int p, VxVector at) {
-        task = CreateTaskWithWorks(kTaskWorkObject, 1, EmptyFunction, "player");
-        ASSERT_NE(task, nullptr);
-        task->objectWork->pos = at;
-        CollisionShape shape{};
-        shape.form = kShapeSphere;
-        shape.a = 3.0f;
-        ASSERT_EQ(CollisionInit(task, &shape, 1, 0), 1);
-        PlayerObjectWorks[p] = task->objectWork;
-        PlayerWorks[p] = &work;
-    }
-};
+using objecttest::StandInPlayer;
 
 class SkullTest : public ::testing::Test {
 protected:
@@ -79,7 +65,7 @@ protected:
     }
     static VxVector& Velocity(Task* t) { return *reinterpret_cast<VxVector*>(t->velocityWork->data); }
     // Player 0 takes the skull up (or lets it go).
-    static void Hold(Task* skull, SkullStandInPlayer& player, bool held) {
+    static void Hold(Task* skull, StandInPlayer& player, bool held) {
         player.work.carriedObject = held ? skull : nullptr;
         if (held) {
             skull->objectWork->flags |= kObjectFlagHeld;
@@ -114,7 +100,7 @@ TEST_F(SkullTest, AnimalComesAtTheCodesChanceOnlyAtTheFirstPickUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SkullStandInPlayer player;
+        StandInPlayer player;
         player.Make(0, {0, 0, 30});
         player.task->objectWork->ang.y = 0x1000;
         SetObjectSlot slot{};
@@ -157,7 +143,7 @@ TEST_F(SkullTest, AnimalComesAtTheCodesChanceOnlyAtTheFirstPickUp) {
 }
 
 TEST_F(SkullTest, SkullWithoutAPlacementNeverGivesAnAnimal) {
-    SkullStandInPlayer player;
+    StandInPlayer player;
     player.Make(0, {0, 0, 30});
     const VxVector from = {0, 0, 0};
     Task* skull = SpawnSkull(&from, 0.0f);
@@ -189,7 +175,7 @@ TEST_F(SkullTest, KnockedSkullHopsAndLandsAtTheTopOfTheHop) {
     EXPECT_FLOAT_EQ(o->pos.y, 50.0f);
     // A player runs into it: the pass marks the hit, the next frame it hops
     // up at 2.0, then drag 0.99 and gravity 0.1 until the speed turns.
-    SkullStandInPlayer player;
+    StandInPlayer player;
     player.Make(0, {0, 200, 0});
     CollisionRegister(player.task);
     CollisionPass();
@@ -264,7 +250,7 @@ TEST_F(SkullTest, StillSkullCollidesOnlyBelowScaleOne) {
 }
 
 TEST_F(SkullTest, ThrownSkullFliesUpAndTurnsCarriableAtTheTop) {
-    SkullStandInPlayer player;  // keeps the placement-less skulls in range
+    StandInPlayer player;  // keeps the placement-less skulls in range
     player.Make(0, {0, 0, 0});
     const VxVector from = {10, 20, 30};
     crt::srand(77);
@@ -308,7 +294,7 @@ TEST_F(SkullTest, SkullLeftAloneFadesUnlessAPlayerIsNear) {
     } const cases[] = {{"alone", false}, {"a player 40 away", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SkullStandInPlayer player;
+        StandInPlayer player;
         player.Make(0, {0, 0, 1000});
         SetObjectSlot slot{};
         Task* skull = Place(&PlacedSkull, {0, 0, 0}, 0, 0.0f, &slot);
@@ -350,7 +336,7 @@ TEST_F(SkullTest, SkullLeftAloneFadesUnlessAPlayerIsNear) {
 }
 
 TEST_F(SkullTest, PlayerComingNearRestoresAFadingSkull) {
-    SkullStandInPlayer player;
+    StandInPlayer player;
     player.Make(0, {0, 0, 1000});
     SetObjectSlot slot{};
     Task* skull = Place(&PlacedSkull, {0, 0, 0}, 0, 0.0f, &slot);
