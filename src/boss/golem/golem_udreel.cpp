@@ -27,6 +27,7 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/object/o_udreel.h"
 
 Task* GolemUdreelTasks[6] = {};
 
@@ -191,7 +192,7 @@ void CarryHolder(Task* task, ObjectWork* o) {
         const VxVector at = UdreelHandlePosition(task);
         p->pos.x = at.x + (p->pos.x - at.x) * 0.35f;
         p->pos.z = at.z + (p->pos.z - at.z) * 0.35f;
-        p->pos.y = at.y - UdreelHandOffset(PlayerWorks[h]->characterId);
+        p->pos.y = at.y - UdReelHangOffset(PlayerWorks[h]->characterId);
     }
     const int32_t goal = 0x8000 - o->ang.y;
     const int16_t diff = static_cast<int16_t>((goal - p->ang.y) & 0xffff);
@@ -238,24 +239,6 @@ UdreelWork* UdreelWorkOf(Task* task) {
 
 float UdreelTopLength(const ObjectWork* o) { return 20.0f * o->scale.x; }
 float UdreelBottomLength(const ObjectWork* o) { return 20.0f * (o->scale.y + 1.0f); }
-
-float UdreelHandOffset(int32_t character) {
-    switch (character) {
-        case 0:
-        case 1: return 16.3f;
-        case 4: return 17.7f;
-        case 5: return 15.4f;
-        case 6: return 35.0f;
-        case 7: return 34.8f;
-        case 8: return 16.2f;
-        case 12: return 16.8f;
-        case 13: return 34.5f;
-        case 14: return 34.9f;
-        case 15: return 15.8f;
-        case 16: return 17.5f;
-        default: return 16.5f;
-    }
-}
 
 VxVector UdreelHandlePosition(Task* task) {
     const ObjectWork* o = task->objectWork;

@@ -72,8 +72,6 @@ UdreelWork* UdreelWorkOf(Task* task);
 // pulley whose scales are already in order.
 float UdreelTopLength(const ObjectWork* o);
 float UdreelBottomLength(const ObjectWork* o);
-// The holding hand's height above the player's origin, by character number.
-float UdreelHandOffset(int32_t character);
 // The handle's world position.
 VxVector UdreelHandlePosition(Task* task);
 
