@@ -16,10 +16,13 @@ set_tests_properties(fuzz_corpus PROPERTIES FIXTURES_SETUP fuzz_corpus_cleared)
 set_tests_properties(fuzz_corpus_written PROPERTIES FIXTURES_REQUIRED fuzz_corpus_cleared
                      FIXTURES_SETUP fuzz_corpus_ready ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
+# The replay's entry point is compiled once and linked into every target.
+add_library(korvale_fuzz_replay_main OBJECT ${korvale_fuzz_dir}/support/replay_main.cpp)
+
 file(GLOB korvale_fuzz_targets CONFIGURE_DEPENDS ${korvale_fuzz_dir}/targets/*_fuzz.cpp)
 foreach(src ${korvale_fuzz_targets})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name}_replay ${src} ${korvale_fuzz_dir}/support/replay_main.cpp)
+  add_executable(${name}_replay ${src} $<TARGET_OBJECTS:korvale_fuzz_replay_main>)
   target_link_libraries(${name}_replay PRIVATE korvale_fuzz_support)
   string(REGEX REPLACE "_fuzz$" "" target ${name})
   set(kept)
