@@ -7,6 +7,7 @@
 #define KORVALE_STAGE_MODULES(STAGE) \
     STAGE(Stg00Module)               \
     STAGE(Stg05Module)               \
+    STAGE(Stg06Module)               \
     STAGE(Stg13Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \

@@ -47,7 +47,7 @@ const char* StageObjectListName(int32_t stage);
 // a null pointer. A record's control routine is never taken from the data: this
 // table names it, by the record's place in the list (None past the given ones).
 enum class PathControl : uint8_t { None, Rail, RailInverted, Trigger, TriggerAction1, Flow };
-constexpr int kStagePathControlCapacity = 16;
+constexpr int kStagePathControlCapacity = 32;
 struct StagePathNames {
     int16_t stage;
     const char* list;

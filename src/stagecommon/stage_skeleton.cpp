@@ -12,6 +12,7 @@
 #include "src/sound/adx.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/message_window.h"
+#include "src/object/ef_ground.h"
 #include "src/object/o_trail.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
@@ -50,6 +51,16 @@ const char* const kModuleInitNames[kModuleInitSteps] = {
 const char* const kModuleFreeNames[kModuleFreeSteps] = {
     "Messages",      "Object lights", "Fog",  "Object hooks", "Particles",
     "Texture lists", "Placement",     "Land", "Player poses", "Stage motions",
+};
+
+const char* const kFirstStagesInitNames[kFirstStagesLastInitStep + 1] = {
+    "Music starter", "Land",     "Texture lists", "Placement",   "Cameras",       "Particles",    "Lights",
+    "Music",         "Paths",    "Background",    "Death zones", "Stage motions", "Object hooks", "Fog",
+    "Object lights", "Messages", "Smoke",         "Stage hooks", "Sound bank",
+};
+const char* const kFirstStagesFreeNames[kFirstStagesFreeSteps] = {
+    "Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
+    "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
 };
 
 // The common object hooks every stage frame fills: the ring scatter and the
@@ -101,9 +112,11 @@ void BackgroundDestructor(Task* task) {
         StageFrameNow.frame->backgroundRelease(task);
 }
 
-// The two-player music task: level 0 with an ObjectWork, only without a demo.
+// The two-player music task: level 0 with an ObjectWork, only without a demo
+// (the first stages make it in their demos too).
 void MakeMusicTask(const StageFrame& frame) {
-    if (frame.twoPlayerMusicExec == nullptr || TwoPlayerMode == 0 || DemoMode != 0) return;
+    if (frame.twoPlayerMusicExec == nullptr || TwoPlayerMode == 0) return;
+    if (DemoMode != 0 && frame.order != StageFrameOrder::FirstStages) return;
     if (StageFrameNow.musicTask != nullptr) return;
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 0, frame.twoPlayerMusicExec, "BgmStart");
     if (task == nullptr) return;
@@ -358,6 +371,175 @@ void RunModuleFree(const StageFrame& frame) {
     s.landTexlist = nullptr;
 }
 
+// The first stages' order (the modules of stages 3 to 9).
+bool RunFirstStagesInit(const StageFrame& frame) {
+    if (LookUpStageLand(frame.stage) == nullptr) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s: objLandTable%04d is not in the data module: the stage is refused\n",
+                      frame.logName, static_cast<int>(frame.stage));
+        Say(line);
+        return false;
+    }
+    StageFrameState& s = StageFrameNow;
+    s = StageFrameState{};
+    s.frame = &frame;
+    auto step = [&](int n) { Step(frame, "init", n, kFirstStagesInitNames[n]); };
+
+    if (frame.twoPlayerMusicExec != nullptr) {
+        step(0);
+        MakeMusicTask(frame);
+    }
+
+    step(1);
+    s.land = LookUpStageLand(frame.stage);
+    if (frame.sortQueueCapacity > 0) {
+        // The first entries go to the sorted queue, the rest to the land
+        // manager; no draw distance is written.
+        InitLandAndSortQueue(frame.sortQueueCapacity, s.land);
+        if (frame.sortedLandHeightLights) LandHeightLights = 1;
+    } else {
+        if (frame.drawDistance > 0.0f) s.land->drawDistance = frame.drawDistance;
+        StartLandManagerWithLights(s.land);
+    }
+    if (frame.visibilityPicture != nullptr && frame.visibilityColours != nullptr) {
+        const char* picture = frame.visibilityPicture();
+        int32_t rows = 0;
+        const LandVisibilityColour* colours = frame.visibilityColours(TwoPlayerMode != 0, &rows);
+        if (picture != nullptr && colours != nullptr && rows > 0)
+            s.visibilityLoaded =
+                LandLoadVisibilityMap(picture, colours, rows, &frame.visibilityCell, &frame.visibilityOrigin) != 0;
+    }
+
+    step(2);
+    s.landTexlist = LookUpStageLandTexlist(frame.stage);
+    if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
+    if (frame.objectTextures != nullptr) {
+        // A missing land list ends the object table at its pair.
+        frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
+        LoadTexlistTable(frame.objectTextures, frame.objectGroups);
+    }
+    if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, frame.backgroundGroups);
+    s.texturesLoaded = true;
+
+    step(3);
+    LoadPlacements(frame);
+
+    step(4);
+    LoadStageCameraFiles();
+
+    step(5);
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+
+    step(6);
+    if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
+        SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
+    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
+
+    step(7);
+    // In two-player play the music starter starts the music.
+    if (TwoPlayerMode == 0 || frame.twoPlayerMusicExec == nullptr)
+        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+
+    step(8);
+    if (frame.startPaths != nullptr) frame.startPaths();
+
+    step(9);
+    MakeBackgroundTask(frame);
+
+    step(10);
+    {
+        const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
+        if (zones != nullptr) KillPlayerFallingDownStage(zones);
+    }
+
+    step(11);
+    s.motions = TakeMotionList(frame);
+    InstallStageMotions(s.motions);
+
+    step(12);
+    if (frame.hookSlots != nullptr) FillStageObjectHooks(&s.hooks, frame.hookSlots, frame.hookSlotCount);
+    else FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
+    if (frame.installHooks != nullptr) frame.installHooks();
+
+    step(13);
+    if (frame.fog == StageFogChoice::StartTask) StartFogTask(frame.fogFile, &s.fog);
+    vxFogSettings.enable = 0;
+    ApplyStoredFog();
+
+    step(14);
+    if (frame.objectLightManager) CreateObjLightManager();
+
+    step(15);
+    if (frame.messages != nullptr) LoadStageMessages(frame.messages);
+    if (frame.hintMessages != nullptr) LoadHintMessages(frame.hintMessages);
+    if (frame.hintBoxes != nullptr && HintBoxMessageTable == nullptr)
+        HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
+
+    step(16);
+    if (frame.playerSmoke) {
+        if (GroundEffectTasks[kGroundSmoke][0] == nullptr) StartSmoke(0);
+        if (TwoPlayerMode != 0 && GroundEffectTasks[kGroundSmoke][1] == nullptr) StartSmoke(1);
+    }
+
+    step(17);
+    InstallStageHookTable();
+
+    step(18);
+    LoadStageSoundBank(frame.bank != nullptr ? frame.bank() : nullptr, frame.seTable);
+    if (frame.extras != nullptr) frame.extras();
+    s.built = true;
+    return true;
+}
+
+void RunFirstStagesFree(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    auto step = [&](int n) { Step(frame, "free", n, kFirstStagesFreeNames[n - 1]); };
+
+    if (frame.hintBoxes != nullptr) {
+        step(1);
+        FreeHintBoxMessages();
+    }
+
+    step(2);
+    FreeStageMessages();
+    if (frame.hintMessages != nullptr) FreeHintMessages();
+
+    step(3);
+    ResetFog();
+    vxFogSettings.enable = 0;
+    ApplyStoredFog();
+
+    step(4);
+    ReleaseStageObjectHooks(&s.hooks);
+    if (frame.releaseHooks != nullptr) frame.releaseHooks();
+
+    step(5);
+    FreeParticleCoreTask();
+
+    step(6);
+    ReleaseFrameTextures(frame);
+
+    step(7);
+    FreePlacements();
+
+    step(8);
+    // The land manager's destructor frees the visibility map with the land.
+    if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
+    LandManagerTask = nullptr;
+    s.visibilityLoaded = false;
+
+    step(9);
+    EndStagePlayerMotions();
+
+    step(10);
+    ReleaseStageMotions(s.motions);
+    if (frame.ownFree != nullptr) frame.ownFree();
+    s.motions = nullptr;
+    s.built = false;
+    s.land = nullptr;
+    s.landTexlist = nullptr;
+}
+
 // The light file's "_gc.bin" form (the name up to its first '.'), loaded only
 // when it can be read.
 void LoadStageLightsIfPresent(const char* file) {
@@ -378,11 +560,15 @@ std::string FogTwinName(const char* file) {
 }  // namespace
 
 const char* StageInitStepName(int step, StageFrameOrder order) {
+    if (order == StageFrameOrder::FirstStages)
+        return step >= 0 && step <= kFirstStagesLastInitStep ? kFirstStagesInitNames[step] : "";
     if (order == StageFrameOrder::Module)
         return step >= 1 && step <= kModuleInitSteps ? kModuleInitNames[step - 1] : "";
     return step >= 1 && step <= kStageInitSteps ? kInitNames[step - 1] : "";
 }
 const char* StageFreeStepName(int step, StageFrameOrder order) {
+    if (order == StageFrameOrder::FirstStages)
+        return step >= 1 && step <= kFirstStagesFreeSteps ? kFirstStagesFreeNames[step - 1] : "";
     if (order == StageFrameOrder::Module)
         return step >= 1 && step <= kModuleFreeSteps ? kModuleFreeNames[step - 1] : "";
     return step >= 1 && step <= kStageFreeSteps ? kFreeNames[step - 1] : "";
@@ -415,6 +601,7 @@ bool StageFrameCanBuild(const StageFrame& frame) {
 
 bool RunStageInit(const StageFrame& frame) {
     if (frame.order == StageFrameOrder::Module) return RunModuleInit(frame);
+    if (frame.order == StageFrameOrder::FirstStages) return RunFirstStagesInit(frame);
     if (!frame.runWithoutLand && !StageFrameCanBuild(frame)) return false;
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
@@ -550,6 +737,10 @@ void RunStageFree() {
     const StageFrame& frame = *s.frame;
     if (frame.order == StageFrameOrder::Module) {
         RunModuleFree(frame);
+        return;
+    }
+    if (frame.order == StageFrameOrder::FirstStages) {
+        RunFirstStagesFree(frame);
         return;
     }
 

@@ -24,6 +24,20 @@
 // object lights, fog, object hooks, particles, texture lists, placements,
 // land, the players' poses, stage motions). They start without their land or
 // any other data-module symbol: what is missing is simply not made.
+//
+// The modules of stages 3 to 9 run it in the first stages' order
+// (StageFrameOrder::FirstStages), numbered as their steps are: 0 the
+// two-player music starter (only where the stage has one), 1 land (the sorted
+// queue with its height-chosen point lights and the visibility map, or the
+// mesh land lit by point lights), 2 texture lists, 3 placements, 4 cameras,
+// 5 particles, 6 lights, 7 music (one-player play only: set and played), 8
+// paths, 9 background, 10 death zones, 11 stage motions, 12 object hooks (the
+// frame's slots), 13 fog (its task, then off), 14 object lights, 15 messages,
+// 16 the players' smoke, 17 stage hooks, 18 sound bank; and ten free steps: 1
+// hint-box texts (only where the stage has them), 2 messages, 3 fog, 4 object
+// hooks, 5 particles, 6 texture lists, 7 placements, 8 land (the land
+// manager's destructor frees the visibility map), 9 the players' motions, 10
+// stage motions. Without its land table such a stage is not built.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,9 +57,10 @@ struct DeathZoneEntry;
 struct SeTable;
 struct StageLight;
 
-// The frame's step order: the skeleton's (21 init steps, 11 free steps) or the
-// later stage modules' (19 and 10).
-enum class StageFrameOrder : uint8_t { Skeleton, Module };
+// The frame's step order: the skeleton's (21 init steps, 11 free steps), the
+// later stage modules' (19 and 10) or the first stages' (steps 0 to 18, and
+// 10).
+enum class StageFrameOrder : uint8_t { Skeleton, Module, FirstStages };
 
 // The music step of the Skeleton order: the demo's or the stage's track
 // requested after the fade-in (StartStageMusic), or the stage's track set and
@@ -154,6 +169,15 @@ struct StageFrame {
     void (*bindTextures)(VxTexlist* landTexlist);
     StageMusicChoice music;
     TaskCallback backgroundRelease;
+
+    // FirstStages order choices: the common object hook slots filled when
+    // empty (null: the frame's pair, the ring scatter and the item panel), the
+    // sorted land's point lights chosen by each entry's height range, and the
+    // players' smoke tasks (player 1's in two-player play).
+    const int* hookSlots;
+    int32_t hookSlotCount;
+    bool sortedLandHeightLights;
+    bool playerSmoke;
 };
 
 // What the frame holds while a stage is built.
@@ -196,11 +220,16 @@ bool RunStageInit(const StageFrame& frame);
 // The free's steps in order (nothing when no init built the stage).
 void RunStageFree();
 
-// The names of the steps, 1-based ("Land" is init step 2 in both orders).
+// The names of the steps, 1-based ("Land" is init step 2 in the skeleton's
+// and the modules' orders); the first stages' init steps count from 0.
 constexpr int kStageInitSteps = 21;
 constexpr int kStageFreeSteps = 11;
 constexpr int kModuleInitSteps = 19;
 constexpr int kModuleFreeSteps = 10;
+// The first stages' order: init steps 0 to kFirstStagesLastInitStep, free
+// steps 1 to kFirstStagesFreeSteps.
+constexpr int kFirstStagesLastInitStep = 18;
+constexpr int kFirstStagesFreeSteps = 10;
 const char* StageInitStepName(int step, StageFrameOrder order = StageFrameOrder::Skeleton);
 const char* StageFreeStepName(int step, StageFrameOrder order = StageFrameOrder::Skeleton);
 // The steps run since the log was last cleared: "init <n>" and "free <n>".

@@ -22,6 +22,8 @@
 #include "src/object/o_gemstone.h"
 #include "src/object/o_trail.h"
 #include "src/stagecommon/object_list.h"
+#include "src/stagecommon/scenery_objects.h"
+#include "src/stg05/carts.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
 #include "src/object/objects.h"
@@ -149,7 +151,7 @@ void BuildObjectList() {
         char trimmed[32];
         std::snprintf(trimmed, sizeof trimmed, "%s", r.name);
         for (size_t n = std::strlen(trimmed); n > 0 && trimmed[n - 1] == ' '; --n) trimmed[n - 1] = '\0';
-        gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, FindObjectLoadFunction(trimmed), r.name};
+        gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, FindSceneryOrObjectLoadFunction(trimmed), r.name};
     }
     gObjectList = {kStg05ObjectRows, gRows};
 }
@@ -552,5 +554,19 @@ void Stg05BgDisplay(Task*) {
     vxApplyFog();
 }
 
+namespace {
+
+// The objects of this folder the object lists name: the carts, the turntable
+// and the cart gates.
+const StageObjectLoad kObjectLoads[] = {
+    {"GSTRAIN", &CartLoad},
+    {"TERMINAL", &TerminalLoad},
+    {"GSGATE", &GateLoad},
+};
+
+}  // namespace
+
 // Stage 5's entry in the stage list.
-extern const StageModule Stg05Module = {{"stg05", Stg05Select, NoModeEpilog()}};
+extern const StageModule Stg05Module = {.mode = {"stg05", Stg05Select, NoModeEpilog()},
+                                        .objectLoads = kObjectLoads,
+                                        .objectLoadCount = int32_t(sizeof kObjectLoads / sizeof kObjectLoads[0])};
