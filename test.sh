@@ -29,20 +29,10 @@ if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format 
   echo "== formatting: the files above differ from .clang-format (clang-format -i FILE mends them)"
   status=1
 fi
-for flavour in release sanitize; do
-  set_of_tests=all
-  if ((!full)); then
-    set_of_tests=units
-    [[ $flavour == release ]] && set_of_tests=programs
-  fi
-  # The benchmarks build with --full (scripts/build.sh release builds them too).
-  bench=ON
-  ((full)) || bench=OFF
-  KORVALE_BENCH=$bench KORVALE_TEST_SET=$set_of_tests "$root/scripts/build.sh" "$flavour"
-  echo "== tests: $flavour build ($set_of_tests)"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
-done
-echo "== the 32-bit flavour"
+# The software rasteriser draws in the calling thread: tests run side by side
+# on every processor already, and its own thread pool only adds hand-overs
+# between threads (a third of a whole-program run's system time).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # Whether this kernel starts 32-bit programs: a small one is built and run.
 starts_32bit_programs() {
   local dir answer=1
@@ -53,20 +43,56 @@ starts_32bit_programs() {
   rm -rf "$dir"
   return $answer
 }
-if ((full)) && starts_32bit_programs; then
-  "$root/scripts/build.sh" i386 || status=1
-  # The flavour is built unoptimised for its layout checks: its whole-program
-  # runs, which watch a window in real time, are the optimised builds' part.
-  echo "== tests: i386 build (the whole-program runs are left to the x86-64 builds)"
-  ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure -E program_test || status=1
-else
-  # The game and the files holding layout assertions (the tests' and the
-  # fixture builder's) are built, so every assertion is checked.
-  "$root/scripts/build.sh" i386 korvale korvale_test_layout_checks || status=1
-  if ((full)); then
-    echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
+run_tests() {
+  echo "== tests: $1 build ($2)"
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$1" -j "$jobs" --output-on-failure
+}
+if ((full)); then
+  for flavour in release sanitize; do
+    # The benchmarks build with the release flavour.
+    KORVALE_BENCH=ON KORVALE_TEST_SET=all "$root/scripts/build.sh" "$flavour"
+    run_tests "$flavour" all || status=1
+  done
+  echo "== the 32-bit flavour"
+  if starts_32bit_programs; then
+    "$root/scripts/build.sh" i386 || status=1
+    # The flavour is built unoptimised for its layout checks: its whole-program
+    # runs, which watch a window in real time, are the optimised builds' part.
+    echo "== tests: i386 build (the whole-program runs are left to the x86-64 builds)"
+    ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure -E program_test || status=1
   else
-    echo "== tests: i386 build: the game and the layout checks built; its tests run with test.sh --full"
+    # The game and the files holding layout assertions (the tests' and the
+    # fixture builder's) are built, so every assertion is checked.
+    "$root/scripts/build.sh" i386 korvale korvale_test_layout_checks || status=1
+    echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
   fi
+  exit $status
 fi
+KORVALE_BENCH=OFF KORVALE_TEST_SET=programs "$root/scripts/build.sh" release
+# The whole-program runs keep real time, so they leave processors idle for
+# much of their run: the sanitizer build and the 32-bit flavour's build go on
+# beside them at the lowest priority, taking only what the runs leave.
+logs=$(mktemp -d)
+(
+  nice -n 19 env KORVALE_BENCH=OFF KORVALE_TEST_SET=units "$root/scripts/build.sh" sanitize > "$logs/sanitize" 2>&1 || exit 1
+  # The 32-bit flavour's game and the files holding layout assertions (the
+  # tests' and the fixture builder's) are built, so every assertion is checked.
+  nice -n 19 "$root/scripts/build.sh" i386 korvale korvale_test_layout_checks > "$logs/i386" 2>&1 || exit 2
+) &
+builds=$!
+run_tests release programs || status=1
+built=0
+wait $builds || built=$?
+echo "== the sanitizer build"
+cat "$logs/sanitize"
+echo "== the 32-bit flavour"
+[[ -f "$logs/i386" ]] && cat "$logs/i386"
+rm -rf "$logs"
+case $built in
+  0) ;;
+  1) echo "== the sanitizer build failed"; exit 1 ;;
+  *) echo "== the 32-bit flavour's build failed"; status=1 ;;
+esac
+echo "== tests: i386 build: the game and the layout checks built; its tests run with test.sh --full"
+run_tests sanitize units || status=1
 exit $status

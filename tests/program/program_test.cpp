@@ -656,11 +656,13 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
     return run;
 }
 
-// The display runs that wait for a screen: 3000 frames paced at 60 a second, so
+// The display runs that wait for a screen: 1200 frames paced at 60 a second, so
 // each screen stays up for its real time however busy the machine is (unpaced,
-// a screen can pass between two shots).
-const std::vector<Env> kPacedDisplayRun = {{"KORVALE_FRAMES", "3000"}, {"KORVALE_PACE", "1"}};
-// Seconds a paced display run may take to end: its 3,000 frames take 50 s at
+// a screen can pass between two shots). The screens they wait for come within
+// the first 10 s; the run then ends by itself at its frame limit.
+constexpr const char* kPacedDisplayFrames = "1200";
+const std::vector<Env> kPacedDisplayRun = {{"KORVALE_FRAMES", kPacedDisplayFrames}, {"KORVALE_PACE", "1"}};
+// Seconds a paced display run may take to end: its 1,200 frames take 20 s at
 // full speed, and a machine busy with other work draws them more slowly.
 constexpr int kPacedDisplayWait = 360;
 
@@ -739,7 +741,7 @@ StageView LookAtStage(const Screenshot& shot) {
 // frees the stage and leaves no game block.
 //
 // The run is paced at 60 frames a second, so the stage stays on the screen for
-// most of its 50 seconds however fast or loaded the machine is; an unpaced run
+// most of its 20 seconds however fast or loaded the machine is; an unpaced run
 // can end before a shot is read on a fast one and outlast the wait on a slow one.
 TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
@@ -749,13 +751,13 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
-    const DisplayRun run =
-        ShootUnderDisplay(x, game_, runtime_, "mode:stg00",
-                          {{"KORVALE_FRAMES", "3000"}, {"KORVALE_PACE", "1"}, {"KORVALE_EXIT_REPORT", "1"}}, &c,
-                          [](const Screenshot& shot) {
-                              const StageView v = LookAtStage(shot);
-                              return v.box > 2000 && v.greyShare > 0.8;
-                          });
+    const DisplayRun run = ShootUnderDisplay(
+        x, game_, runtime_, "mode:stg00",
+        {{"KORVALE_FRAMES", kPacedDisplayFrames}, {"KORVALE_PACE", "1"}, {"KORVALE_EXIT_REPORT", "1"}}, &c,
+        [](const Screenshot& shot) {
+            const StageView v = LookAtStage(shot);
+            return v.box > 2000 && v.greyShare > 0.8;
+        });
     ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
     const StageView v = LookAtStage(run.shot);
     EXPECT_TRUE(run.accepted) << "box " << v.box << " pixels, grey share " << v.greyShare
@@ -764,13 +766,14 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
         EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
     }
     if (!run.ended) {
-        // 50 seconds of frames at the most, with room for a loaded machine's slower ones.
+        // 20 seconds of frames at the most, with room for a loaded machine's slower ones.
         ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     } else {
         ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadAll(c.err);
     }
     const std::string out = ReadAll(c.out);
-    EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
+    EXPECT_EQ(out.rfind(std::string("window=1 frames=") + kPacedDisplayFrames + " blocks=0 ", 0), 0u)
+        << out << ReadAll(c.err);
 }
 
 // (The runs below last long enough for their shots: a display that ends while a
