@@ -10,84 +10,20 @@
 //                         frames of the demo's first 900 steps, each a logic
 //                         step and a display pass off-screen (640 x 480):
 //                         frames/s
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-
-#include "bench/stage_bench_session.h"
-#include "port/qtx_datadll.h"
-#include "port/render/vertex_stream.h"
-#include "src/kernel/sequence.h"
-#include "src/kernel/stage_session.h"
-#include "src/kernel/task.h"
+#include "bench/stage_demo_bench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kLogicSteps = 6000;
-constexpr int kDisplayedFrames = 900;
-
-// The off-screen scene with the sample tree written into its folder and the
-// data module loaded.
+// The scene in this benchmark's own folder.
 bool Scene() {
-    static const bool ready = [] {
-        static char dir[] = "/tmp/korvale-stage6-bench-XXXXXX";
-        if (!stagebench::StartSampleTreeScene(dir)) return false;
-        CurrentViewportIndex = 0;
-        ActiveViewportCount = 1;
-        return LoadDataModule() == 1;
-    }();
-    return ready;
+    static char dir[] = "/tmp/korvale-stage6-bench-XXXXXX";
+    return stagebench::DemoScene(dir);
 }
 
-// Enters the stage in demo playback with the hero; false when it cannot.
-bool StartStage(const char* mode, int16_t stage) {
-    stagebench::EnterStageMode(mode, stage, true, false);
-    PrepareGameSequence();
-    if (!LoadStageMode()) return false;
-    InitStageMode();
-    StartStageMode();
-    return true;
-}
-
-void LogicSteps(benchmark::State& state, const char* mode, int16_t stage) {
-    if (!Scene()) return state.SkipWithError("no off-screen device or sample tree");
-    double seconds = 0;
-    int64_t steps = 0;
-    for (auto _ : state) {
-        if (!StartStage(mode, stage)) return state.SkipWithError("the stage does not load");
-        const auto a = Clock::now();
-        for (int i = 0; i < kLogicSteps; ++i) stagebench::LogicStep();
-        seconds += std::chrono::duration<double>(Clock::now() - a).count();
-        steps += kLogicSteps;
-        stagebench::LeaveStage();
-    }
-    state.counters["steps_per_s"] = seconds > 0 ? double(steps) / seconds : 0.0;
-}
-
-void Frames(benchmark::State& state, const char* mode, int16_t stage) {
-    if (!Scene()) return state.SkipWithError("no off-screen device or sample tree");
-    double seconds = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        if (!StartStage(mode, stage)) return state.SkipWithError("the stage does not load");
-        const auto a = Clock::now();
-        for (int i = 0; i < kDisplayedFrames; ++i) {
-            stagebench::LogicStep();
-            DisplayAllTasks();
-            vxResetVertexStream();
-        }
-        seconds += std::chrono::duration<double>(Clock::now() - a).count();
-        frames += kDisplayedFrames;
-        stagebench::LeaveStage();
-    }
-    state.counters["frames_per_s"] = seconds > 0 ? double(frames) / seconds : 0.0;
-}
-
-void BM_Stage6LogicSteps(benchmark::State& state) { LogicSteps(state, "stg06", 6); }
-void BM_Stage5LogicSteps(benchmark::State& state) { LogicSteps(state, "stg05", 5); }
-void BM_Stage6Frames(benchmark::State& state) { Frames(state, "stg06", 6); }
-void BM_Stage5Frames(benchmark::State& state) { Frames(state, "stg05", 5); }
+void BM_Stage6LogicSteps(benchmark::State& state) { stagebench::DemoLogicSteps(state, Scene(), "stg06", 6); }
+void BM_Stage5LogicSteps(benchmark::State& state) { stagebench::DemoLogicSteps(state, Scene(), "stg05", 5); }
+void BM_Stage6Frames(benchmark::State& state) { stagebench::DemoFrames(state, Scene(), "stg06", 6); }
+void BM_Stage5Frames(benchmark::State& state) { stagebench::DemoFrames(state, Scene(), "stg05", 5); }
 BENCHMARK(BM_Stage6LogicSteps)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Stage5LogicSteps)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Stage6Frames)->Unit(benchmark::kSecond)->Iterations(1);

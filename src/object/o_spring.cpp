@@ -339,25 +339,8 @@ int32_t Ceiling(float v) { return crt::FloatToInt(std::ceil(v)); }
 // (said once): the arrows then stand still.
 const KeyAnimation* ArrowAnimation(CommonObjectData which, const VxChunkModel* model) {
     const auto* a = static_cast<const KeyAnimation*>(FindCommonObjectData(which, sizeof(KeyAnimation)));
-    bool sound = a != nullptr && model != nullptr && model->plist != nullptr && a->patterns == nullptr &&
-                 (a->mode & kKeyAnimScroll) != 0 && a->keys != nullptr && InsideDataModule(a->keys.get(), 4);
-    if (sound) {
-        const int16_t* p = a->keys.get();
-        const int32_t groups = p[0], keys = p[1];
-        sound = groups >= 0 && groups <= 4096 && keys >= 1 && keys <= 4096;
-        p += 2;
-        for (int32_t g = 0; sound && g < groups; ++g) {
-            if (!InsideDataModule(p, 4)) {
-                sound = false;
-                break;
-            }
-            const int32_t first = p[0], n = p[1];
-            sound = first >= 0 && n >= 0 && n <= 4096 &&
-                    InsideDataModule(p + 2, size_t(2) * size_t(keys) * size_t(n) * sizeof(int16_t)) &&
-                    InsideDataModule(model->plist.get() + first, size_t(3) * size_t(n) * sizeof(int16_t));
-            p += 2 + size_t(2) * size_t(keys) * size_t(n);
-        }
-    }
+    const bool sound = a != nullptr && model != nullptr && a->patterns == nullptr && (a->mode & kKeyAnimScroll) != 0 &&
+                       KeyTableFitsModel(a, model);
     if (!sound) {
         static bool said = false;
         if (a != nullptr)
@@ -400,6 +383,24 @@ float RampRadius(const Task* task) {
 }
 
 }  // namespace
+
+bool KeyTableFitsModel(const KeyAnimation* a, const VxChunkModel* model) {
+    if (a->keys == nullptr || model->plist == nullptr || !InsideDataModule(a->keys.get(), 4)) return false;
+    const int16_t* p = a->keys.get();
+    const int32_t groups = p[0], keys = p[1];
+    if (groups < 0 || groups > 4096 || keys < 1 || keys > 4096) return false;
+    p += 2;
+    for (int32_t g = 0; g < groups; ++g) {
+        if (!InsideDataModule(p, 4)) return false;
+        const int32_t first = p[0], n = p[1];
+        if (first < 0 || n < 0 || n > 4096 ||
+            !InsideDataModule(p + 2, size_t(2) * size_t(keys) * size_t(n) * sizeof(int16_t)) ||
+            !InsideDataModule(model->plist.get() + first, size_t(3) * size_t(n) * sizeof(int16_t)))
+            return false;
+        p += 2 + size_t(2) * size_t(keys) * size_t(n);
+    }
+    return true;
+}
 
 // ---- Springs ----
 

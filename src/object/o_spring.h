@@ -28,6 +28,9 @@
 #include "platform/layout.h"
 #include "src/kernel/task.h"
 
+struct KeyAnimation;
+struct VxChunkModel;
+
 constexpr uint8_t kSpringStart = 0, kSpringWaiting = 1, kSpringLaunching = 2, kSpringGone = 3;
 constexpr int32_t kSpringSound = 0x1000;
 constexpr int32_t kDashPanelSound = 0x1003;
@@ -97,3 +100,10 @@ int32_t DashPanelCooldown(const Task* task);
 int32_t BigJumpPushTimer(const Task* task, int32_t player);
 struct LandObjectNode;
 LandObjectNode* BigJumpLandObject(const Task* task);
+
+// Whether a texture scroll's key table fits the data module and its model: the
+// table's header, every group's header and keys inside the module (at most 4096
+// groups, keys and vertices a group), and the strip entries each group names
+// inside the model's polygon data. The animation record itself is the
+// caller's to check; a table or polygon data that is not there does not fit.
+bool KeyTableFitsModel(const KeyAnimation* a, const VxChunkModel* model);

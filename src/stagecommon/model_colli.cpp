@@ -25,33 +25,6 @@ ModelColliWork* WorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<ModelColliWork*>(task->velocityWork) : nullptr;
 }
 
-float RangeOf(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
-
-// The placement's matrix: translated to the position, turned about z, y, x.
-void PlacementMatrix(const ObjectWork* o, VxMatrix* m) {
-    vxIdentityMatrix(m);
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->ang.z != 0) vxRotateZ(m, o->ang.z);
-    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    if (o->ang.x != 0) vxRotateX(m, o->ang.x);
-}
-
-// The current matrix turned the same way.
-void ApplyPlacement(const ObjectWork* o) {
-    VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->ang.z != 0) vxRotateZ(m, o->ang.z);
-    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    if (o->ang.x != 0) vxRotateX(m, o->ang.x);
-}
-
-float CopyRadius(const VxObject* copy) {
-    const LandCollisionModel* model = LandModelOf(copy);
-    return model != nullptr ? model->radius : 0.0f;
-}
-
 void Draw(Task* task, bool viewportTest, bool landStyle) {
     if (viewportTest && ObjectLevelsHidden()) return;
     ModelColliWork* w = WorkOf(task);
@@ -59,7 +32,7 @@ void Draw(Task* task, bool viewportTest, bool landStyle) {
     if (w == nullptr || o == nullptr) return;
     if (w->texlist != nullptr) vxSetTexlist(w->texlist);
     if (vxPushMatrix() == 0) return;
-    ApplyPlacement(o);
+    SceneryPlaceZYX(vxCurrentMatrix(), o);
     if (landStyle) VxDrawFlags |= kDrawControl;
     if (w->drawModel != nullptr) epDrawModel(w->drawModel);
     else if (w->plain != 0) DrawSceneryPlainBox(kPlainHalf);
@@ -94,8 +67,10 @@ void ModelColliPlaceCopy(const Task* task, const VxObject* source, VxObject* cop
     copy->ang[0] = o->ang.x;
     copy->ang[1] = o->ang.y;
     copy->ang[2] = o->ang.z;
+    // The placement's matrix: translated to the position, turned about z, y, x.
     VxMatrix m;
-    PlacementMatrix(o, &m);
+    vxIdentityMatrix(&m);
+    SceneryPlaceZYX(&m, o);
     const VxVector local = {source->pos[0], source->pos[1], source->pos[2]};
     VxVector world;
     vxTransformPoint(&m, &world, &local);
@@ -109,9 +84,7 @@ void ModelColliPlaceCopy(const Task* task, const VxObject* source, VxObject* cop
     VxMatrix at;
     vxIdentityMatrix(&at);
     vxTranslate(&at, world.x, world.y, world.z);
-    if (o->ang.z != 0) vxRotateZ(&at, o->ang.z);
-    if (o->ang.y != 0) vxRotateY(&at, o->ang.y);
-    if (o->ang.x != 0) vxRotateX(&at, o->ang.x);
+    SceneryTurnZYX(&at, o->ang);
     VxVector out;
     vxTransformPoint(&at, &out, &c);
     centre[0] = out.x;
@@ -122,37 +95,47 @@ void ModelColliPlaceCopy(const Task* task, const VxObject* source, VxObject* cop
 void ModelColliInit(Task* task, const VxObject* collision, VxTexlist* texlist, VxMeshModel* drawModel,
                     ModelColliDisplay display) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (task->objectWork->nextAction == 0 && CheckRangeOut(task, RangeOf(task)) != 0) return;
-    auto* w = static_cast<ModelColliWork*>(CallocTagged(1, sizeof(ModelColliWork), __FILE__, __LINE__));
+    if (task->objectWork->nextAction == 0 && SceneryRangeOut(task)) return;
+    ModelColliWork* w = ModelColliAttach(task, texlist, drawModel);
     if (w == nullptr) return;
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
-    w->texlist = texlist;
-    w->drawModel = drawModel;
     w->display = uint8_t(display);
     w->removable = display != ModelColliDisplay::kStage6 ? 1 : 0;
     if (drawModel != nullptr) InstallDisplay(task, display);
     task->exec = &ModelColliExec;
     task->destructor = &ModelColliDestructor;
+    ModelColliEnter(task, w, collision, 0);
+}
+
+ModelColliWork* ModelColliAttach(Task* task, VxTexlist* texlist, VxMeshModel* drawModel) {
+    auto* w = static_cast<ModelColliWork*>(SceneryAttachWork(task, sizeof(ModelColliWork), __FILE__, __LINE__));
+    if (w == nullptr) return nullptr;
+    w->texlist = texlist;
+    w->drawModel = drawModel;
+    return w;
+}
+
+void ModelColliEnter(Task* task, ModelColliWork* w, const VxObject* collision, uint32_t extraBits) {
     if (collision == nullptr) return;
     ModelColliPlaceCopy(task, collision, &w->copy, w->centre);
     if (w->copy.model == nullptr) return;
-    const uint32_t attribute = ModelColliSizeAttribute(CopyRadius(&w->copy) + kNearMargin, kSolidBit);
+    const uint32_t attribute =
+        ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kNearMargin, kSolidBit | extraBits);
     // A full list leaves the object drawn but not solid.
     w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
+}
+
+void ModelColliMarkNear(ObjectWork* o, const ModelColliWork* w) {
+    const VxVector centre = {w->centre[0], w->centre[1], w->centre[2]};
+    SceneryMarkNear(o, &w->copy, centre, kNearMargin);
 }
 
 void ModelColliExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     ObjectWork* o = task->objectWork;
-    if (o->nextAction == 0 && CheckRangeOut(task, RangeOf(task)) != 0) return;
+    if (o->nextAction == 0 && SceneryRangeOut(task)) return;
     ModelColliWork* w = WorkOf(task);
     if (w == nullptr) return;
-    if (w->copy.model != nullptr) {
-        const VxVector centre = {w->centre[0], w->centre[1], w->centre[2]};
-        if (IsPlayerNearPoint(&centre, CopyRadius(&w->copy) + kNearMargin) != 0) o->flags |= kNearFlag;
-        else o->flags &= uint16_t(~kNearFlag);
-    }
+    ModelColliMarkNear(o, w);
     // Another object asks a stage 7 model object to go: it leaves with its
     // land collision.
     if (w->removable != 0 && task->spare[1] != 0) {
@@ -166,8 +149,7 @@ void ModelColliExec(Task* task) {
 void ModelColliDestructor(Task* task) {
     ModelColliWork* w = WorkOf(task);
     if (w == nullptr) return;
-    if (w->copy.model != nullptr) RemoveDynamicCollision(task, &w->copy);
-    FreeTaskWorkSlot(task, &task->velocityWork);
+    SceneryDropCopy(task, &w->copy);
 }
 
 void ModelColliShowPlainBox(Task* task) {
@@ -186,7 +168,7 @@ namespace {
 void LoadModelObject(Task* task, SceneryItem solid, SceneryItem model, ModelColliDisplay display) {
     if (task == nullptr || task->objectWork == nullptr) return;
     // Out of range the loader stops before looking anything up.
-    if (task->objectWork->nextAction == 0 && CheckRangeOut(task, RangeOf(task)) != 0) return;
+    if (task->objectWork->nextAction == 0 && SceneryRangeOut(task)) return;
     VxMeshModel* drawModel = SceneryMesh(model);
     ModelColliInit(task, ScenerySolid(solid), SceneryTexlist(), drawModel, display);
     if (drawModel == nullptr) ModelColliShowPlainBox(task);

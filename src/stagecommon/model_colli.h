@@ -59,6 +59,20 @@ void ModelColliInit(Task* task, const VxObject* collision, VxTexlist* texlist, V
                     ModelColliDisplay display);
 void ModelColliExec(Task* task);
 void ModelColliDestructor(Task* task);
+// The set-up's parts that model objects and wall pieces share. Attach: a
+// cleared record in the velocity-work slot (what the slot held is freed)
+// holding the texture list and draw model; null without memory, the task
+// untouched. Enter: places a copy of `collision` and enters it into the
+// dynamic collision list, its attribute from the copy's radius and the near
+// margin with bit 0 (solid) and `extraBits`; nothing is entered for a null or
+// model-less `collision`, and a full list leaves the object drawn but not
+// solid.
+ModelColliWork* ModelColliAttach(Task* task, VxTexlist* texlist, VxMeshModel* drawModel);
+void ModelColliEnter(Task* task, ModelColliWork* w, const VxObject* collision, uint32_t extraBits);
+// The execs' nearness test: flag 0x100 set while a player is within the
+// copy's radius and the near margin of the model's centre, cleared otherwise
+// (untouched without an entered copy model).
+void ModelColliMarkNear(ObjectWork* o, const ModelColliWork* w);
 void ModelColliDisplayStage6(Task* task);
 void ModelColliDisplayLandStyle(Task* task);
 void ModelColliDisplayPlain(Task* task);

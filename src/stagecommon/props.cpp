@@ -284,17 +284,8 @@ void SwayPropDisplay(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     const ObjectWork* o = task->objectWork;
     auto* model = reinterpret_cast<VxMeshModel*>(task->spare[0]);
-    if (task->auxWork != nullptr) vxSetTexlist(reinterpret_cast<VxTexlist*>(task->auxWork));
-    if (vxPushMatrix() == 0) return;
-    VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->nextAction != 0) {
-        if (o->ang.z != 0) vxRotateZ(m, o->ang.z);
-        if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-        if (o->ang.x != 0) vxRotateX(m, o->ang.x);
-    } else if (o->ang.y != 0) {
-        vxRotateY(m, o->ang.y);
-    }
+    VxMatrix* m = BeginStaticModelDraw(task);
+    if (m == nullptr) return;
     VxVector scale;
     if (SwayPropPulseScale(o->action, uint32_t(o->spare) + StageFrameCounter, PropSwayOffset(task), &scale))
         vxScale(m, scale.x, scale.y, scale.z);

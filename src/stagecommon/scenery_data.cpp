@@ -4,18 +4,26 @@
 #include <string>
 
 #include "port/vx_chunk.h"
+#include "port/vx_math.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/memory.h"
 #include "src/kernel/say_once.h"
 #include "src/kernel/stage_data.h"
+#include "src/kernel/task.h"
 #include "src/land/land.h"
 #include "src/object/crash3d.h"
 #include "src/object/plain_box.h"
+#include "src/object/set.h"
+#include "src/player/player_service.h"
 #include "src/stagecommon/stage_land.h"
 
 namespace {
+
+// The object flag that switches a dynamic collision entry on.
+constexpr uint16_t kSceneryNearFlag = 0x100;
 
 constexpr const char* kItemNames[kSceneryItemCount] = {
     "Texlist",        "MoasibaSolid",    "MoasibaModel",   "RailObjASolid",  "RailObjAModel", "MiFrameSolid",
@@ -151,3 +159,65 @@ float SceneryFloat(SceneryItem item, float fallback) {
 }
 
 void DrawSceneryPlainBox(float half) { DrawCarBox(half, half, half, kSceneryPlainColour, 0xFFFFFFFFu); }
+
+float SceneryRangeSquared(const Task* task) {
+    return task != nullptr && task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
+}
+
+bool SceneryRangeOut(Task* task) { return CheckRangeOut(task, SceneryRangeSquared(task)) != 0; }
+
+float SceneryCopyRadius(const VxObject* copy) {
+    const LandCollisionModel* model = LandModelOf(copy);
+    return model != nullptr ? model->radius : 0.0f;
+}
+
+void SceneryTurnZYX(VxMatrix* m, const VxAngle3& angles) {
+    if (angles.z != 0) vxRotateZ(m, angles.z);
+    if (angles.y != 0) vxRotateY(m, angles.y);
+    if (angles.x != 0) vxRotateX(m, angles.x);
+}
+
+void SceneryPlaceZYX(VxMatrix* m, const ObjectWork* o) {
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    SceneryTurnZYX(m, o->ang);
+}
+
+bool SceneryPushYaw(const ObjectWork* o) {
+    if (o == nullptr || vxPushMatrix() == 0) return false;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
+    return true;
+}
+
+void* SceneryAttachWork(Task* task, uint32_t bytes, const char* file, int32_t line) {
+    void* w = CallocTagged(1, bytes, file, line);
+    if (w == nullptr) return nullptr;
+    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
+    task->velocityWork = static_cast<PlayerVelocityWork*>(w);
+    return w;
+}
+
+void SceneryUprightCopy(const VxObject* source, VxObject* copy, const ObjectWork* o, int32_t angleZ) {
+    *copy = *source;
+    copy->flags = source->flags & ~3u;
+    copy->child = nullptr;
+    copy->sibling = nullptr;
+    copy->pos[0] = o->pos.x;
+    copy->pos[1] = o->pos.y;
+    copy->pos[2] = o->pos.z;
+    copy->ang[0] = 0;
+    copy->ang[1] = o->ang.y;
+    copy->ang[2] = angleZ;
+}
+
+void SceneryMarkNear(ObjectWork* o, const VxObject* copy, const VxVector& at, float margin) {
+    if (copy->model == nullptr) return;
+    if (IsPlayerNearPoint(&at, SceneryCopyRadius(copy) + margin) != 0) o->flags |= kSceneryNearFlag;
+    else o->flags &= uint16_t(~kSceneryNearFlag);
+}
+
+void SceneryDropCopy(Task* task, VxObject* copy) {
+    if (copy->model != nullptr) RemoveDynamicCollision(task, copy);
+    FreeTaskWorkSlot(task, &task->velocityWork);
+}

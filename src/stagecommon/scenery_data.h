@@ -10,7 +10,12 @@ struct VxObject;
 struct VxMeshModel;
 struct VxChunkModel;
 struct VxTexlist;
+struct VxMatrix;
+struct VxAngle3;
 struct CrashPiece;
+struct Task;
+struct ObjectWork;
+struct VxVector;
 
 enum class SceneryItem : uint8_t {
     // The stage's texture list of these objects (VxTexlist).
@@ -104,3 +109,37 @@ extern const void* SceneryDataOverride[kSceneryItemCount];
 // y = 0 to 2 x half, in the scenery's plain colour.
 constexpr uint32_t kSceneryPlainColour = 0xFF907858u;
 void DrawSceneryPlainBox(float half);
+
+// ---- Helpers the scenery objects share ----
+
+// The squared distance beyond which a placed object goes: its slot's, or the
+// placement's default for a task without a slot (and for no task).
+float SceneryRangeSquared(const Task* task);
+// Whether the task is out of that range (CheckRangeOut: it is then told to go).
+bool SceneryRangeOut(Task* task);
+// The bounding radius of a placed collision object's land collision model, 0
+// without one.
+float SceneryCopyRadius(const VxObject* copy);
+// Turns m about z, y and x by the angles, each zero angle skipped.
+void SceneryTurnZYX(VxMatrix* m, const VxAngle3& angles);
+// Translates m to the object's position and turns it by the object's angles
+// about z, y and x (the placement's matrix).
+void SceneryPlaceZYX(VxMatrix* m, const ObjectWork* o);
+// Pushes the matrix, translated to the object and turned about y alone;
+// false (nothing pushed) without the object or with the stack full.
+bool SceneryPushYaw(const ObjectWork* o);
+// A cleared record of `bytes` in the task's velocity-work slot, whatever the
+// slot held freed first; null without memory (the task untouched). The block
+// is tagged with the caller's file and line.
+void* SceneryAttachWork(Task* task, uint32_t bytes, const char* file, int32_t line);
+// A copy of the collision object `source` standing at the object's position:
+// flag bits 0 and 1 cleared, no child or sibling, angles (0, the object's y,
+// `angleZ`).
+void SceneryUprightCopy(const VxObject* source, VxObject* copy, const ObjectWork* o, int32_t angleZ);
+// Flag 0x100 of the object set while a player is within the copy's radius
+// and `margin` of `at`, cleared otherwise; untouched when the copy has no
+// model (it never entered the dynamic collision list).
+void SceneryMarkNear(ObjectWork* o, const VxObject* copy, const VxVector& at, float margin);
+// The destructors' part: the copy's dynamic entry removed (when it has a
+// model) and the velocity-work record freed.
+void SceneryDropCopy(Task* task, VxObject* copy);

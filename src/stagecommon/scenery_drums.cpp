@@ -26,7 +26,6 @@ namespace {
 
 constexpr float kNearMargin = 15.0f;
 constexpr uint32_t kSpinnerBits = 0x81u;  // solid, moving-object mark
-constexpr uint16_t kNearFlag = 0x100;
 constexpr uint16_t kAnyHitFlag = 0x4;
 constexpr float kSpinnerPlainHalf = 8.0f;
 constexpr float kDrumPlainHalf = 5.0f;
@@ -36,18 +35,8 @@ constexpr int32_t kSignalChannelMask = 31;
 
 float Rand() { return float(crt::rand()) / 32768.0f; }
 
-float RangeOf(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
-bool RangeOut(Task* task) { return CheckRangeOut(task, RangeOf(task)) != 0; }
-
 SpinnerWork* SpinnerOf(const Task* task) { return reinterpret_cast<SpinnerWork*>(task->velocityWork); }
 DrumWork* DrumOf(const Task* task) { return reinterpret_cast<DrumWork*>(task->velocityWork); }
-
-float CopyRadius(const VxObject* copy) {
-    const LandCollisionModel* model = LandModelOf(copy);
-    return model != nullptr ? model->radius : 0.0f;
-}
 
 // The drums' shapes: one cylinder, and the shed's sphere.
 const CollisionShape kDrumShape = {0, kShapeCylinder, 0x77, 0x20, 0x400, {0.0f, 9.0f, 0.0f}, 5.0f, 9.0f, 0.0f, 0, 0, 0};
@@ -81,11 +70,9 @@ bool AnyHit(const Task* task) {
 }
 
 void LoadDrumKind(Task* task, bool shed) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
-    auto* w = static_cast<DrumWork*>(CallocTagged(1, sizeof(DrumWork), __FILE__, __LINE__));
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
+    auto* w = static_cast<DrumWork*>(SceneryAttachWork(task, sizeof(DrumWork), __FILE__, __LINE__));
     if (w == nullptr) return;
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     ObjectWork* o = task->objectWork;
     task->display = &DrumDisplay;
     task->exec = &DrumExec;
@@ -112,12 +99,10 @@ uint16_t SpinnerAngle(const Task* task) {
 }
 
 void SpinnerLoad(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
-    auto* w = static_cast<SpinnerWork*>(CallocTagged(1, sizeof(SpinnerWork), __FILE__, __LINE__));
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
+    auto* w = static_cast<SpinnerWork*>(SceneryAttachWork(task, sizeof(SpinnerWork), __FILE__, __LINE__));
     if (w == nullptr) return;
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
-    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     ObjectWork* o = task->objectWork;
     task->display = &SpinnerDisplay;
     task->exec = &SpinnerExec;
@@ -131,31 +116,19 @@ void SpinnerLoad(Task* task) {
     w->turn = SceneryMeshNode(SceneryItem::SpinnerTurn);
     const VxObject* solid = ScenerySolid(SceneryItem::SpinnerSolid);
     if (solid == nullptr) return;
-    w->copy = *solid;
-    w->copy.flags = solid->flags & ~3u;
-    w->copy.child = nullptr;
-    w->copy.sibling = nullptr;
-    w->copy.pos[0] = o->pos.x;
-    w->copy.pos[1] = o->pos.y;
-    w->copy.pos[2] = o->pos.z;
-    w->copy.ang[0] = 0;
-    w->copy.ang[1] = o->ang.y;
-    w->copy.ang[2] = o->ang.z;
-    const uint32_t attribute = ModelColliSizeAttribute(CopyRadius(&w->copy) + kNearMargin, kSpinnerBits);
+    SceneryUprightCopy(solid, &w->copy, o, o->ang.z);
+    const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kNearMargin, kSpinnerBits);
     w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
 }
 
 void SpinnerExec(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     SpinnerWork* w = SpinnerOf(task);
     if (w == nullptr) return;
     ObjectWork* o = task->objectWork;
     if (w->holdsInTimeStop == 0 || TimeStopMask == 0) o->spare = uint16_t(o->spare + uint32_t(SpinnerSpeed(task)));
-    if (w->copy.model != nullptr) {
-        const VxVector at = {w->copy.pos[0], w->copy.pos[1], w->copy.pos[2]};
-        if (IsPlayerNearPoint(&at, CopyRadius(&w->copy) + kNearMargin) != 0) o->flags |= kNearFlag;
-        else o->flags &= uint16_t(~kNearFlag);
-    }
+    const VxVector at = {w->copy.pos[0], w->copy.pos[1], w->copy.pos[2]};
+    SceneryMarkNear(o, &w->copy, at, kNearMargin);
 }
 
 void SpinnerDisplay(Task* task) {
@@ -165,10 +138,7 @@ void SpinnerDisplay(Task* task) {
     if (w->texlist != nullptr) vxSetTexlist(w->texlist);
     if (vxPushMatrix() == 0) return;
     VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->ang.z != 0) vxRotateZ(m, o->ang.z);
-    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    if (o->ang.x != 0) vxRotateX(m, o->ang.x);
+    SceneryPlaceZYX(m, o);
     if (w->base != nullptr) epDrawModel(w->base);
     else DrawSceneryPlainBox(kSpinnerPlainHalf);
     if (w->turn != nullptr) {
@@ -184,8 +154,7 @@ void SpinnerDestructor(Task* task) {
     // The speed is a plain value: the slot is cleared, not freed.
     if (task != nullptr) task->userWork = nullptr;
     if (w == nullptr) return;
-    if (w->copy.model != nullptr) RemoveDynamicCollision(task, &w->copy);
-    FreeTaskWorkSlot(task, &task->velocityWork);
+    SceneryDropCopy(task, &w->copy);
 }
 
 // ---- Drum ----
@@ -200,7 +169,7 @@ void DrumLoad(Task* task) { LoadDrumKind(task, false); }
 void ShedLoad(Task* task) { LoadDrumKind(task, true); }
 
 void DrumExec(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     DrumWork* w = DrumOf(task);
     if (w == nullptr) return;
     ObjectWork* o = task->objectWork;
@@ -235,10 +204,7 @@ void DrumDisplay(Task* task) {
     const ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     if (w == nullptr || o == nullptr) return;
     if (w->texlist != nullptr) vxSetTexlist(w->texlist);
-    if (vxPushMatrix() == 0) return;
-    VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
+    if (!SceneryPushYaw(o)) return;
     if (w->model != nullptr) epDrawModel(w->model);
     else DrawSceneryPlainBox(w->shed != 0 ? kShedPlainHalf : kDrumPlainHalf);
     vxPopMatrix();

@@ -21,11 +21,8 @@
 
 namespace {
 
-constexpr float kNearMargin = 15.0f;
-constexpr uint32_t kSolidBit = 0x1u;
 constexpr uint32_t kGraveBits = 0x21u;
 constexpr uint32_t kDrawControl = 0x2400u;
-constexpr uint16_t kNearFlag = 0x100;
 constexpr float kWallPlainHalf = 15.0f;
 constexpr float kGravePlainHalf = 7.0f;
 constexpr float kFruitPlainHalf = 3.0f;
@@ -33,23 +30,6 @@ constexpr int32_t kObjectCollisionClass = 4;
 constexpr int32_t kCarriableContactKind = 10;
 
 float Rand() { return float(crt::rand()) / 32768.0f; }
-
-float RangeOf(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
-bool RangeOut(Task* task) { return CheckRangeOut(task, RangeOf(task)) != 0; }
-
-float CopyRadius(const VxObject* copy) {
-    const LandCollisionModel* model = LandModelOf(copy);
-    return model != nullptr ? model->radius : 0.0f;
-}
-
-void TurnZYX(VxMatrix* m, const ObjectWork* o) {
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->ang.z != 0) vxRotateZ(m, o->ang.z);
-    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    if (o->ang.x != 0) vxRotateX(m, o->ang.x);
-}
 
 // The gravestone's one shape, kept in static data (CollisionInitShared).
 CollisionShape GraveShape[1] = {
@@ -93,7 +73,7 @@ void FirstPickUp(Task* task) {
 }
 
 bool SetUpCarriable(Task* task, void* model, bool groundFlag) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return false;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return false;
     ObjectWork* o = task->objectWork;
     task->exec = &CarryFruitExec;
     task->destructor = &CarryFruitDestructor;
@@ -113,16 +93,6 @@ bool SetUpCarriable(Task* task, void* model, bool groundFlag) {
     return true;
 }
 
-// Push, place at the object and turn about y.
-bool BeginYawDraw(Task* task) {
-    const ObjectWork* o = task->objectWork;
-    if (o == nullptr || vxPushMatrix() == 0) return false;
-    VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    return true;
-}
-
 }  // namespace
 
 // ---- Wall pieces ----
@@ -130,35 +100,23 @@ bool BeginYawDraw(Task* task) {
 void WallPieceInit(Task* task, const VxObject* collision, VxTexlist* texlist, VxMeshModel* drawModel,
                    uint32_t extraBits, WallPieceLook look) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (task->objectWork->nextAction == 0 && RangeOut(task)) return;
-    auto* w = static_cast<ModelColliWork*>(CallocTagged(1, sizeof(ModelColliWork), __FILE__, __LINE__));
+    if (task->objectWork->nextAction == 0 && SceneryRangeOut(task)) return;
+    ModelColliWork* w = ModelColliAttach(task, texlist, drawModel);
     if (w == nullptr) return;
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
-    w->texlist = texlist;
-    w->drawModel = drawModel;
     w->display = uint8_t(look);
     if (drawModel != nullptr) task->display = &WallPieceDisplay;
     task->exec = &WallPieceExec;
     task->destructor = &WallPieceDestructor;
-    if (collision == nullptr) return;
-    ModelColliPlaceCopy(task, collision, &w->copy, w->centre);
-    if (w->copy.model == nullptr) return;
-    const uint32_t attribute = ModelColliSizeAttribute(CopyRadius(&w->copy) + kNearMargin, kSolidBit | extraBits);
-    w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
+    ModelColliEnter(task, w, collision, extraBits);
 }
 
 void WallPieceExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     ObjectWork* o = task->objectWork;
-    if (o->nextAction == 0 && RangeOut(task)) return;
+    if (o->nextAction == 0 && SceneryRangeOut(task)) return;
     ModelColliWork* w = WallOf(task);
     if (w == nullptr) return;
-    if (w->copy.model != nullptr) {
-        const VxVector centre = {w->centre[0], w->centre[1], w->centre[2]};
-        if (IsPlayerNearPoint(&centre, CopyRadius(&w->copy) + kNearMargin) != 0) o->flags |= kNearFlag;
-        else o->flags &= uint16_t(~kNearFlag);
-    }
+    ModelColliMarkNear(o, w);
     if (o->collision != nullptr) CollisionRegister(task);
 }
 
@@ -168,7 +126,7 @@ void WallPieceDisplay(Task* task) {
     if (w == nullptr || o == nullptr) return;
     if (w->drawModel == nullptr) {
         if (w->plain == 0 || vxPushMatrix() == 0) return;
-        TurnZYX(vxCurrentMatrix(), o);
+        SceneryPlaceZYX(vxCurrentMatrix(), o);
         DrawSceneryPlainBox(kWallPlainHalf);
         vxPopMatrix();
         return;
@@ -176,13 +134,13 @@ void WallPieceDisplay(Task* task) {
     // The draw model's centre in the world, for the choice of lights.
     VxMatrix placed;
     vxIdentityMatrix(&placed);
-    TurnZYX(&placed, o);
+    SceneryPlaceZYX(&placed, o);
     const VxVector local = {w->drawModel->center[0], w->drawModel->center[1], w->drawModel->center[2]};
     VxVector centre;
     vxTransformPoint(&placed, &centre, &local);
     vxSetTexlist(w->texlist);
     if (vxPushMatrix() == 0) return;
-    TurnZYX(vxCurrentMatrix(), o);
+    SceneryPlaceZYX(vxCurrentMatrix(), o);
     EnableNearPointLights(&centre, w->drawModel->r);
     SetPointLightTransform(&o->pos, &o->ang);
     const bool control = w->display == uint8_t(WallPieceLook::kLitControl);
@@ -193,20 +151,16 @@ void WallPieceDisplay(Task* task) {
     vxPopMatrix();
 }
 
-void WallPieceDestructor(Task* task) {
-    ModelColliWork* w = task != nullptr ? WallOf(task) : nullptr;
-    if (w == nullptr) return;
-    if (w->copy.model != nullptr) RemoveDynamicCollision(task, &w->copy);
-    FreeTaskWorkSlot(task, &task->velocityWork);
-}
+// The record is a model object's: its entry leaves the list the same way.
+void WallPieceDestructor(Task* task) { ModelColliDestructor(task); }
 
 void ObjectPumWall(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     LoadWall(task, SceneryItem::WallSolid, SceneryItem::WallModel, SceneryTexlist(), 0, WallPieceLook::kLit);
 }
 
 void ObjectPumSasi(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     if (task->child == nullptr) {
         Task* child = CreateChildTask(kTaskWorkObject | kTaskWorkAux, &WallPieceExec, task);
         if (child != nullptr) {
@@ -233,11 +187,9 @@ int32_t GraveStoneSway(uint16_t phase, uint32_t frame) {
 }
 
 void GraveStoneLoad(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
-    auto* w = static_cast<GraveStoneWork*>(CallocTagged(1, sizeof(GraveStoneWork), __FILE__, __LINE__));
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
+    auto* w = static_cast<GraveStoneWork*>(SceneryAttachWork(task, sizeof(GraveStoneWork), __FILE__, __LINE__));
     if (w == nullptr) return;
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     ObjectWork* o = task->objectWork;
     task->display = &GraveStoneDisplay;
     task->exec = &GraveStoneExec;
@@ -251,38 +203,26 @@ void GraveStoneLoad(Task* task) {
     w->lightRadius =
         SceneryFloat(second ? SceneryItem::GraveLight1 : SceneryItem::GraveLight0, kGraveDefaultLightRadius);
     if (const VxObject* solid = ScenerySolid(second ? SceneryItem::GraveSolid1 : SceneryItem::GraveSolid0)) {
-        w->copy = *solid;
-        w->copy.flags = solid->flags & ~3u;
-        w->copy.child = nullptr;
-        w->copy.sibling = nullptr;
-        w->copy.pos[0] = o->pos.x;
-        w->copy.pos[1] = o->pos.y;
-        w->copy.pos[2] = o->pos.z;
-        w->copy.ang[0] = 0;
-        w->copy.ang[1] = o->ang.y;
-        w->copy.ang[2] = 0;
-        const uint32_t attribute = ModelColliSizeAttribute(CopyRadius(&w->copy) + kGraveNearMargin, kGraveBits);
+        SceneryUprightCopy(solid, &w->copy, o, 0);
+        const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kGraveNearMargin, kGraveBits);
         w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
     }
     CollisionInitShared(task, GraveShape, 1, kObjectCollisionClass);
 }
 
 void GraveStoneExec(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     GraveStoneWork* w = GraveOf(task);
     if (w == nullptr) return;
     ObjectWork* o = task->objectWork;
-    if (w->copy.model != nullptr) {
-        const VxVector at = {w->copy.pos[0], w->copy.pos[1], w->copy.pos[2]};
-        if (IsPlayerNearPoint(&at, CopyRadius(&w->copy) + kGraveNearMargin) != 0) o->flags |= kNearFlag;
-        else o->flags &= uint16_t(~kNearFlag);
-    }
+    const VxVector at = {w->copy.pos[0], w->copy.pos[1], w->copy.pos[2]};
+    SceneryMarkNear(o, &w->copy, at, kGraveNearMargin);
     CollisionRegister(task);
 }
 
 void GraveStoneDisplay(Task* task) {
     GraveStoneWork* w = task != nullptr ? GraveOf(task) : nullptr;
-    if (w == nullptr || !BeginYawDraw(task)) return;
+    if (w == nullptr || !SceneryPushYaw(task->objectWork)) return;
     const ObjectWork* o = task->objectWork;
     if (w->texlist != nullptr) vxSetTexlist(w->texlist);
     if (w->base != nullptr) {
@@ -306,8 +246,7 @@ void GraveStoneDisplay(Task* task) {
 void GraveStoneDestructor(Task* task) {
     GraveStoneWork* w = task != nullptr ? GraveOf(task) : nullptr;
     if (w == nullptr) return;
-    if (w->copy.model != nullptr) RemoveDynamicCollision(task, &w->copy);
-    FreeTaskWorkSlot(task, &task->velocityWork);
+    SceneryDropCopy(task, &w->copy);
 }
 
 // ---- Carriable fruit and skull ----
@@ -323,7 +262,7 @@ void CarrySkullLoad(Task* task) {
 }
 
 void CarryFruitExec(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr || RangeOut(task)) return;
+    if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     ObjectWork* o = task->objectWork;
     if ((o->flags & kObjectFlagHeld) != 0) {
         const int32_t carrier = GetPlayerCarrying(task);
@@ -337,7 +276,7 @@ void CarryFruitExec(Task* task) {
 }
 
 void CarryFruitDisplay(Task* task) {
-    if (task == nullptr || !BeginYawDraw(task)) return;
+    if (task == nullptr || !SceneryPushYaw(task->objectWork)) return;
     if (task->spare[0] != 0) vxSetTexlist(reinterpret_cast<VxTexlist*>(task->spare[0]));
     if (task->userWork != nullptr) vxDrawChunkModel(reinterpret_cast<VxChunkModel*>(task->userWork));
     else DrawSceneryPlainBox(kFruitPlainHalf);
@@ -345,7 +284,7 @@ void CarryFruitDisplay(Task* task) {
 }
 
 void CarrySkullDisplay(Task* task) {
-    if (task == nullptr || !BeginYawDraw(task)) return;
+    if (task == nullptr || !SceneryPushYaw(task->objectWork)) return;
     if (task->spare[0] != 0) vxSetTexlist(reinterpret_cast<VxTexlist*>(task->spare[0]));
     if (task->userWork != nullptr) epDrawModel(reinterpret_cast<VxMeshModel*>(task->userWork));
     else DrawSceneryPlainBox(kFruitPlainHalf);

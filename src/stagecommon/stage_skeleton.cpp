@@ -170,6 +170,33 @@ void InstallStageHookTable() {
     InstallTrailHooks();
 }
 
+// The frame's visibility map, when the frame names one and its picture and
+// colour rows are there; whether it loaded is kept for the free order.
+void LoadVisibilityMap(const StageFrame& frame) {
+    if (frame.visibilityPicture == nullptr || frame.visibilityColours == nullptr) return;
+    const char* picture = frame.visibilityPicture();
+    int32_t rows = 0;
+    const LandVisibilityColour* colours = frame.visibilityColours(TwoPlayerMode != 0, &rows);
+    if (picture != nullptr && colours != nullptr && rows > 0)
+        StageFrameNow.visibilityLoaded =
+            LandLoadVisibilityMap(picture, colours, rows, &frame.visibilityCell, &frame.visibilityOrigin) != 0;
+}
+
+// The land's texture list bound and the frame's object and background texture
+// tables loaded, the land list in the object table's land pair.
+void LoadFrameTextures(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    s.landTexlist = LookUpStageLandTexlist(frame.stage);
+    if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
+    if (frame.objectTextures != nullptr) {
+        // A missing land list ends the object table at its pair.
+        frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
+        LoadTexlistTable(frame.objectTextures, frame.objectGroups);
+    }
+    if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, frame.backgroundGroups);
+    s.texturesLoaded = true;
+}
+
 void ReleaseFrameTextures(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
     if (s.texturesLoaded) {
@@ -185,6 +212,44 @@ void ReleaseFrameTextures(const StageFrame& frame) {
         frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, nullptr};
     }
     s.backgroundModels = nullptr;
+}
+
+// Free steps 4 to 8, alike in both module orders: the object hooks, the
+// particle core, the frame's texture lists, the placement and the land
+// manager. Each step is said under its number with the name from the order's
+// own table; what an order adds to the land's step follows the call.
+void FreeHooksToLand(const StageFrame& frame, const char* const* names) {
+    StageFrameState& s = StageFrameNow;
+    auto step = [&](int n) { Step(frame, "free", n, names[n - 1]); };
+
+    step(4);
+    ReleaseStageObjectHooks(&s.hooks);
+    if (frame.releaseHooks != nullptr) frame.releaseHooks();
+
+    step(5);
+    FreeParticleCoreTask();
+
+    step(6);
+    ReleaseFrameTextures(frame);
+
+    step(7);
+    FreePlacements();
+
+    step(8);
+    if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
+    LandManagerTask = nullptr;
+}
+
+// The last free step of both module orders: the stage motions go, the stage's
+// own clean-up runs, and the frame forgets the stage.
+void ReleaseMotionsAndForget(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    ReleaseStageMotions(s.motions);
+    if (frame.ownFree != nullptr) frame.ownFree();
+    s.motions = nullptr;
+    s.built = false;
+    s.land = nullptr;
+    s.landTexlist = nullptr;
 }
 
 // Longest model-list array (groups, and lists in a group) walked.
@@ -325,7 +390,6 @@ bool RunModuleInit(const StageFrame& frame) {
 }
 
 void RunModuleFree(const StageFrame& frame) {
-    StageFrameState& s = StageFrameNow;
     auto step = [&](int n) { Step(frame, "free", n, kModuleFreeNames[n - 1]); };
 
     step(1);
@@ -341,34 +405,14 @@ void RunModuleFree(const StageFrame& frame) {
     ResetFog();
     vxUnlockFog();
 
-    step(4);
-    ReleaseStageObjectHooks(&s.hooks);
-    if (frame.releaseHooks != nullptr) frame.releaseHooks();
-
-    step(5);
-    FreeParticleCoreTask();
-
-    step(6);
-    ReleaseFrameTextures(frame);
-
-    step(7);
-    FreePlacements();
-
-    step(8);
-    if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
-    LandManagerTask = nullptr;
+    FreeHooksToLand(frame, kModuleFreeNames);
     LandReady = 0;
 
     step(9);
     ReleaseStagePlayerPoses();
 
     step(10);
-    ReleaseStageMotions(s.motions);
-    if (frame.ownFree != nullptr) frame.ownFree();
-    s.motions = nullptr;
-    s.built = false;
-    s.land = nullptr;
-    s.landTexlist = nullptr;
+    ReleaseMotionsAndForget(frame);
 }
 
 // The first stages' order (the modules of stages 3 to 9).
@@ -401,25 +445,10 @@ bool RunFirstStagesInit(const StageFrame& frame) {
         if (frame.drawDistance > 0.0f) s.land->drawDistance = frame.drawDistance;
         StartLandManagerWithLights(s.land);
     }
-    if (frame.visibilityPicture != nullptr && frame.visibilityColours != nullptr) {
-        const char* picture = frame.visibilityPicture();
-        int32_t rows = 0;
-        const LandVisibilityColour* colours = frame.visibilityColours(TwoPlayerMode != 0, &rows);
-        if (picture != nullptr && colours != nullptr && rows > 0)
-            s.visibilityLoaded =
-                LandLoadVisibilityMap(picture, colours, rows, &frame.visibilityCell, &frame.visibilityOrigin) != 0;
-    }
+    LoadVisibilityMap(frame);
 
     step(2);
-    s.landTexlist = LookUpStageLandTexlist(frame.stage);
-    if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
-    if (frame.objectTextures != nullptr) {
-        // A missing land list ends the object table at its pair.
-        frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
-        LoadTexlistTable(frame.objectTextures, frame.objectGroups);
-    }
-    if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, frame.backgroundGroups);
-    s.texturesLoaded = true;
+    LoadFrameTextures(frame);
 
     step(3);
     LoadPlacements(frame);
@@ -509,35 +538,15 @@ void RunFirstStagesFree(const StageFrame& frame) {
     vxFogSettings.enable = 0;
     ApplyStoredFog();
 
-    step(4);
-    ReleaseStageObjectHooks(&s.hooks);
-    if (frame.releaseHooks != nullptr) frame.releaseHooks();
-
-    step(5);
-    FreeParticleCoreTask();
-
-    step(6);
-    ReleaseFrameTextures(frame);
-
-    step(7);
-    FreePlacements();
-
-    step(8);
     // The land manager's destructor frees the visibility map with the land.
-    if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
-    LandManagerTask = nullptr;
+    FreeHooksToLand(frame, kFirstStagesFreeNames);
     s.visibilityLoaded = false;
 
     step(9);
     EndStagePlayerMotions();
 
     step(10);
-    ReleaseStageMotions(s.motions);
-    if (frame.ownFree != nullptr) frame.ownFree();
-    s.motions = nullptr;
-    s.built = false;
-    s.land = nullptr;
-    s.landTexlist = nullptr;
+    ReleaseMotionsAndForget(frame);
 }
 
 // The light file's "_gc.bin" form (the name up to its first '.'), loaded only
@@ -630,24 +639,10 @@ bool RunStageInit(const StageFrame& frame) {
     Step(frame, "init", 3, kInitNames[2]);
 
     Step(frame, "init", 4, kInitNames[3]);
-    if (frame.visibilityPicture != nullptr && frame.visibilityColours != nullptr) {
-        const char* picture = frame.visibilityPicture();
-        int32_t rows = 0;
-        const LandVisibilityColour* colours = frame.visibilityColours(TwoPlayerMode != 0, &rows);
-        if (picture != nullptr && colours != nullptr && rows > 0)
-            s.visibilityLoaded =
-                LandLoadVisibilityMap(picture, colours, rows, &frame.visibilityCell, &frame.visibilityOrigin) != 0;
-    }
+    LoadVisibilityMap(frame);
 
     Step(frame, "init", 5, kInitNames[4]);
-    s.landTexlist = LookUpStageLandTexlist(frame.stage);
-    if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
-    if (frame.objectTextures != nullptr) {
-        frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
-        LoadTexlistTable(frame.objectTextures, frame.objectGroups);
-    }
-    if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, frame.backgroundGroups);
-    s.texturesLoaded = true;
+    LoadFrameTextures(frame);
 
     Step(frame, "init", 6, kInitNames[5]);
     LoadPlacements(frame);

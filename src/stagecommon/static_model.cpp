@@ -16,6 +16,7 @@
 #include "src/object/comobj.h"
 #include "src/object/plain_box.h"
 #include "src/object/set.h"
+#include "src/stagecommon/scenery_data.h"
 #include "platform/crt.h"
 
 namespace {
@@ -135,12 +136,6 @@ bool FindWeedRecords(WeedRecords* out) {
 // Morphed vertices are drawn on the CPU path.
 int DrawWeedPart(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
 
-void TurnZYX(VxMatrix* m, const VxAngle3& a) {
-    if (a.z != 0) vxRotateZ(m, a.z);
-    if (a.y != 0) vxRotateY(m, a.y);
-    if (a.x != 0) vxRotateX(m, a.x);
-}
-
 }  // namespace
 
 // ---- Shared ----
@@ -177,6 +172,17 @@ void FreeWorkSlotsBeforeBorrowing(Task* task, bool user) {
     if (user && task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
 }
 
+VxMatrix* BeginStaticModelDraw(const Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (task->auxWork != nullptr) vxSetTexlist(reinterpret_cast<VxTexlist*>(task->auxWork));
+    if (vxPushMatrix() == 0) return nullptr;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    if (o->nextAction != 0) SceneryTurnZYX(m, o->ang);
+    else if (o->ang.y != 0) vxRotateY(m, o->ang.y);
+    return m;
+}
+
 bool StaticModelSetup(Task* task, VxMeshModel* model, VxTexlist* texlist) {
     if (task == nullptr || task->objectWork == nullptr) return false;
     if (CheckRangeOut(task, StaticModelRange(task)) != 0) return false;
@@ -207,12 +213,8 @@ void DrawStaticModelOrBox(VxMeshModel* model, bool sorted) {
 void StaticModelDisplay(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     const ObjectWork* o = task->objectWork;
-    if (task->auxWork != nullptr) vxSetTexlist(reinterpret_cast<VxTexlist*>(task->auxWork));
-    if (vxPushMatrix() == 0) return;
-    VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    if (o->nextAction != 0) TurnZYX(m, o->ang);
-    else if (o->ang.y != 0) vxRotateY(m, o->ang.y);
+    VxMatrix* m = BeginStaticModelDraw(task);
+    if (m == nullptr) return;
     VxVector scale;
     if (StaticModelSwayScale(o->action, uint32_t(o->spare) + StageFrameCounter, &scale))
         vxScale(m, scale.x, scale.y, scale.z);
@@ -307,7 +309,7 @@ void WeedDisplay(Task* task) {
     if (vxPushMatrix() == 0) return;
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    TurnZYX(m, o->ang);
+    SceneryTurnZYX(m, o->ang);
     if (found) {
         if (VxTexlist* list = FindStaticModelTexlist(kWeedTexlistName)) vxSetTexlist(list);
         vxDrawShapeMotion(records.motion, records.shape, records.tree, WeedFrame(task), &DrawWeedPart, 0);

@@ -16,6 +16,7 @@
 
 struct VxMeshModel;
 struct VxTexlist;
+struct VxMatrix;
 
 // ---- The shared exec, display and destructor ----
 
@@ -58,6 +59,12 @@ void DrawStaticModelOrBox(VxMeshModel* model, bool sorted);
 // `user`, its user-work slot) hold before a loader borrows the slots, so that
 // nothing is lost when a row gives the task work records of its own.
 void FreeWorkSlotsBeforeBorrowing(Task* task, bool user);
+// The start of a static model's or swaying prop's draw: the texture list in
+// the aux-work slot (when set) taken, the matrix pushed, translated to the
+// object and turned by its rotation mode (a nonzero next-action byte turns
+// about z, y and x, zero about y alone). Returns the pushed matrix, or null
+// with the stack full (nothing pushed).
+VxMatrix* BeginStaticModelDraw(const Task* task);
 
 // The plain box drawn for a decoration whose model is missing (ARGB).
 constexpr uint32_t kStaticModelPlainColour = 0xFF8CA05Au;

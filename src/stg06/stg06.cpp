@@ -17,6 +17,7 @@
 #include "src/kernel/world_freeze.h"
 #include "src/land/land.h"
 #include "src/land/path_data.h"
+#include "src/object/o_spring.h"
 #include "src/object/set.h"
 #include "src/object/stage_lights.h"
 #include "src/player/key_anim.h"
@@ -230,25 +231,7 @@ const KeyAnimation* TakeLayerScroll(Stg06Data which, const VxObject* layer) {
     const VxChunkModel* model = layer != nullptr ? layer->chunkModel() : nullptr;
     const auto* a = static_cast<const KeyAnimation*>(FindStageData(Stg06DataName(which)));
     if (a == nullptr || model == nullptr) return nullptr;
-    bool sound = InsideDataModule(a, sizeof *a) && model->plist != nullptr && a->patterns == nullptr &&
-                 a->keys != nullptr && InsideDataModule(a->keys.get(), 4);
-    if (sound) {
-        const int16_t* p = a->keys.get();
-        const int32_t groups = p[0], keys = p[1];
-        sound = groups >= 0 && groups <= 4096 && keys >= 1 && keys <= 4096;
-        p += 2;
-        for (int32_t g = 0; sound && g < groups; ++g) {
-            if (!InsideDataModule(p, 4)) {
-                sound = false;
-                break;
-            }
-            const int32_t first = p[0], n = p[1];
-            sound = first >= 0 && n >= 0 && n <= 4096 &&
-                    InsideDataModule(p + 2, size_t(2) * size_t(keys) * size_t(n) * sizeof(int16_t)) &&
-                    InsideDataModule(model->plist.get() + first, size_t(3) * size_t(n) * sizeof(int16_t));
-            p += 2 + size_t(2) * size_t(keys) * size_t(n);
-        }
-    }
+    const bool sound = InsideDataModule(a, sizeof *a) && a->patterns == nullptr && KeyTableFitsModel(a, model);
     if (!sound) {
         SayOnce(std::string("stg06: ") + Stg06DataName(which) +
                 " does not fit its layer: the layer's texture stands still\n");

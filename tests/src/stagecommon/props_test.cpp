@@ -25,8 +25,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/props.h"
 #include "src/stagecommon/static_model.h"
-#include "tests/support/model_scene.h"
-#include "tests/support/object_kernel_hooks.h"
+#include "tests/support/placed_object_scene.h"
 #include "tests/support/rumble_pad.h"
 
 namespace {
@@ -34,26 +33,18 @@ namespace {
 constexpr float kPrPi = 3.14159265358979f;
 constexpr int32_t kPrEffect = 0x100A;  // the strike's effect (table 1, row 10)
 
-bool PrLit(uint32_t pixel) { return (pixel & 0x00FFFFFFu) != 0; }
-
 // Plain rows for the effect table the strike's effect is in (cue-sheet slot 0,
 // priority 10, cue 1), so that the effect takes a channel.
 SeEntry gPrRows[32] = {};
 SeTable gPrTable = {32, gPrRows};
 
-class PropsTest : public modeltest::ModelScene {
+class PropsTest : public placedtest::PlacedObjectScene {
 protected:
-    void SetUp() override {
-        modeltest::ModelScene::SetUp();
-        InstallAllocatorTable();
-        hooks_.Install();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
-        InitPlayerCommon();
-        CollisionResetAll();
+    PropsTest() : PlacedObjectScene(4, "TestHunter") {}
+    // Stage 5 in a one-player game, the sound ready with the plain effect
+    // rows in table 1.
+    void SetUpWorld() override {
         savedStage_ = CurrentStage;
-        savedCounter_ = StageFrameCounter;
         CurrentStage = 5;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -65,35 +56,12 @@ protected:
         SoundOffFlag = 0;
         SoundPauseFlag = 0;
         ResetSoundCallRecord();
-        player_ = LoadTestCharacter(0, 4, "TestHunter");
-        ASSERT_NE(player_, nullptr);
-        PlayerObjectWorks[0]->pos = {0.0f, 0.0f, 0.0f};
     }
-    void TearDown() override {
-        FreeAllTasks();
-        for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
-        FreePlayerCommon();
+    void TearDownWorld() override {
         StopAllSoundEffects();
         SoundEffectTables[1] = savedTable_;
         ExitSound();
-        SweepDeferredFree(1);
-        EXPECT_EQ(GameBlocksHeld(), held_);
         CurrentStage = savedStage_;
-        StageFrameCounter = savedCounter_;
-        hooks_.Restore();
-        modeltest::ModelScene::TearDown();
-    }
-    static Task* PrPlace(TaskCallback load, const char* name, VxVector pos = {0, 0, 0}, VxAngle3 ang = {0, 0, 0}) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, load, name);
-        if (t == nullptr) return nullptr;
-        t->objectWork->pos = pos;
-        t->objectWork->ang = ang;
-        return t;
-    }
-    static Task* PrLoad(TaskCallback load, const char* name, VxVector pos = {0, 0, 0}, VxAngle3 ang = {0, 0, 0}) {
-        Task* t = PrPlace(load, name, pos, ang);
-        if (t != nullptr) t->exec(t);
-        return t;
     }
     // The collision pass's report of a stronger shape hitting the prop: its
     // first hit names the partner, and the ObjectWork's hit flag is set.
@@ -114,22 +82,8 @@ protected:
             if ((c.state & kChannelUsed) != 0 && c.effect == effect) ++n;
         return n;
     }
-    std::vector<uint8_t> PrShoot(Task* t) {
-        ClearFrame();
-        if (t->display != nullptr) t->display(t);
-        return Frame();
-    }
-    bool PrLitAt(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px, py;
-        Project(x, y, &px, &py);
-        return PrLit(Pixel(frame, px, py));
-    }
 
-    sampletest::ObjectKernelHooks hooks_;
-    Task* player_ = nullptr;
-    size_t held_ = 0;
     int16_t savedStage_ = 0;
-    uint32_t savedCounter_ = 0;
     const SeTable* savedTable_ = nullptr;
 };
 
@@ -214,8 +168,8 @@ TEST_F(PropsTest, StageFiveRowsTakeTheirModelPulseAndSharedShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Task* a = PrLoad(c.load, c.row);
-        Task* b = PrLoad(c.load, c.row, {30, 0, 0});
+        Task* a = Load(c.load, c.row);
+        Task* b = Load(c.load, c.row, {30, 0, 0});
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(a->exec, &SwayPropExec);
@@ -262,7 +216,7 @@ TEST_F(PropsTest, StageSixRowsCopyTheirShapesAndUseTheSharedExec) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Task* a = PrLoad(c.load, c.row);
+        Task* a = Load(c.load, c.row);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->exec, &StaticModelExec);
         EXPECT_EQ(a->display, &PlainPropDisplay);
@@ -285,8 +239,8 @@ TEST_F(PropsTest, GrassNeverEntersACollisionList) {
     for (int16_t stage : {5, 6}) {
         SCOPED_TRACE(stage);
         CurrentStage = stage;
-        Task* kusa = PrLoad(&PropLoadKusa, "KUSA");
-        Task* fence = PrLoad(&PropLoadKakasi, "KAKASI", {200, 0, 0});
+        Task* kusa = Load(&PropLoadKusa, "KUSA");
+        Task* fence = Load(&PropLoadKakasi, "KAKASI", {200, 0, 0});
         ASSERT_NE(kusa, nullptr);
         ASSERT_NE(fence, nullptr);
         EXPECT_EQ(kusa->objectWork->collision, nullptr);
@@ -330,7 +284,7 @@ TEST_F(PropsTest, OnlyATreasureHunterInActions71To76MakesAPropSway) {
         ResetSoundCallRecord();
         PlayerWorks[0]->characterId = c.character;
         PlayerObjectWorks[0]->action = c.action;
-        Task* prop = PrLoad(&PropLoadPpkSm, "PPK_SM");
+        Task* prop = Load(&PropLoadPpkSm, "PPK_SM");
         ASSERT_NE(prop, nullptr);
         PrStrike(prop, player_);
         prop->exec(prop);
@@ -366,7 +320,7 @@ TEST_F(PropsTest, StrikesWithinTheCoolDownOnlyRenewIt) {
         SCOPED_TRACE(testing::PrintToString(c.strikes));
         StopAllSoundEffects();
         ResetSoundCallRecord();
-        Task* prop = PrLoad(&PropLoadPpkBg, "PPK_BG");
+        Task* prop = Load(&PropLoadPpkBg, "PPK_BG");
         ASSERT_NE(prop, nullptr);
         int plays = 0;
         size_t next = 0;
@@ -413,7 +367,7 @@ TEST_F(PropsTest, StrikesCountOnlyForPlayersZeroAndOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetSoundCallRecord();
-        Task* prop = PrLoad(&PropLoadWoodead, "WOODEAD");
+        Task* prop = Load(&PropLoadWoodead, "WOODEAD");
         ASSERT_NE(prop, nullptr);
         PrStrike(prop, c.partner);
         prop->exec(prop);
@@ -428,7 +382,7 @@ TEST_F(PropsTest, StrikesCountOnlyForPlayersZeroAndOne) {
 // offset x 0.22, frame by frame, the cool-down counting down meanwhile.
 TEST_F(PropsTest, TheSwayIsADampedSpring) {
     PlayerObjectWorks[0]->action = 71;
-    Task* prop = PrLoad(&PropLoadKakasi, "KAKASI");
+    Task* prop = Load(&PropLoadKakasi, "KAKASI");
     ASSERT_NE(prop, nullptr);
     PrStrike(prop, player_);
     float speed = 0.07f, offset = 0.0f, highest = 0.0f;
@@ -467,7 +421,7 @@ protected:
 
 TEST_F(PropsRumbleTest, AStrikeShakesTheHuntersPadWithValue50Strength4) {
     PlayerObjectWorks[0]->action = 73;
-    Task* prop = PrLoad(&PropLoadFence, "FENCE");
+    Task* prop = Load(&PropLoadFence, "FENCE");
     ASSERT_NE(prop, nullptr);
     const int before = rumble_.calls;
     PrStrike(prop, player_);
@@ -529,7 +483,7 @@ TEST_F(PropsTest, PulsingPropsTakeARandomPhaseBelowSixty) {
     int lowest = 60, highest = -1;
     for (int i = 0; i < 300; ++i) {
         const bool tree = i % 2 == 0;
-        Task* t = PrLoad(tree ? &PropLoadWoodead : &PropLoadPpkSm, "pulse");
+        Task* t = Load(tree ? &PropLoadWoodead : &PropLoadPpkSm, "pulse");
         ASSERT_NE(t, nullptr);
         lowest = std::min<int>(lowest, t->objectWork->spare);
         highest = std::max<int>(highest, t->objectWork->spare);
@@ -537,7 +491,7 @@ TEST_F(PropsTest, PulsingPropsTakeARandomPhaseBelowSixty) {
     }
     EXPECT_EQ(lowest, 0);
     EXPECT_EQ(highest, 59);
-    Task* still = PrLoad(&PropLoadKakasi, "KAKASI");
+    Task* still = Load(&PropLoadKakasi, "KAKASI");
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->objectWork->spare, 0);
     FreeTask(still);
@@ -562,7 +516,7 @@ TEST_F(PropsTest, AStruckFruitPropIsDrawnWiderByItsSway) {
     } const cases[] = {{false, 2}, {true, 2}, {true, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.struck ? "struck" : "not struck") << ", " << c.frames << " frames");
-        Task* prop = PrLoad(&PropLoadPpkSm, "PPK_SM");
+        Task* prop = Load(&PropLoadPpkSm, "PPK_SM");
         ASSERT_NE(prop, nullptr);
         prop->objectWork->spare = 0;
         if (c.struck) PrStrike(prop, player_);
@@ -575,12 +529,12 @@ TEST_F(PropsTest, AStruckFruitPropIsDrawnWiderByItsSway) {
         ASSERT_FLOAT_EQ(PropSwayOffset(prop), w);
         vxPushMatrix();
         vxScale(vxCurrentMatrix(), 0.1f, 0.1f, 0.1f);
-        const auto frame = PrShoot(prop);
+        const auto frame = Shoot(prop);
         vxPopMatrix();
         const float edge = screenEdge(w), unstruck = screenEdge(0.0f);
-        EXPECT_TRUE(PrLitAt(frame, edge - 0.03f, 1.0f));
-        EXPECT_FALSE(PrLitAt(frame, edge + 0.03f, 1.0f));
-        EXPECT_EQ(PrLitAt(frame, unstruck + 0.04f, 1.0f), c.struck);
+        EXPECT_TRUE(LitAt(frame, edge - 0.03f, 1.0f));
+        EXPECT_FALSE(LitAt(frame, edge + 0.03f, 1.0f));
+        EXPECT_EQ(LitAt(frame, unstruck + 0.04f, 1.0f), c.struck);
         FreeTask(prop);
     }
 }
@@ -605,17 +559,17 @@ TEST_F(PropsTest, StageSixPropsTurnZThenXThenY) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         modeltest::ColourMeshQuad bar(-1.0f, 1.0f, -0.1f, 0.1f, 255, 255, 255);
-        Task* t = PrLoad(c.load, c.row, {0, 0, 0}, c.ang);
+        Task* t = Load(c.load, c.row, {0, 0, 0}, c.ang);
         ASSERT_NE(t, nullptr);
         t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(&bar.model);
         t->auxWork = nullptr;
-        const auto frame = PrShoot(t);
-        EXPECT_EQ(PrLitAt(frame, 0.55f, 0.0f), c.level);
+        const auto frame = Shoot(t);
+        EXPECT_EQ(LitAt(frame, 0.55f, 0.0f), c.level);
         if (c.level) {
-            EXPECT_FALSE(PrLitAt(frame, 0.55f, 0.4f));
-            EXPECT_FALSE(PrLitAt(frame, 0.55f, -0.4f));
+            EXPECT_FALSE(LitAt(frame, 0.55f, 0.4f));
+            EXPECT_FALSE(LitAt(frame, 0.55f, -0.4f));
         } else {
-            EXPECT_NE(PrLitAt(frame, 0.55f, 0.4f), PrLitAt(frame, 0.55f, -0.4f));
+            EXPECT_NE(LitAt(frame, 0.55f, 0.4f), LitAt(frame, 0.55f, -0.4f));
         }
         FreeTask(t);
     }
@@ -640,18 +594,15 @@ TEST_F(PropsTest, PropsPlacedOutOfRangeFreeThemselvesUndrawn) {
             SCOPED_TRACE(testing::Message() << r.name << " in stage " << r.stage << " at " << z);
             CurrentStage = r.stage;
             PlayerObjectWorks[0]->pos = {0.0f, 0.0f, z};
-            Task* t = PrPlace(r.load, r.name);
+            Task* t = Place(r.load, r.name);
             ASSERT_NE(t, nullptr);
             const TaskCallback display = t->display;
             ExecTaskLevel(2);
             const bool loads = z * z < 168100.0f;
             EXPECT_EQ(t->exec == &FreeTask, !loads);
             EXPECT_EQ(t->display == display, !loads);
-            vxPushMatrix();
-            vxScale(vxCurrentMatrix(), 0.05f, 0.05f, 0.05f);
-            const auto frame = PrShoot(t);
-            vxPopMatrix();
-            EXPECT_EQ(PrLitAt(frame, 0.0f, 0.4f), loads);  // the plain box, when loaded
+            const auto frame = ShootSmall(t);
+            EXPECT_EQ(LitAt(frame, 0.0f, 0.4f), loads);  // the plain box, when loaded
             ExecTaskLevel(2);
             if (loads) FreeTask(t);
             EXPECT_EQ(TaskLevelHeads[2], nullptr);
@@ -664,7 +615,7 @@ TEST_F(PropsTest, PropsPlacedOutOfRangeFreeThemselvesUndrawn) {
 // works are freed: the sway speed and offset, the model index, the list.
 TEST_F(PropsTest, TheDestructorClearsTheBorrowedSlots) {
     PlayerObjectWorks[0]->action = 71;
-    Task* prop = PrLoad(&PropLoadPpkBg, "PPK_BG");
+    Task* prop = Load(&PropLoadPpkBg, "PPK_BG");
     ASSERT_NE(prop, nullptr);
     PrStrike(prop, player_);
     prop->exec(prop);

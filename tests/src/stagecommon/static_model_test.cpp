@@ -21,72 +21,15 @@
 #include "src/player/player.h"
 #include "src/player/playerload.h"
 #include "src/stagecommon/static_model.h"
-#include "tests/support/model_scene.h"
-#include "tests/support/object_kernel_hooks.h"
+#include "tests/support/placed_object_scene.h"
 
 namespace {
 
 constexpr float kSmPi = 3.14159265358979f;
 
-// Whether a pixel is lit (anything but the cleared black).
-bool SmLit(uint32_t pixel) { return (pixel & 0x00FFFFFFu) != 0; }
-
-class StaticModelTest : public modeltest::ModelScene {
+class StaticModelTest : public placedtest::PlacedObjectScene {
 protected:
-    void SetUp() override {
-        modeltest::ModelScene::SetUp();
-        InstallAllocatorTable();
-        hooks_.Install();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
-        InitPlayerCommon();
-        CollisionResetAll();
-        savedCounter_ = StageFrameCounter;
-        player_ = LoadTestCharacter(0, 0, "TestPlayer");
-        ASSERT_NE(player_, nullptr);
-        PlayerObjectWorks[0]->pos = {0.0f, 0.0f, 0.0f};
-    }
-    void TearDown() override {
-        FreeAllTasks();
-        for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
-        FreePlayerCommon();
-        SweepDeferredFree(1);
-        StageFrameCounter = savedCounter_;
-        EXPECT_EQ(GameBlocksHeld(), held_);
-        hooks_.Restore();
-        modeltest::ModelScene::TearDown();
-    }
-    // A placed object of the row, at `pos` with the angles; not loaded yet.
-    static Task* SmPlace(TaskCallback load, const char* name, VxVector pos = {0, 0, 0}, VxAngle3 ang = {0, 0, 0}) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, load, name);
-        if (t == nullptr) return nullptr;
-        t->objectWork->pos = pos;
-        t->objectWork->ang = ang;
-        return t;
-    }
-    // Placed and loaded (the load is the task's first exec).
-    static Task* SmLoad(TaskCallback load, const char* name, VxVector pos = {0, 0, 0}, VxAngle3 ang = {0, 0, 0}) {
-        Task* t = SmPlace(load, name, pos, ang);
-        if (t != nullptr) t->exec(t);
-        return t;
-    }
-    // One frame of the task's display over a cleared frame.
-    std::vector<uint8_t> SmShoot(Task* t) {
-        ClearFrame();
-        if (t->display != nullptr) t->display(t);
-        return Frame();
-    }
-    bool SmLitAt(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px, py;
-        Project(x, y, &px, &py);
-        return SmLit(Pixel(frame, px, py));
-    }
-
-    sampletest::ObjectKernelHooks hooks_;
-    Task* player_ = nullptr;
-    size_t held_ = 0;
-    uint32_t savedCounter_ = 0;
+    StaticModelTest() : PlacedObjectScene(0, "TestPlayer") {}
 };
 
 // ---- The rows ----
@@ -122,7 +65,7 @@ TEST_F(StaticModelTest, StageSevenRowsSetTheirRotationModeAndShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Task* t = SmLoad(c.load, c.row);
+        Task* t = Load(c.load, c.row);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->exec, &StaticModelExec);
         EXPECT_EQ(t->display, &StaticModelDisplay);
@@ -159,7 +102,7 @@ TEST_F(StaticModelTest, StageSevenRowsSetTheirRotationModeAndShapes) {
 }
 
 TEST_F(StaticModelTest, TheDestructorClearsOnlyTheTwoBorrowedSlots) {
-    Task* t = SmLoad(&ObjectMiRing, "MIRING");
+    Task* t = Load(&ObjectMiRing, "MIRING");
     ASSERT_NE(t, nullptr);
     // Stand-ins for data the slots borrow; freeing them would be refused.
     static int model = 0, list = 0;
@@ -193,7 +136,7 @@ TEST_F(StaticModelTest, OnlyObjectsWithACollisionRecordEnterTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + (c.execs ? " run" : " not run"));
-        Task* t = SmLoad(c.load, c.row);
+        Task* t = Load(c.load, c.row);
         ASSERT_NE(t, nullptr);
         PlayerObjectWorks[0]->pos = {0.0f, 5.0f, 0.0f};
         for (int frame = 0; frame < 3; ++frame) {
@@ -236,7 +179,7 @@ TEST_F(StaticModelTest, ObjectsPlacedOutOfRangeFreeThemselvesUndrawn) {
         for (const Distance& d : distances) {
             SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(d.z));
             PlayerObjectWorks[0]->pos = {0.0f, 0.0f, d.z};
-            Task* t = SmPlace(r.load, r.name);
+            Task* t = Place(r.load, r.name);
             ASSERT_NE(t, nullptr);
             slot.unloadRangeSquared = d.slotRange;
             t->setEntry = d.slot ? &slot : nullptr;
@@ -251,11 +194,8 @@ TEST_F(StaticModelTest, ObjectsPlacedOutOfRangeFreeThemselvesUndrawn) {
                 EXPECT_EQ(t->display, display);
                 // Drawn with a small scale so that a plain box would fill the
                 // screen's centre: nothing shows.
-                vxPushMatrix();
-                vxScale(vxCurrentMatrix(), 0.05f, 0.05f, 0.05f);
-                const auto frame = SmShoot(t);
-                vxPopMatrix();
-                EXPECT_FALSE(SmLitAt(frame, 0.0f, 0.4f));
+                const auto frame = ShootSmall(t);
+                EXPECT_FALSE(LitAt(frame, 0.0f, 0.4f));
                 ExecTaskLevel(2);  // frees it
                 EXPECT_EQ(TaskLevelHeads[2], nullptr);
             }
@@ -267,14 +207,11 @@ TEST_F(StaticModelTest, ObjectsPlacedOutOfRangeFreeThemselvesUndrawn) {
 // Without a model in the data the decoration draws its plain box; the control
 // for the undrawn case above.
 TEST_F(StaticModelTest, ADecorationWithoutItsModelDrawsThePlainBox) {
-    Task* t = SmLoad(&ObjectMiRing, "MIRING");
+    Task* t = Load(&ObjectMiRing, "MIRING");
     ASSERT_NE(t, nullptr);
-    vxPushMatrix();
-    vxScale(vxCurrentMatrix(), 0.05f, 0.05f, 0.05f);
-    const auto frame = SmShoot(t);
-    vxPopMatrix();
-    EXPECT_TRUE(SmLitAt(frame, 0.0f, 0.4f));
-    EXPECT_FALSE(SmLitAt(frame, 0.0f, -0.4f));  // it stands on its origin
+    const auto frame = ShootSmall(t);
+    EXPECT_TRUE(LitAt(frame, 0.0f, 0.4f));
+    EXPECT_FALSE(LitAt(frame, 0.0f, -0.4f));  // it stands on its origin
 }
 
 // ---- The shared display ----
@@ -316,12 +253,12 @@ TEST_F(StaticModelTest, TheDisplayTurnsByAllAnglesOnlyWithTheRotationMode) {
     for (const SmTurnCase& c : kSmTurnCases) {
         SCOPED_TRACE(c.what);
         modeltest::ColourMeshQuad bar(-1.0f, 1.0f, -0.1f, 0.1f, 255, 255, 255);
-        Task* t = SmLoad(c.load, "decoration", {0, 0, 0}, c.ang);
+        Task* t = Load(c.load, "decoration", {0, 0, 0}, c.ang);
         ASSERT_NE(t, nullptr);
         t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(&bar.model);
         t->auxWork = nullptr;
-        const auto frame = SmShoot(t);
-        for (const SmProbe& p : c.probes) EXPECT_EQ(SmLitAt(frame, p.x, p.y), p.lit) << p.x << ", " << p.y;
+        const auto frame = Shoot(t);
+        for (const SmProbe& p : c.probes) EXPECT_EQ(LitAt(frame, p.x, p.y), p.lit) << p.x << ", " << p.y;
         FreeTask(t);
     }
 }
@@ -349,16 +286,16 @@ TEST_F(StaticModelTest, TheSwayScalesByTheModeAtPhasePlusFrame) {
             sy = float(1.0 + 0.05 * s);
         }
         modeltest::ColourMeshQuad square(-2.0f, 2.0f, -2.0f, 2.0f, 255, 255, 255);
-        Task* t2 = SmLoad(&ObjectMiRing, "MIRING");
+        Task* t2 = Load(&ObjectMiRing, "MIRING");
         ASSERT_NE(t2, nullptr);
         t2->velocityWork = reinterpret_cast<PlayerVelocityWork*>(&square.model);
         t2->auxWork = nullptr;
         t2->objectWork->action = c.mode;
         t2->objectWork->spare = c.phase;
         StageFrameCounter = c.counter;
-        const auto frame = SmShoot(t2);
-        for (float x : {1.95f, 2.02f}) EXPECT_EQ(SmLitAt(frame, x, 0.0f), x < 2.0f * sx) << "x " << x;
-        for (float y : {1.96f, 2.05f}) EXPECT_EQ(SmLitAt(frame, 0.0f, y), y < 2.0f * sy) << "y " << y;
+        const auto frame = Shoot(t2);
+        for (float x : {1.95f, 2.02f}) EXPECT_EQ(LitAt(frame, x, 0.0f), x < 2.0f * sx) << "x " << x;
+        for (float y : {1.96f, 2.05f}) EXPECT_EQ(LitAt(frame, 0.0f, y), y < 2.0f * sy) << "y " << y;
         FreeTask(t2);
     }
 }
@@ -390,7 +327,7 @@ TEST_F(StaticModelTest, SwayScaleFollowsTheFormulas) {
 // ---- The skull without collision ----
 
 TEST_F(StaticModelTest, TheSkullWithoutCollisionUsesTheCommonExecAndDisplay) {
-    Task* t = SmLoad(&ObjectNoColSkull, "NOCOLSKULL", {0, 0, 0}, {0x1000, 0x2000, 0x3000});
+    Task* t = Load(&ObjectNoColSkull, "NOCOLSKULL", {0, 0, 0}, {0x1000, 0x2000, 0x3000});
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->objectWork->action, kComObjRangeCheck);
     EXPECT_EQ(t->exec, &ComObjExec);
@@ -409,7 +346,7 @@ TEST_F(StaticModelTest, TheWeedStartsAtARandomFrameBelowSeven) {
     crt::srand(7);
     float lowest = 8.0f, highest = -1.0f;
     for (int i = 0; i < 200; ++i) {
-        Task* t = SmLoad(&ObjectMiZuKusa, "MIZUKUSA");
+        Task* t = Load(&ObjectMiZuKusa, "MIZUKUSA");
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(t->exec, &WeedExec);
         ASSERT_EQ(t->display, &WeedDisplay);
@@ -429,7 +366,7 @@ TEST_F(StaticModelTest, TheWeedStartsAtARandomFrameBelowSeven) {
 // Forward by 0.1 a frame to 7, then back by 0.07 to 0: started at 6.95 it turns
 // back after one frame and reaches 0 a hundred frames later.
 TEST_F(StaticModelTest, TheWeedSwaysForwardToSevenAndBackToZero) {
-    Task* t = SmLoad(&ObjectMiZuKusa, "MIZUKUSA");
+    Task* t = Load(&ObjectMiZuKusa, "MIZUKUSA");
     ASSERT_NE(t, nullptr);
     SetWeedFrame(t, 6.95f);
     t->objectWork->nextAction = kWeedForward;
@@ -465,13 +402,10 @@ TEST_F(StaticModelTest, TheWeedSwaysForwardToSevenAndBackToZero) {
 }
 
 TEST_F(StaticModelTest, TheWeedWithoutItsDataDrawsAPlainStandIn) {
-    Task* t = SmLoad(&ObjectMiZuKusa, "MIZUKUSA");
+    Task* t = Load(&ObjectMiZuKusa, "MIZUKUSA");
     ASSERT_NE(t, nullptr);
-    vxPushMatrix();
-    vxScale(vxCurrentMatrix(), 0.05f, 0.05f, 0.05f);
-    const auto frame = SmShoot(t);
-    vxPopMatrix();
-    EXPECT_TRUE(SmLitAt(frame, 0.0f, 0.4f));
+    const auto frame = ShootSmall(t);
+    EXPECT_TRUE(LitAt(frame, 0.0f, 0.4f));
 }
 
 }  // namespace
