@@ -21,7 +21,7 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/sound/sound.h"
-#include "src/stg06/flyers_say.h"
+#include "src/stg06/stage_say.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "src/object/set.h"
 #include "src/player/player_service.h"
 #include "src/stagecommon/model_colli.h"
-#include "src/stg06/flyers_say.h"
+#include "src/stg06/stage_say.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg06/stg06_data.h"
+#include "src/stg06/stage_say.h"
 #include "src/stg06/stg06_objects.h"
 
 ModeDescriptor Stg06Mode = {{'S', 'T', 'G', '0', '6', ' ', ' ', ' '}, ModeKindPlay, Stg06Init, Stg06Free, Stg06Exec};
@@ -233,8 +234,8 @@ const KeyAnimation* TakeLayerScroll(Stg06Data which, const VxObject* layer) {
     if (a == nullptr || model == nullptr) return nullptr;
     const bool sound = InsideDataModule(a, sizeof *a) && a->patterns == nullptr && KeyTableFitsModel(a, model);
     if (!sound) {
-        SayOnce(std::string("stg06: ") + Stg06DataName(which) +
-                " does not fit its layer: the layer's texture stands still\n");
+        SayOncePerDataModule(std::string("stg06: ") + Stg06DataName(which) +
+                             " does not fit its layer: the layer's texture stands still\n");
         return nullptr;
     }
     return a;
@@ -257,7 +258,7 @@ void TakeSky(VxTexlist*) {
     }
     for (; n < 5; ++n) gSkyGroup[n] = nullptr;
     if (Stg06Sky[0] == nullptr && Stg06Sky[1] == nullptr && Stg06Sky[2] == nullptr && Stg06Sky[3] == nullptr)
-        SayOnce("stg06: the sky's models are not in the data module: no sky is drawn\n");
+        SayOncePerDataModule("stg06: the sky's models are not in the data module: no sky is drawn\n");
     gLayerScroll[0] = TakeLayerScroll(Stg06Data::SkyLayer1Scroll, Stg06Sky[1]);
     gLayerScroll[1] = TakeLayerScroll(Stg06Data::SkyLayer2Scroll, Stg06Sky[2]);
     gLastShift[0] = gLastShift[1] = -1;

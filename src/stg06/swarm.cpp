@@ -14,7 +14,7 @@
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
 #include "src/object/set.h"
-#include "src/stg06/flyers_say.h"
+#include "src/stg06/stage_say.h"
 
 namespace {
 

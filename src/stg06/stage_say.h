@@ -1,4 +1,4 @@
-// The stage-data notes of stage 6's floats, swarms and machines: a missing
+// The stage-data notes of stage 6 (its sky, floats, swarms and machines): a missing
 // model is said once for each data module loaded (a new module, a new stage
 // over other data, may lack it again).
 #pragma once

@@ -1,4 +1,4 @@
-#include "src/stg06/flyers_say.h"
+#include "src/stg06/stage_say.h"
 
 #include <map>
 
