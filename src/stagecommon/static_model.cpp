@@ -248,6 +248,8 @@ void ObjectMiFence(Task* task) { LoadDecoration(task, Decoration::Fence); }
 
 void ObjectNoColSkull(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
+    // The range is tested twice, as this loader always has; the second test
+    // only repeats the first.
     if (CheckRangeOut(task, StaticModelRange(task)) != 0) return;
     if (CheckRangeOut(task, StaticModelRange(task)) != 0) return;
     task->objectWork->action = kComObjRangeCheck;

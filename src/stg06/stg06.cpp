@@ -10,7 +10,6 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
-#include "src/kernel/say_once.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_module.h"
 #include "src/kernel/texture.h"
