@@ -13,6 +13,7 @@
 #include "src/object/o_skull.h"
 
 CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
+WaterHeightHookFn WaterHeightHook = nullptr;
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
     reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),

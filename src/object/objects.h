@@ -56,6 +56,13 @@ extern CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount];
 void FillCommonObjectHooks();
 void ReleaseCommonObjectHooks();
 
+// The water height at a point, for stages with a water surface: the stage's
+// water manager fills the slot while it runs and clears it when it goes
+// (null elsewhere). Heights of -100000.0 or less mean no water covers the
+// point; air bubbles and floating things take the height as their ceiling.
+using WaterHeightHookFn = float (*)(const VxVector* point);
+extern WaterHeightHookFn WaterHeightHook;
+
 // The icon rows: the animals and drives collected, shown at the bottom of the
 // screen, one row per side (row 0 for players of character kinds 0, 2, 4, 6
 // and 8, row 1 for the others, row 2 for a player that does not exist, which
