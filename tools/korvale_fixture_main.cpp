@@ -3,7 +3,9 @@
 //   korvale-fixture sample-tree DIR [--config]
 //       writes the sample resource tree into DIR (see tools/fixture/sample_tree.h);
 //       with --config also DIR/Config/UserConfig.cfg with the default settings;
-//       the movie resource/gd_PC/sample.sfd when ffmpeg is there
+//       the movie resource/gd_PC/sample.sfd when ffmpeg is there; a copy of the
+//       tree in KORVALE_SAMPLE_TREE_TEMPLATE when that names a directory (the
+//       test runs write the tree once and copy it for each test)
 //   korvale-fixture fuzz-corpus DIR
 //       writes the fuzz targets' seed corpora and reproducers into DIR/TARGET/
 //       and the target names into DIR/targets.txt (see tools/fixture/fuzz_corpus.h)
@@ -41,7 +43,9 @@ int main(int argc, char** argv) {
             options.withConfig = true;
         }
         std::string error;
-        if (!WriteSampleTree(argv[2], options, &error)) {
+        const std::string from = SampleTreeTemplateDir();
+        if (!(from.empty() ? WriteSampleTree(argv[2], options, &error)
+                           : CopySampleTree(from, argv[2], options, &error))) {
             std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
             return 1;
         }

@@ -67,7 +67,9 @@ void ReleaseGame() {
 // The sample tree is written once a process, into a directory of its own kept
 // till the process ends, and each scene gets a copy: writing it (compressing
 // and encoding every file) takes most of a scene's set-up, a copy a
-// fraction of that. A test may change its copy as it likes.
+// fraction of that. Under the test runner the tree is the run's own, written
+// once for every process (KORVALE_SAMPLE_TREE_TEMPLATE). A test may change its
+// copy as it likes.
 class SampleTreeTemplate {
 public:
     ~SampleTreeTemplate() {
@@ -75,6 +77,10 @@ public:
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool CopyTo(const std::string& to, std::string* error) {
+        // The test run's tree, written once for every test process, when there
+        // is one.
+        const std::string shared = SampleTreeTemplateDir();
+        if (!shared.empty()) return CopySampleTree(shared, to, SampleTreeOptions(), error);
         if (dir_.empty()) {
             const std::string made = MakeTempDir("sample-tree");
             if (!WriteSampleTree(made, SampleTreeOptions(), error)) {

@@ -50,6 +50,9 @@ protected:
         SweepDeferredFree(1);
         CurrentStage = 0;
     }
+    // The placement slot a test's group points at: the fixture's, so that it
+    // outlives the tasks the tear-down frees.
+    SetObjectSlot slot_{};
     // A group at the origin with angles 0 and the three parameters.
     Task* Group(TaskCallback load, float p1, float p2, float p3, SetObjectSlot* slot = nullptr) {
         Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, load, "RING_LINEAR");
@@ -133,7 +136,7 @@ TEST_F(RingLinesTest, RingCountIsClampedToOneThroughEight) {
 }
 
 TEST_F(RingLinesTest, CollectedRingsStayGoneAcrossUnloadingAndTheOthersComeBack) {
-    SetObjectSlot slot{};
+    SetObjectSlot& slot = slot_;
     slot.flags = kSetSlotActive | kSetSlotLoaded;
     slot.savedByte = 0x20;  // ring 2 was collected before
     slot.unloadRangeSquared = 1.0e9f;
@@ -173,7 +176,7 @@ TEST_F(RingLinesTest, CollectedRingsStayGoneAcrossUnloadingAndTheOthersComeBack)
 }
 
 TEST_F(RingLinesTest, GroupWithEveryRingCollectedNeverComesBack) {
-    SetObjectSlot slot{};
+    SetObjectSlot& slot = slot_;
     slot.flags = kSetSlotActive | kSetSlotLoaded;
     slot.unloadRangeSquared = 1.0e9f;
     Task* t = Group(RingCircle, 10.0f, 0.0f, 2.0f, &slot);
