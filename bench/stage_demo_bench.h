@@ -31,9 +31,11 @@ inline bool DemoScene(char* folderTemplate) {
     return ready;
 }
 
-// Enters the stage in demo playback with the hero; false when it cannot.
-inline bool StartDemoStage(const char* mode, int16_t stage) {
+// Enters the stage in demo playback with the character (the hero unless
+// given); false when it cannot.
+inline bool StartDemoStage(const char* mode, int16_t stage, int8_t character = 0) {
     EnterStageMode(mode, stage, true, false);
+    PlayerCharacter[0] = character;
     PrepareGameSequence();
     if (!LoadStageMode()) return false;
     InitStageMode();
@@ -42,13 +44,14 @@ inline bool StartDemoStage(const char* mode, int16_t stage) {
 }
 
 // kDemoLogicSteps logic steps from the stage's start: steps/s.
-inline void DemoLogicSteps(benchmark::State& state, bool sceneReady, const char* mode, int16_t stage) {
+inline void DemoLogicSteps(benchmark::State& state, bool sceneReady, const char* mode, int16_t stage,
+                           int8_t character = 0) {
     using Clock = std::chrono::steady_clock;
     if (!sceneReady) return state.SkipWithError("no off-screen device or sample tree");
     double seconds = 0;
     int64_t steps = 0;
     for (auto _ : state) {
-        if (!StartDemoStage(mode, stage)) return state.SkipWithError("the stage does not load");
+        if (!StartDemoStage(mode, stage, character)) return state.SkipWithError("the stage does not load");
         const auto a = Clock::now();
         for (int i = 0; i < kDemoLogicSteps; ++i) LogicStep();
         seconds += std::chrono::duration<double>(Clock::now() - a).count();
@@ -59,13 +62,14 @@ inline void DemoLogicSteps(benchmark::State& state, bool sceneReady, const char*
 }
 
 // The frames of the demo's first kDemoDisplayedFrames steps: frames/s.
-inline void DemoFrames(benchmark::State& state, bool sceneReady, const char* mode, int16_t stage) {
+inline void DemoFrames(benchmark::State& state, bool sceneReady, const char* mode, int16_t stage,
+                       int8_t character = 0) {
     using Clock = std::chrono::steady_clock;
     if (!sceneReady) return state.SkipWithError("no off-screen device or sample tree");
     double seconds = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        if (!StartDemoStage(mode, stage)) return state.SkipWithError("the stage does not load");
+        if (!StartDemoStage(mode, stage, character)) return state.SkipWithError("the stage does not load");
         const auto a = Clock::now();
         for (int i = 0; i < kDemoDisplayedFrames; ++i) {
             LogicStep();

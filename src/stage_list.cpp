@@ -8,6 +8,7 @@
     STAGE(Stg00Module)               \
     STAGE(Stg05Module)               \
     STAGE(Stg06Module)               \
+    STAGE(Stg07Module)               \
     STAGE(Stg13Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \

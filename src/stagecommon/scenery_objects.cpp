@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/stagecommon/fire_statue.h"
 #include "src/stagecommon/model_colli.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/props.h"
@@ -61,6 +62,8 @@ constexpr SceneryLoad kSceneryLoads[] = {
     {"GRVSTONE", &GraveStoneLoad},
     {"PICPUM1", &CarryFruitLoad},
     {"PIC", &CarrySkullLoad},
+    // The fire statue (stages 5 to 7).
+    {"FIRZIZ", &FireStatueLoad},
 };
 
 }  // namespace

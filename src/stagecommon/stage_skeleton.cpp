@@ -218,9 +218,12 @@ void ReleaseFrameTextures(const StageFrame& frame) {
 // particle core, the frame's texture lists, the placement and the land
 // manager. Each step is said under its number with the name from the order's
 // own table; what an order adds to the land's step follows the call.
-void FreeHooksToLand(const StageFrame& frame, const char* const* names) {
+void FreeHooksToLand(const StageFrame& frame, const char* const* names, void (*afterStep)(int) = nullptr) {
     StageFrameState& s = StageFrameNow;
-    auto step = [&](int n) { Step(frame, "free", n, names[n - 1]); };
+    auto step = [&](int n) {
+        if (n > 4 && afterStep != nullptr) afterStep(n - 1);
+        Step(frame, "free", n, names[n - 1]);
+    };
 
     step(4);
     ReleaseStageObjectHooks(&s.hooks);
@@ -238,6 +241,7 @@ void FreeHooksToLand(const StageFrame& frame, const char* const* names) {
     step(8);
     if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
+    if (afterStep != nullptr) afterStep(8);
 }
 
 // The last free step of both module orders: the stage motions go, the stage's
@@ -275,6 +279,14 @@ bool ModelListsFit(TexlistTable table) {
 }
 
 namespace {
+
+// The fog file's "B" twin: "B" before the name's last dot.
+std::string FogTwinName(const char* file) {
+    std::string name(file);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name + "B";
+    return name.substr(0, dot) + "B" + name.substr(dot);
+}
 
 // The data module's model-list array of that name when every group and list
 // it names lies inside the module with its end within the capacity; else
@@ -427,7 +439,10 @@ bool RunFirstStagesInit(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
     s.frame = &frame;
-    auto step = [&](int n) { Step(frame, "init", n, kFirstStagesInitNames[n]); };
+    auto step = [&](int n) {
+        if (n > 1 && frame.afterInitStep != nullptr) frame.afterInitStep(n - 1);
+        Step(frame, "init", n, kFirstStagesInitNames[n]);
+    };
 
     if (frame.twoPlayerMusicExec != nullptr) {
         step(0);
@@ -491,9 +506,14 @@ bool RunFirstStagesInit(const StageFrame& frame) {
     if (frame.installHooks != nullptr) frame.installHooks();
 
     step(13);
-    if (frame.fog == StageFogChoice::StartTask) StartFogTask(frame.fogFile, &s.fog);
-    vxFogSettings.enable = 0;
-    ApplyStoredFog();
+    if (frame.fog == StageFogChoice::FilesOnly) {
+        LoadFogFile(frame.fogFile, &s.fog);
+        LoadFogFile(FogTwinName(frame.fogFile).c_str(), &s.fogB);
+    } else {
+        if (frame.fog == StageFogChoice::StartTask) StartFogTask(frame.fogFile, &s.fog);
+        vxFogSettings.enable = 0;
+        ApplyStoredFog();
+    }
 
     step(14);
     if (frame.objectLightManager) CreateObjLightManager();
@@ -515,6 +535,7 @@ bool RunFirstStagesInit(const StageFrame& frame) {
 
     step(18);
     LoadStageSoundBank(frame.bank != nullptr ? frame.bank() : nullptr, frame.seTable);
+    if (frame.afterInitStep != nullptr) frame.afterInitStep(18);
     if (frame.extras != nullptr) frame.extras();
     s.built = true;
     return true;
@@ -522,7 +543,13 @@ bool RunFirstStagesInit(const StageFrame& frame) {
 
 void RunFirstStagesFree(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
-    auto step = [&](int n) { Step(frame, "free", n, kFirstStagesFreeNames[n - 1]); };
+    // The stage's own work after a step runs before the next step is said.
+    int last = 0;
+    auto step = [&](int n) {
+        if (last > 0 && frame.afterFreeStep != nullptr) frame.afterFreeStep(last);
+        last = n;
+        Step(frame, "free", n, kFirstStagesFreeNames[n - 1]);
+    };
 
     if (frame.hintBoxes != nullptr) {
         step(1);
@@ -538,8 +565,11 @@ void RunFirstStagesFree(const StageFrame& frame) {
     vxFogSettings.enable = 0;
     ApplyStoredFog();
 
-    // The land manager's destructor frees the visibility map with the land.
-    FreeHooksToLand(frame, kFirstStagesFreeNames);
+    // Steps 4 to 8 run their stage work themselves. The land manager's
+    // destructor frees the visibility map with the land.
+    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(3);
+    last = 0;
+    FreeHooksToLand(frame, kFirstStagesFreeNames, frame.afterFreeStep);
     s.visibilityLoaded = false;
 
     step(9);
@@ -547,6 +577,7 @@ void RunFirstStagesFree(const StageFrame& frame) {
 
     step(10);
     ReleaseMotionsAndForget(frame);
+    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(10);
 }
 
 // The light file's "_gc.bin" form (the name up to its first '.'), loaded only
@@ -557,13 +588,6 @@ void LoadStageLightsIfPresent(const char* file) {
     int32_t size = 0;
     if (ReadFileToBuffer(gc.c_str(), &size, FileScratchArea, FileScratchSize) != 0 || size <= 0) return;
     LoadStageLights(gc.c_str());
-}
-
-std::string FogTwinName(const char* file) {
-    std::string name(file);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return name + "B";
-    return name.substr(0, dot) + "B" + name.substr(dot);
 }
 
 }  // namespace

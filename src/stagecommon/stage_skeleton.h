@@ -32,12 +32,13 @@
 // mesh land lit by point lights), 2 texture lists, 3 placements, 4 cameras,
 // 5 particles, 6 lights, 7 music (one-player play only: set and played), 8
 // paths, 9 background, 10 death zones, 11 stage motions, 12 object hooks (the
-// frame's slots), 13 fog (its task, then off), 14 object lights, 15 messages,
-// 16 the players' smoke, 17 stage hooks, 18 sound bank; and ten free steps: 1
-// hint-box texts (only where the stage has them), 2 messages, 3 fog, 4 object
-// hooks, 5 particles, 6 texture lists, 7 placements, 8 land (the land
-// manager's destructor frees the visibility map), 9 the players' motions, 10
-// stage motions. Without its land table such a stage is not built.
+// frame's slots), 13 fog (its task, then off; or its two files alone), 14
+// object lights, 15 messages, 16 the players' smoke, 17 stage hooks, 18 sound
+// bank; and ten free steps: 1 hint-box texts (only where the stage has them),
+// 2 messages, 3 fog, 4 object hooks, 5 particles, 6 texture lists, 7
+// placements, 8 land (the land manager's destructor frees the visibility
+// map), 9 the players' motions, 10 stage motions. The stage's own work may
+// follow any step. Without its land table such a stage is not built.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -178,6 +179,13 @@ struct StageFrame {
     int32_t hookSlotCount;
     bool sortedLandHeightLights;
     bool playerSmoke;
+    // FirstStages order: the stage's own work between the frame's steps,
+    // called after init step n (1 to 18) and after free step n (1 to 10) with
+    // n (null: none). With StageFogChoice::FilesOnly the fog step loads the
+    // fog file and its "B" twin into the frame's two records and leaves the
+    // fog as it stands (no task, not switched off).
+    void (*afterInitStep)(int step);
+    void (*afterFreeStep)(int step);
 };
 
 // What the frame holds while a stage is built.

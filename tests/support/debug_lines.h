@@ -9,6 +9,17 @@ namespace stagetest {
 inline std::vector<std::string> DebugLines;
 
 inline void CaptureDebugLine(const char* text, void*) { DebugLines.emplace_back(text); }
+// The captured lines that begin with `prefix`, without it and the newline.
+inline std::vector<std::string> DebugLinesAfter(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : DebugLines) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string rest = line.substr(prefix.size());
+        if (!rest.empty() && rest.back() == '\n') rest.pop_back();
+        out.push_back(rest);
+    }
+    return out;
+}
 
 // How many caught lines contain `part`.
 inline int SaidContaining(const std::string& part) {

@@ -25,7 +25,9 @@
 #include "src/player/player_input.h"
 #include "src/player/playersub.h"
 #include "src/player/score.h"
+#include "src/sound/sound.h"
 #include "src/kernel/screen_viewport.h"
+#include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "tests/support/stage_frame.h"
@@ -195,6 +197,23 @@ void SampleTreeScene::PlayStage(const char* modeName, int32_t stage, const ModeD
     InitStageMode();
     StartStageMode();
     stagetest::StageFrames(steps);
+}
+
+bool SampleTreeScene::StartStageAsSession(int32_t stage, const ModeDescriptor* mode, bool twoPlayer) {
+    CurrentStage = static_cast<int16_t>(stage);
+    DemoMode = 0;
+    TwoPlayerMode = twoPlayer ? 1 : 0;
+    MissionNumber = 0;
+    PlayerCharacter[0] = 0;
+    PlayerCharacter[1] = 0;
+    StartMessageSystem();
+    PrepareGameSequence();
+    if (!LoadStageMode()) return false;
+    if (CurrentMode != mode) return false;
+    ResetSoundCallRecord();
+    InitStageMode();
+    StartStageMode();
+    return true;
 }
 
 void SampleTreeScene::UnloadStage() {

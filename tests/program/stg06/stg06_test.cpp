@@ -103,37 +103,12 @@ protected:
 
     // Stage 6 loaded, initialised and started as the session does, the hero
     // as player 0 (and player 1 in two-player play).
-    bool StartStage(bool twoPlayer = false) {
-        CurrentStage = 6;
-        DemoMode = 0;
-        TwoPlayerMode = twoPlayer ? 1 : 0;
-        MissionNumber = 0;
-        PlayerCharacter[0] = 0;
-        PlayerCharacter[1] = 0;
-        StartMessageSystem();
-        PrepareGameSequence();
-        if (!LoadStageMode()) return false;
-        if (CurrentMode != &Stg06Mode) return false;
-        ResetSoundCallRecord();
-        InitStageMode();
-        StartStageMode();
-        return true;
-    }
+    bool StartStage(bool twoPlayer = false) { return StartStageAsSession(6, &Stg06Mode, twoPlayer); }
     static void EndStage() {
         stagetest::LeaveStage();
         TwoPlayerMode = 0;
     }
-    // The captured lines that begin with `prefix`, without it and the newline.
-    static std::vector<std::string> LinesAfter(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& line : stagetest::DebugLines) {
-            if (line.compare(0, prefix.size(), prefix) != 0) continue;
-            std::string rest = line.substr(prefix.size());
-            if (!rest.empty() && rest.back() == '\n') rest.pop_back();
-            out.push_back(rest);
-        }
-        return out;
-    }
+    static std::vector<std::string> LinesAfter(const std::string& prefix) { return stagetest::DebugLinesAfter(prefix); }
     // The tree's data module written again from stage 6's writer alone.
     void RewriteDataModule(const fixture::Stage6Leave& leave) {
         fixture::PeDataModuleBuilder b;
