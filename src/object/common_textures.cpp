@@ -7,6 +7,7 @@
 #include "src/object/ef_water.h"
 #include "src/object/o_barrier.h"
 #include "src/object/o_itembox.h"
+#include "src/object/o_lens_flare.h"
 #include "src/object/o_levelupdai.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/say_once.h"
@@ -55,6 +56,7 @@ int32_t LoadCommonEffectTextures() {
     AssignTexturesByName(&MelodyTexlist, &CommonEffectTexlist);
     AssignTexturesByName(&SparkleTexlist, &CommonEffectTexlist);
     AssignTrailSparkTexture(&CommonEffectTexlist);
+    AssignLensFlareTextures(&CommonEffectTexlist);
     return 1;
 }
 
@@ -66,6 +68,7 @@ void ReleaseCommonEffectTextures() {
     ForgetTextures(&MelodyTexlist);
     ForgetTextures(&SparkleTexlist);
     ClearTrailSparkTexture();
+    ClearLensFlareTextures();
     if (g_loaded) vxReleaseTexlist(&CommonEffectTexlist);
     g_loaded = false;
     ResetNames();

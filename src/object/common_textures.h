@@ -11,7 +11,7 @@ struct VxTexlist;
 inline constexpr const char* kCommonEffectPack = "efftex_common";
 // The pack's textures in order: the particle runs, the pedestal's base, light
 // and cover, the ground mark, the melody list, the sparkle list and the trail
-// sparks' texture.
+// sparks' texture, then the lens flare's eight.
 inline constexpr const char* kCommonEffectTextureNames[] = {
     "ring01",        "ring02",        "ring03",        "ring04",        "ring05",        "ring06",
     "ring07",        "ring08",        "dust01",        "dust02",        "dust03",        "dust04",
@@ -30,6 +30,8 @@ inline constexpr const char* kCommonEffectTextureNames[] = {
     "thhikari05",    "thhikari06",    "thhikari07",    "thhikari08",    "thtsubu01",     "thtsubu02",
     "thtsubu03",     "thtsubu04",     "thtsubu05",     "thtsubu06",     "thtsubu07",     "thtsubu08",
     "p_exp",  // the trail sparks
+    "lens01",        "lens02",        "lens03",        "lens04",        "lens05",        "lens06",
+    "lens07",        "panlight",  // the lens flare
 };
 inline constexpr uint32_t kCommonEffectTextureCount =
     sizeof(kCommonEffectTextureNames) / sizeof(kCommonEffectTextureNames[0]);

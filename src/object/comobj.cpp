@@ -337,3 +337,43 @@ void CollisionBoxExec(Task* task) {
     if (ParentBeingFreed(task) || task->objectWork == nullptr || task->objectWork->action != 0) return;
     CollisionRegister(task);
 }
+
+bool TakeStageSolid(VxObject* solid, const char* name, const VxVector& at, const VxAngle3& angles) {
+    const VxObject* node = FindStageModelNode(name);
+    if (node == nullptr || node->model == nullptr) return false;
+    *solid = *node;
+    solid->flags &= ~3u;
+    solid->child = nullptr;
+    solid->sibling = nullptr;
+    solid->pos[0] = at.x;
+    solid->pos[1] = at.y;
+    solid->pos[2] = at.z;
+    solid->ang[0] = angles.x;
+    solid->ang[1] = angles.y;
+    solid->ang[2] = angles.z;
+    solid->scl[0] = solid->scl[1] = solid->scl[2] = 1.0f;
+    return true;
+}
+
+bool DrawStageChunkModel(const char* name) {
+    const VxObject* node = FindStageModelNode(name);
+    if (node == nullptr || node->chunkModel() == nullptr) return false;
+    vxDrawChunkModel(node->chunkModel());
+    return true;
+}
+
+uint32_t SolidSizeAttributes(float radius, uint32_t flags) {
+    const float size = radius + 5.0f;
+    if (size > 200.0f) return flags;
+    if (size > 100.0f) return 0x20000000u | flags;
+    if (size > 30.0f) return 0x40000000u | flags;
+    return 0x60000000u | flags;
+}
+
+bool TurnAngleToward(int32_t* angle, int32_t want, int32_t step) {
+    const int32_t diff = static_cast<int16_t>((want - *angle) & 0xFFFF);
+    if (diff > step) *angle = (*angle + step) & 0xFFFF;
+    else if (diff < -step) *angle = (*angle - step) & 0xFFFF;
+    else *angle = want & 0xFFFF;
+    return ((*angle - want) & 0xFFFF) == 0;
+}

@@ -83,3 +83,17 @@ void ReleaseLandObject(Task* task);
 // along the turned -Z; its scale is the turned box size, per axis made positive.
 Task* CreateChildCollisionBox(Task* parent, const VxAngle3* angles, const VxVector* size);
 void CollisionBoxExec(Task* task);
+
+// A copy of the data module's collision template `name` posed at `at` with
+// `angles`: unit scale, no links, its draw flags cleared. False when the data
+// lacks it (or it holds no model).
+bool TakeStageSolid(VxObject* solid, const char* name, const VxVector& at, const VxAngle3& angles);
+// The data module's model `name` drawn at the current matrix; false when the
+// data lacks it.
+bool DrawStageChunkModel(const char* name);
+// The size class of a solid of that radius entered as dynamic collision
+// (above 200, 100, 30 or not), over the entry's own `flags` bits.
+uint32_t SolidSizeAttributes(float radius, uint32_t flags);
+// Turns the 16-bit `angle` toward `want` by at most `step` the short way;
+// true when it got there.
+bool TurnAngleToward(int32_t* angle, int32_t want, int32_t step);

@@ -2,9 +2,11 @@
 #include "src/object/o_container.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
@@ -469,6 +471,10 @@ void CageExec(Task* task) {
                     const float d = vxDistance(signal, &o->pos) - 18.0f;
                     const int32_t delay = static_cast<int32_t>(d);
                     Delay(task) = delay < 0 ? 0 : delay;
+                    char line[64];
+                    std::snprintf(line, sizeof line, "cage: signal on channel %d; opens in %d frames\n",
+                                  static_cast<int>(o->ang.z & 0x1F), static_cast<int>(Delay(task)));
+                    win::OutputDebugString(line);
                 } else {
                     Delay(task) = 1;
                 }

@@ -2,9 +2,11 @@
 #include "src/object/o_peddai.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/shell_state.h"
 #include "port/vx_angle.h"
 #include "port/vx_pointlight.h"
@@ -186,6 +188,11 @@ void PeddaiExec(Task* task) {
                                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), 0, 160);
                     PedestalActivationMask |= 1u << slot;
                     Counter(o) = 0;
+                    {
+                        char line[48];
+                        std::snprintf(line, sizeof line, "pedestal: slot %d on\n", static_cast<int>(slot));
+                        win::OutputDebugString(line);
+                    }
                     break;
                 case 46:
                     PlaySoundEffectOnceAt(&o->pos, kPedestalEffect,

@@ -5,18 +5,27 @@
 
 #include "src/kernel/memory.h"
 #include "src/object/minimal.h"
+#include "src/object/o_air_bubbles.h"
+#include "src/object/o_bunchin.h"
 #include "src/object/o_container.h"
 #include "src/object/o_degring_linear.h"
 #include "src/object/o_dynamite.h"
+#include "src/object/o_effect_source.h"
 #include "src/object/o_generic.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_hintbox.h"
+#include "src/object/o_ironball.h"
 #include "src/object/o_itembox.h"
 #include "src/object/o_goal.h"
+#include "src/object/o_lens_flare.h"
 #include "src/object/o_levelupdai.h"
+#include "src/object/o_missile.h"
 #include "src/object/o_peddai.h"
+#include "src/object/o_pedestal_gimmicks.h"
+#include "src/object/o_ring_groups.h"
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
+#include "src/object/o_rocket.h"
 #include "src/object/o_spring.h"
 #include "src/object/o_savepoint.h"
 #include "src/object/o_light.h"
@@ -26,6 +35,7 @@
 #include "src/object/o_udreel.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_module.h"
+#include "src/stagecommon/stage_services.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gold.h"
 #include "src/enemy/e_mox.h"
@@ -58,6 +68,17 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"SG_SEARCHBOX", &SearchBox2P},
     {"SGSCHBOX", &SearchBox2P},
     {"PEDDAI", &Peddai},
+    {"PDWARPHOLE", &PedestalWarpHole},
+    {"PDDOOR", &PedestalDoor},
+    {"DOORT", &PedestalDoorFlat},
+    {"PDASIBA", &PedestalScaffold},
+    {"PDITEMBOX", &PedestalItemBox},
+    {"PDSPRING", &PedestalSpring},
+    {"PDSPRINGB", &PedestalSpringB},
+    {"PDDRNGL", &PedestalRingLine},
+    {"PDDRNGC", &PedestalRingCircle},
+    {"SWDRNGL", &SwitchRingLine},
+    {"SWDRNGC", &SwitchRingCircle},
     {"ITEMBOX", &ItemBox},
     {"ITEMBOX2_B", &ItemBox2B},
     {"ITEMBOXAIR", &ItemBoxAir},
@@ -95,6 +116,16 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"minimal", &Minimal},
     {"DYNAMITE", &ObjectDynamite},
     {"UDREEL", &ObjectUdReel},
+    {"ROCKETMISSSILE", &ObjectMissileLauncher},
+    {"MISSSILE", &ObjectMissileLauncher},
+    {"ROCKET", &ObjectRocketLauncher},
+    {"ROCKETK", &ObjectRocketLauncher},
+    {"IRONBALL2", &ObjectIronBall2},
+    {"BUNCHIN", &ObjectBunchin},
+    {"EFLENSF0", &InitLensFlareObject},
+    {"EFFOBJ0", &ObjectEffObj0},
+    {"BUBBLE", &ObjectBubble},
+    {"BUBBLES", &ObjectBubbles},
     {"SKULL", &StillSkull},
     {"DMY SKULL", &StillSkull},
     {"PSKULL", &PlacedSkull},
@@ -117,6 +148,7 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"SOLIDBOX", &SolidBox},
     {"LINKLINK", &LinkLink},
     {"DMYOBJ", &DummyObject},
+    {"MODMOD", &ObjectModMod},
     {"SAMPLE S", &SampleObjectS},
     {"SAMPLE M", &SampleObjectM},
     {"SAMPLE L", &SampleObjectL},

@@ -8,6 +8,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/object/ef_particles.h"
 #include "src/object/o_dynamite.h"
+#include "src/object/o_lens_flare.h"
 #include "src/object/o_carry.h"
 #include "src/stagecommon/object_list.h"
 #include "src/player/player.h"
@@ -158,17 +159,7 @@ VxVector* GetPlayerCameraMidpoint(VxVector* out) {
     return out;
 }
 
-void ObjectMatrixOnlyDisplay(Task* task) {
-    if (task == nullptr || task->objectWork == nullptr) return;
-    const ObjectWork* o = task->objectWork;
-    if (vxPushMatrix() == 0) return;
-    VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    vxRotateX(m, o->ang.x);
-    vxRotateY(m, o->ang.y);
-    vxScale(m, o->scale.x + 1.0f, o->scale.y + 1.0f, o->scale.z + 1.0f);
-    vxPopMatrix();
-}
+void ObjectMatrixOnlyDisplay(Task* task) { DrawModelModifier(task); }
 
 void ObjectModMod(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;

@@ -52,7 +52,6 @@
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_dig.h"
 #include "tools/fixture/sample_stage0_redbox.h"
-#include "tools/fixture/sample_stage0_rival.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
@@ -2123,7 +2122,8 @@ int DemoSteps(const std::vector<fixture::DemoStretch>& stretches) {
 }
 
 // Every character's red-box run on stage 0 by its own demo
-// ("demo:stg00:5:cN:own"), twice side by side: the two exit reports are the
+// ("demo:stg00:5:cN:own"; the rival's own runs the corner of gimmicks, see
+// stage0_gimmicks_demo_test.cpp), twice side by side: the two exit reports are the
 // same, with no block left; each run's steps came one per stage frame from
 // the first, it jumped (above 10), and it ends on the floor in front of the
 // red box's near side, whose wall stopped it (a walker bumps back from it);
@@ -2136,7 +2136,6 @@ TEST_F(ProgramTest, SampleStageZeroRedBoxRunOfEveryCharacterRepeatsItsReport) {
         int steps;
     } const cases[] = {
         {0, "the hero", fixture::Stage0PillarDemoSteps()},
-        {1, "the rival", DemoSteps(fixture::Stage0RivalDemoStretches())},
         {2, "the fox", fixture::Stage0RedBoxDemoSteps(2)},
         {3, "the scientist", fixture::Stage0RedBoxDemoSteps(3)},
         {4, "the digger", DemoSteps(fixture::Stage0DiggerDemoStretches())},

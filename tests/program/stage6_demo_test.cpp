@@ -127,22 +127,11 @@ TEST_F(Stage6DemoTest, TheHeroIsThrownByTheFloatBurstsTheDrumAndCrossesTheFootho
 // step is said and the hero stands on its floor.
 TEST(Stage6MenuTest, StageSixStartsFromTheMenus) {
     if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
-    const std::string game = MakeTempDir("stage6-menu");
-    const std::string runtime = MakeTempDir("stage6-menu-xdg");
-    Child tree = Start({Fixture(), "sample-tree", game}, game, {}, "fixture");
-    ASSERT_EQ(Wait(tree, 120), 0);
-    const std::vector<Env> env = {
-        {"DISPLAY", nullptr},          {"WAYLAND_DISPLAY", nullptr},    {"KORVALE_HEADLESS", nullptr},
-        {"KORVALE_FRAMES", "1500"},    {"KORVALE_FRONTEND", "stage:6"}, {"KORVALE_EXIT_REPORT", "1"},
-        {"KORVALE_DEBUG_OUTPUT", "1"}, {"XDG_RUNTIME_DIR", runtime}};
-    Child run = Start({Program()}, game, env, "menu");
-    ASSERT_EQ(Wait(run, 300), 0) << ReadAll(run.err);
-    const std::string report = ReadAll(run.out), err = ReadAll(run.err);
+    std::string report, err;
+    ASSERT_NO_FATAL_FAILURE(demotest::RunFromMenus("stage:6", &report, &err));
     EXPECT_EQ(demotest::LinesStarting(err, "stg06 init: 1 Land").size(), 1u) << err;
-    const size_t at = report.find(" player0=");
-    ASSERT_NE(at, std::string::npos) << report;
     float x = 0, y = 1, z = 0;
-    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    ASSERT_TRUE(demotest::ReportedPlayer0(report, &x, &y, &z)) << report;
     EXPECT_NEAR(y, 0.0f, 0.5f) << report;
     EXPECT_LT(std::fabs(x), fixture::kStage6FloorHalf) << report;
     EXPECT_LT(std::fabs(z), fixture::kStage6FloorHalf) << report;

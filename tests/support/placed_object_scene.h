@@ -35,6 +35,10 @@ protected:
         InstallAllocatorTable();
         hooks_.Install();
         FreeAllTasks();
+        // The players' shared histories an earlier test of the program may
+        // have left are given back first, so the count of held blocks starts
+        // from what this test holds.
+        FreePlayerCommon();
         SweepDeferredFree(1);
         held_ = GameBlocksHeld();
         InitPlayerCommon();

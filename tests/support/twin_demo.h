@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,31 @@ protected:
 
     std::string games_[2], runtimes_[2], images_[2];
 };
+
+// One headless run of the game on a sample tree of its own, following the
+// front-end `script` for 1,500 frames with its exit report and debug output
+// on; gives the report and the debug output. Fails the test when the tree or
+// the run does not finish cleanly.
+inline void RunFromMenus(const char* script, std::string* report, std::string* err) {
+    const std::string game = MakeTempDir("menu-run");
+    const std::string runtime = MakeTempDir("menu-run-xdg");
+    Child tree = Start({Fixture(), "sample-tree", game}, game, {}, "fixture");
+    ASSERT_EQ(Wait(tree, 120), 0);
+    const std::vector<Env> env = {{"DISPLAY", nullptr},          {"WAYLAND_DISPLAY", nullptr},
+                                  {"KORVALE_HEADLESS", nullptr}, {"KORVALE_FRAMES", "1500"},
+                                  {"KORVALE_FRONTEND", script},  {"KORVALE_EXIT_REPORT", "1"},
+                                  {"KORVALE_DEBUG_OUTPUT", "1"}, {"XDG_RUNTIME_DIR", runtime}};
+    Child run = Start({Program()}, game, env, "menu");
+    ASSERT_EQ(Wait(run, 300), 0) << ReadAll(run.err);
+    *report = ReadAll(run.out);
+    *err = ReadAll(run.err);
+}
+
+// Player 0's last position from an exit report's "player0=x,y,z".
+inline bool ReportedPlayer0(const std::string& report, float* x, float* y, float* z) {
+    const size_t at = report.find(" player0=");
+    return at != std::string::npos && std::sscanf(report.c_str() + at, " player0=%f,%f,%f", x, y, z) == 3;
+}
 
 // The lines of a debug output that start with `prefix`.
 inline std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {

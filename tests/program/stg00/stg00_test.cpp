@@ -22,6 +22,7 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_gimmicks.h"
 #include "tools/fixture/sample_stage0_objects.h"
 #include "tools/fixture/sample_stage0_road.h"
 
@@ -118,13 +119,14 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     CurrentMode->init();
     ASSERT_NE(Stg00ObjectList, nullptr);
     ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size() +
-                                          fixture::Stage0ObjectLineRows().size());
+                                          fixture::Stage0ObjectLineRows().size() + fixture::Stage0GimmickRows().size());
     EXPECT_STREQ(Stg00ObjectList->rows[0].name, "RING");
-    // The rings and the pedestal, then the road to the goal, the robots and
-    // the line of launchers.
+    // The rings and the pedestal, then the road to the goal, the robots, the
+    // line of launchers and the corner of gimmicks.
     const int lineFirst =
         fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount + fixture::kStage0DoskCount;
-    ASSERT_EQ(SetObjectSlotsInUse, lineFirst + fixture::kStage0ObjectPlacementCount);
+    const int cornerFirst = lineFirst + fixture::kStage0ObjectPlacementCount;
+    ASSERT_EQ(SetObjectSlotsInUse, cornerFirst + fixture::kStage0GimmickPlacementCount);
     EXPECT_EQ(StageRingTotal, fixture::kStage0SetRings);
     EXPECT_EQ(HudStageRingTotal, fixture::kStage0SetRings);
     ExecAllTaskLevels();
@@ -141,6 +143,11 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     for (int i = 0; i < fixture::kStage0ObjectPlacementCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(SetObjectSlots[lineFirst + i].flags, 0x8000);
+    }
+    // So does the corner of pedestal gimmicks, launchers and hazards.
+    for (int i = 0; i < fixture::kStage0GimmickPlacementCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SetObjectSlots[cornerFirst + i].flags, 0x8000);
     }
     PlayerObjectWorks[0] = nullptr;
     CurrentMode->free();

@@ -323,7 +323,7 @@ TEST(Stg06ObjectListTest, TheRowsCarryTheStagesNamesFlagsAndRanges) {
     EXPECT_EQ(list->rows[38].load, FindObjectLoadFunction("PNP"));
     EXPECT_NE(list->rows[38].load, &PlaceholderObjectExec);
     EXPECT_NE(list->rows[84].load, &PlaceholderObjectExec);
-    EXPECT_EQ(list->rows[8].load, &PlaceholderObjectExec);  // "IRONBALL2" has no object yet
+    EXPECT_EQ(list->rows[63].load, &PlaceholderObjectExec);  // "VAZEDID" has no object yet
 }
 
 // ---- The visibility map
