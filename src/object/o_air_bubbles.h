@@ -65,7 +65,7 @@ struct StreamBubble {
     StreamBubble* prev;
     StreamBubble* next;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(StreamBubble) == 56, "StreamBubble is 56 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(StreamBubble) == 52, "StreamBubble is 52 bytes");
 
 // The stream's record: the free and active lists over one block of entries.
 struct BubbleStream {
@@ -98,7 +98,7 @@ struct RippleRecord {
     float scale;  // the one later ripples start with
     float shown;  // the one drawn, growing
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(RippleRecord) == 40, "RippleRecord is 40 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(RippleRecord) == 36, "RippleRecord is 36 bytes");
 
 // The load functions (work flags 2, level 2, default range).
 void ObjectBubble(Task* task);

@@ -46,7 +46,8 @@ struct BunchinWork {
     float floorLevel;               // f: the lower shape's level while falling
     TopDownProjectionTarget shade;  // the top-down picture
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(BunchinWork) == 152, "the block's record is 152 bytes");
+// 152 bytes with a 56-byte model object; the project's object is 52.
+KORVALE_ASSERT_LAYOUT32(sizeof(BunchinWork) == 148, "the block's record is 148 bytes");
 
 // The models: the top, the two lamps, the block and the projection mesh.
 // Tests may set overrides in place of the data's (and of its land model).

@@ -63,7 +63,8 @@ struct MissileWork {
     float padFree;      // 0.0 while a player stands on the pad, else 1.0
     int32_t padPlayer;  // the player tested last on the pad (0 or 1)
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(MissileWork) == 100, "MissileWork is 100 bytes");
+// 100 bytes with a 56-byte model object; the project's object is 52.
+KORVALE_ASSERT_LAYOUT32(sizeof(MissileWork) == 96, "MissileWork is 96 bytes");
 
 // The object-list rows "ROCKETMISSSILE" and "MISSSILE".
 void ObjectMissileLauncher(Task* task);

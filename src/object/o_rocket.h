@@ -56,7 +56,8 @@ struct RocketWork {
     Task* rocket;    // the rocket in the tube (null when none or flown)
     int32_t rides;   // rockets that took a rider and still exist
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(RocketWork) == 72, "RocketWork is 72 bytes");
+// 72 bytes with a 56-byte model object; the project's object is 52.
+KORVALE_ASSERT_LAYOUT32(sizeof(RocketWork) == 68, "RocketWork is 68 bytes");
 
 // The object-list rows "ROCKET" and "ROCKETK".
 void ObjectRocketLauncher(Task* task);

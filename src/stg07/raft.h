@@ -38,7 +38,8 @@ struct RaftWork {
     float top;         // highest allowed height: placement y + scale y
     float bottom;      // lowest allowed height: placement y - scale y
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(RaftWork) == 88, "RaftWork is 88 bytes");
+// 88 bytes with a 56-byte model object; the project's object is 52.
+KORVALE_ASSERT_LAYOUT32(sizeof(RaftWork) == 84, "RaftWork is 84 bytes");
 
 constexpr uint8_t kRaftSplashes = 4;       // splashes after a landing
 constexpr uint8_t kRaftLandingTimer = 30;  // frames
