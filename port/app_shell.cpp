@@ -524,6 +524,8 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     win::MutexHandle mutex = win::CreateNamedMutex(kProcessMutexName);
     if (mutex == nullptr) return 0;
     if (win::MutexLastError() == win::ERROR_ALREADY_EXISTS_) {
+        // One game at a time: this one leaves the running one alone.
+        win::OutputDebugString("another game is running: this one stops\n");
         win::CloseMutex(mutex);
         return 0;
     }

@@ -36,11 +36,20 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Stops a run that has no end of its own: the program and its display server.
+// The display's script ends first, while the program may still be shutting
+// down; the next run waits until the whole group is gone, or the program would
+// find the one-game lock still held and stop at once.
 void Stop(Child& child) {
     if (child.pid <= 0) return;
     kill(-child.pid, SIGTERM);
-    if (Wait(child, 20) == -1) return;  // killed with its group
-    child.pid = -1;
+    const int waited = Wait(child, 20);
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (kill(-child.pid, 0) == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kill(-child.pid, 0) == 0) kill(-child.pid, SIGKILL);
+    const auto killed = Clock::now() + std::chrono::seconds(10);
+    while (kill(-child.pid, 0) == 0 && Clock::now() < killed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waited != -1) child.pid = -1;
 }
 
 // ---- The display server's client side, opened at run time ----
