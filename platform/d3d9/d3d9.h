@@ -210,6 +210,10 @@ struct D3dTestSwitches {
     // if alpha test were on with a function that passes all (to compare pictures
     // with the plain programs chosen otherwise).
     std::atomic<bool> alwaysAlphaTestPrograms{false};
+    // While set, draws do all their work (states, programs, uploads, counts)
+    // but hand no primitives to GL: frames that no test looks at then cost
+    // nothing to rasterise. Clears still clear.
+    std::atomic<bool> skipRasterizing{false};
 };
 D3dTestSwitches& GetD3dTestSwitches();
 

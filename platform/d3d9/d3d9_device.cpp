@@ -181,6 +181,10 @@ D3dTestSwitches& GetD3dTestSwitches() {
 }
 
 namespace {
+bool RasterizingSkipped() { return GetD3dTestSwitches().skipRasterizing.load(std::memory_order_relaxed); }
+}  // namespace
+
+namespace {
 std::atomic<int> g_devicesAlive{0};
 }  // namespace
 
@@ -891,7 +895,9 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, u
             KGL(BindVertexBuffer)(s, streams_[s].vb->GlName(), streams_[s].offset,
                                   static_cast<GLsizei>(streams_[s].stride));
     }
-    KGL(DrawArrays)(PrimitiveGl(type), static_cast<GLint>(start), static_cast<GLsizei>(VertexCount(type, primitives)));
+    if (!RasterizingSkipped())
+        KGL(DrawArrays)(PrimitiveGl(type), static_cast<GLint>(start),
+                        static_cast<GLsizei>(VertexCount(type, primitives)));
     return D3D_OK;
 }
 
@@ -911,10 +917,11 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t ba
     }
     bool wide = indices_->IndexFormat() == D3DFMT_INDEX32;
     KGL(BindBuffer)(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
-    KGL(DrawElementsBaseVertex)(PrimitiveGl(type), static_cast<GLsizei>(VertexCount(type, primitives)),
-                                wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u)),
-                                baseVertex);
+    if (!RasterizingSkipped())
+        KGL(DrawElementsBaseVertex)(PrimitiveGl(type), static_cast<GLsizei>(VertexCount(type, primitives)),
+                                    wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                    reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u)),
+                                    baseVertex);
     return D3D_OK;
 }
 
@@ -949,8 +956,9 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primit
             upVao_ = vao;
             upStride_ = stride;
         }
-        KGL(DrawArrays)(PrimitiveGl(type), static_cast<GLint>(offset / stride),
-                        static_cast<GLsizei>(VertexCount(type, primitives)));
+        if (!RasterizingSkipped())
+            KGL(DrawArrays)(PrimitiveGl(type), static_cast<GLint>(offset / stride),
+                            static_cast<GLsizei>(VertexCount(type, primitives)));
     } else {
         result = D3DERR_INVALIDCALL;
     }

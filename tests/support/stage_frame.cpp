@@ -1,5 +1,8 @@
 #include "tests/support/stage_frame.h"
 
+#include <atomic>
+
+#include "platform/d3d9/d3d9.h"
 #include "port/pad.h"
 #include "src/frontend/advertise.h"
 #include "src/frontend/save_data.h"
@@ -29,8 +32,20 @@ int32_t StageFrame() {
     return request;
 }
 
+UndrawnFrames::UndrawnFrames() : before_(GetD3dTestSwitches().skipRasterizing.exchange(true)) {}
+
+UndrawnFrames::~UndrawnFrames() { GetD3dTestSwitches().skipRasterizing = before_; }
+
 void StageFrames(int frames) {
-    for (int frame = 0; frame < frames; ++frame) StageFrame();
+    // Only the last frame's picture can be looked at afterwards: the frames
+    // before it run in full but hand nothing to the rasteriser.
+    std::atomic<bool>& skip = GetD3dTestSwitches().skipRasterizing;
+    const bool skipping = skip.load();
+    for (int frame = 0; frame < frames; ++frame) {
+        skip = skipping || frame + 1 < frames;
+        StageFrame();
+    }
+    skip = skipping;
 }
 
 bool EnterFrontEndWithScript(const char* text) {

@@ -16,8 +16,23 @@ namespace stagetest {
 // reads its own input). Gives RunGameFrame's pause request (0, or 1 or 2 for
 // the pad that asked).
 int32_t StageFrame();
-// `frames` stage frames.
+// `frames` stage frames; only the last one is drawn (the others run their
+// drawing code, but the device rasterises nothing for them).
 void StageFrames(int frames);
+
+// While one lives, frames run all their drawing code but the device
+// rasterises nothing: for runs whose pictures no test looks at (a replay that
+// records positions and actions). Nests; the previous state comes back.
+class UndrawnFrames {
+public:
+    UndrawnFrames();
+    ~UndrawnFrames();
+    UndrawnFrames(const UndrawnFrames&) = delete;
+    UndrawnFrames& operator=(const UndrawnFrames&) = delete;
+
+private:
+    bool before_;
+};
 
 // One frame of the main state machine: the controllers read into the pads,
 // the script's per-frame switches, `GameMainStep` and the counting after it.

@@ -88,6 +88,7 @@ protected:
         if (!loaded) return run;
         InitStageMode();
         StartStageMode();
+        const stagetest::UndrawnFrames undrawn;
         for (uint32_t step = 0; step < steps; ++step) {
             stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];

@@ -322,6 +322,7 @@ protected:
         StartStageMode();
         run.modeTaskAtLevel2 = StageModeTask != nullptr && CountTasks(2, "pfo->exec.subprgmanager") == 1 &&
                                std::strcmp(StageModeTask->name, "pfo->exec.subprgmanager") == 0;
+        const stagetest::UndrawnFrames undrawn;
         for (uint32_t step = 0; step < steps; ++step) {
             stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];

@@ -64,6 +64,7 @@ protected:
         if (!loaded) return run;
         // Scores as gained in this replay (the counters carry over between sessions).
         const int32_t scoreBefore = LiveCounters.score;
+        const stagetest::UndrawnFrames undrawn;
         for (uint32_t step = 0; step < steps; ++step) {
             stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
