@@ -81,6 +81,7 @@ TEST_F(StageFrameClockStepTest, StageThirtyFoursStepMovesOnTheClockAsTheFramesPa
     PlayStage("stg34", 34, &Stg34Mode, 0);
     const uint32_t start = GlobalFrameCounter;
     std::set<float> tops;
+    const stagetest::UndrawnFrames undrawn;
     for (int frame = 0; frame < 60; ++frame) {
         stagetest::StageFrame();
         Task* step = FindStep();

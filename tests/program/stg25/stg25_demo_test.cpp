@@ -51,6 +51,7 @@ TEST_F(Stg25DemoTest, TheDiggerSmashesTheChestAndWalksOnThroughItsPlace) {
     SetObjectSlot* chestSlot = nullptr;
     int smashedAt = -1;
     size_t piecesAtSmash = 0;
+    const stagetest::UndrawnFrames undrawn;
     for (int step = 0; step < fixture::kStage25DemoFrames; ++step) {
         Task* before = FindChest();
         if (before != nullptr) chestSlot = before->setEntry;

@@ -448,6 +448,7 @@ TEST_F(Stg25RunTest, ADiggerInTheDeathZoneMissesOnce) {
     PlayInterruptCode = 0;
     int waits = 0, interruptAt = -1;
     bool waiting = false;
+    const stagetest::UndrawnFrames undrawn;
     for (int step = 0; step < 400; ++step) {
         PlayerObjectWorks[0]->pos = {0.0f, fixture::kStage25ZoneHeight - 10.0f, 0.0f};
         stagetest::StageFrame();

@@ -54,6 +54,7 @@ protected:
         const bool loaded = StartStageDemo("stg30", 30, 0);
         EXPECT_TRUE(loaded);
         if (!loaded) return run;
+        const stagetest::UndrawnFrames undrawn;
         for (uint32_t step = 0; step < steps; ++step) {
             stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];

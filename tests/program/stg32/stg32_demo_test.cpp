@@ -42,6 +42,7 @@ TEST_F(Stg32DemoTest, TheDiggerDropsThroughTheShaftOntoTheLowerLayer) {
     ASSERT_TRUE(StartStageDemo("stg32", 32, fixture::kStage32DemoCharacter));
     std::vector<VxVector> path;
     int upperAtStart = -3, lowerAtStart = -3;
+    const stagetest::UndrawnFrames undrawn;
     for (int step = 0; step < fixture::kStage32DemoFrames; ++step) {
         stagetest::StageFrame();
         const ObjectWork* o = PlayerObjectWorks[0];

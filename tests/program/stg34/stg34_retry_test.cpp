@@ -72,6 +72,7 @@ TEST_F(Stg34RetryTest, ARetryAfterAMissSetsTheStageUpAgain) {
     PlayStage("stg34", 34, &Stg34Mode, 1);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<SetupState> first{TakeSetupState()};
+    const stagetest::UndrawnFrames undrawn;
     for (int step = 1; step < kLookSteps; ++step) {
         stagetest::StageFrame();
         first.push_back(TakeSetupState());
