@@ -1,11 +1,13 @@
 #include "tests/support/sample_scene.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/d3d9/d3d9.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
@@ -140,12 +142,17 @@ void SampleTreeScene::PlaceTestCamera(const VxVector& eye, const VxVector& look)
 }
 
 std::vector<uint8_t> SampleTreeScene::ShootFromTestCamera(const VxVector& eye, const VxVector& look) {
+    // The shot is drawn even inside a run of undrawn frames.
+    std::atomic<bool>& skip = GetD3dTestSwitches().skipRasterizing;
+    const bool skipping = skip.exchange(false);
     ClearFrame();
     SetScreenViewport(&FullScreenViewportRecord);
     ApplyScreenViewport(0);
     PlaceTestCamera(eye, look);
     DisplayAllTasks();
-    return Frame();
+    std::vector<uint8_t> picture = Frame();
+    skip = skipping;
+    return picture;
 }
 
 void SampleTreeScene::ProjectWorldPoint(const VxVector& eye, const VxVector& look, const VxVector& p, int* px,

@@ -129,6 +129,7 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
     std::vector<std::pair<int, int>> glyphsAt;  // (frame, glyph count) where the count changes
     std::vector<uint8_t> captionPicture;
     int leftWaiting = -1, waveStep = -1, sinkStep = -1, lastCaptionFrame = -1;
+    const stagetest::UndrawnFrames undrawn;  // the pictures are the test camera's
     for (int step = 0; step < fixture::kGolemHeroDemoFrames && sinkStep < 0; ++step) {
         stagetest::StageFrame();
         const GolemWork* w = GolemWorkPtr;
@@ -275,6 +276,7 @@ TEST_F(GolemDemoPictureTest, TheWalkerDemoChipsTheArmourPastTwenty) {
     int ax = -1, ay = -1, ox = -1, oy = -1;
     int32_t most = 0;
     int openFrame = -1, firstGlyph = -1, lastCaptionFrame = -1, chipAtOpen = -1;
+    const stagetest::UndrawnFrames undrawn;  // the pictures are the test camera's
     for (int step = 0; step < fixture::kGolemWalkerDemoFrames && most <= 20; ++step) {
         stagetest::StageFrame();
         const GolemWork* w = GolemWorkPtr;

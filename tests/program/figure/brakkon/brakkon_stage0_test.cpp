@@ -123,6 +123,7 @@ DemoRun PlayDemo(int8_t character, int steps) {
     const int32_t savedReady = SoundReady;
     SoundReady = 1;
     std::unique_ptr<BrakkonStage0Reference> ref;
+    const stagetest::UndrawnFrames undrawn;
     for (int step = 0; step < steps; ++step) {
         stagetest::StageFrame();
         if (const SearchGemstonesWork* h = HuntManager) {
