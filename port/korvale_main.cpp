@@ -24,6 +24,7 @@
 #include "src/camera/camera.h"
 #include "src/frontend/advertise.h"
 #include "src/kernel/memory.h"
+#include "src/kernel/play_probe.h"
 #include "src/player/playerload.h"
 #include "src/pomu/garden_report.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     SetStartCheck(FrontEndScriptCheck);
     WatchShutdown();
     WinMain(nullptr, nullptr, commandLine.c_str(), 0);
+    ReportProbedFrames();
     const char* report = std::getenv("KORVALE_EXIT_REPORT");
     if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
         std::printf("window=%d frames=%d blocks=%u shutdown=%s", ShellOpenedWindow() ? 1 : 0,

@@ -23,6 +23,8 @@ bool ReadBackBufferBgra(std::vector<uint8_t>* bgra, uint32_t* w, uint32_t* h) {
 
 }  // namespace
 
+void SetRasterizingSkipped(bool skipped) { GetD3dTestSwitches().skipRasterizing = skipped; }
+
 bool ReadBackBufferRgb(std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height) {
     if (rgb == nullptr || width == nullptr || height == nullptr) return false;
     std::vector<uint8_t> bgra;

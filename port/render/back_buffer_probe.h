@@ -21,4 +21,9 @@ bool ProbeBackBuffer(float x0, float y0, float x1, float y1, BackBufferProbe* ou
 // a device or when the buffer cannot be read.
 bool ReadBackBufferRgb(std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height);
 
+// While set, the device rasterises nothing: every draw does its other work
+// (states, uploads), so a frame nobody looks at costs little. Probed runs use
+// it for the frames between their probes.
+void SetRasterizingSkipped(bool skipped);
+
 }  // namespace Ostrel::RenderCore

@@ -547,6 +547,8 @@ int32_t RunFrame() {
     ConvertControllersToPads();
 
     StartFrameLogic();
+    // A probed run draws only the frames its probes may look at.
+    PrepareProbedFrame();
     // Then the render device: the scene and the clear of colour and depth.
     vxBeginFrame();
     if (vxRenderDevice != nullptr) vxRenderDevice->Clear(3, ClearColour, 1.0f, 0);

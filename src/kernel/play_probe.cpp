@@ -55,6 +55,15 @@ const std::string& ImageFolder() {
 constexpr float kLeft = 0.15f, kTop = 0.25f, kRight = 0.85f, kBottom = 0.75f;
 
 uint32_t g_lastStep = 0;  // the session's step count on the last frame
+uint32_t g_drawnFrames = 0, g_undrawnFrames = 0;
+
+bool ProbedFramesOnly() {
+    static const bool only = [] {
+        const char* text = std::getenv("KORVALE_PLAY_PROBE_ONLY");
+        return text != nullptr && text[0] == '1' && text[1] == '\0';
+    }();
+    return only && Steps().count > 0;
+}
 
 // The whole frame as a binary portable pixmap, "probe-S-N.ppm" in the folder.
 void WriteProbeImage(uint32_t step) {
@@ -113,4 +122,26 @@ void ProbePlayFrame() {
     g_lastStep = now;
     for (int i = 0; i < steps.count; ++i)
         if (steps.step[i] == now) Probe(now);
+}
+
+void PrepareProbedFrame() {
+    if (!ProbedFramesOnly()) return;
+    // The frame's logic moves the session's step count on by one, or starts a
+    // new session from its first steps: a frame is drawn when a probed step
+    // may be reached in it.
+    const uint32_t now = StageModeLoaded() ? SessionLogicSteps : 0;
+    const ProbeSteps& steps = Steps();
+    bool draw = false;
+    for (int i = 0; i < steps.count; ++i)
+        draw = draw || steps.step[i] <= 2 || (steps.step[i] >= now && steps.step[i] <= now + 2);
+    ++(draw ? g_drawnFrames : g_undrawnFrames);
+    Ostrel::RenderCore::SetRasterizingSkipped(!draw);
+}
+
+void ReportProbedFrames() {
+    if (!ProbedFramesOnly()) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "play probe: %u frames drawn, %u undrawn\n", unsigned(g_drawnFrames),
+                  unsigned(g_undrawnFrames));
+    win::OutputDebugString(line);
 }

@@ -2050,6 +2050,39 @@ TEST_F(ProgramTest, StageZeroTwiceThenStageThirteenThenAMissAndItsRetryShowTheFi
     EXPECT_EQ(PlayProbes(err.substr(0, missAt)).size(), 4u);
 }
 
+// With KORVALE_PLAY_PROBE_ONLY=1 a probed run rasterises only the frames near
+// its probes: the same demo gives the same probes (the probed pictures are
+// whole) and the same exit report as a run that draws every frame, and says
+// that most of its frames went undrawn.
+TEST_F(ProgramTest, AProbedRunDrawingOnlyItsProbedFramesGivesTheSameProbesAndReport) {
+    const std::string frames = AfterLogos(700);
+    std::string out[2], err[2];
+    for (int only = 0; only < 2; ++only) {
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
+        env.push_back({"KORVALE_PLAY_PROBE", "60,300"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        if (only == 1) env.push_back({"KORVALE_PLAY_PROBE_ONLY", "1"});
+        Child child = Start({Program()}, game_, env, only == 1 ? "probed-only" : "probed-all");
+        ASSERT_EQ(Wait(child, 600), 0) << ReadAll(child.err);
+        out[only] = ReadAll(child.out);
+        err[only] = ReadAll(child.err);
+    }
+    EXPECT_EQ(out[1], out[0]);
+    const std::vector<std::string> probes = PlayProbes(err[0]);
+    ASSERT_GE(probes.size(), 2u) << err[0];
+    // The probes, then the count of drawn frames.
+    std::vector<std::string> only = PlayProbes(err[1]);
+    ASSERT_EQ(only.size(), probes.size() + 1) << err[1];
+    unsigned drawn = 0, undrawn = 0;
+    ASSERT_EQ(std::sscanf(only.back().c_str(), "play probe: %u frames drawn, %u undrawn", &drawn, &undrawn), 2)
+        << only.back();
+    only.pop_back();
+    EXPECT_EQ(only, probes);
+    EXPECT_GT(drawn, 0u);
+    EXPECT_GT(undrawn, drawn * 10) << drawn << " drawn";
+}
+
 }  // namespace
 
 namespace {

@@ -47,6 +47,7 @@ protected:
                                           {"KORVALE_EXIT_REPORT", "1"},
                                           {"KORVALE_DEBUG_OUTPUT", "1"},
                                           {"KORVALE_PLAY_PROBE", probes},
+                                          {"KORVALE_PLAY_PROBE_ONLY", "1"},
                                           {"KORVALE_PLAY_PROBE_IMAGE", images_[i]},
                                           {"XDG_RUNTIME_DIR", runtimes_[i]}};
             runs[i] = Start({Program()}, games_[i], env, "demo");
