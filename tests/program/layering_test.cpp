@@ -56,6 +56,7 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
     {"port/app_shell.cpp", "src/sound/sound.h", "the main loop updates, pauses and resumes the game's sound"},
     {"port/korvale_main.cpp", "src/player/playerload.h", "the program's exit report gives player 0's final position"},
     {"port/korvale_main.cpp", "src/camera/camera.h", "the program's exit report gives camera 0's last eye"},
+    {"port/korvale_main.cpp", "src/kernel/play_probe.h", "a probed run ends by counting the frames it drew"},
     {"port/korvale_main.cpp", "src/pomu/garden_report.h", "the program's exit report gives the garden's checksum"},
     {"port/korvale_main.cpp", "src/frontend/advertise.h",
      "the program refuses a front-end script it cannot follow before it starts"},
