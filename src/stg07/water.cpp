@@ -18,6 +18,7 @@
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 #include "src/land/land.h"
+#include "src/land/land_mesh_indices.h"
 #include "src/object/o_switch.h"
 #include "src/object/objects.h"
 #include "src/player/player.h"
@@ -142,45 +143,25 @@ void SayOncePerModule(const std::string& line) {
 // sets name; the number of points named (0 when the model or any of its
 // records leaves the data module).
 int32_t CollisionPointBox(const LandCollisionModel* model, VxVector* lo, VxVector* hi) {
-    if (model == nullptr || !InsideDataModule(model, sizeof *model) || model->vertices == nullptr) return 0;
-    if (model->meshSetCount == 0 ||
-        !InsideDataModule(model->meshSets, sizeof(LandMeshSet) * size_t(model->meshSetCount)))
-        return 0;
-    const VxVector* points = model->vertices;
     int32_t named = 0;
-    for (uint32_t s = 0; s < model->meshSetCount; ++s) {
-        const LandMeshSet& set = model->meshSets[s];
-        const uint32_t kind = set.kindMaterial >> 14;
-        const uint16_t* p = set.indices;
-        if (p == nullptr) return 0;
-        for (uint32_t prim = 0; prim < set.primitiveCount; ++prim) {
-            uint32_t n = kind == 0 ? 3 : kind == 1 ? 4 : 0;
-            if (kind >= 2) {
-                if (!InsideDataModule(p, 2)) return 0;
-                n = *p++ & 0x7FFFu;
-                if (n > uint32_t(kLandStripMaxVertices)) return 0;
-            }
-            if (n > 0 && !InsideDataModule(p, size_t(n) * 2)) return 0;
-            for (uint32_t i = 0; i < n; ++i) {
-                const VxVector* v = points + p[i];
-                if (!InsideDataModule(v, sizeof *v)) return 0;
-                if (named == 0) {
-                    *lo = *v;
-                    *hi = *v;
-                } else {
-                    lo->x = std::fmin(lo->x, v->x);
-                    lo->y = std::fmin(lo->y, v->y);
-                    lo->z = std::fmin(lo->z, v->z);
-                    hi->x = std::fmax(hi->x, v->x);
-                    hi->y = std::fmax(hi->y, v->y);
-                    hi->z = std::fmax(hi->z, v->z);
-                }
-                ++named;
-            }
-            p += n;
+    const bool sound = ForEachCollisionMeshIndex(model, [&](uint16_t index) {
+        const VxVector* v = model->vertices + index;
+        if (!InsideDataModule(v, sizeof *v)) return false;
+        if (named == 0) {
+            *lo = *v;
+            *hi = *v;
+        } else {
+            lo->x = std::fmin(lo->x, v->x);
+            lo->y = std::fmin(lo->y, v->y);
+            lo->z = std::fmin(lo->z, v->z);
+            hi->x = std::fmax(hi->x, v->x);
+            hi->y = std::fmax(hi->y, v->y);
+            hi->z = std::fmax(hi->z, v->z);
         }
-    }
-    return named;
+        ++named;
+        return true;
+    });
+    return sound ? named : 0;
 }
 
 // A mesh of at least `needed` vertices as the draws rewrite it, or a cleared

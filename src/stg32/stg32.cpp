@@ -16,6 +16,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/kernel/stage_module.h"
 #include "src/land/land.h"
+#include "src/land/land_mesh_indices.h"
 #include "src/land/land_ground.h"
 #include "src/land/landcoll.h"
 #include "src/object/crash3d.h"
@@ -450,28 +451,12 @@ void FireBallNearPlayer() {
 // The vertices a collision model's mesh sets use (the highest index plus
 // one), every index read inside the data module; 0 when none or unsound.
 int32_t CollisionVertexCount(const LandCollisionModel* model) {
-    if (model == nullptr || !InsideDataModule(model, sizeof *model) || model->vertices == nullptr) return 0;
-    if (model->meshSetCount == 0 ||
-        !InsideDataModule(model->meshSets, sizeof(LandMeshSet) * size_t(model->meshSetCount)))
-        return 0;
     int32_t top = -1;
-    for (uint32_t s = 0; s < model->meshSetCount; ++s) {
-        const LandMeshSet& set = model->meshSets[s];
-        const uint32_t kind = set.kindMaterial >> 14;
-        const uint16_t* p = set.indices;
-        if (p == nullptr) return 0;
-        for (uint32_t prim = 0; prim < set.primitiveCount; ++prim) {
-            uint32_t n = kind == 0 ? 3 : kind == 1 ? 4 : 0;
-            if (kind >= 2) {
-                if (!InsideDataModule(p, 2)) return 0;
-                n = *p++ & 0x7FFFu;
-                if (n > uint32_t(kLandStripMaxVertices)) return 0;
-            }
-            if (n > 0 && !InsideDataModule(p, size_t(n) * 2)) return 0;
-            for (uint32_t i = 0; i < n; ++i) top = p[i] > top ? p[i] : top;
-            p += n;
-        }
-    }
+    if (!ForEachCollisionMeshIndex(model, [&](uint16_t index) {
+            top = index > top ? index : top;
+            return true;
+        }))
+        return 0;
     const int32_t count = top + 1;
     return count > 0 && InsideDataModule(model->vertices, sizeof(VxVector) * size_t(count)) ? count : 0;
 }
