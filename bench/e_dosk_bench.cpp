@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "land_patch.h"
+#include "enemy_bench_scene.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy.h"
 #include "src/enemy/e_dosk.h"
@@ -26,55 +26,28 @@
 
 namespace {
 
-using benchland::Patch;
-
 constexpr float kCell = 20.0f;
 constexpr int kEntries = 256;
 
 struct Scene {
-    std::vector<std::unique_ptr<Patch>> patches;
-    std::vector<LandEntry> entries;
-    LandTable table = {};
+    benchenemy::QuadGrid grid{kEntries, kCell};
     ObjectWork player = {};
     std::vector<Task*> robots;
 
     void Start(int count) {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        CollisionResetAll();
-        ClearEnemyGroupCounts();
+        benchenemy::ClearEnemyWorld();
         InitPlayerCommon();
-        const int side = 16;
-        for (int i = 0; i < kEntries; ++i) {
-            const float x0 = float(i % side - side / 2) * kCell, z0 = float(i / side - side / 2) * kCell;
-            patches.push_back(std::make_unique<Patch>(x0, z0, 1, 1, kCell));
-            const LandCollisionModel& m = patches.back()->model;
-            entries.push_back({m.centre.x, m.centre.y, m.centre.z, m.radius, &patches.back()->node, 0, 0, kLandSolid});
-        }
-        table.entryCount = int16_t(entries.size());
-        table.visibleCount = 0;
-        table.drawDistance = 1000;
-        table.entries = entries.data();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        StartLandManager(&table);
-        LandViewerReach = 100000.0f;
-        LandViewCameras[0].pos = {0, 0, 0};
-        UpdateLandPolygonCache();
+        grid.StartLand();
         DoskCalls.soundOnceAt = [](const VxVector*, int32_t, uint32_t, int32_t, int32_t) -> uint8_t { return 0; };
         DoskCalls.createLight = [](Task*, const VxVector*, int32_t) -> Task* { return nullptr; };
-        EnemyCalls.loadTexlist = [](const char*, VxTexlist*) -> int32_t { return 1; };
-        EnemyCalls.releaseTexlist = [](VxTexlist*) -> int32_t { return 0; };
-        EnemyCalls.stopOwnerSounds = [](uint32_t) {};
+        benchenemy::QuietEnemyTextures();
         player.pos = {0, 5, 0};
         PlayerObjectWorks[0] = &player;
         // The robots on a spiral within 120 of the player, 10 above the ground.
         for (int i = 0; i < count; ++i) {
-            const float a = float(i) * 0.7f, r = 10.0f + 110.0f * float(i) / float(count);
             Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EDosk, "EDosk");
             if (t == nullptr) continue;
-            t->objectWork->pos = {r * std::cos(a), 10.0f, r * std::sin(a)};
+            t->objectWork->pos = benchenemy::SpiralPlace(i, count, 110.0f);
             t->objectWork->scale = {1.0f, 2.0f, 40.0f};
             t->objectWork->ang.z = 0x0200;
             t->exec(t);
@@ -87,9 +60,7 @@ struct Scene {
         PlayerObjectWorks[0] = nullptr;
         ResetDoskCalls();
         ResetEnemyCalls();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
+        grid.StopLand();
     }
 };
 
@@ -97,7 +68,11 @@ void FlyingRobots(benchmark::State& state) {
     Scene scene;
     scene.Start(int(state.range(0)));
     for (auto _ : state) {
-        for (Task* t : scene.robots) t->exec(t);
+        for (Task* t : scene.robots)
+            if (t->exec != nullptr) t->exec(t);
+        // A robot that strays off the land frees itself (its record stays until
+        // the deferred frees are swept, which the loop never does).
+        std::erase_if(scene.robots, [](const Task* t) { return t->exec == nullptr; });
         CollisionResetAll();
         ++GlobalFrameCounter;
     }
@@ -113,8 +88,7 @@ void SurfaceStepsOnly(benchmark::State& state) {
     std::vector<EnemyWork> enemies(static_cast<size_t>(count));
     std::vector<ObjectWork> objects(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const float a = float(i) * 0.7f, r = 10.0f + 110.0f * float(i) / float(count);
-        objects[size_t(i)].pos = {r * std::cos(a), 10.0f, r * std::sin(a)};
+        objects[size_t(i)].pos = benchenemy::SpiralPlace(i, count, 110.0f);
         EnemyWork& e = enemies[size_t(i)];
         e.probeOffset = {0.0f, 5.0f, 0.0f};
         e.ceilingClearance = 10.0f;

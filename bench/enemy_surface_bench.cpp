@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "land_patch.h"
+#include "enemy_bench_scene.h"
 #include "src/enemy/enemy.h"
 #include "src/enemy/enemy_ground.h"
 #include "src/land/land.h"
@@ -24,46 +24,20 @@
 
 namespace {
 
-using benchland::Patch;
-
 constexpr float kCell = 20.0f;
 
 // `count` entries of one quad each on a square grid centred on the origin.
-struct Grid {
-    std::vector<std::unique_ptr<Patch>> patches;
-    std::vector<LandEntry> entries;
+struct Grid : benchenemy::QuadGrid {
     std::vector<VxVector> points;  // centres of the cached entries
-    LandTable table = {};
-    explicit Grid(int count) {
-        const int side = int(std::ceil(std::sqrt(float(count))));
-        for (int i = 0; i < count; ++i) {
-            const float x0 = float(i % side - side / 2) * kCell, z0 = float(i / side - side / 2) * kCell;
-            patches.push_back(std::make_unique<Patch>(x0, z0, 1, 1, kCell));
-            const LandCollisionModel& m = patches.back()->model;
-            entries.push_back({m.centre.x, m.centre.y, m.centre.z, m.radius, &patches.back()->node, 0, 0, kLandSolid});
-        }
-        table.entryCount = int16_t(entries.size());
-        table.visibleCount = 0;
-        table.drawDistance = 1000;
-        table.entries = entries.data();
-    }
+    explicit Grid(int count) : QuadGrid(count, kCell) {}
     void Start() {
         InstallAllocatorTable();
         InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        StartLandManager(&table);
-        LandViewerReach = 100000.0f;
-        LandViewCameras[0].pos = {0, 0, 0};
-        UpdateLandPolygonCache();
+        StartLand();
         for (const LandEntry& e : entries)
             if (FindLandCacheRecord(e.object) != nullptr) points.push_back({e.centreX, 3.0f, e.centreZ});
     }
-    void Stop() {
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-    }
+    void Stop() { StopLand(); }
 };
 
 // The record's defaults, as the allocation leaves them.

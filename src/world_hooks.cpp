@@ -131,6 +131,7 @@ const ObjectHooks kObjectCalls = {
     .countBlastKill = &WalkerCountBlastKill,
     .createExplosion = &CreateExplosion,
     .loadExplosionTextures = &LoadExplosionTextures,
+    .gunfireFlash = &CreateGunfireFlash,
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "src/enemy/enemy_sight.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
 #include "src/player/move_work.h"
 #include "src/object/o_barrier.h"
 #include "src/object/stage_lights.h"
@@ -72,12 +73,6 @@ struct DoskBodies {
     EnemyMotionEntry table[6];
 };
 
-void InitNode(VxObject* node, VxChunkModel* model) {
-    std::memset(node, 0, sizeof *node);
-    node->model = model;
-    node->scl[0] = node->scl[1] = node->scl[2] = 1.0f;
-}
-
 DoskBodies* Bodies() {
     static DoskBodies* bodies = [] {
         static DoskBodies b;
@@ -90,8 +85,8 @@ DoskBodies* Bodies() {
             BuildEnemyBlockModel(&m.body, {0, 0, 0}, {6, 3.5f, 6}, c[0], c[1], c[2]);
             BuildEnemyBlockModel(&m.part, partCentre[t], partHalf[t], partColour[t][0], partColour[t][1],
                                  partColour[t][2]);
-            InitNode(&m.nodes[0], &m.body.model);
-            InitNode(&m.nodes[1], &m.part.model);
+            InitEnemyModelNode(&m.nodes[0], &m.body.model);
+            InitEnemyModelNode(&m.nodes[1], &m.part.model);
             m.nodes[0].child = &m.nodes[1];
             m.pieces[0] = &m.body.model;
             m.pieces[1] = &m.part.model;
@@ -99,7 +94,7 @@ DoskBodies* Bodies() {
         }
         BuildEnemyBlockModel(&b.spark, {0, 0, 0}, {8.5f, 6.0f, 8.5f}, kDoskSparkColour[0], kDoskSparkColour[1],
                              kDoskSparkColour[2]);
-        InitNode(&b.sparkNode, &b.spark.model);
+        InitEnemyModelNode(&b.sparkNode, &b.spark.model);
         const uint32_t frames[5] = {3, 3, 3, 5, 3};
         for (int i = 0; i < 5; ++i) b.motions[i] = {nullptr, frames[i], 0, 0};
         b.table[0] = {&b.motions[0], 3, 0, 1.0f, 0.08f};
@@ -189,14 +184,7 @@ void Fly(ObjectWork* o, EnemyWork* e) {
     EnemyCeilingStep(e, o);
     EnemyGroundStep(e, o);
     EnemyWallStep(e, o);
-    const LandSurfaceHit& floor = e->probe.hits[kLandMinusY];
-    if (e->probe.point.y + e->groundOffset - 2.0f * o->scale.y > floor.value) {
-        e->velocity.y -= 0.05f;
-        if (e->velocity.y < -2.0f) e->velocity.y = -2.0f;
-    } else {
-        e->velocity.y *= 0.95f;
-        if (std::fabs(e->velocity.y) < 0.1f) e->velocity.y = 0.0f;
-    }
+    HoverSettle(e, 2.0f * o->scale.y);
     LeashToHome(e, o, o->scale.z + 60.0f);
 }
 
@@ -224,21 +212,8 @@ void Die(Task* task, ObjectWork* o, EnemyWork* e) {
     const int32_t variant = Variant(o);
     const int32_t tree = TreeOfVariant(variant);
     EnemyTexHolder* holder = HolderOfVariant(variant);
-    const int32_t spin = DoskCalls.spinAttack(task);
     o->action = kDoskDestroyed;
-    CollisionDisableShape(task, 0);
-    o->spare = 0;
-    e->home = o->pos;
-    DoskCalls.spawnDebris(o, DoskDebrisPieces(tree), holder->list);
-    DoskCalls.countDestructed(spin != 0 ? 200 : 100);
-    EnemyDefeated(o, e);
-    if ((e->flags & kEnemyCaught) != 0) {
-        const int32_t player = DoskCheckedPlayer(e->catcherPlayer);
-        if (player >= 0) {
-            const VxVector scale = {0.15f, 0.15f, 0.15f};
-            DoskCalls.createBall(player, DoskModelTree(tree), holder->list, &scale, nullptr);
-        }
-    }
+    WreckEnemy(task, o, e, 100, {DoskModelTree(tree), DoskDebrisPieces(tree), holder->list, 0.15f, nullptr}, DoskCalls);
 }
 
 // The damage step: true when the robot is done for this frame (thrown a
@@ -289,11 +264,7 @@ void Gunner(Task* task, ObjectWork* o, EnemyWork* e) {
     int32_t yaw = o->ang.y & 0xFFFF, pitch = 0;
     const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&muzzle));
     if (player >= 0) {
-        const ObjectWork* p = PlayerObjectWorks[player];
-        VxVector centre = p->pos;
-        const CollisionRecord* record = p->collision;
-        if (record != nullptr && record->shapes != nullptr && record->shapeCount > 0)
-            CollisionShapeCenter(p, &record->shapes[0], &centre);
+        const VxVector centre = EnemyPlayerCentre(PlayerObjectWorks[player]);
         const VxVector d = {centre.x - muzzle.x, centre.y - muzzle.y, centre.z - muzzle.z};
         const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (distance > 0.0f) {
@@ -588,6 +559,54 @@ int32_t DoskRangeTest(Task* task) {
 int32_t DoskCheckedPlayer(int32_t player) {
     if (player != 0 && player != 1) return -1;
     return PlayerObjectWorks[player] != nullptr ? player : -1;
+}
+
+void GiveCaughtEnemyBall(const EnemyWork* enemy, EnemyBallMaker createBall, VxObject* model, VxTexlist* texlist,
+                         float scale, const VxVector* offset) {
+    if (enemy == nullptr || (enemy->flags & kEnemyCaught) == 0) return;
+    const int32_t player = DoskCheckedPlayer(enemy->catcherPlayer);
+    if (player < 0) return;
+    const VxVector scales = {scale, scale, scale};
+    createBall(player, model, texlist, &scales, offset);
+}
+
+void HoverSettle(EnemyWork* e, float clearance) {
+    if (e->probe.point.y + e->groundOffset - clearance > e->probe.hits[kLandMinusY].value) {
+        e->velocity.y -= 0.05f;
+        if (e->velocity.y < -2.0f) e->velocity.y = -2.0f;
+    } else {
+        e->velocity.y *= 0.95f;
+        if (std::fabs(e->velocity.y) < 0.1f) e->velocity.y = 0.0f;
+    }
+}
+
+void* AllocEnemyUserRecord(Task* task, uint32_t size, const char* file, int32_t line) {
+    FreeTaskWorkSlot(task, &task->userWork);
+    void* record = CallocTagged(1, size, file, line);
+    task->userWork = static_cast<TaskUserWork*>(record);
+    return record;
+}
+
+void WreckEnemy(Task* task, ObjectWork* o, EnemyWork* e, int32_t points, const EnemyWreck& wreck,
+                int32_t (*spinAttack)(Task* task), EnemyDebrisMaker spawnDebris,
+                void (*countDestructed)(int32_t points), EnemyBallMaker createBall) {
+    const int32_t spin = spinAttack(task);
+    CollisionDisableShape(task, 0);
+    o->spare = 0;
+    e->home = o->pos;
+    spawnDebris(o, wreck.pieces, wreck.texlist);
+    countDestructed(spin != 0 ? 2 * points : points);
+    EnemyDefeated(o, e);
+    GiveCaughtEnemyBall(e, createBall, wreck.tree, wreck.texlist, wreck.ballScale, wreck.ballOffset);
+}
+
+void InitEnemyModelNode(VxObject* node, VxChunkModel* model, float x, float y, float z) {
+    std::memset(node, 0, sizeof *node);
+    node->model = model;
+    node->pos[0] = x;
+    node->pos[1] = y;
+    node->pos[2] = z;
+    node->scl[0] = node->scl[1] = node->scl[2] = 1.0f;
 }
 
 bool DoskAppearStep(ObjectWork* o, EnemyWork* e) {

@@ -69,6 +69,50 @@ int32_t DoskRangeTest(Task* task);
 // A player number handed on by another object: the number when it is 0 or 1
 // and that player has records, else -1.
 int32_t DoskCheckedPlayer(int32_t player);
+// The capsule of a caught enemy: when `enemy` was caught (kEnemyCaught) by a
+// player with records, `createBall` gets that player, the model tree, its
+// texture list, the scale (the same on all axes) and the offset (or null).
+using EnemyBallMaker = Task* (*)(int32_t player, VxObject* model, VxTexlist* texlist, const VxVector* scale,
+                                 const VxVector* offset);
+void GiveCaughtEnemyBall(const EnemyWork* enemy, EnemyBallMaker createBall, VxObject* model, VxTexlist* texlist,
+                         float scale, const VxVector* offset = nullptr);
+
+// The hoverers' vertical drift after the surface steps: while the probe
+// point lies more than `clearance` above the floor below it, the y velocity
+// falls by 0.05 a frame (down to -2); otherwise it dies away (x 0.95, and 0
+// below 0.1).
+void HoverSettle(EnemyWork* enemy, float clearance);
+
+// An enemy's own record in the task's user-work slot: a plain user work the
+// placement's row gave (a smaller one) is given back first, then a zeroed
+// block of `size` tagged with the file and line takes the slot (the kernel
+// frees it with the task). Null without memory.
+void* AllocEnemyUserRecord(Task* task, uint32_t size, const char* file, int32_t line);
+
+// What a destroyed robot leaves: its debris pieces drawn with the texture
+// list, and for its catcher a capsule of the tree (scale, offset or null).
+struct EnemyWreck {
+    VxObject* tree;
+    VxChunkModel* const* pieces;
+    VxTexlist* texlist;
+    float ballScale;
+    const VxVector* ballOffset;
+};
+using EnemyDebrisMaker = void (*)(const ObjectWork* object, VxChunkModel* const* models, VxTexlist* texlist);
+// The robots' destruction (the caller has set the destroyed action): the
+// spin attack asked first, collision shape 0 off, the timer word 0, home at
+// the place of death, the debris, the score (`points`, doubled by a spin
+// attack), the common defeat, then the catcher's capsule.
+void WreckEnemy(Task* task, ObjectWork* object, EnemyWork* enemy, int32_t points, const EnemyWreck& wreck,
+                int32_t (*spinAttack)(Task* task), EnemyDebrisMaker spawnDebris,
+                void (*countDestructed)(int32_t points), EnemyBallMaker createBall);
+// The same with the calls of an enemy's outside-call table.
+template <typename Calls>
+void WreckEnemy(Task* task, ObjectWork* object, EnemyWork* enemy, int32_t points, const EnemyWreck& wreck,
+                const Calls& calls) {
+    WreckEnemy(task, object, enemy, points, wreck, calls.spinAttack, calls.spawnDebris, calls.countDestructed,
+               calls.createBall);
+}
 
 // ---- Built-in bodies ----
 
@@ -83,6 +127,8 @@ struct EnemyBlockModel {
 // Centre, half sizes, colour.
 void BuildEnemyBlockModel(EnemyBlockModel* out, const VxVector& centre, const VxVector& half, uint8_t r, uint8_t g,
                           uint8_t b);
+// A cleared tree node drawing `model` at (x, y, z) of its parent, at scale 1.
+void InitEnemyModelNode(VxObject* node, VxChunkModel* model, float x = 0.0f, float y = 0.0f, float z = 0.0f);
 
 // The model trees by kind, and the texture lists by variant.
 enum DoskTree : int32_t { kDoskTreePlain = 0, kDoskTreeGunner = 1, kDoskTreeSpring = 2, kDoskTreeBomber = 3 };

@@ -144,31 +144,59 @@ void SetupEnemyBullet(Task* task, const VxVector* velocity) {
     if (enemy != nullptr) enemy->velocity = *velocity;
     object->scale.x = 1.0f;
     object->scale.y = 1.0f;
-    // A shot without speed has no direction: it keeps angles 0 rather than
-    // taking the asin of a division by zero.
-    if (speed > kNoDirection) {
-        object->ang.x = crt::FloatToInt(std::asin(-velocity->y / speed) * kAngleUnitsPerRadianF);
-        object->ang.y = crt::FloatToInt(std::atan2(velocity->x, velocity->z) * kAngleUnitsPerRadianF);
-    } else {
-        object->ang.x = crt::FloatToInt(0.0f);
-        object->ang.y = crt::FloatToInt(0.0f);
-    }
-    if (enemy != nullptr) {
-        enemy->probeOffset = {0.0f, 0.0f, 0.0f};
-        enemy->ceilingClearance = 3.0f;
-        enemy->wallRadius = 3.0f;
-        enemy->groundOffset = -3.0f;
-        enemy->home = object->pos;
-    }
+    AimShotAlong(object, *velocity);
+    if (enemy != nullptr) SetShotSurfaces(enemy, object);
     task->destructor = &EnemyDestructor;
     task->display3 = &DisplayEnemyBullet;
 }
 
-void LoadEnemyBulletTextures() {
-    if (EnemyBulletTexHolder.task != nullptr) return;
-    LoadEnemyTexHolder(&EnemyBulletTexHolder);
-    if (EnemyBulletTexHolder.task != nullptr) EnemyBulletTexHolder.task->destructor = &ReleaseEnemyBulletTextures;
+Task* CreateShotTask(Task* parent, TaskCallback exec, const char* name) {
+    if (parent != nullptr) {
+        Task* task = CreateChildTask(kTaskWorkObject, exec, parent);
+        if (task == nullptr) return nullptr;
+        if (task->objectWork == nullptr) {
+            FreeTask(task);
+            return nullptr;
+        }
+        return task;
+    }
+    Task* task = CreateTask(3, exec, name);
+    if (task == nullptr) return nullptr;
+    ObjectWork* object = AllocObjectWork();
+    if (object == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->objectWork = object;
+    return task;
 }
+
+void AimShotAlong(ObjectWork* object, const VxVector& velocity) {
+    const float speed = Length(velocity);
+    float pitch = 0.0f, yaw = 0.0f;
+    if (speed > kNoDirection) {
+        pitch = std::asin(-velocity.y / speed) * kAngleUnitsPerRadianF;
+        yaw = std::atan2(velocity.x, velocity.z) * kAngleUnitsPerRadianF;
+    }
+    object->ang.x = crt::FloatToInt(pitch);
+    object->ang.y = crt::FloatToInt(yaw);
+}
+
+void SetShotSurfaces(EnemyWork* enemy, const ObjectWork* object) {
+    enemy->probeOffset = {0.0f, 0.0f, 0.0f};
+    enemy->ceilingClearance = 3.0f;
+    enemy->wallRadius = 3.0f;
+    enemy->groundOffset = -3.0f;
+    enemy->home = object->pos;
+}
+
+void LoadShotTextures(EnemyTexHolder* holder, void (*release)(Task* task)) {
+    if (holder->task != nullptr) return;
+    LoadEnemyTexHolder(holder);
+    if (holder->task != nullptr) holder->task->destructor = release;
+}
+
+void LoadEnemyBulletTextures() { LoadShotTextures(&EnemyBulletTexHolder, &ReleaseEnemyBulletTextures); }
 
 void ReleaseEnemyBulletTextures(Task* task) { EnemyTexHolderDestructor(task); }
 
@@ -233,17 +261,21 @@ void EnemyBulletFly(Task* task, ObjectWork* object, EnemyWork* enemy) {
 }
 
 void EnemyBulletLinger(ObjectWork* object) {
+    if (!ShotBurstStep(object)) return;
+    object->action = kBulletFinished;
+    object->spare = 0;
+}
+
+bool ShotBurstStep(ObjectWork* object) {
+    bool over = false;
     if (object->scale.x < 25.0f) {
         object->scale.x += 1.0f;
     } else {
-        // Single precision: the fade value first drops below -1.0 on the 20th step.
         object->scale.y = object->scale.y - 0.05f;
-        if (object->scale.y < -1.0f) {
-            object->action = kBulletFinished;
-            object->spare = 0;
-        }
+        over = object->scale.y < -1.0f;
     }
     object->ang.y += 256;
+    return over;
 }
 
 void DisplayEnemyBullet(Task* task) {

@@ -46,6 +46,27 @@ void DisplayEnemyBulletTrail(Task* task);
 void EnemyBulletFly(Task* task, ObjectWork* object, EnemyWork* enemy);
 void EnemyBulletLinger(ObjectWork* object);
 
+// ---- Shared by the enemy shots (bullet, laser, capturing bullet) ----
+
+// A shot's task running `exec`: a child of `parent` with an ObjectWork, or
+// without a parent a free level-3 task `name` given one. Null when either
+// cannot be had (a half-made task is freed at once).
+Task* CreateShotTask(Task* parent, TaskCallback exec, const char* name);
+
+// The shot's pitch (x) and yaw (y) along its velocity; a velocity without
+// length gives angles 0 rather than the asin of a division by zero.
+void AimShotAlong(ObjectWork* object, const VxVector& velocity);
+// A shot's surface records: probe at the centre, clearance and wall radius
+// 3, ground offset -3, home where it starts.
+void SetShotSurfaces(EnemyWork* enemy, const ObjectWork* object);
+// One frame of a spent shot's burst: scale x grows by 1.0 up to 25.0, then
+// scale y falls by 0.05 (in single precision it first drops below -1.0 on
+// the 20th step); the y angle turns by 256. True once the burst is over.
+bool ShotBurstStep(ObjectWork* object);
+// Loads the holder's list when the holder is empty; the holder task then
+// frees it with `release`.
+void LoadShotTextures(EnemyTexHolder* holder, void (*release)(Task* task));
+
 extern EnemyTexHolder EnemyBulletTexHolder;
 // The built-in bullet and trail-piece models.
 VxChunkModel* EnemyBulletModel();

@@ -14,6 +14,14 @@
 #include "src/player/player_service.h"
 #include "src/kernel/sequence.h"
 
+VxVector EnemyPlayerCentre(const ObjectWork* player) {
+    VxVector centre = player->pos;
+    const CollisionRecord* record = player->collision;
+    if (record != nullptr && record->shapes != nullptr && record->shapeCount > 0)
+        CollisionShapeCenter(player, &record->shapes[0], &centre);
+    return centre;
+}
+
 namespace {
 
 // No player counts as in sight or in range while a mini event plays or once
@@ -77,16 +85,6 @@ int32_t PlayerNearPoint(const EnemyWork* enemy, const VxVector& point) {
     return found;
 }
 
-// A player's centre: the world centre of its first collision shape, or its
-// position when it has none.
-VxVector PlayerCentre(const ObjectWork* player) {
-    VxVector centre = player->pos;
-    const CollisionRecord* record = player->collision;
-    if (record != nullptr && record->shapes != nullptr && record->shapeCount > 0)
-        CollisionShapeCenter(player, &record->shapes[0], &centre);
-    return centre;
-}
-
 void TurnAboutY(int32_t angle, VxVector* v) {
     VxMatrix m;
     vxIdentityMatrix(&m);
@@ -121,7 +119,7 @@ bool AimAngles(const VxVector& from, int32_t facing, int32_t* yaw, int32_t* pitc
     *yaw = facing;
     *pitch = 0;
     if (player == nullptr) return false;
-    const VxVector centre = PlayerCentre(player);
+    const VxVector centre = EnemyPlayerCentre(player);
     const VxVector d = {centre.x - from.x, centre.y - from.y, centre.z - from.z};
     const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (distance == 0.0f) return true;

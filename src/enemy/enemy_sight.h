@@ -96,6 +96,9 @@ void LocalToWorldVector3(const ObjectWork* object, VxVector* vector);
 // 2048 of the facing. The object is not changed. Without a player the yaw is
 // the facing and the pitch 0.
 void AimShotAtPlayer(const VxVector* from, const ObjectWork* object, VxVector* vector);
+// A player's centre: the world centre of its first collision shape, or its
+// position when it has none.
+VxVector EnemyPlayerCentre(const ObjectWork* player);
 // As AimShotAtPlayer from the object's position, the pitch within 1024 of its
 // x angle and the yaw within 256 of its facing; the object takes the pitch
 // and yaw, and `out` the muzzle direction (2.4, 0, 0) turned by them.

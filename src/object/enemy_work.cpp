@@ -21,10 +21,12 @@
 
 uint8_t EnemyGroupCounts[256] = {};
 uint16_t EnemyGroupMask = 0;
+uint16_t ShoukoSwitchMask = 0;
 
 void ClearEnemyGroupCounts() {
     std::memset(EnemyGroupCounts, 0, sizeof EnemyGroupCounts);
     EnemyGroupMask = 0;
+    ShoukoSwitchMask = 0;
 }
 
 void ReturnEnemyGroupCount(EnemyWork* enemy) {
@@ -169,6 +171,14 @@ void EnemyDestructor(Task* task) {
         Records().erase(work);
         FreeTaskWorkSlot(task, &task->velocityWork);
     }
+}
+
+uint32_t EnemyTaskSoundOwner(const Task* task) { return uint32_t(reinterpret_cast<uintptr_t>(task)); }
+
+void EnemyTaskSoundDestructor(Task* task) {
+    if (task == nullptr) return;
+    EnemyDestructor(task);
+    EnemyCalls.stopOwnerSounds(EnemyTaskSoundOwner(task));
 }
 
 namespace {

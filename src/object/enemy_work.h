@@ -131,6 +131,10 @@ constexpr uint16_t kEnemyProbeOnSpecial = 0x4000;
 // zeroes both.
 extern uint8_t EnemyGroupCounts[256];
 extern uint16_t EnemyGroupMask;
+// The gunships' switch mask: bit n is set when a player touched a switch of
+// bit n. Cleared with the group counts, so a bit left from an earlier play
+// of the stage never starts a gunship whose switch has not loaded.
+extern uint16_t ShoukoSwitchMask;
 void ClearEnemyGroupCounts();
 
 // Gives the group count back once (the record's kEnemyGroupCounted bit); a
@@ -151,7 +155,11 @@ EnemyWork* GetEnemyWork(const Task* task);
 // back once, stops the sounds owned by the ObjectWork, frees the record and
 // clears the slot. Safe on a task without an EnemyWork.
 void EnemyDestructor(Task* task);
-// The name the common objects use for it.
+// The robots' destructor: the common destructor, then the sounds owned by the
+// task itself (a rotor or an engine held on the task) are stopped too.
+void EnemyTaskSoundDestructor(Task* task);
+// The sound-owner key of a task (the key `HoldSoundEffectOnTask` uses).
+uint32_t EnemyTaskSoundOwner(const Task* task);
 // The stage objects' form: the enemy destructor, then the aux-work slot set
 // to none (item boxes and collision boxes keep stage data there, never a
 // record of their own, so the kernel must not free it).

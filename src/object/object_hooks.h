@@ -45,6 +45,11 @@ struct ObjectHooks {
     // (the dynamite's). Empty: nothing is shown.
     Task* (*createExplosion)(const VxVector* position, int32_t kind);
     void (*loadExplosionTextures)();
+
+    // ---- The characters' muzzle flash (src/figure/commoneffect/powder.h):
+    // a short flash at the position pointed along the direction, as the
+    // gunship's shots show it. Empty: no flash.
+    void (*gunfireFlash)(const VxVector* direction, const VxVector* position);
 };
 
 extern ObjectHooks ObjectCalls;

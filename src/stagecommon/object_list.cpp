@@ -37,8 +37,24 @@
 #include "src/kernel/stage_module.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/e_ghost.h"
+#include "src/enemy/e_gloom.h"
 #include "src/enemy/e_gold.h"
+#include "src/enemy/e_1000.h"
+#include "src/enemy/e_batabata.h"
+#include "src/enemy/e_beeton.h"
+#include "src/enemy/e_path.h"
+#include "src/enemy/e_pathgloom.h"
+#include "src/enemy/e_pathghost.h"
+#include "src/enemy/e_saru.h"
+#include "src/enemy/e_shouko.h"
+#include "src/enemy/e_uni.h"
 #include "src/enemy/e_mox.h"
+#include "src/enemy/e_akahige.h"
+#include "src/enemy/e_olb.h"
+#include "src/enemy/e_pela.h"
+#include "src/enemy/e_uz.h"
+#include "src/enemy/e_virla.h"
 
 namespace {
 
@@ -159,6 +175,34 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"E DOSK_N", &EDosk},
     {"E GOLD", &EGold},
     {"MOX THE CAT", &EMox},
+    {"E VIRLA", &EnemyVirlaExec},
+    {"E VIRLA_F", &EnemyVirlaExec},
+    {"E VIRLA_N", &EnemyVirlaExec},
+    {"E UZ", &EnemyUzExec},
+    {"E UZ_F", &EnemyUzExec},
+    {"E UZ_N", &EnemyUzExec},
+    {"E OLB", &EnemyOlbExec},
+    {"E OLB_F", &EnemyOlbExec},
+    {"E OLB_N", &EnemyOlbExec},
+    {"E PELA", &EnemyNamieExec},
+    {"E PELA_F", &EnemyNamieExec},
+    {"E PELA_N", &EnemyNamieExec},
+    {"E AKAHIGE", &EnemyAkahigeExec},
+    {"E UNI", &EnemyUniExec},
+    {"E SARU", &EnemySaruExec},
+    {"E SHOUKO", &EnemyShoukoExec},
+    {"E SW SHOUKO", &LoadEnemyShoukoSwitch},
+    {"E SW SHOUKOC", &LoadEnemyShoukoSwitch},
+    {"E PATH", &EPath},
+    {"E 1000", &EnemyE1000Exec},
+    {"E BEETON", &EnemyBeetonExec},
+    {"E BATABATA", &EnemyBatabataExec},
+    {"E GHOST", &EnemyGhostExec},
+    {"E PATHGHOST", &EnemyPathGhostExec},
+    {"E PATHGLOOM", &EnemyPathGloomExec},
+    {"E PATHGLOMM", &EnemyPathGloomExec},
+    {"E GLOOM", &EnemyGloomExec},
+    {"E GLOMM", &EnemyGloomExec},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

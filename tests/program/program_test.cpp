@@ -2156,7 +2156,10 @@ int DemoSteps(const std::vector<fixture::DemoStretch>& stretches) {
 
 // Every character's red-box run on stage 0 by its own demo
 // ("demo:stg00:5:cN:own"; the rival's own runs the corner of gimmicks, see
-// stage0_gimmicks_demo_test.cpp), twice side by side: the two exit reports are the
+// stage0_gimmicks_demo_test.cpp, the fox's the flyers' line, see
+// stage0_flyers_demo_test.cpp, the bat's the robots' lane, see
+// stage0_robots_demo_test.cpp, the scientist's the quarter of gloom creatures
+// and ghosts, see stage0_ghosts_demo_test.cpp), twice side by side: the two exit reports are the
 // same, with no block left; each run's steps came one per stage frame from
 // the first, it jumped (above 10), and it ends on the floor in front of the
 // red box's near side, whose wall stopped it (a walker bumps back from it);
@@ -2169,10 +2172,7 @@ TEST_F(ProgramTest, SampleStageZeroRedBoxRunOfEveryCharacterRepeatsItsReport) {
         int steps;
     } const cases[] = {
         {0, "the hero", fixture::Stage0PillarDemoSteps()},
-        {2, "the fox", fixture::Stage0RedBoxDemoSteps(2)},
-        {3, "the scientist", fixture::Stage0RedBoxDemoSteps(3)},
         {4, "the digger", DemoSteps(fixture::Stage0DiggerDemoStretches())},
-        {5, "the bat", fixture::Stage0RedBoxDemoSteps(5)},
         {6, "the fox's walker", fixture::Stage0RedBoxDemoSteps(6)},
         {7, "the scientist's walker", fixture::Stage0RedBoxDemoSteps(7)},
     };

@@ -131,19 +131,26 @@ inline void InstallRecorders() {
     EnemyCalls.collectHuntPiece = [](int32_t, int32_t, int32_t, const VxVector*) {};
 }
 
+// The headless enemies' world from scratch: the game allocator, no task or
+// deferred free left, empty collision lists, no enemy groups, no mini event,
+// the stage running and unfrozen, one player, no blast area hook.
+inline void ResetEnemyTestWorld() {
+    InstallAllocatorTable();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    CollisionResetAll();
+    ClearEnemyGroupCounts();
+    MiniEventActive = 0;
+    StageEnded = 0;
+    FrozenPlayersMask = 0;
+    TwoPlayerMode = 0;
+    BlastAreaHook = nullptr;
+}
+
 class DoskScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        CollisionResetAll();
-        ClearEnemyGroupCounts();
-        MiniEventActive = 0;
-        StageEnded = 0;
-        FrozenPlayersMask = 0;
-        TwoPlayerMode = 0;
-        BlastAreaHook = nullptr;
+        ResetEnemyTestWorld();
         savedCamera_ = CameraObjectWork;
         CameraObjectWork = nullptr;
         savedCounter_ = GlobalFrameCounter;

@@ -27,6 +27,7 @@
 #include "src/kernel/task.h"
 #include "support/land_scene.h"
 #include "tests/support/screen_scene.h"
+#include "tests/support/shot_scene.h"
 
 namespace {
 
@@ -54,16 +55,7 @@ std::vector<std::string> g_loads;
 int g_releases = 0;
 
 // A floor at 0 (x 200..400, z -100..100) and a wall at x = -150 facing +x.
-fixture::LandTableSpec BulletLand() {
-    fixture::LandTableSpec t;
-    t.models = {FlatQuad(200, 400, -100, 100, 0), WallX(-150)};
-    for (int i = 0; i < int(t.models.size()); ++i) {
-        const LandModelSpec& m = t.models[size_t(i)];
-        t.entries.push_back(Entry({m.centre.x, m.centre.y, m.centre.z}, m.radius + 60, kLandSolid, i));
-    }
-    t.visibleCount = 0;
-    return t;
-}
+fixture::LandTableSpec BulletLand() { return shottest::ShotLand(); }
 
 class EnemyBulletTest : public LandTestBase {
 protected:
@@ -408,44 +400,19 @@ TEST_F(EnemyBulletTest, WithNoViewerInRangeABulletEnds) {
 
 // ---- On the screen
 
-class EnemyBulletDrawTest : public screentest::ScreenScene {
+class EnemyBulletDrawTest : public shottest::ShotDrawScene {
 protected:
+    EnemyBulletDrawTest() : ShotDrawScene(&EnemyBulletTexHolder) {}
     void SetUp() override {
-        ScreenScene::SetUp();
-        white_ = std::make_unique<screentest::SolidTexlist>(0xFFFFFFFFu);
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
+        ShotDrawScene::SetUp();
         FrozenPlayersMask = 0;
-        EnemyCalls.loadTexlist = [](const char*, VxTexlist*) -> int32_t { return 1; };
-        EnemyCalls.releaseTexlist = [](VxTexlist*) -> int32_t { return 1; };
-        EnemyCalls.playSoundAt = [](const VxVector*, int32_t, uint32_t, int32_t, int32_t) -> uint8_t { return 0; };
-        EnemyCalls.stopOwnerSounds = [](uint32_t) {};
         EnemyBulletCalls.sparks = [](int32_t, const VxVector*, const VxVector*) -> int32_t { return 0; };
         EnemyBulletCalls.smokePuff = [](const VxVector*, const VxVector*, float) {};
-        savedList_ = EnemyBulletTexHolder.list;
-        EnemyBulletTexHolder.list = white_->list();
-        camera_ = {};
-        CameraObjectWork = &camera_;
     }
     void TearDown() override {
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        EnemyBulletTexHolder.list = savedList_;
-        CameraObjectWork = nullptr;
-        ResetEnemyCalls();
         ResetEnemyBulletCalls();
-        white_.reset();
-        ScreenScene::TearDown();
+        ShotDrawScene::TearDown();
     }
-    bool Dark(const std::vector<uint8_t>& f, int x, int y) {
-        return screentest::NearColor(Pixel(f, x, y), 0xFF000000u, 12);
-    }
-
-    // Made after the scene's device, so that its texture is on it.
-    std::unique_ptr<screentest::SolidTexlist> white_;
-    VxTexlist* savedList_ = nullptr;
-    ObjectWork camera_{};
 };
 
 TEST_F(EnemyBulletDrawTest, AFlyingBulletGlowsAtItsPointAndASpentOneShowsNothing) {

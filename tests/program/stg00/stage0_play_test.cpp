@@ -28,9 +28,12 @@
 #include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_flyers.h"
+#include "tools/fixture/sample_stage0_ghosts.h"
 #include "tools/fixture/sample_stage0_gimmicks.h"
 #include "tools/fixture/sample_stage0_objects.h"
 #include "tools/fixture/sample_stage0_road.h"
+#include "tools/fixture/sample_stage0_robots.h"
 
 namespace {
 
@@ -55,7 +58,8 @@ TEST(Stage0Play, ModeScriptPlaysTheSampleSetWithItsRingsAndEffectTextures) {
     // The rings and the pedestal, then the road to the goal.
     ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount +
                                        fixture::kStage0DoskCount + fixture::kStage0ObjectPlacementCount +
-                                       fixture::kStage0GimmickPlacementCount);
+                                       fixture::kStage0GimmickPlacementCount + fixture::kStage0RobotPlacementCount +
+                                       fixture::Stage0GhostPlacementCount() + fixture::Stage0FlyerPlacementCount());
     for (int i = 0; i < fixture::kStage0PlacementCount; ++i) {
         const fixture::Stage0Placement& p = fixture::kStage0Placements[i];
         SCOPED_TRACE(i);

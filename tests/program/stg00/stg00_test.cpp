@@ -22,7 +22,10 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_flyers.h"
+#include "tools/fixture/sample_stage0_ghosts.h"
 #include "tools/fixture/sample_stage0_gimmicks.h"
+#include "tools/fixture/sample_stage0_robots.h"
 #include "tools/fixture/sample_stage0_objects.h"
 #include "tools/fixture/sample_stage0_road.h"
 
@@ -119,14 +122,18 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     CurrentMode->init();
     ASSERT_NE(Stg00ObjectList, nullptr);
     ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size() +
-                                          fixture::Stage0ObjectLineRows().size() + fixture::Stage0GimmickRows().size());
+                                          fixture::Stage0ObjectLineRows().size() + fixture::Stage0GimmickRows().size() +
+                                          fixture::Stage0RobotRows().size() + fixture::Stage0FlyerRows().size() +
+                                          fixture::Stage0GhostRows().size());
     EXPECT_STREQ(Stg00ObjectList->rows[0].name, "RING");
     // The rings and the pedestal, then the road to the goal, the robots, the
     // line of launchers and the corner of gimmicks.
     const int lineFirst =
         fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount + fixture::kStage0DoskCount;
     const int cornerFirst = lineFirst + fixture::kStage0ObjectPlacementCount;
-    ASSERT_EQ(SetObjectSlotsInUse, cornerFirst + fixture::kStage0GimmickPlacementCount);
+    ASSERT_EQ(SetObjectSlotsInUse, cornerFirst + fixture::kStage0GimmickPlacementCount +
+                                       fixture::Stage0RobotPlacementCount() + fixture::Stage0FlyerPlacementCount() +
+                                       fixture::Stage0GhostPlacementCount());
     EXPECT_EQ(StageRingTotal, fixture::kStage0SetRings);
     EXPECT_EQ(HudStageRingTotal, fixture::kStage0SetRings);
     ExecAllTaskLevels();

@@ -383,13 +383,13 @@ TEST_F(BrakkonStage0DigDemoTest, TheOwnDemoFileIsReadOnlyWhenAskedForInOnePlayer
         bool loaded;
         const std::vector<fixture::DemoFrameValues>* frames;
     };
-    // Character 5's own is his run into the red box; the tree has no file of
+    // Character 6's own is his run into the red box; the tree has no file of
     // a character 8, who gets the shared one.
-    const std::vector<fixture::DemoFrameValues> fifth = fixture::Stage0RedBoxDemo(5);
-    ASSERT_GT(fifth.size(), at);
-    ASSERT_NE(fifth[at].stickY[0], shared[at].stickY[0]);
+    const std::vector<fixture::DemoFrameValues> sixth = fixture::Stage0RedBoxDemo(6);
+    ASSERT_GT(sixth.size(), at);
+    ASSERT_NE(sixth[at].stickY[0], shared[at].stickY[0]);
     for (const Case& c : {Case{fixture::kStage0DiggerDemoCharacter, 0, true, &own}, Case{-1, 0, true, &shared},
-                          Case{5, 0, true, &fifth}, Case{8, 0, true, &shared},
+                          Case{6, 0, true, &sixth}, Case{8, 0, true, &shared},
                           Case{fixture::kStage0DiggerDemoCharacter, 1, false, nullptr}}) {
         SCOPED_TRACE(testing::Message() << c.character << " " << int(c.twoPlayer));
         CurrentStage = 0;
