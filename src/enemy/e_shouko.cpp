@@ -10,6 +10,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_light.h"
 #include "src/enemy/enemy_sight.h"
@@ -966,18 +967,7 @@ void DisplayEnemyShoukoBomb(Task* task) {
 void DisplayEnemyShoukoBombLanded(Task* task) {
     const ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
-    const bool flash = o->spare <= 2;
-    const uint32_t flags = VxDrawFlags;
-    float saved[4];
-    for (int i = 0; i < 4; ++i) saved[i] = VxColorOverride[i];
-    if (flash) {
-        // Red: the override added to the material colour, red up, the rest down.
-        EnemyCalls.materialColour(1.0f, 2.0f, -2.0f, -2.0f);
-        VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
-    }
+    const BombFlash flash = BeginBombFlash(o->spare <= 2);
     DrawBomb(o);
-    if (flash) {
-        VxDrawFlags = flags;
-        for (int i = 0; i < 4; ++i) VxColorOverride[i] = saved[i];
-    }
+    EndBombFlash(flash);
 }

@@ -481,15 +481,7 @@ void DisplayRestingBomb(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
     const EnemyWork* e = GetEnemyWork(task);
-    const bool flash = Counter(o) <= 2;
-    const uint32_t flags = VxDrawFlags;
-    float saved[4];
-    for (int i = 0; i < 4; ++i) saved[i] = VxColorOverride[i];
-    if (flash) {
-        // Red: the override added to the material colour, red up and the rest down.
-        EnemyCalls.materialColour(1.0f, 2.0f, -2.0f, -2.0f);
-        VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
-    }
+    const BombFlash flash = BeginBombFlash(Counter(o) <= 2);
     BeginBombDraw(o);
     if (Kind(o) == kBombLarge) {
         const float s = e != nullptr ? e->float0 : 1.0f;
@@ -499,11 +491,25 @@ void DisplayRestingBomb(Task* task) {
         DrawBombModel(Model(0));
     }
     EndBombDraw();
+    EndBombFlash(flash);
+}
+
+BombFlash BeginBombFlash(bool flash) {
+    BombFlash saved{flash, VxDrawFlags, {}};
+    for (int i = 0; i < 4; ++i) saved.override[i] = VxColorOverride[i];
     if (flash) {
-        vxApplyFog();  // the flash's colour words are put back below; the fog is set again
-        VxDrawFlags = flags;
-        for (int i = 0; i < 4; ++i) VxColorOverride[i] = saved[i];
+        // Red: the override added to the material colour, red up and the rest down.
+        EnemyCalls.materialColour(1.0f, 2.0f, -2.0f, -2.0f);
+        VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
     }
+    return saved;
+}
+
+void EndBombFlash(const BombFlash& saved) {
+    if (!saved.flash) return;
+    vxApplyFog();  // the flash's colour words are put back below; the fog is set again
+    VxDrawFlags = saved.flags;
+    for (int i = 0; i < 4; ++i) VxColorOverride[i] = saved.override[i];
 }
 
 void DisplayContactBomb(Task* task) {

@@ -45,6 +45,18 @@ void LoadEnemyBombTextures();
 void EnemyBombExecutor(Task* task);
 void DisplayEnemyBomb(Task* task);
 void DisplayRestingBomb(Task* task);
+
+// The red flash of a bomb that has just come to rest, around its draw: with
+// `flash` set, the colour override is added to the material colour (red up,
+// the rest down) for the draw; then the fog is set again and the draw flags
+// and the override put back.
+struct BombFlash {
+    bool flash;
+    uint32_t flags;
+    float override[4];
+};
+BombFlash BeginBombFlash(bool flash);
+void EndBombFlash(const BombFlash& saved);
 void DisplayContactBomb(Task* task);
 void DisplayRingBomb(Task* task);
 void DisplayPillarBlast(Task* task);
