@@ -17,6 +17,7 @@
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_light.h"
 #include "src/enemy/enemy_motion.h"
+#include "src/enemy/enemy_route.h"
 #include "src/enemy/enemy_sight.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/world_freeze.h"
@@ -44,90 +45,31 @@ VxTexlist g_virlaList = {g_virlaNames, 5};
 
 // ---- Routes ----
 
-// A route is drawn as a flight: straight legs and level turns (left turns
-// positive), each with a climb per unit flown. Turns bank the route's up
-// vector toward the turn's centre.
-struct RouteLeg {
-    float length;  // straight legs: the distance; turns: the radius
-    float turn;    // degrees, 0 for a straight leg
-    float climb;   // height gained per unit flown
-};
-
+// The routes are drawn as flights (src/enemy/enemy_route.h).
 constexpr int kMaxRoutePoints = 96;
-constexpr float kLegStep = 40.0f;          // the longest straight step between points
-constexpr float kTurnStepDegrees = 12.0f;  // the largest heading change between points
-constexpr float kBankRadians = 0.45f;      // the roll in a turn
 
 struct RouteTable {
     PathPoint points[kEPathRouteCount][kMaxRoutePoints];
     PathRecord records[kEPathRouteCount];
 };
 
-struct RouteBuilder {
-    PathPoint* out;
-    int32_t count = 0;
-    VxVector pos{0.0f, 0.0f, 0.0f};
-    float heading = 0.0f;  // radians, 0 along +x, positive toward -z
-
-    void Emit(float bank) {
-        if (count >= kMaxRoutePoints) return;
-        // The up vector tilted toward the turn's centre (the left for a
-        // positive bank), as the tilt angles of a path point.
-        const float cx = -std::sin(heading), cz = -std::cos(heading);
-        const float t = std::tan(bank);
-        VxVector up = {cx * t, 1.0f, cz * t};
-        PathSafeNormalize(&up);
-        PathPoint& p = out[count++];
-        p.angleX = int16_t(crt::FloatToInt(std::asin(up.z) * kRadiansToAngleF));
-        p.angleY = int16_t(crt::FloatToInt(-std::atan2(up.x, up.y) * kRadiansToAngleF));
-        p.length = 0.0f;
-        p.position = pos;
-    }
-    void Leg(const RouteLeg& leg) {
-        if (leg.turn == 0.0f) {
-            const int steps = int(std::ceil(leg.length / kLegStep));
-            const float ds = leg.length / float(steps);
-            for (int i = 0; i < steps; ++i) {
-                pos.x += std::cos(heading) * ds;
-                pos.z -= std::sin(heading) * ds;
-                pos.y += leg.climb * ds;
-                Emit(0.0f);
-            }
-            return;
-        }
-        const float sweep = std::fabs(leg.turn);
-        const float side = leg.turn > 0.0f ? 1.0f : -1.0f;
-        const int steps = int(std::ceil(sweep / kTurnStepDegrees));
-        const float da = sweep / float(steps) * float(kVxPi) / 180.0f;
-        const float chord = 2.0f * leg.length * std::sin(da * 0.5f);
-        for (int i = 0; i < steps; ++i) {
-            const float mid = heading + side * da * 0.5f;
-            pos.x += std::cos(mid) * chord;
-            pos.z -= std::sin(mid) * chord;
-            pos.y += leg.climb * chord;
-            heading += side * da;
-            Emit(i + 1 < steps ? side * kBankRadians : 0.0f);
-        }
-    }
-};
-
 struct RouteShape {
-    const RouteLeg* legs;
+    const FlightLeg* legs;
     int count;
 };
 
-const RouteLeg kRoute0[] = {{300, 0, -0.1f}, {500, 0, 0}};
-const RouteLeg kRoute1[] = {{200, 0, 0}, {200, 180, 0}, {300, 0, 0}};
-const RouteLeg kRoute2[] = {{250, 0, 0}, {200, -180, 0}, {300, 0, 0}};
-const RouteLeg kRoute3[] = {{100, 0, 0}, {150, 90, 0}, {150, -180, 0}, {150, 90, 0}, {200, 0, 0}};
-const RouteLeg kRoute4[] = {{100, 0, 0}, {120, 360, 0.2f}, {120, 360, 0.2f}, {200, 0, 0}};
-const RouteLeg kRoute5[] = {{150, 0, -0.6f}, {300, 0, 0}, {200, 0, 0.4f}, {200, 0, 0}};
-const RouteLeg kRoute6[] = {{100, 60, 0}, {100, -120, 0}, {100, 120, 0}, {100, -60, 0}, {200, 0, 0}};
-const RouteLeg kRoute7[] = {{100, 0, 0}, {250, -360, 0}, {300, 0, 0}};
-const RouteLeg kRoute8[] = {{100, 0, 0}, {500, 90, 0.05f}, {400, 0, 0}};
-const RouteLeg kRoute9[] = {{300, 0, 0}, {120, -90, 0}, {300, 0, 0}, {120, -90, 0}, {300, 0, 0}};
-const RouteLeg kRoute10[] = {{100, 0, 0}, {150, 360, 0}, {150, -360, 0}, {200, 0, 0}};
-const RouteLeg kRoute11[] = {{200, 0, 0.5f}, {180, 270, 0}, {400, 0, 0}};
+const FlightLeg kRoute0[] = {{300, 0, -0.1f}, {500, 0, 0}};
+const FlightLeg kRoute1[] = {{200, 0, 0}, {200, 180, 0}, {300, 0, 0}};
+const FlightLeg kRoute2[] = {{250, 0, 0}, {200, -180, 0}, {300, 0, 0}};
+const FlightLeg kRoute3[] = {{100, 0, 0}, {150, 90, 0}, {150, -180, 0}, {150, 90, 0}, {200, 0, 0}};
+const FlightLeg kRoute4[] = {{100, 0, 0}, {120, 360, 0.2f}, {120, 360, 0.2f}, {200, 0, 0}};
+const FlightLeg kRoute5[] = {{150, 0, -0.6f}, {300, 0, 0}, {200, 0, 0.4f}, {200, 0, 0}};
+const FlightLeg kRoute6[] = {{100, 60, 0}, {100, -120, 0}, {100, 120, 0}, {100, -60, 0}, {200, 0, 0}};
+const FlightLeg kRoute7[] = {{100, 0, 0}, {250, -360, 0}, {300, 0, 0}};
+const FlightLeg kRoute8[] = {{100, 0, 0}, {500, 90, 0.05f}, {400, 0, 0}};
+const FlightLeg kRoute9[] = {{300, 0, 0}, {120, -90, 0}, {300, 0, 0}, {120, -90, 0}, {300, 0, 0}};
+const FlightLeg kRoute10[] = {{100, 0, 0}, {150, 360, 0}, {150, -360, 0}, {200, 0, 0}};
+const FlightLeg kRoute11[] = {{200, 0, 0.5f}, {180, 270, 0}, {400, 0, 0}};
 
 const RouteShape kRouteShapes[kEPathRouteCount] = {
     {kRoute0, 2}, {kRoute1, 3}, {kRoute2, 3}, {kRoute3, 5}, {kRoute4, 4},  {kRoute5, 4},
@@ -138,22 +80,8 @@ RouteTable* Routes() {
     static RouteTable* table = [] {
         static RouteTable t;
         for (int r = 0; r < kEPathRouteCount; ++r) {
-            RouteBuilder b{t.points[r]};
-            b.Emit(0.0f);
-            for (int i = 0; i < kRouteShapes[r].count; ++i) b.Leg(kRouteShapes[r].legs[i]);
-            float total = 0.0f;
-            for (int i = 0; i + 1 < b.count; ++i) {
-                const VxVector& a = t.points[r][i].position;
-                const VxVector& c = t.points[r][i + 1].position;
-                const float dx = c.x - a.x, dy = c.y - a.y, dz = c.z - a.z;
-                t.points[r][i].length = std::sqrt(dx * dx + dy * dy + dz * dz);
-                total += t.points[r][i].length;
-            }
-            t.records[r].kind = 1;
-            t.records[r].count = int16_t(b.count);
-            t.records[r].totalLength = total;
-            t.records[r].points = t.points[r];
-            t.records[r].control = nullptr;
+            BuildFlightRoute(kRouteShapes[r].legs, kRouteShapes[r].count, 0.0f, t.points[r], kMaxRoutePoints,
+                             &t.records[r]);
         }
         return &t;
     }();

@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
+#include "src/enemy/enemy_route.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/world_freeze.h"
 #include "src/land/pathctrl.h"
@@ -21,19 +22,8 @@ bool Paused() { return TimeStopMask != 0; }
 
 // ---- Paths ----
 
-// A path is drawn as a flight: straight legs and level turns (left turns
-// positive), each with a climb per unit flown. Turns tilt the path's up
-// vector toward the turn's centre.
-struct PathLeg {
-    float length;  // straight legs: the distance; turns: the radius
-    float turn;    // degrees, 0 for a straight leg
-    float climb;   // height gained per unit flown
-};
-
+// The paths are drawn as flights (src/enemy/enemy_route.h).
 constexpr int kMaxPathPoints = 112;
-constexpr float kLegStep = 40.0f;          // the longest straight step between points
-constexpr float kTurnStepDegrees = 12.0f;  // the largest heading change between points
-constexpr float kTiltRadians = 0.45f;      // the roll in a turn
 // Every path ends with a short spur: the flyers leave the path on reaching
 // its last segment, so the spur lets them ride to within 2 units of the end
 // (where the slow-down of the stopping flyers shows).
@@ -44,89 +34,38 @@ struct PathTable {
     PathRecord records[2][kPathSchemePathCount];
 };
 
-struct PathBuilder {
-    PathPoint* out;
-    int32_t count = 0;
-    VxVector pos{0.0f, 0.0f, 0.0f};
-    float heading = 0.0f;  // radians, 0 along +x, positive toward -z
-
-    void Emit(float tilt) {
-        if (count >= kMaxPathPoints) return;
-        // The up vector tilted toward the turn's centre (the left for a
-        // positive tilt), as the tilt angles of a path point.
-        const float cx = -std::sin(heading), cz = -std::cos(heading);
-        const float t = std::tan(tilt);
-        VxVector up = {cx * t, 1.0f, cz * t};
-        PathSafeNormalize(&up);
-        PathPoint& p = out[count++];
-        p.angleX = int16_t(crt::FloatToInt(std::asin(up.z) * kRadiansToAngleF));
-        p.angleY = int16_t(crt::FloatToInt(-std::atan2(up.x, up.y) * kRadiansToAngleF));
-        p.length = 0.0f;
-        p.position = pos;
-    }
-    void Straight(float length, float climb) {
-        const int steps = int(std::ceil(length / kLegStep));
-        const float ds = length / float(steps);
-        for (int i = 0; i < steps; ++i) {
-            pos.x += std::cos(heading) * ds;
-            pos.z -= std::sin(heading) * ds;
-            pos.y += climb * ds;
-            Emit(0.0f);
-        }
-    }
-    void Leg(const PathLeg& leg) {
-        if (leg.turn == 0.0f) {
-            Straight(leg.length, leg.climb);
-            return;
-        }
-        const float sweep = std::fabs(leg.turn);
-        const float side = leg.turn > 0.0f ? 1.0f : -1.0f;
-        const int steps = int(std::ceil(sweep / kTurnStepDegrees));
-        const float da = sweep / float(steps) * float(kVxPi) / 180.0f;
-        const float chord = 2.0f * leg.length * std::sin(da * 0.5f);
-        for (int i = 0; i < steps; ++i) {
-            const float mid = heading + side * da * 0.5f;
-            pos.x += std::cos(mid) * chord;
-            pos.z -= std::sin(mid) * chord;
-            pos.y += leg.climb * chord;
-            heading += side * da;
-            Emit(i + 1 < steps ? side * kTiltRadians : 0.0f);
-        }
-    }
-};
-
 struct PathShape {
-    const PathLeg* legs;
+    const FlightLeg* legs;
     int count;
 };
 
 // E PATHGLOOM's paths: sweeping passes, loops and climbs.
-const PathLeg kGloom0[] = {{300, 0, -0.1f}, {400, 0, 0}};
-const PathLeg kGloom1[] = {{200, 0, 0}, {150, 180, 0}, {300, 0, 0}};
-const PathLeg kGloom2[] = {{250, 0, 0}, {150, -180, 0}, {300, 0, 0}};
-const PathLeg kGloom3[] = {{100, 0, 0}, {120, 90, 0}, {120, -180, 0}, {120, 90, 0}, {200, 0, 0}};
-const PathLeg kGloom4[] = {{100, 0, 0}, {100, 360, 0.15f}, {200, 0, 0}};
-const PathLeg kGloom5[] = {{150, 0, -0.5f}, {250, 0, 0}, {150, 0, 0.4f}, {200, 0, 0}};
-const PathLeg kGloom6[] = {{100, 60, 0}, {100, -120, 0}, {100, 120, 0}, {100, -60, 0}, {200, 0, 0}};
-const PathLeg kGloom7[] = {{100, 0, 0}, {200, -360, 0}, {300, 0, 0}};
-const PathLeg kGloom8[] = {{100, 0, 0}, {400, 90, 0.05f}, {300, 0, 0}};
-const PathLeg kGloom9[] = {{250, 0, 0}, {100, -90, 0}, {250, 0, 0}, {100, -90, 0}, {250, 0, 0}};
-const PathLeg kGloom10[] = {{100, 0, 0}, {120, 360, 0}, {120, -360, 0}, {200, 0, 0}};
-const PathLeg kGloom11[] = {{200, 0, 0.4f}, {150, 270, 0}, {300, 0, 0}};
+const FlightLeg kGloom0[] = {{300, 0, -0.1f}, {400, 0, 0}};
+const FlightLeg kGloom1[] = {{200, 0, 0}, {150, 180, 0}, {300, 0, 0}};
+const FlightLeg kGloom2[] = {{250, 0, 0}, {150, -180, 0}, {300, 0, 0}};
+const FlightLeg kGloom3[] = {{100, 0, 0}, {120, 90, 0}, {120, -180, 0}, {120, 90, 0}, {200, 0, 0}};
+const FlightLeg kGloom4[] = {{100, 0, 0}, {100, 360, 0.15f}, {200, 0, 0}};
+const FlightLeg kGloom5[] = {{150, 0, -0.5f}, {250, 0, 0}, {150, 0, 0.4f}, {200, 0, 0}};
+const FlightLeg kGloom6[] = {{100, 60, 0}, {100, -120, 0}, {100, 120, 0}, {100, -60, 0}, {200, 0, 0}};
+const FlightLeg kGloom7[] = {{100, 0, 0}, {200, -360, 0}, {300, 0, 0}};
+const FlightLeg kGloom8[] = {{100, 0, 0}, {400, 90, 0.05f}, {300, 0, 0}};
+const FlightLeg kGloom9[] = {{250, 0, 0}, {100, -90, 0}, {250, 0, 0}, {100, -90, 0}, {250, 0, 0}};
+const FlightLeg kGloom10[] = {{100, 0, 0}, {120, 360, 0}, {120, -360, 0}, {200, 0, 0}};
+const FlightLeg kGloom11[] = {{200, 0, 0.4f}, {150, 270, 0}, {300, 0, 0}};
 
 // E PATHGHOST's paths: slower drifts, gentle sways and rises.
-const PathLeg kGhost0[] = {{400, 0, 0}};
-const PathLeg kGhost1[] = {{150, 0, 0.2f}, {100, 180, 0}, {200, 0, -0.1f}};
-const PathLeg kGhost2[] = {{150, 0, 0.2f}, {120, -180, 0}, {200, 0, -0.1f}};
-const PathLeg kGhost3[] = {{80, 45, 0}, {80, -90, 0}, {80, 90, 0}, {80, -45, 0}, {150, 0, 0}};
-const PathLeg kGhost4[] = {{80, 0, 0}, {80, 360, 0.1f}, {150, 0, 0}};
-const PathLeg kGhost5[] = {{100, 0, 0.6f}, {200, 0, 0}, {100, 0, -0.6f}, {150, 0, 0}};
-const PathLeg kGhost6[] = {{100, 90, 0}, {100, -180, 0}, {100, 90, 0}};
-const PathLeg kGhost7[] = {{80, 0, 0}, {150, -270, 0.1f}, {200, 0, 0}};
-const PathLeg kGhost8[] = {{300, 0, 0.3f}, {200, 0, 0}};
-const PathLeg kGhost9[] = {{150, 0, 0}, {80, 90, 0}, {150, 0, 0}, {80, 90, 0}, {150, 0, 0}};
-const PathLeg kGhost10[] = {{60, 0, 0}, {90, 180, 0}, {90, -180, 0}, {150, 0, 0}};
-const PathLeg kGhost11[] = {{100, 0, -0.3f}, {120, -180, 0}, {250, 0, 0.2f}};
+const FlightLeg kGhost0[] = {{400, 0, 0}};
+const FlightLeg kGhost1[] = {{150, 0, 0.2f}, {100, 180, 0}, {200, 0, -0.1f}};
+const FlightLeg kGhost2[] = {{150, 0, 0.2f}, {120, -180, 0}, {200, 0, -0.1f}};
+const FlightLeg kGhost3[] = {{80, 45, 0}, {80, -90, 0}, {80, 90, 0}, {80, -45, 0}, {150, 0, 0}};
+const FlightLeg kGhost4[] = {{80, 0, 0}, {80, 360, 0.1f}, {150, 0, 0}};
+const FlightLeg kGhost5[] = {{100, 0, 0.6f}, {200, 0, 0}, {100, 0, -0.6f}, {150, 0, 0}};
+const FlightLeg kGhost6[] = {{100, 90, 0}, {100, -180, 0}, {100, 90, 0}};
+const FlightLeg kGhost7[] = {{80, 0, 0}, {150, -270, 0.1f}, {200, 0, 0}};
+const FlightLeg kGhost8[] = {{300, 0, 0.3f}, {200, 0, 0}};
+const FlightLeg kGhost9[] = {{150, 0, 0}, {80, 90, 0}, {150, 0, 0}, {80, 90, 0}, {150, 0, 0}};
+const FlightLeg kGhost10[] = {{60, 0, 0}, {90, 180, 0}, {90, -180, 0}, {150, 0, 0}};
+const FlightLeg kGhost11[] = {{100, 0, -0.3f}, {120, -180, 0}, {250, 0, 0.2f}};
 
 #define PATH_SHAPE(a) \
     { a, int(sizeof(a) / sizeof(a[0])) }
@@ -145,25 +84,8 @@ PathTable* Paths() {
         static PathTable t;
         for (int s = 0; s < 2; ++s) {
             for (int n = 0; n < kPathSchemePathCount; ++n) {
-                PathPoint* points = t.points[s][n];
-                PathBuilder b{points};
-                b.Emit(0.0f);
-                for (int i = 0; i < kShapes[s][n].count; ++i) b.Leg(kShapes[s][n].legs[i]);
-                b.Straight(kEndSpur, 0.0f);
-                float total = 0.0f;
-                for (int i = 0; i + 1 < b.count; ++i) {
-                    const VxVector& a = points[i].position;
-                    const VxVector& c = points[i + 1].position;
-                    const float dx = c.x - a.x, dy = c.y - a.y, dz = c.z - a.z;
-                    points[i].length = std::sqrt(dx * dx + dy * dy + dz * dz);
-                    total += points[i].length;
-                }
-                PathRecord& r = t.records[s][n];
-                r.kind = 1;
-                r.count = int16_t(b.count);
-                r.totalLength = total;
-                r.points = points;
-                r.control = nullptr;
+                BuildFlightRoute(kShapes[s][n].legs, kShapes[s][n].count, kEndSpur, t.points[s][n], kMaxPathPoints,
+                                 &t.records[s][n]);
             }
         }
         return &t;
