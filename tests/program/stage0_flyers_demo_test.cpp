@@ -4,13 +4,13 @@
 // its bombing run, dropping its three bombs; he passes the route flyer's
 // trigger and it flies off its route; he flies over the walker's spikes and
 // comes down on its body, which bursts with its spikes; the standing gunner
-// fires its volleys as he passes, the monkey throws its bombs, the swooper
-// swoops; he is never lost. The two exit
-// reports agree and leave no block held, and the debug output says each of
-// these once per event. The probed frames show the gunship overhead and the
-// walker's spikes beside the line, then the swooper diving. Runs the built
-// program and the fixture builder (paths in KORVALE_TEST_PROGRAM and
-// KORVALE_FIXTURE_PROGRAM).
+// fires its volleys as he passes, the monkey throws its bombs; the swooper
+// dives past him and his tail attack destroys it; the beetle flies in and
+// fires a burst; he is never lost. The two exit reports agree and leave no
+// block held, and the debug output says each of these once per event. The
+// probed frames show the gunship overhead and the walker's spikes beside the
+// line, then the swooper low in its dive. Runs the built program and the
+// fixture builder (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +33,9 @@ namespace {
 using demotest::LinesStarting;
 
 // The steps probed: the gunship passing overhead on its run with the walker
-// and its spikes ahead on the line, and the swooper low in its dive ahead.
-constexpr int kGunshipStep = 560, kSwoopStep = 900;
+// and its spikes ahead on the line, and the swooper low in its dive ahead
+// (it dives from step 850 or so and is destroyed before step 880).
+constexpr int kGunshipStep = 560, kSwoopStep = 870;
 
 int FlyersReportScore(const std::string& report) {
     const size_t at = report.find(" score=");
@@ -71,7 +72,7 @@ protected:
     ProbePicture Frame(int run, int step) const { return TwinDemoTest::Frame(0, run, step); }
 };
 
-TEST_F(Stage0FlyersDemoTest, TheFoxWakesTheGunshipDestroysTheWalkerAndPassesTheRobotsAndBombers) {
+TEST_F(Stage0FlyersDemoTest, TheFoxWakesTheGunshipDestroysTheWalkerAndTheSwooperAndDrawsFire) {
     const int runFrames = fixture::Stage0FlyerDemoSteps() + 60;
     std::string reports[2], errs[2];
     ASSERT_NO_FATAL_FAILURE(
@@ -80,8 +81,10 @@ TEST_F(Stage0FlyersDemoTest, TheFoxWakesTheGunshipDestroysTheWalkerAndPassesTheR
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + AfterLogos(runFrames) + " blocks=0 ", 0), 0u) << report;
 
-    // The score: at least the ring near the start (10) and the walker's 100.
-    EXPECT_GE(FlyersReportScore(report), 110) << report;
+    // The score: the ring near the start (10), the walker (100), the route
+    // flyer that falls (500) and the swooper (100: the fox's tail attack is
+    // not one of the spins that double it).
+    EXPECT_EQ(FlyersReportScore(report), 10 + 100 + 500 + 100) << report;
     const std::vector<int> actions = FlyersReportActions(report);
     ASSERT_FALSE(actions.empty()) << report;
     EXPECT_EQ(std::count(actions.begin(), actions.end(), 57), 0) << "he is never lost: " << report;
@@ -101,7 +104,12 @@ TEST_F(Stage0FlyersDemoTest, TheFoxWakesTheGunshipDestroysTheWalkerAndPassesTheR
         EXPECT_EQ(LinesStarting(err, "E PATH: "), std::vector<std::string>{"E PATH: triggered"}) << err;
         EXPECT_GE(LinesStarting(err, "E 1000: volley").size(), 1u) << err;
         EXPECT_GE(LinesStarting(err, "E SARU: throw").size(), 1u) << err;
-        EXPECT_GE(LinesStarting(err, "E BATABATA: swoop").size(), 1u) << err;
+        // The swooper dives once and his tail attack destroys it; the beetle
+        // flies in and fires.
+        EXPECT_EQ(LinesStarting(err, "E BATABATA: "),
+                  (std::vector<std::string>{"E BATABATA: swoop", "E BATABATA: destroyed"}))
+            << err;
+        EXPECT_EQ(LinesStarting(err, "E BEETON: burst").size(), 1u) << err;
         // The walker he comes down on from his flight: destroyed once, its
         // four spikes bursting.
         EXPECT_EQ(LinesStarting(err, "E UNI: destroyed").size(), 1u) << err;
