@@ -49,8 +49,11 @@ run_tests() {
 }
 if ((full)); then
   for flavour in release sanitize; do
-    # The benchmarks build with the release flavour.
-    KORVALE_BENCH=ON KORVALE_TEST_SET=all "$root/scripts/build.sh" "$flavour"
+    # The benchmarks build with the release flavour; the sanitizer build links
+    # its fixture builder libraries.
+    from=""
+    [[ $flavour == sanitize ]] && from="$root/build/release"
+    KORVALE_BENCH=ON KORVALE_TEST_SET=all KORVALE_FIXTURE_FROM="$from" "$root/scripts/build.sh" "$flavour"
     run_tests "$flavour" all || status=1
   done
   echo "== the 32-bit flavour"
@@ -74,7 +77,10 @@ KORVALE_BENCH=OFF KORVALE_TEST_SET=programs "$root/scripts/build.sh" release
 # beside them at the lowest priority, taking only what the runs leave.
 logs=$(mktemp -d)
 (
-  nice -n 19 env KORVALE_BENCH=OFF KORVALE_TEST_SET=units "$root/scripts/build.sh" sanitize > "$logs/sanitize" 2>&1 || exit 1
+  # The fixture builder is not instrumented in the sanitizer build: it links
+  # the optimised build's libraries of it rather than compiling them again.
+  nice -n 19 env KORVALE_BENCH=OFF KORVALE_TEST_SET=units KORVALE_FIXTURE_FROM="$root/build/release" \
+    "$root/scripts/build.sh" sanitize > "$logs/sanitize" 2>&1 || exit 1
   # The 32-bit flavour's game and the files holding layout assertions (the
   # tests' and the fixture builder's) are built, so every assertion is checked.
   nice -n 19 "$root/scripts/build.sh" i386 korvale korvale_test_layout_checks > "$logs/i386" 2>&1 || exit 2

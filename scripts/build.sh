@@ -9,7 +9,9 @@
 # KORVALE_TEST_SET chooses the test programs the tree holds: all (the default),
 # programs (the whole-program runs and source-tree checks directly in
 # tests/program, not its folders) or units (the rest); KORVALE_BENCH=OFF leaves
-# the benchmarks out.
+# the benchmarks out. KORVALE_FIXTURE_FROM names another build tree whose fixture
+# builder libraries this one links instead of compiling them (test.sh's
+# sanitizer build takes the optimised build's).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -24,7 +26,8 @@ esac
 bench=OFF
 [[ $flavour == release ]] && bench=${KORVALE_BENCH:-ON}
 dir="$root/build/$flavour"
-cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "-DKORVALE_TEST_SET=${KORVALE_TEST_SET:-all}" "-DKORVALE_BENCH=$bench" >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "-DKORVALE_TEST_SET=${KORVALE_TEST_SET:-all}" "-DKORVALE_BENCH=$bench" \
+  "-DKORVALE_FIXTURE_FROM=${KORVALE_FIXTURE_FROM:-}" >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}" "${targets[@]}"

@@ -22,20 +22,10 @@
 #include "src/kernel/texture.h"
 #include "src/kernel/vx_line3d.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/common_effect_textures.h"
 
 namespace {
-
-Task* FindTask(int32_t level, const char* name) {
-    Task* head = TaskLevelHeads[level];
-    if (head == nullptr) return nullptr;
-    Task* t = head;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) return t;
-        t = t->next;
-    } while (t != head);
-    return nullptr;
-}
 
 int32_t EfFlashLiveParticles(int32_t emitter) {
     int32_t n = 0;
@@ -80,7 +70,7 @@ protected:
 TEST_F(FlashTest, ABurstShowsItsSpriteThenThreeSparksOnSeventeenFramesAndEnds) {
     ObjectWork* o = CreateFlash(1.0f, 2.0f, 3.0f, 20.0f);
     ASSERT_NE(o, nullptr);
-    Task* flash = FindTask(3, "FlashManager");
+    Task* flash = stagetest::FindTask(3, "FlashManager");
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(flash->objectWork, o);
     EXPECT_EQ(o->character, 3);
@@ -116,10 +106,10 @@ TEST_F(FlashTest, ABurstShowsItsSpriteThenThreeSparksOnSeventeenFramesAndEnds) {
     EXPECT_EQ(SparkCount(), 51);
     EXPECT_EQ(o->action, 2);
     ExecAllTaskLevels();  // frame 20: the exec becomes FreeTask
-    ASSERT_EQ(FindTask(3, "FlashManager"), flash);
+    ASSERT_EQ(stagetest::FindTask(3, "FlashManager"), flash);
     EXPECT_EQ(flash->exec, &FreeTask);
     ExecAllTaskLevels();  // frame 21: gone
-    EXPECT_EQ(FindTask(3, "FlashManager"), nullptr);
+    EXPECT_EQ(stagetest::FindTask(3, "FlashManager"), nullptr);
 
     // Sparks of frame n live through frames n+1 .. n+80.
     for (int frame = 22; frame <= 81; ++frame) ExecAllTaskLevels();
@@ -132,7 +122,7 @@ TEST_F(FlashTest, ABurstShowsItsSpriteThenThreeSparksOnSeventeenFramesAndEnds) {
     ExecAllTaskLevels();  // frame 98: the last end, the task frees itself and the ring
     EXPECT_EQ(TrailSparkTask, nullptr);
     EXPECT_EQ(TrailSparks, nullptr);
-    EXPECT_EQ(FindTask(2, "SpSparkExec"), nullptr);
+    EXPECT_EQ(stagetest::FindTask(2, "SpSparkExec"), nullptr);
 }
 
 TEST_F(FlashTest, ZeroSparksPerFrameGivesOnlyTheSprite) {
@@ -146,7 +136,7 @@ TEST_F(FlashTest, ZeroSparksPerFrameGivesOnlyTheSprite) {
         EXPECT_EQ(TrailSparkTask, nullptr) << frame;
         EXPECT_EQ(TrailSparks, nullptr) << frame;
     }
-    EXPECT_EQ(FindTask(3, "FlashManager"), nullptr);
+    EXPECT_EQ(stagetest::FindTask(3, "FlashManager"), nullptr);
 }
 
 TEST_F(FlashTest, TheHookRunsFirstEvenWhenTheBurstCannotBeMade) {
@@ -171,7 +161,7 @@ TEST_F(FlashTest, TheHookRunsFirstEvenWhenTheBurstCannotBeMade) {
         EXPECT_EQ(c.size, 9.0f);
         EXPECT_EQ(c.depth, 0.0f);  // the sprite's depth offset is not passed on
         if (o != nullptr) break;
-        EXPECT_EQ(FindTask(3, "FlashManager"), nullptr);
+        EXPECT_EQ(stagetest::FindTask(3, "FlashManager"), nullptr);
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), before);
     }
@@ -185,7 +175,7 @@ TEST_F(FlashTest, TheHookRunsFirstEvenWhenTheBurstCannotBeMade) {
 TEST_F(FlashTest, TheDestructorFreesTheTimerAndClearsItsSlot) {
     ObjectWork* o = CreateFlash(0.0f, 0.0f, 0.0f, 5.0f);
     ASSERT_NE(o, nullptr);
-    Task* flash = FindTask(3, "FlashManager");
+    Task* flash = stagetest::FindTask(3, "FlashManager");
     ASSERT_NE(flash, nullptr);
     ExecAllTaskLevels();
     ExecAllTaskLevels();
