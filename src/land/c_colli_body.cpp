@@ -15,9 +15,6 @@ namespace collision {
 
 namespace {
 
-VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float LengthSquared(const VxVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 int32_t PlayerOf(const ShapeSide& s) {
     if (s.task == nullptr || LandCalls.playerOfTask == nullptr) return -1;
     return LandCalls.playerOfTask(s.task);

@@ -24,10 +24,7 @@ uint16_t ClassOf(const ShapeSide& s) {
     return s.record->collisionClass < kCollisionClasses ? s.record->collisionClass : 0;
 }
 
-VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 VxVector Scale(const VxVector& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-float Dot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float LengthSquared(const VxVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // Unit vector, or (0, 0, 0.1) for a zero vector.
 VxVector DirectionOf(const VxVector& v) {

@@ -42,4 +42,9 @@ void RotateByAngles(VxMatrix* m, const VxAngle3& a, bool otherOrder);
 // The unit axis of a tilted cylinder or capsule in the world.
 VxVector TiltedAxis(const ShapeSide& t);
 
+// The vector arithmetic the shape tests share.
+inline VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline float Dot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float LengthSquared(const VxVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
 }  // namespace collision

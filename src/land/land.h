@@ -202,6 +202,11 @@ VxVector DynamicEntryCentre(const DynamicCollisionEntry& entry);
 inline const LandCollisionModel* LandModelOf(const VxObject* object) {
     return object ? static_cast<const LandCollisionModel*>(object->model) : nullptr;
 }
+// The radius of an object's collision model, or 0 without one.
+inline float LandModelRadius(const VxObject* object) {
+    const LandCollisionModel* m = LandModelOf(object);
+    return m != nullptr ? m->radius : 0.0f;
+}
 // An object's solid: a copy of the land-node template (when there is one)
 // without its two low flag bits and its links, placed at the object's
 // position and angles.

@@ -115,6 +115,11 @@ void PauseMusicAndVoices();
 void MuteSoundEffectVoices();
 void PauseVoiceStreams(bool on);
 
+// The owner key of a sound started for `owner` (a task or a record): its
+// address's low 32 bits. Keys are only compared, never turned back into
+// addresses.
+inline uint32_t SoundOwnerKey(const void* owner) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner)); }
+
 // Effects: each answers the channel or kSoundRefused.
 uint8_t PlaySoundEffect(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset);
 uint8_t PlaySoundEffectAt(const VxVector* position, int32_t effect, uint32_t owner, int32_t priority,

@@ -39,8 +39,6 @@ const VxVector kArrowNode = {-7.25f, 17.4f, 0.0f};
 const VxVector kLeverNode = {-2.0f, 3.6f, 0.0f};
 const VxVector kPressPointLocal = {4.0f, 0.0f, 0.0f};
 
-uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
-
 // The range test every exec starts with: the placement's range, or 410
 // squared for a task without one.
 bool OutOfRange(Task* task) { return CheckRangeOutDefault(task) != 0; }
@@ -59,11 +57,6 @@ void SwitchRotation(const ObjectWork* w, VxMatrix* r) {
 }
 
 VxObject* TemplateNode(Stg22GravityTubeData which) { return FindStageModelNode(Stg22GravityTubeDataName(which)); }
-
-float ModelRadius(const VxObject* node) {
-    const LandCollisionModel* m = LandModelOf(node);
-    return m != nullptr ? m->radius : 0.0f;
-}
 
 // The switch's box follows the switch's angles. The pass tests a gravity box
 // unturned, with its sizes along the axes of the gravity frame, so the box is
@@ -166,7 +159,7 @@ void LoadGravitySwitch(Task* task) {
     const VxObject* tmpl = TemplateNode(Stg22GravityTubeData::SwitchSolid);
     PlaceSolidNode(node, tmpl, w);
     if (node->model != nullptr) {
-        AddDynamicCollision(GetLandRadiusClass(ModelRadius(node) + 5.0f) | 0x1u, task, node);
+        AddDynamicCollision(GetLandRadiusClass(LandModelRadius(node) + 5.0f) | 0x1u, task, node);
     }
     PressCounter(task) = 0;
 }
@@ -196,7 +189,7 @@ void GravitySwitchExec(Task* task) {
     if (IsPlayerNearPoint(&press, kSwitchPressRadius) != 0) {
         if (p0 != nullptr && p0->action == kSwitchPressAction) {
             if (counter > static_cast<uint32_t>(kSwitchRearmFrames) && timer == 0) {
-                PlaySoundEffect(0x01, OwnerKey(task), 1, 0);
+                PlaySoundEffect(0x01, SoundOwnerKey(task), 1, 0);
                 timer = kSwitchTurnFrames;
             }
             counter = 0;
@@ -237,12 +230,12 @@ void GravitySwitchExec(Task* task) {
         }
     }
 
-    if (timer != 0) PlaySoundEffectTimedAt(OwnerKey(task), &w->pos, 0x1B, 1, 0, 30);
-    else PlaySoundEffectTimedAt(OwnerKey(task), &w->pos, 0x00, 1, 0, 5);
+    if (timer != 0) PlaySoundEffectTimedAt(SoundOwnerKey(task), &w->pos, 0x1B, 1, 0, 30);
+    else PlaySoundEffectTimedAt(SoundOwnerKey(task), &w->pos, 0x00, 1, 0, 5);
 
     const VxObject* node = SolidNode(task);
     const VxVector solid = node != nullptr ? VxVector{node->pos[0], node->pos[1], node->pos[2]} : w->pos;
-    if (IsPlayerNearPoint(&solid, ModelRadius(node) + 32.0f) != 0) w->flags |= 0x100;
+    if (IsPlayerNearPoint(&solid, LandModelRadius(node) + 32.0f) != 0) w->flags |= 0x100;
     else w->flags &= static_cast<uint16_t>(~0x100u);
     PlaceSwitchBox(task, r);
     CollisionRegister(task);

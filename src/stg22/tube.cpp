@@ -65,8 +65,6 @@ struct TubePartRecord {
     VxVector centre;
 };
 
-uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
-
 float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -115,11 +113,6 @@ TubeRecord* RecordOf(const Task* controller) {
 }
 
 TubePartRecord* PartOf(Task* t) { return reinterpret_cast<TubePartRecord*>(t->userWork); }
-
-float ModelRadius(const VxObject* node) {
-    const LandCollisionModel* m = LandModelOf(node);
-    return m != nullptr ? m->radius : 0.0f;
-}
 
 // Enables or disables a task's first `count` shapes for players (class-mask
 // bits 0-2), or with the disable bit.
@@ -174,7 +167,7 @@ void SetSolidFlag(Task* task, float extra, bool allowed) {
     ObjectWork* w = task->objectWork;
     TubePartRecord* rec = PartOf(task);
     bool near = false;
-    if (allowed && rec != nullptr) near = IsPlayerNearPoint(&rec->centre, ModelRadius(&rec->node) + extra) != 0;
+    if (allowed && rec != nullptr) near = IsPlayerNearPoint(&rec->centre, LandModelRadius(&rec->node) + extra) != 0;
     if (near) w->flags |= 0x100;
     else w->flags &= static_cast<uint16_t>(~0x100u);
 }
@@ -410,7 +403,7 @@ void TubeTransportExec(Task* task) {
             const VxVector puff = Add(e, Scale(dE, 15.0f));
             SpawnExplosionParticle(&puff, &velocity, 25.0f);
             if (hatch != nullptr && hatch->objectWork != nullptr) {
-                PlaySoundEffect(0x05, OwnerKey(task), 1, 0);
+                PlaySoundEffect(0x05, SoundOwnerKey(task), 1, 0);
                 Vibrate(0, 10, 0, 5);
                 hatch->objectWork->action = 3;
                 hatch->objectWork->character = 0;
@@ -447,7 +440,7 @@ void TubeHatchExec(Task* task) {
         case 4:
             w->ang.z -= 384;
             if (w->ang.z < 0x2000) {
-                PlaySoundEffect(0x16, OwnerKey(task), 1, 0);
+                PlaySoundEffect(0x16, SoundOwnerKey(task), 1, 0);
                 w->ang.z = 0;
                 w->action = 0;
             }
@@ -561,7 +554,7 @@ void TubeMouthExec(Task* task) {
             if (cover != nullptr && CollisionNextPlayerHit(cover) != nullptr && p0 != nullptr &&
                 PlayerSpeed(0) > 0.5f && p0->action == kTubeCoverBreakAction) {
                 AddScore(20);
-                PlaySoundEffect(0x03, OwnerKey(task), 1, 0);
+                PlaySoundEffect(0x03, SoundOwnerKey(task), 1, 0);
                 w->action = 5;
                 w->spare = 0;
                 BreakCover(task);
@@ -589,7 +582,7 @@ void TubeMouthExec(Task* task) {
                 return;
             }
             if (w->spare == 35) {
-                PlaySoundEffect(0x04, OwnerKey(task), 1, 0);
+                PlaySoundEffect(0x04, SoundOwnerKey(task), 1, 0);
                 Vibrate(0, 10, 0, 5);
             }
             if (w->spare >= 36) PushPlayerToAction8(0, v.x * 0.8f / d, v.y * 0.8f / d, v.z * 0.8f / d);
