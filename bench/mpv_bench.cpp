@@ -7,17 +7,21 @@
 // its one-pass run leaves the start-up out); and, for its conversion alone, each
 // picture through eight outputs, converted to BGRA or left as they are, looped ten
 // times (the difference over the conversions: the start-up cancels and the
-// conversion's share stands well above the start-up's spread). Times are CPU times
+// conversion's share stands well above the start-up's spread). Streams smaller
+// than 720 x 480 loop more in proportion to their size. Times are CPU times
 // (ours: this thread's, our conversion timed call by call; the reference's: user
 // + system of the child). Counters, from the means over the rounds and ("_best")
 // from each run's fastest round:
 //   pictures_per_s, ref_pictures_s  decode + conversion rates (pipeline 1)
 //   ratio, ratio_p2                 ours over the reference's rate (goal: at least 0.8)
 //   decode_ratio, decode_ratio_p2   the same without conversion
-//   conv_ms, ref_conv_ms            conversion time per picture (the progressive entry)
+//   conv_ms, ref_conv_ms            conversion time per picture: the entry the player
+//                                   takes for these pictures (the user-table entry on
+//                                   the static lane table, one chroma sample per 2 x 2)
 //   conv_ratio                      our conversion time over the reference's (goal: at most 1.5)
-//   conv_ratio_int, conv_ratio_table  the interlaced entry and the user-table entry
-//                                   (a copy of the static lane table) on the same pictures
+//   conv_ratio_prg, conv_ratio_int, conv_ratio_table  the progressive and the interlaced
+//                                   entries, and the user-table entry on a user table
+//                                   (a copy of the static one), on the same pictures
 // The streams are written into a temporary folder that the program removes.
 // Also the transforms in time per block, and the colour conversion forms beside a
 // plain copy of the same output, interleaved the same way.
@@ -50,12 +54,21 @@ extern char** environ;
 namespace {
 
 constexpr int kPictures = 60;
-constexpr int kLoops = 20;  // passes of the reference's looped run
+constexpr int kLoops = 20;  // passes of the reference's looped run at 720 x 480
 constexpr int kRounds = 5;
 // The reference's conversion: each picture through this many outputs, converted to
-// BGRA or not, in runs of this many passes; the difference over the conversions.
+// BGRA or not, in runs of this many passes at 720 x 480; the difference over the
+// conversions.
 constexpr int kCopies = 8;
 constexpr int kCopyLoops = 10;
+
+// Passes for a stream of `area` pixels per picture: smaller pictures take more, so
+// that the work a difference measures stays about that of 720 x 480 and stands as
+// far above the spread of the reference's start-up.
+int ScaledLoops(int loops, int area) {
+    constexpr int kFull = 720 * 480;
+    return area >= kFull || area <= 0 ? loops : (loops * kFull + area / 2) / area;
+}
 
 // The folder of the encoded streams, made on first use and removed at exit.
 struct TempFolder {
@@ -211,7 +224,7 @@ struct Decoder {
     MpvPicture planes[3]{};
     int width = 0, height = 0;
     CftLaneTable user{};
-    double convert = 0, convert_int = 0, convert_table = 0, aside = 0;  // seconds in the last pass
+    double convert = 0, convert_prg = 0, convert_int = 0, convert_table = 0, aside = 0;  // seconds in the last pass
     int pictures = 0;
 
     explicit Decoder(int pipeline) {
@@ -242,7 +255,7 @@ struct Decoder {
         return ThreadCpu() - start;
     }
     void Run(std::vector<uint8_t>& data, size_t size, bool convert_each, bool other_entries) {
-        convert = convert_int = convert_table = aside = 0;
+        convert = convert_prg = convert_int = convert_table = aside = 0;
         pictures = 0;
         SJ sj = SJMEM_Create(data.data(), static_cast<int32_t>(size));
         int older = -1, newer = -1;
@@ -277,9 +290,12 @@ struct Decoder {
                 newer = target;
             }
             if (convert_each) {
-                convert += Convert(planes[target], CFT_CnvPrg, nullptr);
+                // The player's call for a progressive picture without a colour table.
+                const CftCnvExtra player{nullptr, nullptr};
+                convert += Convert(planes[target], CFT_CnvUserTable, &player);
                 if (other_entries) {
                     const double start = ThreadCpu();
+                    convert_prg += Convert(planes[target], CFT_CnvPrg, nullptr);
                     convert_int += Convert(planes[target], CFT_CnvInt, nullptr);
                     const CftCnvExtra extra{&user, nullptr};
                     convert_table += Convert(planes[target], CFT_CnvUserTable, &extra);
@@ -324,7 +340,9 @@ void BM_Decode(benchmark::State& state) {
         state.SkipWithError("not every picture decoded");
         return;
     }
-    Side decode[2], all[2], conv, conv_int, conv_table;
+    const int loops = ScaledLoops(kLoops, d.width * d.height);
+    const int copy_loops = ScaledLoops(kCopyLoops, d.width * d.height);
+    Side decode[2], all[2], conv, conv_prg, conv_int, conv_table;
     // The reference's runs: decoding once and looped, the same with BGRA, and the
     // two runs of many outputs.
     Side ref[6];
@@ -342,16 +360,17 @@ void BM_Decode(benchmark::State& state) {
             if (p == 0) ours = t;
             all[p].Add(t / n);
             conv.Add(d.convert / n);
+            conv_prg.Add(d.convert_prg / n);
             conv_int.Add(d.convert_int / n);
             conv_table.Add(d.convert_table / n);
         }
         state.SetIterationTime(ours);
         const double times[6] = {Reference(s, false, 1),
-                                 Reference(s, false, kLoops),
+                                 Reference(s, false, loops),
                                  Reference(s, true, 1),
-                                 Reference(s, true, kLoops),
-                                 Reference(s, false, kCopyLoops, kCopies),
-                                 Reference(s, true, kCopyLoops, kCopies)};
+                                 Reference(s, true, loops),
+                                 Reference(s, false, copy_loops, kCopies),
+                                 Reference(s, true, copy_loops, kCopies)};
         if (*std::min_element(times, times + 6) < 0) {
             ref_failed = true;
             continue;
@@ -366,7 +385,7 @@ void BM_Decode(benchmark::State& state) {
     auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0; };
     // Per picture: a looped run less its one-pass run over the extra passes, from
     // the mean runs and from each run's fastest.
-    const double passes = (kLoops - 1) * kPictures, conversions = kCopies * kCopyLoops * kPictures;
+    const double passes = (loops - 1) * kPictures, conversions = kCopies * copy_loops * kPictures;
     const double ref_decode = (ref[1].Mean() - ref[0].Mean()) / passes;
     const double ref_decode_best = (ref[1].best - ref[0].best) / passes;
     const double ref_all = (ref[3].Mean() - ref[2].Mean()) / passes;
@@ -385,6 +404,7 @@ void BM_Decode(benchmark::State& state) {
     state.counters["ref_conv_ms"] = ref_conv * 1e3;
     state.counters["conv_ratio"] = ratio(conv.Mean(), ref_conv);
     state.counters["conv_ratio_best"] = ratio(conv.best, ref_conv_best);
+    state.counters["conv_ratio_prg"] = ratio(conv_prg.Mean(), ref_conv);
     state.counters["conv_ratio_int"] = ratio(conv_int.Mean(), ref_conv);
     state.counters["conv_ratio_table"] = ratio(conv_table.Mean(), ref_conv);
 }
@@ -442,17 +462,21 @@ void BM_Convert(benchmark::State& state) {
     CFT_Init();
     const CftLaneTable user = *CFT_StaticLaneTable();
     const CftCnvExtra extra{&user, nullptr};
-    // The lane form's scalar steps are reached by taking SSE2 away for the run.
+    // The lane form's scalar steps are reached by taking SSE2 away for the run, its
+    // SSE2 steps alone by taking AVX2 away.
     if (form == 2) cft_ForceProbes(0, -1, -1);
+    if (form == 6 || form == 7) cft_ForceAvx2Probe(0);
     SideTimer ours, plain;
     for (auto _ : state) {
         auto start = SideTimer::Clock::now();
         switch (form) {
             case 0: cft_c_Convert(&src, &dst, CftChroma::Prg); break;
             case 1:
-            case 2: CFT_CnvPrg(&src, &dst, nullptr); break;
+            case 2:
+            case 6: CFT_CnvPrg(&src, &dst, nullptr); break;
             case 3: CFT_CnvInt(&src, &dst, nullptr); break;
             case 4: CFT_CnvUserTable(&src, &dst, &extra); break;
+            case 5:
             default: CFT_CnvUserTable(&src, &dst, nullptr); break;
         }
         benchmark::ClobberMemory();
@@ -464,13 +488,20 @@ void BM_Convert(benchmark::State& state) {
         plain.Add(start, SideTimer::Clock::now());
     }
     cft_ForceProbes(-1, -1, -1);
-    static const char* const kLabels[] = {"portable",   "progressive SSE2",         "progressive scalar lanes",
-                                          "interlaced", "user table (static copy)", "user table (static)"};
+    cft_ForceAvx2Probe(-1);
+    static const char* const kLabels[] = {"portable",
+                                          "progressive (AVX2 where run)",
+                                          "progressive scalar lanes",
+                                          "interlaced",
+                                          "user table (static copy)",
+                                          "user table (static; AVX2 where run)",
+                                          "progressive SSE2 alone",
+                                          "user table (static; SSE2 alone)"};
     state.SetLabel(kLabels[form]);
     state.counters["Mpixel_per_s"] = static_cast<double>(state.iterations()) * w * h / 1e6 / ours.total;
     state.counters["copy_ratio"] = ours.total / plain.total;
     state.counters["copy_ratio_best"] = ours.best / plain.best;
 }
-BENCHMARK(BM_Convert)->DenseRange(0, 5)->ArgNames({"form"});
+BENCHMARK(BM_Convert)->DenseRange(0, 7)->ArgNames({"form"});
 
 }  // namespace

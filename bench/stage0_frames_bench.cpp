@@ -10,11 +10,17 @@
 //       rate is kFrames over the difference of their times (mean of the
 //       rounds and best against best), with the processor time of all the
 //       program's threads per play frame, and the program's peak resident
-//       memory over the longer run. Both runs must end in play (their exit
-//       reports' step counts).
+//       memory over the longer run: the whole (the kernel's peak) and, read
+//       from the running program every 20 ms, its anonymous pages (the game's
+//       and the renderer's data) and its file pages (program and library code,
+//       the software renderer's shader compiler among them). Both runs must end
+//       in play (their exit reports' step counts).
+// The programs run with a lock folder of their own, so that a game started
+// elsewhere on the machine does not turn them away as a second instance.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +31,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,12 +42,26 @@ constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;  // the start-up logos before 
 constexpr int kFrames = 600;
 constexpr int kLead = 100;  // frames after the logos by which the demo is in play
 
-// What a child used: its processor time (user and system, every thread) and its
-// peak resident memory.
+// What a child used: its processor time (user and system, every thread), its
+// peak resident memory and the peaks of its anonymous and file pages sampled
+// while it ran.
 struct ChildUse {
     double cpuSeconds = 0;
     double peakMiB = 0;
+    double anonMiB = 0, fileMiB = 0;
 };
+
+// The running child's anonymous and file pages (RssAnon, RssFile), raising the
+// peaks held in `use`.
+void SampleResident(pid_t pid, ChildUse* use) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    double kib = 0;
+    while (in >> key) {
+        if (key == "RssAnon:" && in >> kib) use->anonMiB = std::max(use->anonMiB, kib / 1024.0);
+        else if (key == "RssFile:" && in >> kib) use->fileMiB = std::max(use->fileMiB, kib / 1024.0);
+    }
+}
 
 // Runs `program` in `dir` with the environment additions; false unless it exits
 // 0. Its standard output goes to `output` when given.
@@ -68,7 +89,14 @@ bool Run(const std::vector<std::string>& args, const std::string& dir, const std
     }
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    if (use == nullptr) {
+        wait4(pid, &status, 0, &usage);
+    } else {
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+            SampleResident(pid, use);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     if (use != nullptr) {
         use->cpuSeconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
                           double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
@@ -92,6 +120,7 @@ const std::string& GameDir() {
             fs::remove_all(g_folder, ignored);
         });
         if (!Run({KORVALE_FIXTURE_PROGRAM, "sample-tree", d, "--config"}, d, {})) return std::string();
+        if (mkdir((d + "/run").c_str(), 0700) != 0) return std::string();
         const std::string path = d + "/Config/UserConfig.cfg";
         std::ifstream in(path);
         std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -107,15 +136,21 @@ const std::string& GameDir() {
     return dir;
 }
 
+// The programs' lock folder (the sample tree's "run", private to its owner).
+std::string LockFolder(const std::string& dir) { return "XDG_RUNTIME_DIR=" + dir + "/run"; }
+
 void RunFrames(benchmark::State& state, const char* frontEnd) {
     const std::string& dir = GameDir();
     if (dir.empty()) {
         state.SkipWithError("could not write the sample tree");
         return;
     }
-    const std::vector<std::string> env = {"KORVALE_HEADLESS=1", "KORVALE_PACE=0", "SDL_AUDIODRIVER=dummy",
+    const std::vector<std::string> env = {"KORVALE_HEADLESS=1",
+                                          "KORVALE_PACE=0",
+                                          "SDL_AUDIODRIVER=dummy",
                                           "KORVALE_FRAMES=" + std::to_string(kLogoFrames + kFrames),
-                                          std::string("KORVALE_FRONTEND=") + frontEnd};
+                                          std::string("KORVALE_FRONTEND=") + frontEnd,
+                                          LockFolder(dir)};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!Run({KORVALE_GAME_PROGRAM}, dir, env)) {
@@ -142,13 +177,18 @@ long ReportedSteps(const std::string& path) {
 void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
     const std::string& dir = GameDir();
     if (dir.empty()) return state.SkipWithError("could not write the sample tree");
-    auto env = [](int frames) {
-        return std::vector<std::string>{"KORVALE_HEADLESS=1",          "KORVALE_PACE=0",
-                                        "SDL_AUDIODRIVER=dummy",       "KORVALE_EXIT_REPORT=1",
-                                        "KORVALE_FRONTEND=demo:stg00", "KORVALE_FRAMES=" + std::to_string(frames)};
+    auto env = [&dir](int frames) {
+        return std::vector<std::string>{"KORVALE_HEADLESS=1",
+                                        "KORVALE_PACE=0",
+                                        "SDL_AUDIODRIVER=dummy",
+                                        "KORVALE_EXIT_REPORT=1",
+                                        "KORVALE_FRONTEND=demo:stg00",
+                                        "KORVALE_FRAMES=" + std::to_string(frames),
+                                        LockFolder(dir)};
     };
     const std::string report = dir + "/exit-report.txt";
-    double shortSum = 0, longSum = 0, shortBest = 1e30, longBest = 1e30, cpuSum = 0, peakMiB = 0;
+    double shortSum = 0, longSum = 0, shortBest = 1e30, longBest = 1e30, cpuSum = 0, peakMiB = 0, anonMiB = 0,
+           fileMiB = 0;
     long stepsShort = 0, stepsLong = 0;
     int64_t rounds = 0;
     for (auto _ : state) {
@@ -169,6 +209,8 @@ void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
         longBest = std::min(longBest, seconds[1]);
         cpuSum += use[1].cpuSeconds - use[0].cpuSeconds;
         peakMiB = std::max({peakMiB, use[0].peakMiB, use[1].peakMiB});
+        anonMiB = std::max({anonMiB, use[0].anonMiB, use[1].anonMiB});
+        fileMiB = std::max({fileMiB, use[0].fileMiB, use[1].fileMiB});
         ++rounds;
     }
     if (rounds == 0) return;
@@ -176,6 +218,8 @@ void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
     state.counters["play_fps_best"] = double(kFrames) / (longBest - shortBest);
     state.counters["cpu_ms_per_frame"] = 1000.0 * cpuSum / double(rounds) / double(kFrames);
     state.counters["peak_rss_mib"] = peakMiB;
+    state.counters["peak_anon_mib"] = anonMiB;
+    state.counters["peak_file_mib"] = fileMiB;
     state.counters["play_steps"] = double(stepsLong - stepsShort);
 }
 BENCHMARK(BM_Stage0PlayFrames1280x720)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

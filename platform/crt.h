@@ -12,6 +12,9 @@ constexpr int RandMax = 0x7FFF;
 int rand();
 void srand(uint32_t seed);
 uint32_t RandState();  // current generator word, for tests and saving
+// The next random number as a fraction in [0, 1): the result over 32768
+// (exact in single precision).
+inline float Rand01() { return static_cast<float>(rand()) / 32768.0f; }
 
 // Float-to-int truncation for values that come from data. In-range values truncate
 // toward zero; NaN and values outside the int32 range give INT32_MIN, the x86

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "cri/adx/adxm.h"
+#include "cri/sofdec/mpv/mpv.h"
 #include "platform/crt.h"
 #include "platform/win_debug.h"
 #include "port/qtx_file.h"
@@ -43,13 +45,24 @@ void DeletePlayer(QTXMoviePlayer* player) {
 
 }  // namespace
 
+// KORVALE_PROCESSORS=N: the processor count the movie decoder plans its slice-row
+// workers for (1: every picture on the decoding thread alone); unset, the
+// machine's. KORVALE_MOVIE_EIGHTH=1: every movie decodes at one eighth of its
+// width and height.
 void InitMovieLibrary(float vsyncRate) {
+    if (const char* text = std::getenv("KORVALE_PROCESSORS")) {
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && n >= 1 && n <= 64) MPV_SetProcessorCount(static_cast<int32_t>(n));
+    }
     MwsfdInitPrm prm{};
     prm.vhz = vsyncRate;
     prm.word1 = 1;
     prm.word2 = 1;
     prm.dec_in_main = 0;
     mwPlyInitSfdFx(&prm);
+    if (const char* text = std::getenv("KORVALE_MOVIE_EIGHTH"); text != nullptr && std::strcmp(text, "1") == 0)
+        MPV_SetCond(nullptr, 10, 1);
 }
 
 // ---------------------------------------------------------------- player
@@ -126,6 +139,7 @@ bool QTXMoviePlayerImpl::CreateHandle(const QTXMovieParams* params) {
         createParams.wksize = createParams.work != nullptr ? size : 0;
     }
     handle = mwPlyCreateSofdec(&createParams);
+    if (handle != nullptr) mwPlySetSeamlessRestart(handle, seamlessRestart ? 1 : 0);
     return handle != nullptr;
 }
 
@@ -187,6 +201,34 @@ bool QTXMoviePlayerImpl::Play(int32_t flags) {
     else mwPlyStartFname(handle, fileName.c_str());
     state = kMoviePlaying;
     return true;
+}
+
+bool QTXMoviePlayerImpl::PlaySeamless(const char* const* paths, int32_t count) {
+    if (handle == nullptr || GetState() == kMovieClosed || memoryImage != nullptr || paths == nullptr || count <= 0)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (paths[i] == nullptr) return false;
+    loopFlags = 0;
+    // A start clears the controller's queue: the entries follow it.
+    mwPlyStop(handle);
+    for (int32_t i = 0; i < count; ++i) mwPlyEntryFname(handle, paths[i]);
+    mwPlyStartSeamless(handle);
+    mwPlyReleaseSeamless(handle);
+    state = kMoviePlaying;
+    return true;
+}
+
+bool QTXMoviePlayerImpl::PlayLoop() {
+    if (handle == nullptr || GetState() == kMovieClosed || memoryImage != nullptr) return false;
+    loopFlags = 0;
+    mwPlyStartFnameLp(handle, fileName.c_str());
+    state = kMoviePlaying;
+    return true;
+}
+
+void QTXMoviePlayerImpl::SetSeamlessRestart(bool on) {
+    seamlessRestart = on;
+    if (handle != nullptr) mwPlySetSeamlessRestart(handle, on ? 1 : 0);
 }
 
 bool QTXMoviePlayerImpl::Pause() {

@@ -64,6 +64,16 @@ public:
     virtual int32_t GetLoop() = 0;
     virtual Ostrel::RenderCore::RenderTexture* GetTexture() = 0;
     virtual void SetAudioChannel(int32_t channel) = 0;
+    // Ours: the movie files one after another with no gap (each as large as the
+    // opened one allows), ending after the last; the opened file is not played
+    // unless named. False without an opened file, for a memory image or an
+    // empty list.
+    virtual bool PlaySeamless(const char* const* paths, int32_t count) = 0;
+    // Ours: the opened file again and again with no gap until stopped.
+    virtual bool PlayLoop() = 0;
+    // Ours: the library's seamless-restart switch for this player's handles (off
+    // until set): a loop then restarts at its end time.
+    virtual void SetSeamlessRestart(bool on) = 0;
 };
 
 class QTXMovieManager {
@@ -101,9 +111,14 @@ public:
     int32_t GetLoop() override;
     Ostrel::RenderCore::RenderTexture* GetTexture() override;
     void SetAudioChannel(int32_t channel) override;
+    bool PlaySeamless(const char* const* paths, int32_t count) override;
+    bool PlayLoop() override;
+    void SetSeamlessRestart(bool on) override;
 
     // The attenuation last passed to the library, tenths of a decibel.
     int32_t Attenuation() const { return attenuation; }
+    // The player handle (null while closed).
+    MWPLY Handle() const { return handle; }
 
 private:
     void ReadHeader(const uint8_t* bytes, int32_t length);
@@ -124,6 +139,7 @@ private:
     int32_t memoryImageSize = 0;
     int32_t framesConverted = 0;
     bool recognised = false;  // the header named a file type
+    bool seamlessRestart = false;
 };
 
 class QTXMovieManagerImpl final : public QTXMovieManager {

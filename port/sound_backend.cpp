@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "cri/audio/au_object.h"
@@ -16,8 +18,14 @@ namespace {
 
 constexpr int32_t kHeapSize = 0xA00000;
 
+struct FreeArena {
+    void operator()(uint8_t* arena) const { std::free(arena); }
+};
+
 struct Backend {
-    std::vector<uint8_t> arena;
+    // The library's heap, taken zero-filled from the system rather than filled
+    // here: the pages the heap never reaches stay out of the resident memory.
+    std::unique_ptr<uint8_t[], FreeArena> arena;
     CriHeap heap = nullptr;
     CriSoundRendererBasic* renderer = nullptr;
     CriSmpSoundOutput output;
@@ -67,9 +75,9 @@ bool InitSoundBackend() {
     g_backend = new Backend();
     Backend& b = *g_backend;
     for (VoiceRequest& r : g_requests) r = VoiceRequest{};
-    b.arena.resize(kHeapSize);
+    b.arena.reset(static_cast<uint8_t*>(std::calloc(1, kHeapSize)));
     criHeap_Initialize();
-    b.heap = criHeap_Create(b.arena.data(), kHeapSize);
+    b.heap = b.arena != nullptr ? criHeap_Create(b.arena.get(), kHeapSize) : nullptr;
     int32_t err = 0;
     if (b.heap != nullptr) b.renderer = criSoundRendererBasic_CreateDefault(b.heap, &err);
     if (b.renderer == nullptr) {

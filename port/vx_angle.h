@@ -2,9 +2,11 @@
 // vector and curve operations, listing an object tree, the save and restore of
 // the drawing-control words, camera motions and a small text formatter.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/crt.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 
@@ -15,6 +17,12 @@ struct VxMotion;
 constexpr double kRadiansToAngle = 10430.378350470453;
 constexpr float kRadiansToAngleF = static_cast<float>(kRadiansToAngle);
 static_assert(kRadiansToAngleF == 10430.378f, "the float factor is 10430.378");
+// Radians to angle units in the game's float sum, truncated toward zero (NaN
+// and out-of-range products take crt::FloatToInt's defined result).
+inline int32_t AngleFromRadians(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
+// The angle of the vector (x, y) (atan2 of y and x) in the same units, the
+// product truncated by a plain conversion.
+inline int32_t Atan2Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * kRadiansToAngleF); }
 // The same factor written to three decimals and kept in double precision:
 // a quarter turn (pi / 2) converts to 16383, one unit short of 0x4000, and the
 // conversions tuned with it keep that.
@@ -56,6 +64,10 @@ static_assert(kDegreesToAngle5PlacesF < kDegreesToAngleF && kDegreesToAngle4Plac
 // Angle units to degrees, 360 / 65536 = 0.0054931640625 (exact in binary).
 constexpr float kAngleToDegreesF = 360.0f / 65536.0f;
 static_assert(kAngleToDegreesF == 0.0054931640625f, "the degree inverse is exact");
+// A random angle from lo to hi degrees (one crt::Rand01 draw), in angle units.
+inline int32_t RandomDegreesAngle(float lo, float hi) {
+    return crt::FloatToInt((lo + crt::Rand01() * (hi - lo)) * kDegreesToAngleF);
+}
 
 // ---- Angles ----
 // d = (s16)(target - current); target when |d| <= step, else one step toward it.

@@ -531,18 +531,6 @@ void ChannelSetUp(uint32_t flags) {
     }
 }
 
-// While near point lights are on, each material takes their texture matrices
-// (slots 1-5, after the model's own slot 0) and their constants (pixel
-// registers 1-5, cleared first so that only the lights selected now count).
-constexpr int32_t kPointLightFirstSlot = 1;
-void PointLightSetUp() {
-    if (!(VxDrawFlags & kVxDrawMaterialHooks)) return;
-    if (PointLightTexMatrixHook == nullptr && PointLightConstantHook == nullptr) return;
-    for (int i = 0; i < kSelectedPointLightCapacity; ++i) vxport::SetPixelFloat(kPointLightFirstSlot + i, 0.0f);
-    if (PointLightTexMatrixHook) PointLightTexMatrixHook(kPointLightFirstSlot);
-    if (PointLightConstantHook) PointLightConstantHook(kPointLightFirstSlot);
-}
-
 void BlendSetUp(uint32_t flags) {
     const bool on = VxForceBlend || (flags & (kVxStripBlend | kVxStripTranslucent));
     const int src = static_cast<int>((VxChunkBlendWord >> 11) & 7);
@@ -591,7 +579,7 @@ void StripChunk(const int16_t* chunk) {
     VxChunkDirty = 0;
     if (setup) {
         ChannelSetUp(flags);
-        PointLightSetUp();
+        PointLightMaterialSetUp();
     }
     BlendSetUp(flags);
     const int u = (static_cast<uint16_t>(chunk[2]) >> 14) & 3;

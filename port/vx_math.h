@@ -12,6 +12,7 @@
 //   stack.
 // - 4x4 matrices are in the device's row-vector form ([r][c], row after row).
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 struct VxMatrix {
@@ -152,6 +153,19 @@ float vxPlanePlaneIntersection(VxLine* outLine, const VxPlane* a, const VxPlane*
 float vxFraction(float x);
 float vxTruncate(float x);
 float vxRoundAwayFromZero(float x);
+// The same sums by value, component by component in single precision (each
+// the plain expression, inlined where the game uses it).
+inline VxVector VecAdd(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline VxVector VecSub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline VxVector VecScale(const VxVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float VecDot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// a x b, in the order the formula reads (vxCrossProduct takes its two the other way round).
+inline VxVector VecCross(const VxVector& a, const VxVector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float VecLength(const VxVector& a) { return std::sqrt(VecDot(a, a)); }
+// The distance of two points (with no floor, unlike vxDistance).
+inline float VecDistance(const VxVector& a, const VxVector& b) { return VecLength(VecSub(a, b)); }
 
 // ---- Angles ----
 float vxSin(int32_t angle);

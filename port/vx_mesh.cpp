@@ -160,23 +160,10 @@ void Handle(int type, uint32_t d, uint32_t change) {
     }
 }
 
-// While near point lights are on, each mesh's material takes their texture
-// matrices and constants after its own parameters, as a chunk material does:
-// texture-matrix slots and pixel registers 1-5, the registers cleared first so
-// that only the lights selected now count.
-constexpr int32_t kPointLightFirstSlot = 1;
-void PointLightSetUp() {
-    if (!(VxDrawFlags & kVxDrawMaterialHooks)) return;
-    if (PointLightTexMatrixHook == nullptr && PointLightConstantHook == nullptr) return;
-    for (int i = 0; i < kSelectedPointLightCapacity; ++i) vxport::SetPixelFloat(kPointLightFirstSlot + i, 0.0f);
-    if (PointLightTexMatrixHook) PointLightTexMatrixHook(kPointLightFirstSlot);
-    if (PointLightConstantHook) PointLightConstantHook(kPointLightFirstSlot);
-}
-
 void ApplyParams(const VxMesh& mesh) {
     if (mesh.params)
         for (uint32_t i = 0; i < mesh.paramCount; ++i) vxApplyMeshParam(mesh.params[i]);
-    PointLightSetUp();
+    PointLightMaterialSetUp();
 }
 
 }  // namespace

@@ -16,6 +16,15 @@ int16_t SelectedPointLightCount = 0;
 void (*PointLightTexMatrixHook)(int32_t) = nullptr;
 void (*PointLightConstantHook)(int32_t) = nullptr;
 
+void PointLightMaterialSetUp() {
+    constexpr int32_t kFirstSlot = 1;
+    if (!(VxDrawFlags & kVxDrawMaterialHooks)) return;
+    if (PointLightTexMatrixHook == nullptr && PointLightConstantHook == nullptr) return;
+    for (int i = 0; i < kSelectedPointLightCapacity; ++i) vxport::SetPixelFloat(kFirstSlot + i, 0.0f);
+    if (PointLightTexMatrixHook) PointLightTexMatrixHook(kFirstSlot);
+    if (PointLightConstantHook) PointLightConstantHook(kFirstSlot);
+}
+
 namespace {
 
 void SetFeatureBit(bool on) {

@@ -44,6 +44,11 @@ extern void (*PointLightTexMatrixHook)(int32_t firstSlot);
 extern void (*PointLightConstantHook)(int32_t firstRegister);
 void PointLightTexMatrices(int32_t firstSlot);
 void PointLightConstants(int32_t firstRegister);
+// What a chunk's or a mesh's material does while near point lights are on and
+// the material hooks do its set-up: it takes the lights' texture matrices (slots
+// 1-5, after the material's own slot 0) and their constants (pixel registers 1-5,
+// cleared first so that only the lights selected now count).
+void PointLightMaterialSetUp();
 
 PointLightEntry* AddPointLight(const VxVector* position, uint32_t flags, float range, const VxTexBinding* texture,
                                void* spare, const VxMatrix* matrix);

@@ -136,9 +136,9 @@ namespace {
 // a vector type V and its operations O.
 // The body is a macro expanded in each row loop, so that the 256-bit form is
 // compiled only inside its AVX2 function and no 256-bit value crosses a call.
-#define RGB5A3_LANES(V, O, src, lo, hi)                                                                          \
+#define RGB5A3_LANES(V, O, texels, lo, hi)                                                                       \
     do {                                                                                                         \
-        const V v = O::Swap16(O::Load(src));                                                                     \
+        const V v = O::Swap16(texels);                                                                           \
         const V opaque = O::Sra(v, 15);                                                                          \
         /* Opaque: 1 r5 g5 b5. */                                                                                \
         const V blueGreenO = O::Or(O::Srl(O::MulLo(O::And(v, O::Set(0x001F)), O::Set(2106)), 8),                 \
@@ -175,6 +175,7 @@ struct Sse2Ops {
 };
 
 #define KORVALE_AVX2 __attribute__((target("avx2")))
+#define KORVALE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
 struct Avx2Ops {
     using V = __m256i;
     KORVALE_AVX2 static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -196,30 +197,85 @@ struct Avx2Ops {
     KORVALE_AVX2 static V Pick(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 };
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+struct Avx512Ops {
+    using V = __m512i;
+    KORVALE_AVX512 static V Set(int k) { return _mm512_set1_epi16(static_cast<short>(k)); }
+    KORVALE_AVX512 static V And(V a, V b) { return _mm512_and_si512(a, b); }
+    KORVALE_AVX512 static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    KORVALE_AVX512 static V Srl(V a, int n) { return _mm512_srli_epi16(a, static_cast<unsigned>(n)); }
+    KORVALE_AVX512 static V Sll(V a, int n) { return _mm512_slli_epi16(a, static_cast<unsigned>(n)); }
+    KORVALE_AVX512 static V Sra(V a, int n) { return _mm512_srai_epi16(a, static_cast<unsigned>(n)); }
+    KORVALE_AVX512 static V MulHi(V a, V b) { return _mm512_mulhi_epu16(a, b); }
+    KORVALE_AVX512 static V MulLo(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    KORVALE_AVX512 static V UnpackLo(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
+    KORVALE_AVX512 static V UnpackHi(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
+    KORVALE_AVX512 static V Swap16(V a) {
+        const __m512i order =
+            _mm512_set_epi64(0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001,
+                             0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001);
+        return _mm512_shuffle_epi8(a, order);
+    }
+    KORVALE_AVX512 static V Pick(V mask, V a, V b) { return _mm512_mask_blend_epi16(_mm512_movepi16_mask(mask), b, a); }
+};
+#pragma GCC diagnostic pop
+
 // A row of `tiles` whole RGB5A3 tiles (32 bytes each) into four device rows.
 void Rgb5a3TileRowSse2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
     for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
         for (int k = 0; k < 2; ++k) {
             __m128i lo, hi;
-            RGB5A3_LANES(__m128i, Sse2Ops, src + 16 * k, &lo, &hi);
+            RGB5A3_LANES(__m128i, Sse2Ops, Sse2Ops::Load(src + 16 * k), &lo, &hi);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * k * pitch), lo);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (2 * k + 1) * pitch), hi);
         }
     }
 }
 
-// The same a whole tile per step: its rows 0 and 1 in the low lane, 2 and 3 in
-// the high lane.
+// The same two tiles side by side per step: the first two rows of both tiles
+// (the left tile in the low lane), then their last two, so that each row of
+// both is one store of 32 bytes; a last odd tile alone.
 KORVALE_AVX2 void Rgb5a3TileRowAvx2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
-    for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
+    int32_t t = 0;
+    for (; t + 2 <= tiles; t += 2, src += 64, row += 32) {
+        const __m256i left = Avx2Ops::Load(src), right = Avx2Ops::Load(src + 32);
+        const __m256i upper = _mm256_permute2x128_si256(left, right, 0x20);
+        const __m256i lower = _mm256_permute2x128_si256(left, right, 0x31);
         __m256i lo, hi;
-        RGB5A3_LANES(__m256i, Avx2Ops, src, &lo, &hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(lo));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + pitch), _mm256_castsi256_si128(hi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * pitch), _mm256_extracti128_si256(lo, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * pitch), _mm256_extracti128_si256(hi, 1));
+        RGB5A3_LANES(__m256i, Avx2Ops, upper, &lo, &hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + pitch), hi);
+        RGB5A3_LANES(__m256i, Avx2Ops, lower, &lo, &hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * pitch), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 3 * pitch), hi);
     }
+    if (t < tiles) Rgb5a3TileRowSse2(src, 1, row, pitch);
 }
+
+// The same four tiles side by side per step: the first two rows of each tile
+// in one 128-bit lane of one register (the leftmost tile lowest), their last
+// two rows in another, so that each row of the four is one store of 64 bytes;
+// the tiles left over in the 256-bit form.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KORVALE_AVX512 void Rgb5a3TileRow512(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    int32_t t = 0;
+    for (; t + 4 <= tiles; t += 4, src += 128, row += 64) {
+        const __m512i first = _mm512_loadu_si512(src), second = _mm512_loadu_si512(src + 64);
+        const __m512i upper = _mm512_shuffle_i64x2(first, second, 0x88);
+        const __m512i lower = _mm512_shuffle_i64x2(first, second, 0xDD);
+        __m512i lo, hi;
+        RGB5A3_LANES(__m512i, Avx512Ops, upper, &lo, &hi);
+        _mm512_storeu_si512(row, lo);
+        _mm512_storeu_si512(row + pitch, hi);
+        RGB5A3_LANES(__m512i, Avx512Ops, lower, &lo, &hi);
+        _mm512_storeu_si512(row + 2 * pitch, lo);
+        _mm512_storeu_si512(row + 3 * pitch, hi);
+    }
+    if (t < tiles) Rgb5a3TileRowAvx2(src, tiles - t, row, pitch);
+}
+#pragma GCC diagnostic pop
 
 // Whether the 256-bit forms run: where the processor has them, unless a test
 // turned them off.
@@ -228,15 +284,60 @@ bool& WideForms() {
     return on;
 }
 
-// Every I4 byte (two texels, the first in the high nibble) to its two A8
-// texels, first in the low byte: one read per two texels.
-const uint16_t* I4Pairs() {
-    static const auto table = [] {
-        std::array<uint16_t, 256> t{};
-        for (int v = 0; v < 256; ++v) t[v] = static_cast<uint16_t>((v >> 4) * 17 | (v & 15) * 17 << 8);
-        return t;
+// Whether the processor has the 512-bit forms: 16-bit lanes (RGB5A3) and byte
+// permutes (128-entry byte tables in one step, for the bump texels).
+bool Has512BitForms() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
     }();
-    return table.data();
+    return has;
+}
+
+// Whether the 512-bit forms run: with the 256-bit forms, where the processor
+// has them, unless a test turned them off.
+bool& Forms512() {
+    static bool on = Has512BitForms();
+    return on;
+}
+
+inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void StoreLow64(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline void StoreHigh64(uint8_t* p, __m128i v) { StoreLow64(p, _mm_unpackhi_epi64(v, v)); }
+
+// A whole I4 tile (32 bytes, four per row of eight texels, the first texel in
+// the high nibble) into eight A8 rows: each nibble n becomes n * 17, that is n
+// in both nibbles, and the two texels of a byte are interleaved high first.
+void I4Tile(const uint8_t* src, uint8_t* row, size_t pitch) {
+    const __m128i low = _mm_set1_epi8(0x0F);
+    for (int half = 0; half < 2; ++half, src += 16, row += 4 * pitch) {
+        const __m128i v = Load128(src);
+        const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
+        const __m128i lo = _mm_and_si128(v, low);
+        const __m128i first = _mm_or_si128(hi, _mm_slli_epi16(hi, 4));
+        const __m128i second = _mm_or_si128(lo, _mm_slli_epi16(lo, 4));
+        const __m128i rows01 = _mm_unpacklo_epi8(first, second);
+        const __m128i rows23 = _mm_unpackhi_epi8(first, second);
+        StoreLow64(row, rows01);
+        StoreHigh64(row + pitch, rows01);
+        StoreLow64(row + 2 * pitch, rows23);
+        StoreHigh64(row + 3 * pitch, rows23);
+    }
+}
+
+// Two console CMPR blocks (8 bytes each) rewritten for the device: in each
+// block the two colour words byte-swapped (bytes 0-3) and, in each of the four
+// index bytes (bytes 4-7), the four 2-bit fields in reverse order: adjacent
+// fields swapped, then the two halves of the byte.
+inline __m128i CmprBlockPair(__m128i v) {
+    const __m128i swapped = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    const __m128i pairs = _mm_set1_epi8(0x33), nibble = _mm_set1_epi8(0x0F);
+    __m128i r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 2), pairs), _mm_slli_epi16(_mm_and_si128(v, pairs), 2));
+    r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(r, 4), nibble), _mm_slli_epi16(_mm_and_si128(r, nibble), 4));
+    const __m128i colours = _mm_set_epi32(0, -1, 0, -1);
+    return _mm_or_si128(_mm_and_si128(colours, swapped), _mm_andnot_si128(colours, r));
 }
 
 // Every byte with the order of its four 2-bit fields reversed (the console keeps
@@ -255,7 +356,13 @@ const uint8_t* ReversedPairs() {
 
 bool vxTexDecodeWideForms(bool allowed) {
     WideForms() = allowed && crt::HasAvx2();
+    Forms512() = WideForms() && Has512BitForms();
     return WideForms();
+}
+
+bool vxTexDecode512BitForms(bool allowed) {
+    Forms512() = allowed && WideForms() && Has512BitForms();
+    return Forms512();
 }
 
 // ------------------------------------------------------------ headers
@@ -354,7 +461,7 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
     const uint8_t* s = src;
     switch (formatCode) {
         case kGvrFormatRgb5a3: {
-            const auto tileRow = WideForms() ? Rgb5a3TileRowAvx2 : Rgb5a3TileRowSse2;
+            const auto tileRow = Forms512() ? Rgb5a3TileRow512 : (WideForms() ? Rgb5a3TileRowAvx2 : Rgb5a3TileRowSse2);
             for (int32_t ty = 0; ty < height; ty += 4) {
                 int32_t tx = 0;
                 if (ty + 4 <= height) {
@@ -377,18 +484,13 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             return true;
         }
         case kGvrFormatI4: {
-            const uint16_t* const pairs = I4Pairs();
             for (int32_t ty = 0; ty < height; ty += 8) {
                 for (int32_t tx = 0; tx < width; tx += 8) {
                     if (tx + 8 <= width && ty + 8 <= height) {
                         // A whole tile: eight rows of eight texels from four bytes each.
-                        uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx);
-                        for (int32_t y = 0; y < 8; ++y, row += pitch, s += 4) {
-                            const uint32_t lo = pairs[s[0]] | static_cast<uint32_t>(pairs[s[1]]) << 16;
-                            const uint32_t hi = pairs[s[2]] | static_cast<uint32_t>(pairs[s[3]]) << 16;
-                            std::memcpy(row, &lo, 4);
-                            std::memcpy(row + 4, &hi, 4);
-                        }
+                        I4Tile(s, dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx),
+                               static_cast<size_t>(pitch));
+                        s += 32;
                         continue;
                     }
                     for (int32_t y = ty; y < ty + 8; ++y) {
@@ -409,6 +511,15 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             const int32_t blocksHigh = (height + 3) / 4;
             for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
                 for (int32_t tx = 0; tx < blocksWide; tx += 2) {
+                    if (tx + 2 <= blocksWide && ty + 2 <= blocksHigh) {
+                        // A whole tile: its first two blocks side by side in the
+                        // band's first block row, the last two in its second.
+                        uint8_t* d = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx) * 8;
+                        Store128(d, CmprBlockPair(Load128(s)));
+                        Store128(d + pitch, CmprBlockPair(Load128(s + 16)));
+                        s += 32;
+                        continue;
+                    }
                     for (int32_t i = 0; i < 4; ++i, s += 8) {
                         int32_t bx = tx + (i & 1);
                         int32_t by = ty + (i >> 1);
@@ -456,9 +567,6 @@ inline size_t TileIndex(const TwiddleColumns& cols, int32_t tx, uint32_t yPart) 
     return static_cast<size_t>(cols.xs[tx] | yPart);
 }
 
-inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
 inline void InterleavePair16(__m128i& a, __m128i& b) {
     const __m128i lo = _mm_unpacklo_epi16(a, b);
     b = _mm_unpackhi_epi16(a, b);
@@ -471,6 +579,37 @@ inline void InterleavePair8(__m128i& a, __m128i& b) {
     a = lo;
 }
 
+// The three interleave rounds over a tile of 16-bit texels in r0-r7 (register
+// i from source bytes 16 i on), IL interleaving a pair of registers in place.
+// Before: registers x2 y2 x1, lanes y1 x0 y0; after the pairs by x2: registers
+// y1 y2 x1, lanes x0 y0 x2; by x1: registers y1 y2 x0, lanes y0 x2 x1; by x0:
+// registers y1 y2 y0, lanes x2 x1 x0, so that rows 0-7 are r0 r1 r4 r5 r2 r3
+// r6 r7.
+#define KORVALE_UNTWIDDLE16(IL, r0, r1, r2, r3, r4, r5, r6, r7) \
+    do {                                                        \
+        IL(r0, r4), IL(r1, r5), IL(r2, r6), IL(r3, r7);         \
+        IL(r0, r1), IL(r2, r3), IL(r4, r5), IL(r6, r7);         \
+        IL(r0, r1), IL(r2, r3), IL(r4, r5), IL(r6, r7);         \
+    } while (0)
+
+// The four interleave rounds over a 16 x 16 tile of bytes in r0-r15 (register
+// i from source bytes 16 i on: registers x3 y3 x2 y2, lanes x1 y1 x0 y0).
+// Pairs by x3: registers x1 y3 x2 y2, lanes y1 x0 y0 x3; by x2: registers x1 y3
+// y1 y2, lanes x0 y0 x3 x2; by x1: registers x0 y3 y1 y2, lanes y0 x3 x2 x1; by
+// x0: registers y0 y3 y1 y2, lanes x3 x2 x1 x0, so that rows 0-15 are r0 r8 r2
+// r10 r1 r9 r3 r11 r4 r12 r6 r14 r5 r13 r7 r15.
+#define KORVALE_UNTWIDDLE8X16(IL, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15) \
+    do {                                                                                                \
+        IL(r0, r8), IL(r1, r9), IL(r2, r10), IL(r3, r11), IL(r4, r12), IL(r5, r13), IL(r6, r14);        \
+        IL(r7, r15);                                                                                    \
+        IL(r0, r2), IL(r1, r3), IL(r4, r6), IL(r5, r7), IL(r8, r10), IL(r9, r11), IL(r12, r14);         \
+        IL(r13, r15);                                                                                   \
+        IL(r0, r8), IL(r1, r9), IL(r2, r10), IL(r3, r11), IL(r4, r12), IL(r5, r13), IL(r6, r14);        \
+        IL(r7, r15);                                                                                    \
+        IL(r0, r8), IL(r1, r9), IL(r2, r10), IL(r3, r11), IL(r4, r12), IL(r5, r13), IL(r6, r14);        \
+        IL(r7, r15);                                                                                    \
+    } while (0)
+
 // The eight rows of an 8 x 8 tile of 16-bit texels, eight texels each.
 struct Tile16 {
     __m128i row0, row1, row2, row3, row4, row5, row6, row7;
@@ -478,25 +617,48 @@ struct Tile16 {
 
 // A tile of 16-bit texels from its 128 source bytes.
 __attribute__((always_inline)) inline Tile16 UntwiddleTile16(const uint8_t* src) {
-    // Registers x2 y2 x1, lanes y1 x0 y0.
     __m128i r0 = Load128(src), r1 = Load128(src + 16), r2 = Load128(src + 32), r3 = Load128(src + 48);
     __m128i r4 = Load128(src + 64), r5 = Load128(src + 80), r6 = Load128(src + 96), r7 = Load128(src + 112);
-    InterleavePair16(r0, r4);
-    InterleavePair16(r1, r5);
-    InterleavePair16(r2, r6);
-    InterleavePair16(r3, r7);
-    // Registers y1 y2 x1, lanes x0 y0 x2.
-    InterleavePair16(r0, r1);
-    InterleavePair16(r2, r3);
-    InterleavePair16(r4, r5);
-    InterleavePair16(r6, r7);
-    // Registers y1 y2 x0, lanes y0 x2 x1.
-    InterleavePair16(r0, r1);
-    InterleavePair16(r2, r3);
-    InterleavePair16(r4, r5);
-    InterleavePair16(r6, r7);
-    // Registers y1 y2 y0, lanes x2 x1 x0: register i holds row y2 y1 y0.
+    KORVALE_UNTWIDDLE16(InterleavePair16, r0, r1, r2, r3, r4, r5, r6, r7);
     return Tile16{r0, r1, r4, r5, r2, r3, r6, r7};
+}
+
+// The 256-bit forms work two tiles side by side at once, the left one in the
+// low 128-bit lane and the right one in the high lane: the interleaves keep to
+// their lanes, and a row of both is one store of 32 bytes.
+KORVALE_AVX2 inline void InterleavePair16W(__m256i& a, __m256i& b) {
+    const __m256i lo = _mm256_unpacklo_epi16(a, b);
+    b = _mm256_unpackhi_epi16(a, b);
+    a = lo;
+}
+
+KORVALE_AVX2 inline void InterleavePair8W(__m256i& a, __m256i& b) {
+    const __m256i lo = _mm256_unpacklo_epi8(a, b);
+    b = _mm256_unpackhi_epi8(a, b);
+    a = lo;
+}
+
+// 16 bytes of the left tile in the low lane, the same 16 of the right tile in
+// the high lane.
+KORVALE_AVX2 inline __m256i LoadTwo(const uint8_t* left, const uint8_t* right) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(left)), Load128(right), 1);
+}
+
+KORVALE_AVX2 inline void Store256(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+struct Tile16W {
+    __m256i row0, row1, row2, row3, row4, row5, row6, row7;
+};
+
+// Two tiles of 16-bit texels side by side, from their 128 source bytes each.
+KORVALE_AVX2 __attribute__((always_inline)) inline Tile16W UntwiddleTwoTiles16(const uint8_t* left,
+                                                                               const uint8_t* right) {
+    __m256i r0 = LoadTwo(left, right), r1 = LoadTwo(left + 16, right + 16), r2 = LoadTwo(left + 32, right + 32);
+    __m256i r3 = LoadTwo(left + 48, right + 48), r4 = LoadTwo(left + 64, right + 64);
+    __m256i r5 = LoadTwo(left + 80, right + 80), r6 = LoadTwo(left + 96, right + 96);
+    __m256i r7 = LoadTwo(left + 112, right + 112);
+    KORVALE_UNTWIDDLE16(InterleavePair16W, r0, r1, r2, r3, r4, r5, r6, r7);
+    return Tile16W{r0, r1, r4, r5, r2, r3, r6, r7};
 }
 
 // The rows of an 8 x 8 tile of bytes, two to a register: rows 0-3 in the low
@@ -544,6 +706,69 @@ void BumpInPlace(uint8_t* row, int32_t count, const uint16_t* table) {
     }
 }
 
+// Bump texels by vector: the elevation's high nibble h picks a window of 16
+// elevations, in which the 4-bit value moves by at most three steps of one and
+// only one way (the sine turns where it is flat). Read with the window's
+// direction (the low nibble l, or 15 - l where the value rises, so that it
+// never rises), the value is the window's first value less the number of its
+// steps at or before that place: a few table lookups by h and compares with l.
+// The windows are worked out from the bump texels themselves, so the vector
+// form gives the same texels by construction; where they do not fit that form
+// the vector form is not used.
+struct BumpWindows {
+    bool usable = true;
+    alignas(16) uint8_t first[16];    // the value at l = 0 read in the window's direction
+    alignas(16) uint8_t flip[16];     // 15 where the value rises, else 0
+    alignas(16) uint8_t step[3][16];  // step k is taken where (l ^ flip) > step[k]; 127: never
+};
+
+const BumpWindows& BumpWindowTable() {
+    static const BumpWindows windows = [] {
+        BumpWindows w;
+        const uint16_t* const table = BumpTable();
+        for (int h = 0; h < 16; ++h) {
+            const auto value = [&](int l) { return table[h * 16 + l] & 15; };
+            const int flip = value(15) > value(0) ? 15 : 0;
+            w.flip[h] = static_cast<uint8_t>(flip);
+            w.first[h] = static_cast<uint8_t>(value(flip));
+            int steps = 0;
+            for (int l = 1; l < 16; ++l) {
+                const int before = value((l - 1) ^ flip), now = value(l ^ flip);
+                if (now > before || steps + (before - now) > 3) w.usable = false;
+                for (int k = now; k < before && steps < 3; ++k) w.step[steps++][h] = static_cast<uint8_t>(l - 1);
+            }
+            for (; steps < 3; ++steps) w.step[steps][h] = 127;
+            for (int l = 0; l < 16; ++l)
+                if (table[h * 16 + l] != value(l) * 0x1111) w.usable = false;
+        }
+        return w;
+    }();
+    return windows;
+}
+
+// The bump texels of two rows of sixteen 16-bit source texels (elevation in
+// the high byte), in place.
+struct BumpWindowsW {
+    __m256i first, flip, step0, step1, step2;
+};
+
+// A 16-byte table in both lanes.
+KORVALE_AVX2 inline __m256i BothLanes(const uint8_t* table) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The bump bytes (the value in both nibbles) of 32 elevation bytes.
+KORVALE_AVX2 inline __m256i BumpBytes(__m256i e, const BumpWindowsW& w) {
+    const __m256i low = _mm256_set1_epi8(15);
+    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(e, 4), low);
+    const __m256i l = _mm256_xor_si256(_mm256_and_si256(e, low), _mm256_shuffle_epi8(w.flip, h));
+    __m256i v = _mm256_shuffle_epi8(w.first, h);
+    v = _mm256_add_epi8(v, _mm256_cmpgt_epi8(l, _mm256_shuffle_epi8(w.step0, h)));
+    v = _mm256_add_epi8(v, _mm256_cmpgt_epi8(l, _mm256_shuffle_epi8(w.step1, h)));
+    v = _mm256_add_epi8(v, _mm256_cmpgt_epi8(l, _mm256_shuffle_epi8(w.step2, h)));
+    return _mm256_or_si256(v, _mm256_slli_epi16(v, 4));
+}
+
 // Twiddled 16-bit texels of a square of side 8 or more, tile by tile; bump
 // texels are worked out over each band of eight rows while it is still in
 // the cache.
@@ -570,32 +795,170 @@ void TwiddledTiles16(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitc
     }
 }
 
+// The same two tiles at a time (side 16 or more).
+KORVALE_AVX2 void TwiddledTiles16Avx2(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
+    const int32_t tiles = side / 8;
+    const TwiddleColumns cols(tiles);
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 8 * pitch;
+        for (int32_t tx = 0; tx < tiles; tx += 2, d += 32) {
+            const Tile16W t =
+                UntwiddleTwoTiles16(src + TileIndex(cols, tx, yPart) * 128, src + TileIndex(cols, tx + 1, yPart) * 128);
+            Store256(d, t.row0);
+            Store256(d + pitch, t.row1);
+            Store256(d + 2 * pitch, t.row2);
+            Store256(d + 3 * pitch, t.row3);
+            Store256(d + 4 * pitch, t.row4);
+            Store256(d + 5 * pitch, t.row5);
+            Store256(d + 6 * pitch, t.row6);
+            Store256(d + 7 * pitch, t.row7);
+        }
+    }
+}
+
+// The elevations (high bytes) of 16 texels of the left tile and the same 16 of
+// the right tile, as bytes.
+KORVALE_AVX2 inline __m256i Elevations(const uint8_t* left, const uint8_t* right) {
+    return _mm256_packus_epi16(_mm256_srli_epi16(LoadTwo(left, right), 8),
+                               _mm256_srli_epi16(LoadTwo(left + 16, right + 16), 8));
+}
+
+// Bump texels of a twiddled square of side 16 or more, two 8 x 8 tiles at a
+// time: the elevations (high bytes) are packed to bytes in their twiddled
+// order and turned into bump bytes there, the bytes are brought out of that
+// order as in UntwiddleTile8 (rows k and k + 4 of both tiles in one register),
+// and each byte is doubled into its 16-bit texel.
+KORVALE_AVX2 void TwiddledBumpAvx2(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
+    const int32_t tiles = side / 8;
+    const TwiddleColumns cols(tiles);
+    const BumpWindows& bw = BumpWindowTable();
+    const BumpWindowsW w{BothLanes(bw.first), BothLanes(bw.flip), BothLanes(bw.step[0]), BothLanes(bw.step[1]),
+                         BothLanes(bw.step[2])};
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 8 * pitch;
+        for (int32_t tx = 0; tx < tiles; tx += 2, d += 32) {
+            const uint8_t* const left = src + TileIndex(cols, tx, yPart) * 128;
+            const uint8_t* const right = src + TileIndex(cols, tx + 1, yPart) * 128;
+            __m256i r0 = BumpBytes(Elevations(left, right), w);
+            __m256i r1 = BumpBytes(Elevations(left + 32, right + 32), w);
+            __m256i r2 = BumpBytes(Elevations(left + 64, right + 64), w);
+            __m256i r3 = BumpBytes(Elevations(left + 96, right + 96), w);
+            InterleavePair8W(r0, r1);
+            InterleavePair8W(r2, r3);
+            InterleavePair8W(r0, r2);
+            InterleavePair8W(r1, r3);
+            InterleavePair8W(r0, r1);
+            InterleavePair8W(r2, r3);
+            InterleavePair8W(r0, r1);
+            InterleavePair8W(r2, r3);
+            // r0 holds rows 0 and 4, r1 rows 1 and 5, r2 rows 2 and 6, r3 rows 3 and 7.
+            Store256(d, _mm256_unpacklo_epi8(r0, r0));
+            Store256(d + 4 * pitch, _mm256_unpackhi_epi8(r0, r0));
+            Store256(d + pitch, _mm256_unpacklo_epi8(r1, r1));
+            Store256(d + 5 * pitch, _mm256_unpackhi_epi8(r1, r1));
+            Store256(d + 2 * pitch, _mm256_unpacklo_epi8(r2, r2));
+            Store256(d + 6 * pitch, _mm256_unpackhi_epi8(r2, r2));
+            Store256(d + 3 * pitch, _mm256_unpacklo_epi8(r3, r3));
+            Store256(d + 7 * pitch, _mm256_unpackhi_epi8(r3, r3));
+        }
+    }
+}
+
+// The compiler's own 512-bit insert and extract helpers start from an
+// undefined register, which it then reports as maybe uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The bump bytes of 64 elevation bytes by table: the 256 bump bytes in four
+// registers, entries 0-127 and 128-255 each looked up by the low seven bits,
+// and the half picked by the top bit.
+struct BumpTableZ {
+    __m512i t0, t1, t2, t3;
+};
+
+KORVALE_AVX512 inline __m512i BumpBytesByTable(__m512i e, const BumpTableZ& t) {
+    const __m512i low = _mm512_permutex2var_epi8(t.t0, e, t.t1);
+    const __m512i high = _mm512_permutex2var_epi8(t.t2, e, t.t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(e), low, high);
+}
+
+// As TwiddledBumpAvx2, with the bump bytes by table.
+KORVALE_AVX512 void TwiddledBumpByTable(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
+    const int32_t tiles = side / 8;
+    const TwiddleColumns cols(tiles);
+    alignas(64) uint8_t bytes[256];
+    const uint16_t* const table = BumpTable();
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(table[i]);
+    const BumpTableZ t{_mm512_load_si512(bytes), _mm512_load_si512(bytes + 64), _mm512_load_si512(bytes + 128),
+                       _mm512_load_si512(bytes + 192)};
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 8 * pitch;
+        for (int32_t tx = 0; tx < tiles; tx += 2, d += 32) {
+            const uint8_t* const left = src + TileIndex(cols, tx, yPart) * 128;
+            const uint8_t* const right = src + TileIndex(cols, tx + 1, yPart) * 128;
+            const __m512i e01 = _mm512_inserti64x4(_mm512_castsi256_si512(Elevations(left, right)),
+                                                   Elevations(left + 32, right + 32), 1);
+            const __m512i e23 = _mm512_inserti64x4(_mm512_castsi256_si512(Elevations(left + 64, right + 64)),
+                                                   Elevations(left + 96, right + 96), 1);
+            const __m512i b01 = BumpBytesByTable(e01, t), b23 = BumpBytesByTable(e23, t);
+            __m256i r0 = _mm512_castsi512_si256(b01), r1 = _mm512_extracti64x4_epi64(b01, 1);
+            __m256i r2 = _mm512_castsi512_si256(b23), r3 = _mm512_extracti64x4_epi64(b23, 1);
+            InterleavePair8W(r0, r1);
+            InterleavePair8W(r2, r3);
+            InterleavePair8W(r0, r2);
+            InterleavePair8W(r1, r3);
+            InterleavePair8W(r0, r1);
+            InterleavePair8W(r2, r3);
+            InterleavePair8W(r0, r1);
+            InterleavePair8W(r2, r3);
+            Store256(d, _mm256_unpacklo_epi8(r0, r0));
+            Store256(d + 4 * pitch, _mm256_unpackhi_epi8(r0, r0));
+            Store256(d + pitch, _mm256_unpacklo_epi8(r1, r1));
+            Store256(d + 5 * pitch, _mm256_unpackhi_epi8(r1, r1));
+            Store256(d + 2 * pitch, _mm256_unpacklo_epi8(r2, r2));
+            Store256(d + 6 * pitch, _mm256_unpackhi_epi8(r2, r2));
+            Store256(d + 3 * pitch, _mm256_unpacklo_epi8(r3, r3));
+            Store256(d + 7 * pitch, _mm256_unpackhi_epi8(r3, r3));
+        }
+    }
+}
+#pragma GCC diagnostic pop
+
 // A 16 x 16 tile of bytes (256 source bytes) into its sixteen rows: the same
 // interleaves over sixteen registers, rows of 16 bytes.
+#define KORVALE_TILE8X16_STORES(STORE, d, pitch, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15) \
+    do {                                                                                                               \
+        STORE(d, r0), STORE(d + pitch, r8), STORE(d + 2 * pitch, r2), STORE(d + 3 * pitch, r10);                       \
+        STORE(d + 4 * pitch, r1), STORE(d + 5 * pitch, r9), STORE(d + 6 * pitch, r3);                                  \
+        STORE(d + 7 * pitch, r11), STORE(d + 8 * pitch, r4), STORE(d + 9 * pitch, r12);                                \
+        STORE(d + 10 * pitch, r6), STORE(d + 11 * pitch, r14), STORE(d + 12 * pitch, r5);                              \
+        STORE(d + 13 * pitch, r13), STORE(d + 14 * pitch, r7), STORE(d + 15 * pitch, r15);                             \
+    } while (0)
+
 void UntwiddleStoreTile8x16(const uint8_t* src, uint8_t* d, size_t pitch) {
-    // Registers x3 y3 x2 y2 (register i from source bytes 16 i on), lanes x1 y1 x0 y0.
     __m128i r0 = Load128(src), r1 = Load128(src + 16), r2 = Load128(src + 32), r3 = Load128(src + 48);
     __m128i r4 = Load128(src + 64), r5 = Load128(src + 80), r6 = Load128(src + 96), r7 = Load128(src + 112);
     __m128i r8 = Load128(src + 128), r9 = Load128(src + 144), r10 = Load128(src + 160), r11 = Load128(src + 176);
     __m128i r12 = Load128(src + 192), r13 = Load128(src + 208), r14 = Load128(src + 224), r15 = Load128(src + 240);
-    // Pairs by x3: registers x1 y3 x2 y2, lanes y1 x0 y0 x3.
-    InterleavePair8(r0, r8), InterleavePair8(r1, r9), InterleavePair8(r2, r10), InterleavePair8(r3, r11);
-    InterleavePair8(r4, r12), InterleavePair8(r5, r13), InterleavePair8(r6, r14), InterleavePair8(r7, r15);
-    // Pairs by x2: registers x1 y3 y1 y2, lanes x0 y0 x3 x2.
-    InterleavePair8(r0, r2), InterleavePair8(r1, r3), InterleavePair8(r4, r6), InterleavePair8(r5, r7);
-    InterleavePair8(r8, r10), InterleavePair8(r9, r11), InterleavePair8(r12, r14), InterleavePair8(r13, r15);
-    // Pairs by x1: registers x0 y3 y1 y2, lanes y0 x3 x2 x1.
-    InterleavePair8(r0, r8), InterleavePair8(r1, r9), InterleavePair8(r2, r10), InterleavePair8(r3, r11);
-    InterleavePair8(r4, r12), InterleavePair8(r5, r13), InterleavePair8(r6, r14), InterleavePair8(r7, r15);
-    // Pairs by x0: registers y0 y3 y1 y2, lanes x3 x2 x1 x0.
-    InterleavePair8(r0, r8), InterleavePair8(r1, r9), InterleavePair8(r2, r10), InterleavePair8(r3, r11);
-    InterleavePair8(r4, r12), InterleavePair8(r5, r13), InterleavePair8(r6, r14), InterleavePair8(r7, r15);
-    // Register y0 y3 y1 y2 holds row y3 y2 y1 y0.
-    Store128(d, r0), Store128(d + pitch, r8), Store128(d + 2 * pitch, r2), Store128(d + 3 * pitch, r10);
-    Store128(d + 4 * pitch, r1), Store128(d + 5 * pitch, r9), Store128(d + 6 * pitch, r3);
-    Store128(d + 7 * pitch, r11), Store128(d + 8 * pitch, r4), Store128(d + 9 * pitch, r12);
-    Store128(d + 10 * pitch, r6), Store128(d + 11 * pitch, r14), Store128(d + 12 * pitch, r5);
-    Store128(d + 13 * pitch, r13), Store128(d + 14 * pitch, r7), Store128(d + 15 * pitch, r15);
+    KORVALE_UNTWIDDLE8X16(InterleavePair8, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15);
+    KORVALE_TILE8X16_STORES(Store128, d, pitch, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15);
+}
+
+// Two 16 x 16 tiles of bytes side by side.
+KORVALE_AVX2 void UntwiddleStoreTwoTiles8x16(const uint8_t* left, const uint8_t* right, uint8_t* d, size_t pitch) {
+    __m256i r0 = LoadTwo(left, right), r1 = LoadTwo(left + 16, right + 16), r2 = LoadTwo(left + 32, right + 32);
+    __m256i r3 = LoadTwo(left + 48, right + 48), r4 = LoadTwo(left + 64, right + 64);
+    __m256i r5 = LoadTwo(left + 80, right + 80), r6 = LoadTwo(left + 96, right + 96);
+    __m256i r7 = LoadTwo(left + 112, right + 112), r8 = LoadTwo(left + 128, right + 128);
+    __m256i r9 = LoadTwo(left + 144, right + 144), r10 = LoadTwo(left + 160, right + 160);
+    __m256i r11 = LoadTwo(left + 176, right + 176), r12 = LoadTwo(left + 192, right + 192);
+    __m256i r13 = LoadTwo(left + 208, right + 208), r14 = LoadTwo(left + 224, right + 224);
+    __m256i r15 = LoadTwo(left + 240, right + 240);
+    KORVALE_UNTWIDDLE8X16(InterleavePair8W, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15);
+    KORVALE_TILE8X16_STORES(Store256, d, pitch, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15);
 }
 
 // Twiddled bytes of a square of side 8 or more, by tiles of 16 x 16 (8 x 8 for
@@ -611,9 +974,16 @@ void TwiddledTiles8(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch
     }
     const int32_t tiles = side / 16;
     const TwiddleColumns cols(tiles);
+    const bool twoAtOnce = WideForms() && tiles >= 2;
     for (int32_t ty = 0; ty < tiles; ++ty) {
         const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
         uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
+        if (twoAtOnce) {
+            for (int32_t tx = 0; tx < tiles; tx += 2, d += 32)
+                UntwiddleStoreTwoTiles8x16(src + TileIndex(cols, tx, yPart) * 256,
+                                           src + TileIndex(cols, tx + 1, yPart) * 256, d, pitch);
+            continue;
+        }
         for (int32_t tx = 0; tx < tiles; ++tx, d += 16)
             UntwiddleStoreTile8x16(src + TileIndex(cols, tx, yPart) * 256, d, pitch);
     }
@@ -648,47 +1018,124 @@ void Pal4Tiles(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
     }
 }
 
+// The same two tiles at a time (side 32 or more).
+KORVALE_AVX2 void Pal4TilesAvx2(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
+    const int32_t tiles = side / 16;
+    const TwiddleColumns cols(tiles);
+    const auto groupRow = [pitch](uint8_t* upper, const __m256i& groups) KORVALE_AVX2 {
+        const __m256i nibble = _mm256_set1_epi8(15);
+        Store256(upper, _mm256_and_si256(groups, nibble));
+        Store256(upper + pitch, _mm256_and_si256(_mm256_srli_epi16(groups, 4), nibble));
+    };
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
+        for (int32_t tx = 0; tx < tiles; tx += 2, d += 32) {
+            const Tile16W t =
+                UntwiddleTwoTiles16(src + TileIndex(cols, tx, yPart) * 128, src + TileIndex(cols, tx + 1, yPart) * 128);
+            groupRow(d, t.row0);
+            groupRow(d + 2 * pitch, t.row1);
+            groupRow(d + 4 * pitch, t.row2);
+            groupRow(d + 6 * pitch, t.row3);
+            groupRow(d + 8 * pitch, t.row4);
+            groupRow(d + 10 * pitch, t.row5);
+            groupRow(d + 12 * pitch, t.row6);
+            groupRow(d + 14 * pitch, t.row7);
+        }
+    }
+}
+
 // Vector-quantised squares of side 16 or more. The codebook's entries are
 // first reordered by rows (the two upper texels, then the two lower ones), so
 // four blocks side by side make two rows of 16 bytes with a few interleaves.
-// The block indices come out of their twiddled order a tile of 8 x 8 blocks at
-// a time, as bytes.
-void VqTiles(const uint8_t* src, const uint8_t* codebook, size_t entries, int32_t side, uint8_t* dst, size_t pitch) {
-    alignas(16) uint8_t rows[256][8];
-    for (size_t e = 0; e < entries; ++e) {
+// A tile of 8 x 8 blocks is one run of 64 index bytes (from its own twiddled
+// index times 64); each block's index is read at its fixed twiddled place in
+// that run.
+// The codebook's entries with their texels 0 1 2 3 reordered to 0 2 1 3 (the
+// upper pair, then the lower pair).
+void ReorderVqCodebook(const uint8_t* codebook, size_t entries, uint8_t (*rows)[8]) {
+    size_t e = 0;
+    for (; e + 2 <= entries; e += 2) {
+        const __m128i two = Load128(codebook + e * 8);
+        Store128(rows[e], _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xD8), 0xD8));
+    }
+    for (; e < entries; ++e) {
         const uint8_t* p = codebook + e * 8;
         const uint8_t reordered[8] = {p[0], p[1], p[4], p[5], p[2], p[3], p[6], p[7]};
         std::memcpy(rows[e], reordered, 8);
     }
+}
+
+// Where block (bx, by) of a tile of 8 x 8 blocks lies in the tile's 64 index
+// bytes, at by * 8 + bx: its twiddled index.
+constexpr auto kVqPlace = [] {
+    std::array<uint8_t, 64> place{};
+    for (uint32_t by = 0; by < 8; ++by)
+        for (uint32_t bx = 0; bx < 8; ++bx) {
+            uint32_t i = 0;
+            for (uint32_t bit = 0; bit < 3; ++bit)
+                i |= ((by >> bit) & 1u) << (2 * bit) | ((bx >> bit) & 1u) << (2 * bit + 1);
+            place[by * 8 + bx] = static_cast<uint8_t>(i);
+        }
+    return place;
+}();
+
+void VqTiles(const uint8_t* src, const uint8_t* codebook, size_t entries, int32_t side, uint8_t* dst, size_t pitch) {
+    alignas(16) uint8_t rows[256][8];
+    ReorderVqCodebook(codebook, entries, rows);
     const auto entry = [&](uint8_t index) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[index])); };
-    // Four blocks (indices in the low four bytes of `four`) into two rows.
-    const auto fourBlocks = [&](uint8_t* out, size_t pitch, uint32_t four) {
-        const __m128i ab = _mm_unpacklo_epi32(entry(four & 0xFF), entry((four >> 8) & 0xFF));
-        const __m128i cd = _mm_unpacklo_epi32(entry((four >> 16) & 0xFF), entry(four >> 24));
-        Store128(out, _mm_unpacklo_epi64(ab, cd));
-        Store128(out + pitch, _mm_unpackhi_epi64(ab, cd));
-    };
     const int32_t tiles = side / 16;
     const TwiddleColumns cols(tiles);
     for (int32_t ty = 0; ty < tiles; ++ty) {
         const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
         uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
         for (int32_t tx = 0; tx < tiles; ++tx, d += 32) {
-            const Tile8 t = UntwiddleTile8(src + TileIndex(cols, tx, yPart) * 64);
-            // Block row r of the tile: four bytes of the register holding it
-            // (rows 0-3 low, 4-7 high), then the next four.
-            const __m128i rows[4] = {t.rows04, t.rows15, t.rows26, t.rows37};
-            for (int r = 0; r < 4; ++r) {
-                const uint32_t upper0 = static_cast<uint32_t>(_mm_cvtsi128_si32(rows[r]));
-                const uint32_t upper1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rows[r], 4)));
-                const uint32_t lower0 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rows[r], 8)));
-                const uint32_t lower1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rows[r], 12)));
-                uint8_t* upper = d + static_cast<size_t>(2 * r) * pitch;
-                uint8_t* lower = d + static_cast<size_t>(2 * (r + 4)) * pitch;
-                fourBlocks(upper, pitch, upper0);
-                fourBlocks(upper + 16, pitch, upper1);
-                fourBlocks(lower, pitch, lower0);
-                fourBlocks(lower + 16, pitch, lower1);
+            const uint8_t* const t = src + TileIndex(cols, tx, yPart) * 64;
+#pragma GCC unroll 8
+            for (int by = 0; by < 8; ++by) {
+#pragma GCC unroll 2
+                for (int half = 0; half < 2; ++half) {
+                    // Four blocks side by side into two rows of 16 bytes.
+                    const uint8_t* const place = &kVqPlace[by * 8 + half * 4];
+                    const __m128i ab = _mm_unpacklo_epi32(entry(t[place[0]]), entry(t[place[1]]));
+                    const __m128i cd = _mm_unpacklo_epi32(entry(t[place[2]]), entry(t[place[3]]));
+                    uint8_t* const upper = d + static_cast<size_t>(2 * by) * pitch + 16 * half;
+                    Store128(upper, _mm_unpacklo_epi64(ab, cd));
+                    Store128(upper + pitch, _mm_unpackhi_epi64(ab, cd));
+                }
+            }
+        }
+    }
+}
+
+// The same eight blocks side by side at a time: two runs of four as above, put
+// together lane by lane, so that each half row of the tile is one store of 32
+// bytes.
+KORVALE_AVX2 void VqTilesAvx2(const uint8_t* src, const uint8_t* codebook, size_t entries, int32_t side, uint8_t* dst,
+                              size_t pitch) {
+    alignas(16) uint8_t rows[256][8];
+    ReorderVqCodebook(codebook, entries, rows);
+    const auto entry = [&rows](uint8_t index)
+                           KORVALE_AVX2 { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[index])); };
+    const int32_t tiles = side / 16;
+    const TwiddleColumns cols(tiles);
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
+        for (int32_t tx = 0; tx < tiles; ++tx, d += 32) {
+            const uint8_t* const t = src + TileIndex(cols, tx, yPart) * 64;
+#pragma GCC unroll 8
+            for (int by = 0; by < 8; ++by) {
+                const uint8_t* const place = &kVqPlace[by * 8];
+                const __m128i ab = _mm_unpacklo_epi32(entry(t[place[0]]), entry(t[place[1]]));
+                const __m128i cd = _mm_unpacklo_epi32(entry(t[place[2]]), entry(t[place[3]]));
+                const __m128i ef = _mm_unpacklo_epi32(entry(t[place[4]]), entry(t[place[5]]));
+                const __m128i gh = _mm_unpacklo_epi32(entry(t[place[6]]), entry(t[place[7]]));
+                const __m256i left = _mm256_inserti128_si256(_mm256_castsi128_si256(ab), ef, 1);
+                const __m256i right = _mm256_inserti128_si256(_mm256_castsi128_si256(cd), gh, 1);
+                uint8_t* const upper = d + static_cast<size_t>(2 * by) * pitch;
+                Store256(upper, _mm256_unpacklo_epi64(left, right));
+                Store256(upper + pitch, _mm256_unpackhi_epi64(left, right));
             }
         }
     }
@@ -828,8 +1275,12 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
             if (static_cast<uint64_t>(side) * side * bpp > srcSize) return false;
             const bool bump = colourCode == kPvrBump;
             if (side >= 8) {
-                if (bpp == 2) TwiddledTiles16(src, side, dst, static_cast<size_t>(pitch), bump);
-                else TwiddledTiles8(src, side, dst, static_cast<size_t>(pitch));
+                if (bpp == 1) TwiddledTiles8(src, side, dst, static_cast<size_t>(pitch));
+                else if (!WideForms() || side < 16) TwiddledTiles16(src, side, dst, static_cast<size_t>(pitch), bump);
+                else if (!bump) TwiddledTiles16Avx2(src, side, dst, static_cast<size_t>(pitch));
+                else if (Forms512()) TwiddledBumpByTable(src, side, dst, static_cast<size_t>(pitch));
+                else if (BumpWindowTable().usable) TwiddledBumpAvx2(src, side, dst, static_cast<size_t>(pitch));
+                else TwiddledTiles16(src, side, dst, static_cast<size_t>(pitch), bump);
                 return true;
             }
             const TwiddleColumns cols(side);
@@ -853,7 +1304,8 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
             const int32_t groups = (side + 1) / 2;
             if (static_cast<uint64_t>(groups) * groups * 2 > srcSize) return false;
             if (side >= 16) {
-                Pal4Tiles(src, side, dst, static_cast<size_t>(pitch));
+                if (WideForms() && side >= 32) Pal4TilesAvx2(src, side, dst, static_cast<size_t>(pitch));
+                else Pal4Tiles(src, side, dst, static_cast<size_t>(pitch));
                 return true;
             }
             const TwiddleColumns cols(groups);
@@ -881,7 +1333,9 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
             // Every index must name a codebook entry; a stray index refuses the level.
             if (!AllBelow(src, static_cast<size_t>(blocks) * blocks, entries)) return false;
             if (side >= 16) {
-                VqTiles(src, codebook, entries < 256 ? entries : 256, side, dst, static_cast<size_t>(pitch));
+                if (WideForms())
+                    VqTilesAvx2(src, codebook, entries < 256 ? entries : 256, side, dst, static_cast<size_t>(pitch));
+                else VqTiles(src, codebook, entries < 256 ? entries : 256, side, dst, static_cast<size_t>(pitch));
                 return true;
             }
             const TwiddleColumns cols(blocks);

@@ -100,6 +100,12 @@ constexpr uint32_t kVxWrapClampT = 0x8000u;
 constexpr uint32_t kVxWrapMirrorT = 0x20000u;
 constexpr uint32_t kVxWrapClampS = 0x10000u;
 constexpr uint32_t kVxWrapMirrorS = 0x40000u;
+// Material word B with its blend codes replaced: the source code in bits
+// 29-31, the destination code in bits 26-28 (4 source alpha, 1 one, 5
+// inverse source alpha).
+inline uint32_t WithBlendCodes(uint32_t word, uint32_t src, uint32_t dst) {
+    return (word & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
+}
 
 // The six static render states (the first current by default) and the current one.
 extern VxRenderState vxRenderStates[6];

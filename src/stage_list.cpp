@@ -9,6 +9,7 @@
     STAGE(Stg05Module)               \
     STAGE(Stg06Module)               \
     STAGE(Stg07Module)               \
+    STAGE(Stg08Module)               \
     STAGE(Stg13Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \

@@ -3,7 +3,7 @@
 //   korvale-fixture sample-tree DIR [--config]
 //       writes the sample resource tree into DIR (see tools/fixture/sample_tree.h);
 //       with --config also DIR/Config/UserConfig.cfg with the default settings;
-//       the movie resource/gd_PC/sample.sfd when ffmpeg is there; a copy of the
+//       the movies resource/gd_PC/sample.sfd and loop.sfd when ffmpeg is there; a copy of the
 //       tree in KORVALE_SAMPLE_TREE_TEMPLATE when that names a directory (the
 //       test runs write the tree once and copy it for each test)
 //   korvale-fixture fuzz-corpus DIR

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool g_started = false;
+bool g_adxmStarted = false;
 AdxmFrameworkInfo g_info{0, 2, 1, -15};
 std::thread g_vsyncThread;
 std::atomic<bool> g_stop{false};
@@ -48,7 +48,7 @@ void VsyncLoop() {
 }  // namespace
 
 int32_t StartSoundFramework(void*, bool threaded, SoundOutput output) {
-    if (g_started) return 1;
+    if (g_adxmStarted) return 1;
     SJ_Init();
     SJRBF_Init();
     SJMEM_Init();
@@ -64,12 +64,12 @@ int32_t StartSoundFramework(void*, bool threaded, SoundOutput output) {
         g_stop = false;
         g_vsyncThread = std::thread(VsyncLoop);
     }
-    g_started = true;
+    g_adxmStarted = true;
     return 1;
 }
 
 void StopSoundFramework() {
-    if (!g_started) return;
+    if (!g_adxmStarted) return;
     if (g_vsyncThread.joinable()) {
         g_stop = true;
         g_vsyncThread.join();
@@ -82,10 +82,10 @@ void StopSoundFramework() {
     SJMEM_Finish();
     SJRBF_Finish();
     SJ_Finish();
-    g_started = false;
+    g_adxmStarted = false;
 }
 
-bool SoundFrameworkStarted() { return g_started; }
+bool SoundFrameworkStarted() { return g_adxmStarted; }
 
 AdxmFrameworkInfo ADXM_GetFrameworkInfo() { return g_info; }
 
@@ -100,7 +100,7 @@ void ADXM_WaitVsync() {
 }
 
 void ExecServers() {
-    if (!g_started) return;
+    if (!g_adxmStarted) return;
     if (g_info.type == 1) {
         SVM_ExecSvrFunc(kSvmKindMain);  // the threads run the others
         return;

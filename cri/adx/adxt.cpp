@@ -13,8 +13,8 @@
 
 namespace {
 
-std::recursive_mutex g_lock;
-int g_initCount = 0;
+std::recursive_mutex g_adxtLock;
+int g_adxtInitCount = 0;
 int64_t g_outputFrames = 0;
 AdxtDecoderFactory g_factories[2] = {nullptr, nullptr};
 
@@ -331,7 +331,7 @@ void Mix(AdxtPlayer* p, float* out, int32_t frames, int32_t out_ch) {
 }  // namespace
 
 void ADXT_SetDecoderFactory(AdxtCodec codec, AdxtDecoderFactory factory) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     g_factories[static_cast<int>(codec)] = factory;
 }
 
@@ -376,21 +376,21 @@ bool ADXT_ReadLoop(const uint8_t* bytes, int32_t length, AdxtLoop* loop) {
 }
 
 void ADXT_Init() {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    if (g_initCount++ > 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
+    if (g_adxtInitCount++ > 0) return;
     for (AdxtPlayer& p : g_players) p = AdxtPlayer{};
     g_outputFrames = 0;
 }
 
 void ADXT_Finish() {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    if (g_initCount == 0 || --g_initCount > 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
+    if (g_adxtInitCount == 0 || --g_adxtInitCount > 0) return;
     for (AdxtPlayer& p : g_players)
         if (p.used) ADXT_Destroy(&p);
 }
 
 ADXT ADXT_Create(int32_t max_channels, void* work, int32_t work_size) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (max_channels < 1 || max_channels > kAdxtMaxChannels || !work || work_size < AdxtWorkSize(max_channels)) {
         CRIERR_Report("E2110106 ADXT_Create: parameter error.");
         return nullptr;
@@ -413,14 +413,14 @@ ADXT ADXT_Create(int32_t max_channels, void* work, int32_t work_size) {
 }
 
 void ADXT_Destroy(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return;
     ReleaseStream(adxt);
     *adxt = AdxtPlayer{};
 }
 
 void ADXT_StartSj(ADXT adxt, SJ sj) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return;
     ReleaseStream(adxt);
     adxt->err = 0;
@@ -434,42 +434,42 @@ void ADXT_StartSj(ADXT adxt, SJ sj) {
 }
 
 void ADXT_SetLpFlg(ADXT adxt, int32_t flag) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->loop_flag = flag != 0 ? 1 : 0;
 }
 
 int32_t ADXT_GetLpFlg(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) ? adxt->loop_flag : 0;
 }
 
 void ADXT_SetDecNotify(ADXT adxt, AdxtDecNotifyFn fn, void* user) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return;
     adxt->notify = fn;
     adxt->notify_user = user;
 }
 
 void ADXT_Stop(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return;
     ReleaseStream(adxt);
     adxt->stat = kAdxtStatStop;
 }
 
 void ADXT_TermSupply(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->term_supply = true;
 }
 
 int32_t ADXT_GetStat(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return -1;
     return adxt->stat;
 }
 
 void ADXT_GetTime(ADXT adxt, int32_t* samples, int32_t* rate) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     int32_t s = 0, r = 1;
     if (Valid(adxt) && adxt->header.rate > 0) {
         s = static_cast<int32_t>(adxt->played);
@@ -480,88 +480,88 @@ void ADXT_GetTime(ADXT adxt, int32_t* samples, int32_t* rate) {
 }
 
 void ADXT_Pause(ADXT adxt, int32_t on) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->paused = on != 0;
 }
 
 int32_t ADXT_GetStatPause(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) && adxt->paused ? 1 : 0;
 }
 
 void ADXT_SetOutVol(ADXT adxt, int32_t volume) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->volume = std::clamp(volume, -960, 0);
 }
 
 int32_t adxt_GetOutVol(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) ? adxt->volume : 0;
 }
 
 void ADXT_SetOutPan(ADXT adxt, int32_t channel, int32_t pan) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt) || channel < 0 || channel > 1) return;
     adxt->pan[channel] = pan == -128 ? -128 : std::clamp(pan, -15, 15);
 }
 
 int32_t adxt_GetOutPan(ADXT adxt, int32_t channel) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) && channel >= 0 && channel <= 1 ? adxt->pan[channel] : -128;
 }
 
 void ADXT_SetPitch(ADXT adxt, int32_t semitones, int32_t cents) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->pitch_cents = semitones * 100 + cents;
 }
 
 void ADXT_SetDecMode(ADXT adxt, int32_t mode) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->dec_mode = mode;
 }
 
 void ADXT_SetModeByte(ADXT adxt, int32_t value) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->mode_byte = value;
 }
 
 void ADXT_SetStmType(ADXT adxt, int32_t code) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->stm_type = code;
 }
 
 void adxt_SetSvrFreq(ADXT adxt, int32_t frequency) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->svr_freq = frequency;
 }
 
 int32_t ADXT_GetErrCode(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) ? adxt->err : 0;
 }
 
 void adxt_ClearErrCode(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (Valid(adxt)) adxt->err = 0;
 }
 
 int32_t adxt_GetNumSmpl(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) ? adxt->header.total_samples : 0;
 }
 
 int32_t adxt_GetSfreq(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) ? adxt->header.rate : 0;
 }
 
 int32_t adxt_GetNumChan(ADXT adxt) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return Valid(adxt) ? adxt->header.channels : 0;
 }
 
 int32_t adxt_SetOutSfreq(ADXT adxt, int32_t rate) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return CRIERR_Report("E2009072761 : NULL pointer is passed."), -1;
     if (rate <= 0) return CRIERR_Report("E2009072771 : Sampling rate is out of range."), -1;
     adxt->pcm_rate = rate;
@@ -569,7 +569,7 @@ int32_t adxt_SetOutSfreq(ADXT adxt, int32_t rate) {
 }
 
 int32_t adxt_SetOutNch(ADXT adxt, int32_t channels) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return CRIERR_Report("E2009072760 : NULL pointer is passed."), -1;
     if (channels < 1 || channels > kAdxtMaxChannels || channels > adxt->max_channels)
         return CRIERR_Report("E2009072771 : The number of channels is out of range."), -1;
@@ -578,7 +578,7 @@ int32_t adxt_SetOutNch(ADXT adxt, int32_t channels) {
 }
 
 int32_t adxt_SetOutBps(ADXT adxt, int32_t bits) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!Valid(adxt)) return CRIERR_Report("E2009072762 : NULL pointer is passed."), -1;
     if (bits != 16 && bits != 20 && bits != 24)
         return CRIERR_Report("E2009072772 : The number of bits is out of range."), -1;
@@ -587,13 +587,13 @@ int32_t adxt_SetOutBps(ADXT adxt, int32_t bits) {
 }
 
 void ADXT_ExecServer() {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     for (AdxtPlayer& p : g_players)
         if (p.used) Fill(&p);
 }
 
 void ADXT_RenderOutput(float* out, int32_t frames, int32_t channels) {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     if (!out || frames <= 0 || channels < 1) return;
     std::fill(out, out + static_cast<size_t>(frames) * channels, 0.0f);
     int32_t mix_channels = std::min(channels, 2);
@@ -617,9 +617,9 @@ void ADXT_RenderOutput(float* out, int32_t frames, int32_t channels) {
 }
 
 int64_t ADXT_GetOutputFrames() {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    std::lock_guard<std::recursive_mutex> lock(g_adxtLock);
     return g_outputFrames;
 }
 
-void ADXT_Lock() { g_lock.lock(); }
-void ADXT_Unlock() { g_lock.unlock(); }
+void ADXT_Lock() { g_adxtLock.lock(); }
+void ADXT_Unlock() { g_adxtLock.unlock(); }

@@ -26,7 +26,7 @@ static_assert(sizeof(DlgObject) + 3 <= static_cast<size_t>(kDlgWorkSize), "a del
 
 namespace {
 
-int g_initCount = 0;
+int g_dlgInitCount = 0;
 win::CriticalSection g_moduleLock;
 const char kVersion[] = "\nCRI DLG/PCx86 Ver.1.15 Build:Apr  8 2010 14:18:05\n";
 
@@ -59,11 +59,11 @@ uint32_t ThreadMain(void* parameter) {
 }  // namespace
 
 void DLG_Init() {
-    if (g_initCount++ == 0) win::InitializeCriticalSection(&g_moduleLock);
+    if (g_dlgInitCount++ == 0) win::InitializeCriticalSection(&g_moduleLock);
 }
 
 void DLG_Finish() {
-    if (g_initCount > 0 && --g_initCount == 0) win::DeleteCriticalSection(&g_moduleLock);
+    if (g_dlgInitCount > 0 && --g_dlgInitCount == 0) win::DeleteCriticalSection(&g_moduleLock);
 }
 
 const char* DLG_GetVersionString() { return kVersion; }

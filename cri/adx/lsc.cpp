@@ -31,7 +31,7 @@ struct LscObject {
 namespace {
 
 LscObject g_lsc[kLscHandles];
-int g_initCount = 0;
+int g_lscInitCount = 0;
 LscErrFunc g_errFunc = nullptr;
 void* g_errUser = nullptr;
 
@@ -74,10 +74,10 @@ void StopController(LSC lsc) {
 
 }  // namespace
 
-void LSC_Init() { ++g_initCount; }
+void LSC_Init() { ++g_lscInitCount; }
 
 void LSC_Finish() {
-    if (g_initCount == 0 || --g_initCount > 0) return;
+    if (g_lscInitCount == 0 || --g_lscInitCount > 0) return;
     for (LscObject& l : g_lsc)
         if (l.used) StopController(&l);
     g_errFunc = nullptr;

@@ -16,7 +16,7 @@ int g_memCount = 0;
 int g_uniCount = 0;
 int g_rbfCount = 0;
 alignas(8) uint8_t g_lockWork[kCriCrsWorkSize];
-CRICRS g_lock = nullptr;
+CRICRS g_sjLock = nullptr;
 
 const char kSjVersion[] = "\nSJ/PCx86 Ver.6.47 Build:Apr  8 2010 14:18:01\n";
 
@@ -338,14 +338,14 @@ void ClearTables() {
 void SJ_Init() {
     if (g_sjCount++ > 0) return;
     ClearTables();
-    g_lock = CRICRS_Create(g_lockWork, sizeof g_lockWork);
+    g_sjLock = CRICRS_Create(g_lockWork, sizeof g_lockWork);
 }
 
 void SJ_Finish() {
     if (g_sjCount == 0 || --g_sjCount > 0) return;
     ClearTables();
-    if (g_lock) CRICRS_Destroy(g_lock);
-    g_lock = nullptr;
+    if (g_sjLock) CRICRS_Destroy(g_sjLock);
+    g_sjLock = nullptr;
 }
 
 void SJMEM_Init() { ++g_memCount; }
@@ -364,19 +364,19 @@ void SJRBF_Finish() {
 const char* SJ_GetVersionString() { return kSjVersion; }
 
 void SJ_Lock() {
-    if (!g_lock) {
+    if (!g_sjLock) {
         CRIERR_Report("E2006022403 : The function has been executed before initialization (or after finalization).");
         return;
     }
-    CRICRS_Enter(g_lock);
+    CRICRS_Enter(g_sjLock);
 }
 
 void SJ_Unlock() {
-    if (!g_lock) {
+    if (!g_sjLock) {
         CRIERR_Report("E2006022404 : The function has been executed before initialization (or after finalization).");
         return;
     }
-    CRICRS_Leave(g_lock);
+    CRICRS_Leave(g_sjLock);
 }
 
 // ---- generic calls -------------------------------------------------------

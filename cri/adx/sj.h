@@ -81,6 +81,13 @@ void SJ_SplitChunk(const SjChunk* chunk, int32_t n, SjChunk* head, SjChunk* tail
 // (when given) or the chunk's end ends the walk with *out = {null, 0} and null.
 uint8_t* SJ_SearchTag(const SjChunk* chunk, const char* tag, const char* stop_tag, SjChunk* out);
 
+// The first address at or above p that is a multiple of `alignment` (a power of
+// two): where an aligned record or buffer starts in a caller's work area.
+template <class T>
+T* AlignPointer(T* p, uintptr_t alignment) {
+    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + alignment - 1) & ~(alignment - 1));
+}
+
 // Ring joint over a caller's buffer of size + extra bytes (the extra area mirrors
 // the ring's first bytes so that a chunk may run past the ring's end). One of 768
 // handles, null when all are used.

@@ -15,29 +15,29 @@ struct Server {
 std::recursive_mutex g_locks[kSvmKinds];
 std::mutex g_flagLock;
 Server g_servers[kSvmKinds][kSvmPerKind];
-int g_initCount = 0;
-SvmErrFunc g_errFunc = nullptr;
-void* g_errUser = nullptr;
+int g_svmInitCount = 0;
+SvmErrFunc g_svmErrFunc = nullptr;
+void* g_svmErrUser = nullptr;
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < kSvmKinds; }
 
 }  // namespace
 
 void SVM_Init() {
-    if (g_initCount++ > 0) return;
+    if (g_svmInitCount++ > 0) return;
     for (auto& kind : g_servers)
         for (Server& s : kind) s = Server{};
 }
 
 void SVM_Finish() {
-    if (g_initCount == 0 || --g_initCount > 0) return;
-    g_errFunc = nullptr;
-    g_errUser = nullptr;
+    if (g_svmInitCount == 0 || --g_svmInitCount > 0) return;
+    g_svmErrFunc = nullptr;
+    g_svmErrUser = nullptr;
 }
 
 void SVM_SetCbErr(SvmErrFunc func, void* user) {
-    g_errFunc = func;
-    g_errUser = user;
+    g_svmErrFunc = func;
+    g_svmErrUser = user;
 }
 
 int32_t SVM_SetCbSvr(int32_t kind, SvmProc proc, void* user, const char* name) {
@@ -83,6 +83,6 @@ int32_t SVM_TestAndSet(int32_t* flag) {
 void SVM_ReportError(const char* text) {
     char copy[256];
     CriCopyText(copy, sizeof copy, text);
-    if (g_errFunc) g_errFunc(g_errUser, copy);
+    if (g_svmErrFunc) g_svmErrFunc(g_svmErrUser, copy);
     CRIERR_Report(copy);
 }

@@ -35,7 +35,7 @@ struct Tables {
 
 Tables g_tables;
 std::once_flag g_tablesOnce;
-int g_initCount = 0;
+int g_ahxInitCount = 0;
 
 void PrepareTables() {
     const int32_t levels0[16] = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383};
@@ -459,12 +459,12 @@ void AHXSJD_Matrix(const float* subband, const float* matrix, float* out) {
 
 const char* AHXSJD_Init() {
     std::call_once(g_tablesOnce, PrepareTables);
-    ++g_initCount;
+    ++g_ahxInitCount;
     return kAhxBanner;
 }
 
 void AHXSJD_Finish() {
-    if (g_initCount > 0) --g_initCount;
+    if (g_ahxInitCount > 0) --g_ahxInitCount;
 }
 
 int32_t AHXSJD_GetWorkSize() {

@@ -158,6 +158,10 @@ void CriAuCueSheetLoc::Free(void* data) {
 void CriAuCueSheetLoc::Destroy(int32_t* err) {
     Clear(err);
     int32_t ignored = 0;
+    if (loader_ != nullptr) {
+        loader_->Destroy();
+        loader_ = nullptr;
+    }
     if (ownedData_ != nullptr) UnloadOwned(&ignored);
     else Unload(&ignored);
     CriHeap heap = heap_;
@@ -167,24 +171,95 @@ void CriAuCueSheetLoc::Destroy(int32_t* err) {
 
 // ---- loading ----
 
-void CriAuCueSheetLoc::LoadFile(void*, const char* path, int32_t* err) {
+void CriAuCueSheetLoc::LoadFile(void* binder, const char* path, int32_t* err) {
     Clear(err);
     if (loadStatus_ == kStatusLoading) {
         Report("E2007030206A:Already started loading csb file.");
         Fail(err, kCriErrNg);
         return;
     }
-    (void)path;
-    // The loader needs the engine's file system, which this program never starts.
-    if (criAuFileLoaderForCriFs2_Create(heap_, 2) == nullptr) {
+    CriAuFileLoader* loader = criAuFileLoaderForCriFs2_Create(heap_, 2);
+    if (loader == nullptr) {
         Report("E2007030204A:Failed to create CriAuFileLoader");
         Fail(err, kCriErrNg);
         loadStatus_ = kStatusError;
+        return;
     }
+    int32_t ignored = 0;
+    if (ownedData_ != nullptr) UnloadOwned(&ignored);
+    if (csbData_ != nullptr) {
+        Report("E2007030207A:CSB File is already set.");
+        Fail(err, kCriErrNg);
+        loader->Destroy();
+        return;
+    }
+    int64_t size = -1;
+    if (path == nullptr || loader->GetFileSize(binder, path, &size) != 0 || size <= 0 || size > 0x7FFFFFF8) {
+        Fail(err, kCriErrNg);
+        loadStatus_ = kStatusError;
+        loader->Destroy();
+        return;
+    }
+    const uint64_t rounded = (static_cast<uint64_t>(size) + 7) & ~uint64_t{7};
+    uint8_t* buffer = static_cast<uint8_t*>(Allocate(rounded, "CueSheetBinary", 8, kCriHeapFix));
+    if (buffer == nullptr) {
+        criErr_NotifyCode(kCriErrLevelError, "E2007030208A", kCriErrFailedToAllocateMemory);
+        Fail(err, kCriErrFailedToAllocateMemory);
+        loadStatus_ = kStatusError;
+        loader->Destroy();
+        return;
+    }
+    ownedData_ = buffer;
+    loadSize_ = static_cast<uint32_t>(size);
+    loader_ = loader;
+    if (loader->Load(binder, path, buffer, static_cast<int64_t>(rounded)) != 0) {
+        Report("E2007030209A:Failed in CriAuFileLoader::Load()");
+        Fail(err, kCriErrNg);
+        loader_ = nullptr;
+        loader->Destroy();
+        UnloadOwned(&ignored);
+        loadStatus_ = kStatusError;
+        return;
+    }
+    loadStatus_ = kStatusLoading;
 }
 
 int32_t CriAuCueSheetLoc::GetLoadStatus(int32_t* err) {
     Clear(err);
+    if (loadStatus_ == kStatusLoading && loader_ != nullptr) {
+        int32_t ignored = 0;
+        switch (loader_->GetStatus()) {
+            case 0:
+                criErr_NotifyCode(kCriErrLevelError, "E2007030210A", kCriErrNg);
+                Fail(err, kCriErrNg);
+                loadStatus_ = kStatusError;
+                break;
+            case 1: break;
+            case 2:
+                loader_->Destroy();
+                loader_ = nullptr;
+                csbData_ = ownedData_;
+                csbSize_ = loadSize_;
+                if (BuildTables()) {
+                    loadStatus_ = kStatusComplete;
+                } else {
+                    Report("E2007030211A:Failed to create tables.");
+                    Fail(err, kCriErrNg);
+                    UnloadOwned(&ignored);
+                    loadStatus_ = kStatusError;
+                }
+                break;
+            case 3: loadStatus_ = kStatusError; break;
+            default:
+                Report("E2007030212A:CriAuFileLoader::GetStatus() returns unknown status.");
+                loadStatus_ = kStatusError;
+                break;
+        }
+    }
+    if (loadStatus_ == kStatusError && loader_ != nullptr) {
+        loader_->Destroy();
+        loader_ = nullptr;
+    }
     return loadStatus_;
 }
 

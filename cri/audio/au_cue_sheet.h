@@ -30,8 +30,10 @@ public:
 
     void Destroy(int32_t* err);
 
-    // The engine's file system is not started in this program: a file load fails
-    // when its loader cannot be created ("E2007030204A", status 3).
+    // Reads the sheet through the engine's file system (a binder's file, or a
+    // plain path): status 1 while the loader runs, 2 once the tables are built
+    // (GetLoadStatus polls the loader), 3 on failure. Without the file system
+    // the loader cannot be created ("E2007030204A", status 3).
     void LoadFile(void* binder, const char* path, int32_t* err);
     int32_t GetLoadStatus(int32_t* err);
 
@@ -152,6 +154,8 @@ private:
     void* fsManager_ = nullptr;
     void* binder_ = nullptr;
     char path_[256] = {};
+    class CriAuFileLoader* loader_ = nullptr;  // while a file load runs
+    uint32_t loadSize_ = 0;                    // the file's size
     int32_t loadStatus_ = kStatusNone;
     int32_t useCount_ = 0;
     int32_t aisacUseCount_ = 0;

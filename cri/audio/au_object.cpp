@@ -8,18 +8,14 @@
 
 namespace {
 
-constexpr const char* kBanner = "\nCRI Audio/PCx86 Ver.3.44.03 Build:Oct 30 2009 14:47:03\n";
-const char* volatile g_version = nullptr;
+constexpr const char* kAuObjBanner = "\nCRI Audio/PCx86 Ver.3.44.03 Build:Oct 30 2009 14:47:03\n";
+const char* volatile g_auObjVersion = nullptr;
 CriList g_objects;
-std::atomic<uint32_t> g_waitBoundMs{2000};
-
-void SetErr(int32_t* err, int32_t value) {
-    if (err != nullptr) *err = value;
-}
+std::atomic<uint32_t> g_objWaitBoundMs{2000};
 
 }  // namespace
 
-void criAuObj_SetWaitBound(uint32_t milliseconds) { g_waitBoundMs = milliseconds; }
+void criAuObj_SetWaitBound(uint32_t milliseconds) { g_objWaitBoundMs = milliseconds; }
 
 CriAuObjLoc* criAuObj_Create(CriHeap heap, CriSoundRendererBasic* renderer, const char* name, int32_t* err) {
     return criAuObj_CreateWithSheetLimit(heap, renderer, name, 16, err);
@@ -27,16 +23,16 @@ CriAuObjLoc* criAuObj_Create(CriHeap heap, CriSoundRendererBasic* renderer, cons
 
 CriAuObjLoc* criAuObj_CreateWithSheetLimit(CriHeap heap, CriSoundRendererBasic* renderer, const char* name,
                                            uint32_t maxCueSheets, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (renderer == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E2006060601:Specified renderer is NULL.");
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return nullptr;
     }
     void* p = criHeapIf_AllocFix(heap, sizeof(CriAuObjLoc), "AuObj", 4);
     if (p == nullptr) {
         criErr_NotifyCode(kCriErrLevelError, "E2006060600", kCriErrFailedToAllocateMemory);
-        SetErr(err, kCriErrFailedToAllocateMemory);
+        criErr_SetResult(err, kCriErrFailedToAllocateMemory);
         return nullptr;
     }
     auto* obj = new (p) CriAuObjLoc();
@@ -45,13 +41,13 @@ CriAuObjLoc* criAuObj_CreateWithSheetLimit(CriHeap heap, CriSoundRendererBasic* 
     obj->name_ = name;
     obj->maxCueSheets_ = maxCueSheets;
     obj->master_ = renderer->GetObjMaster();
-    criBase_RecordBanner(&g_version, kBanner);
+    criBase_RecordBanner(&g_auObjVersion, kAuObjBanner);
     // The synth trees' AISAC groups are the engine's own.
     criAuAisac_InstallGroups();
     const auto fail = [&](const char* code) -> CriAuObjLoc* {
         if (code != nullptr) criErr_NotifyCode(kCriErrLevelError, code, kCriErrFailedToAllocateMemory);
         obj->Release();
-        SetErr(err, kCriErrFailedToAllocateMemory);
+        criErr_SetResult(err, kCriErrFailedToAllocateMemory);
         return nullptr;
     };
     obj->timerManager_ = criAuTimerManager_Create(heap);
@@ -80,7 +76,7 @@ CriAuCuePlayerLoc* criAuPlayer_Create(CriAuObjLoc* obj, int32_t* err) {
 }
 
 void criAuObj_ExecuteAll(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     for (CriListItem* i = g_objects.first; i != nullptr;) {
         auto* obj = static_cast<CriAuObjLoc*>(i);
         i = i->next;
@@ -89,7 +85,7 @@ void criAuObj_ExecuteAll(int32_t* err) {
     }
 }
 
-void criAu_Finalize(int32_t* err) { SetErr(err, 0); }
+void criAu_Finalize(int32_t* err) { criErr_SetResult(err, 0); }
 
 // Everything the object made, in the reverse order (a partly made object too).
 void CriAuObjLoc::Release() {
@@ -118,13 +114,13 @@ bool CriAuObjLoc::WaitRendering(Done done) {
     for (;;) {
         Update(&e);
         if (done()) return true;
-        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_waitBoundMs.load())) return false;
+        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_objWaitBoundMs.load())) return false;
         if (master_->renderer != nullptr) master_->renderer->RunOutputStep();
     }
 }
 
 void CriAuObjLoc::Destroy(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     criList_Remove(&g_objects, this);
     int32_t e = 0;
     StopAll(1, &e);
@@ -136,10 +132,10 @@ void CriAuObjLoc::Destroy(int32_t* err) {
 }
 
 void CriAuObjLoc::AttachCueSheet(CriAuCueSheetLoc* sheet, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (sheet == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E2006060603:Specified Cue Sheet is NULL.");
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return;
     }
     const uint32_t n = host_.numCueSheets;
@@ -147,14 +143,14 @@ void CriAuObjLoc::AttachCueSheet(CriAuCueSheetLoc* sheet, int32_t* err) {
         criErr_Notify1(kCriErrLevelError,
                        "E06031001:Can't Attach Cue Sheet.  Attachable Cue Sheets (max=%d) are already attached.",
                        maxCueSheets_);
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     for (uint32_t i = 0; i < n; ++i) {
         if (host_.cueSheets[i] == sheet) {
             criErr_NotifyMessage(kCriErrLevelError,
                                  "E07100213:Can't Attach Cue Sheet.  Attachable Cue Sheets are already attached.");
-            SetErr(err, kCriErrNg);
+            criErr_SetResult(err, kCriErrNg);
             return;
         }
     }
@@ -164,7 +160,7 @@ void CriAuObjLoc::AttachCueSheet(CriAuCueSheetLoc* sheet, int32_t* err) {
 }
 
 void CriAuObjLoc::DetachCueSheet(CriAuCueSheetLoc* sheet, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     int32_t e = 0;
     for (CriListItem* i = host_.players.first; i != nullptr; i = i->next) {
         CriAuCuePlayerLoc* p = CriAuCuePlayerLoc::FromItem(i);
@@ -190,7 +186,7 @@ void CriAuObjLoc::DetachCueSheet(CriAuCueSheetLoc* sheet, int32_t* err) {
     }
     if (sheet == nullptr || at == host_.numCueSheets) {
         criErr_NotifyMessage(kCriErrLevelError, "E06031004:Can't Detach Cue Sheet.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     for (uint32_t i = at; i + 1 < host_.numCueSheets; ++i) host_.cueSheets[i] = host_.cueSheets[i + 1];
@@ -199,7 +195,7 @@ void CriAuObjLoc::DetachCueSheet(CriAuCueSheetLoc* sheet, int32_t* err) {
 }
 
 void CriAuObjLoc::DetachAllCueSheets(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     for (uint32_t i = 0; i < host_.numCueSheets; ++i) {
         voiceManager_->DestroySheetVoices(host_.cueSheets[i]);
         host_.cueSheets[i] = nullptr;
@@ -208,17 +204,17 @@ void CriAuObjLoc::DetachAllCueSheets(int32_t* err) {
 }
 
 CriAuCueSheetLoc* CriAuObjLoc::GetCueSheet(uint32_t index, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (index >= host_.numCueSheets) {
         criErr_Notify1(kCriErrLevelError, "E06060602:Can't find Cue Sheet.(Index:%d)", index);
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return nullptr;
     }
     return host_.cueSheets[index];
 }
 
 uint32_t CriAuObjLoc::GetNumCueSheets(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     return host_.numCueSheets;
 }
 
@@ -233,14 +229,14 @@ void CriAuObjLoc::PlayCueById(uint32_t id, int32_t* err) {
 }
 
 void CriAuObjLoc::StopAll(int32_t mode, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     int32_t e = 0;
     for (CriListItem* i = host_.players.first; i != nullptr; i = i->next)
         CriAuCuePlayerLoc::FromItem(i)->StopWithMode(mode == 1 ? 1 : 0, &e);
 }
 
 int32_t CriAuObjLoc::IsBusy(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     // The own player is on the list too.
     for (CriListItem* i = host_.players.first; i != nullptr; i = i->next) {
         const int32_t s = CriAuCuePlayerLoc::FromItem(i)->GetStatus(nullptr);
@@ -250,18 +246,18 @@ int32_t CriAuObjLoc::IsBusy(int32_t* err) {
 }
 
 int32_t CriAuObjLoc::GetNumActiveVoices(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     return voiceManager_->CountActiveVoices();
 }
 
 void CriAuObjLoc::PauseAll(int32_t on, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     int32_t e = 0;
     for (CriListItem* i = host_.players.first; i != nullptr; i = i->next) CriAuCuePlayerLoc::FromItem(i)->Pause(on, &e);
 }
 
 void CriAuObjLoc::Update(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->LockVoices();
     voiceManager_->Step();

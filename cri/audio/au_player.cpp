@@ -10,42 +10,36 @@
 
 namespace {
 
-constexpr uint32_t kAny = 0xFFFFFFFFu;
-
 // Serials count 1, 2, 3 ... and never take the all-ones value, which voice lookups
 // use as a wildcard.
 uint32_t g_playerSerial = 0;
 uint32_t g_cueSerial = 0;
 uint32_t g_startSerial = 0;
-std::atomic<uint32_t> g_waitBoundMs{2000};
+std::atomic<uint32_t> g_playerWaitBoundMs{2000};
 
 uint32_t NextSerial(uint32_t* counter) {
     ++*counter;
-    if (*counter == kAny) *counter = 0;
+    if (*counter == kCriAuAnySerial) *counter = 0;
     return *counter;
-}
-
-void SetErr(int32_t* err, int32_t value) {
-    if (err != nullptr) *err = value;
 }
 
 uintptr_t Arg(const char* text) { return reinterpret_cast<uintptr_t>(text); }
 
 }  // namespace
 
-void criAuPlayer_SetWaitBound(uint32_t milliseconds) { g_waitBoundMs = milliseconds; }
+void criAuPlayer_SetWaitBound(uint32_t milliseconds) { g_playerWaitBoundMs = milliseconds; }
 
 CriAuCuePlayerLoc* criAuPlayer_Create(CriAuPlayerHost* host, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (host == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E2006060801:Specified object is NULL.");
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return nullptr;
     }
     void* p = criHeapIf_AllocFix(host->heap, sizeof(CriAuCuePlayerLoc), "AuPly", 4);
     if (p == nullptr) {
         criErr_NotifyCode(kCriErrLevelError, "E2006060800", kCriErrFailedToAllocateMemory);
-        SetErr(err, kCriErrFailedToAllocateMemory);
+        criErr_SetResult(err, kCriErrFailedToAllocateMemory);
         return nullptr;
     }
     auto* player = new (p) CriAuCuePlayerLoc(host);
@@ -57,7 +51,7 @@ CriAuCuePlayerLoc* criAuPlayer_Create(CriAuPlayerHost* host, int32_t* err) {
         criErr_NotifyMessage(kCriErrLevelError, "E06092607:Failed to create an AISAC group");
         player->~CriAuCuePlayerLoc();
         criHeapIf_Free(host->heap, p);
-        SetErr(err, kCriErrFailedToAllocateMemory);
+        criErr_SetResult(err, kCriErrFailedToAllocateMemory);
         return nullptr;
     }
     criList_Prepend(&host->players, player);
@@ -65,7 +59,7 @@ CriAuCuePlayerLoc* criAuPlayer_Create(CriAuPlayerHost* host, int32_t* err) {
 }
 
 void CriAuCuePlayerLoc::Destroy(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     Finalize();
     criList_Remove(&host_->players, this);
     CriHeap heap = host_->heap;
@@ -74,17 +68,17 @@ void CriAuCuePlayerLoc::Destroy(int32_t* err) {
 }
 
 int32_t CriAuCuePlayerLoc::GetStatus(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     return status_;
 }
 
 // ---- cues ----
 
 void CriAuCuePlayerLoc::SetCue(CriAuCueLoc* cue, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue == nullptr || cue->GetCueSheet() == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, cue == nullptr ? "E08050902A:Cue is NULL." : "E08051203A:Cue is NULL.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     if (cue == cue_) return;
@@ -96,58 +90,58 @@ void CriAuCuePlayerLoc::SetCue(CriAuCueLoc* cue, int32_t* err) {
 }
 
 void CriAuCuePlayerLoc::SetCueByName(const char* name, CriAuCueSheetLoc* sheet, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (sheet == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06072600:Specified Cue Sheet is NULL or invalid");
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return;
     }
     CriAuCueRow row{};
     int32_t e = 0;
     if (name == nullptr || sheet->GetCueByName(name, &row, &e) == 0) {
         criErr_Notify1(kCriErrLevelError, "E06051103:Not exist cue '%s'", Arg(name != nullptr ? name : ""));
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     BindRow(sheet, row, err);
 }
 
 void CriAuCuePlayerLoc::SetCueById(uint32_t id, CriAuCueSheetLoc* sheet, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (sheet == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06072601:Specified Cue Sheet is NULL or invalid");
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return;
     }
     CriAuCueRow row{};
     int32_t e = 0;
     if (sheet->GetCueById(id, &row, &e) == 0) {
         criErr_Notify1(kCriErrLevelError, "E06051105:Not exist cue ID:'%d'", id);
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     BindRow(sheet, row, err);
 }
 
 void CriAuCuePlayerLoc::SetCueByNumber(uint32_t number, CriAuCueSheetLoc* sheet, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (sheet == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06072602:Specified Cue Sheet is NULL or invalid");
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return;
     }
     CriAuCueRow row{};
     int32_t e = 0;
     if (sheet->GetCueByNumber(number, &row, &e) == 0) {
         criErr_Notify1(kCriErrLevelError, "E06060802:Not exist cue Index:'%d'", number);
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     BindRow(sheet, row, err);
 }
 
 void CriAuCuePlayerLoc::SetCueByNameAll(const char* name, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     for (uint32_t i = 0; name != nullptr && i < host_->numCueSheets; ++i) {
         CriAuCueSheetLoc* sheet = host_->cueSheets[i];
         CriAuCueRow row{};
@@ -158,11 +152,11 @@ void CriAuCuePlayerLoc::SetCueByNameAll(const char* name, int32_t* err) {
         }
     }
     criErr_Notify1(kCriErrLevelError, "E06012701:Not exist cue '%s'", Arg(name != nullptr ? name : ""));
-    SetErr(err, kCriErrNg);
+    criErr_SetResult(err, kCriErrNg);
 }
 
 void CriAuCuePlayerLoc::SetCueByIdAll(uint32_t id, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     for (uint32_t i = 0; i < host_->numCueSheets; ++i) {
         CriAuCueSheetLoc* sheet = host_->cueSheets[i];
         CriAuCueRow row{};
@@ -173,16 +167,16 @@ void CriAuCuePlayerLoc::SetCueByIdAll(uint32_t id, int32_t* err) {
         }
     }
     criErr_Notify1(kCriErrLevelError, "E06051102:Not exist cue ID:'%d'", id);
-    SetErr(err, kCriErrNg);
+    criErr_SetResult(err, kCriErrNg);
 }
 
 void CriAuCuePlayerLoc::SetCueByNumberFirstSheet(uint32_t number, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     CriAuCueRow row{};
     int32_t e = 0;
     if (host_->numCueSheets == 0 || host_->cueSheets[0]->GetCueByNumber(number, &row, &e) == 0) {
         criErr_Notify1(kCriErrLevelError, "E06060801:Not exist cue Index:'%d'", number);
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     BindRow(host_->cueSheets[0], row, err);
@@ -198,7 +192,7 @@ void CriAuCuePlayerLoc::BindRow(CriAuCueSheetLoc* sheet, const CriAuCueRow& row,
     CriAuCueLoc* cue = CriAuCueLoc::Create(host_->heap, sheet, row, &e);
     if (cue == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E08050802A:Failed to create a Cue");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     Bind(cue);
@@ -230,7 +224,7 @@ void CriAuCuePlayerLoc::DropCue() {
 }
 
 void CriAuCuePlayerLoc::ReleaseCue(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     for (CriListItem* i = aisacControls_.first; i != nullptr;) {
         auto* c = static_cast<CriAuAisacControl*>(i);
         i = i->next;
@@ -240,7 +234,7 @@ void CriAuCuePlayerLoc::ReleaseCue(int32_t* err) {
 }
 
 void CriAuCuePlayerLoc::ResetParameters(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     criAuParameterBlock_SetDefaults(&params_);
     params_.w[kCriAuPbPlayer].p = static_cast<CriAuPlayerLoc*>(this);
 }
@@ -261,10 +255,10 @@ void CriAuCuePlayerLoc::ClearChanged() {
 }
 
 void CriAuCuePlayerLoc::Start(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06060803:Cue is not set.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     MakeSnapshot(1);
@@ -280,10 +274,10 @@ void CriAuCuePlayerLoc::Start(int32_t* err) {
 }
 
 void CriAuCuePlayerLoc::Update(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelWarning, "W06060804:Cue is not set.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     MakeSnapshot(0);
@@ -292,7 +286,7 @@ void CriAuCuePlayerLoc::Update(int32_t* err) {
 }
 
 void CriAuCuePlayerLoc::StopWithMode(int32_t mode, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     switch (status_) {
         case kStop:
         case kPrep:
@@ -310,28 +304,28 @@ void CriAuCuePlayerLoc::StopWithMode(int32_t mode, int32_t* err) {
 }
 
 void CriAuCuePlayerLoc::Pause(int32_t on, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     host_->master->LockVoices();
-    host_->voiceManager->PauseVoices(playerSerial_, kAny, kAny, on != 0 ? 1u : 0u);
+    host_->voiceManager->PauseVoices(playerSerial_, kCriAuAnySerial, kCriAuAnySerial, on != 0 ? 1u : 0u);
     host_->master->UnlockVoices();
     params_.Bytes()[kCriAuPbPauseByte] = on != 0 ? 1 : 0;
 }
 
 int32_t CriAuCuePlayerLoc::IsPaused(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     return params_.Bytes()[kCriAuPbPauseByte];
 }
 
 // ---- parameters ----
 
 void CriAuCuePlayerLoc::SetPair(uint32_t word, float value, float scale, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     params_.w[word].f = value;
     params_.w[word + 1].f = scale;
 }
 
 void CriAuCuePlayerLoc::SetBandpassFilter(float lowHz, float highHz, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (lowHz == 0.0f && highHz == 0.0f) highHz = 24000.0f;
     // Fixed cut-offs: scales of 0 keep AISAC curves from moving them.
     params_.w[kCriAuPbBandPassLow].f = criAuCutoff_ToNormalized(lowHz);
@@ -342,9 +336,9 @@ void CriAuCuePlayerLoc::SetBandpassFilter(float lowHz, float highHz, int32_t* er
 
 // Indexes past the eight channels are refused (the packet has no room for them).
 void CriAuCuePlayerLoc::SetSendLevelPair(uint32_t index, float value, float scale, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (index >= 8) {
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     params_.w[kCriAuPbOutputLevels + index].f = value;
@@ -352,9 +346,9 @@ void CriAuCuePlayerLoc::SetSendLevelPair(uint32_t index, float value, float scal
 }
 
 void CriAuCuePlayerLoc::SetBusSendPair(uint32_t index, float value, float scale, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (index >= 8) {
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     params_.w[kCriAuPbBusSends + index].f = value;
@@ -362,9 +356,9 @@ void CriAuCuePlayerLoc::SetBusSendPair(uint32_t index, float value, float scale,
 }
 
 void CriAuCuePlayerLoc::SetSendLevels(const float values[8], const float scales[8], int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (values == nullptr || scales == nullptr) {
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     for (uint32_t i = 0; i < 8; ++i) {
@@ -379,15 +373,15 @@ void CriAuCuePlayerLoc::SetSendLevelsFixed(const float values[8], int32_t* err) 
 }
 
 void CriAuCuePlayerLoc::SetPlayerPriority(int32_t priority, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     params_.w[kCriAuPbPlayerPriority].i = priority;
 }
 
 // Cells past the eight channels are refused (the packet has no room for them).
 void CriAuCuePlayerLoc::SetMatrixPair(uint32_t in, uint32_t out, float value, float scale, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (in >= 8 || out >= 8) {
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     params_.w[kCriAuPbMatrix + in * 8 + out].f = value;
@@ -395,9 +389,9 @@ void CriAuCuePlayerLoc::SetMatrixPair(uint32_t in, uint32_t out, float value, fl
 }
 
 void CriAuCuePlayerLoc::SetMatrixRow(uint32_t in, const float values[8], const float scales[8], int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (in >= 8 || values == nullptr || scales == nullptr) {
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     for (uint32_t out = 0; out < 8; ++out) {
@@ -407,9 +401,9 @@ void CriAuCuePlayerLoc::SetMatrixRow(uint32_t in, const float values[8], const f
 }
 
 void CriAuCuePlayerLoc::SetBasicParameters(const float record[6], int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (record == nullptr) {
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     params_.w[kCriAuPbVolumeScale].f = record[0];
@@ -421,17 +415,17 @@ void CriAuCuePlayerLoc::SetBasicParameters(const float record[6], int32_t* err) 
 }
 
 void CriAuCuePlayerLoc::SetForceLoop(uint8_t on, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     params_.Bytes()[kCriAuPbForceLoopByte] = on;
 }
 
 uint8_t CriAuCuePlayerLoc::GetForceLoop(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     return params_.Bytes()[kCriAuPbForceLoopByte];
 }
 
 void CriAuCuePlayerLoc::SetSwapChannels(int32_t on, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     params_.w[kCriAuPbSwapChannels].i = on;
 }
 
@@ -465,7 +459,7 @@ CriAuAisacControl* CriAuCuePlayerLoc::ControlFor(const char* name, const char* m
     CriAuAisacControl* c = CriAuAisacControl::Create(host_->heap);
     if (c == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, failed);
-        SetErr(err, kCriErrFailedToAllocateMemory);
+        criErr_SetResult(err, kCriErrFailedToAllocateMemory);
         return nullptr;
     }
     // The control keeps a name that lives as long as the AISAC that drives it
@@ -489,7 +483,7 @@ void CriAuCuePlayerLoc::Reckon(CriAuAisacControl* c, const char* name) {
 }
 
 void CriAuCuePlayerLoc::SetAisac(const char* controlName, float value, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     CriAuAisacControl* c = ControlFor(controlName, "W06030303A:Not have '%s' AISAC Control\n",
                                       "E08121200A:Failed to create AisacControl.", err);
     if (c == nullptr) return;
@@ -499,7 +493,7 @@ void CriAuCuePlayerLoc::SetAisac(const char* controlName, float value, int32_t* 
 }
 
 void CriAuCuePlayerLoc::SetAisacRandom(const char* controlName, float base, float scale, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     CriAuAisacControl* c = ControlFor(controlName, "E06071902:Not have '%s' AISAC Control\n",
                                       "E08121201A:Failed to create AisacControl.", err);
     if (c == nullptr) return;
@@ -509,10 +503,10 @@ void CriAuCuePlayerLoc::SetAisacRandom(const char* controlName, float base, floa
 }
 
 float CriAuCuePlayerLoc::GetAisacValue(const char* controlName, uint32_t graphType, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelWarning, "W08042200:Cue is not set by a player.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return 0.0f;
     }
     const bool multiplies = graphType == kCriAuGraphVolume;
@@ -524,19 +518,19 @@ float CriAuCuePlayerLoc::GetAisacValue(const char* controlName, uint32_t graphTy
     if (inGroup == 0 && q.found == 0) {
         criErr_Notify1(kCriErrLevelWarning, "W08042201:Not have '%s' AISAC Control\n",
                        Arg(controlName != nullptr ? controlName : ""));
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return 0.0f;
     }
     return multiplies ? group * q.value : group + q.value;
 }
 
 int32_t CriAuCuePlayerLoc::GetNumAisacControls(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     return static_cast<int32_t>(aisacControls_.count);
 }
 
 const char* CriAuCuePlayerLoc::GetAisacControlName(uint32_t index, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     CriListItem* i = aisacControls_.first;
     for (uint32_t n = 0; i != nullptr && n < index; ++n) i = i->next;
     return i != nullptr ? static_cast<CriAuAisacControl*>(i)->GetName() : nullptr;
@@ -559,15 +553,15 @@ void CriAuCuePlayerLoc::AttachPattern(const CriAuAisacPatternData* pattern, uint
 
 void CriAuCuePlayerLoc::AttachAisacFromSheet(const char* aisacName, uint32_t slot, CriAuCueSheetLoc* sheet,
                                              int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (slot > 8) {
         criErr_NotifyMessage(kCriErrLevelError, "E2008032401A:Specified slot_no is too big.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     if (sheet == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E2008032402A:Specified cue_sheet is NULL.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     const auto* pattern =
@@ -575,22 +569,22 @@ void CriAuCuePlayerLoc::AttachAisacFromSheet(const char* aisacName, uint32_t slo
     if (pattern == nullptr) {
         criErr_Notify1(kCriErrLevelError, "E2008032404A:Not exist AISC '%s'",
                        Arg(aisacName != nullptr ? aisacName : ""));
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     if (aisacGroup_->AttachPattern(pattern, slot, sheet) == 0) {
         criErr_Notify1(kCriErrLevelError, "E2008032403A:Failed to attach AISAC '%s'", Arg(aisacName));
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     AttachPattern(pattern, slot, sheet);
 }
 
 void CriAuCuePlayerLoc::AttachAisac(const char* aisacName, uint32_t slot, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (slot > 8) {
         criErr_NotifyMessage(kCriErrLevelError, "E06092500:Specified slot_no is too big.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     CriAuCueSheetLoc* sheet = nullptr;
@@ -601,22 +595,22 @@ void CriAuCuePlayerLoc::AttachAisac(const char* aisacName, uint32_t slot, int32_
     }
     if (pattern == nullptr) {
         criErr_Notify1(kCriErrLevelError, "E06092502:Not exist AISC '%s'", Arg(aisacName != nullptr ? aisacName : ""));
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     if (aisacGroup_->AttachPattern(pattern, slot, sheet) == 0) {
         criErr_Notify1(kCriErrLevelError, "E06092501:Failed to attach AISAC '%s'", Arg(aisacName));
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     AttachPattern(pattern, slot, sheet);
 }
 
 void CriAuCuePlayerLoc::DetachAisac(uint32_t slot, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (slot > 8) {
         criErr_NotifyMessage(kCriErrLevelError, "E06092800:Specified slot_no is too big.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return;
     }
     const CriAuAisac* a = aisacGroup_->Slot(slot);
@@ -634,37 +628,37 @@ void CriAuCuePlayerLoc::DetachAisac(uint32_t slot, int32_t* err) {
 // ---- queries ----
 
 const char* CriAuCuePlayerLoc::GetCueName(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06060806:Cue is not set.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return nullptr;
     }
     return cue_->Row().name;
 }
 
 const char* CriAuCuePlayerLoc::GetCueSynthName(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06060807:Cue is not set.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return nullptr;
     }
     return cue_->Row().synthName;
 }
 
 const char* CriAuCuePlayerLoc::GetCueUserText(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06060809:Cue is not set.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return nullptr;
     }
     return cue_->Row().userText;
 }
 
 void CriAuCuePlayerLoc::ResetSynthSequence(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelWarning, "E08042100:A cue is not set at this player.");
         return;
@@ -675,7 +669,7 @@ void CriAuCuePlayerLoc::ResetSynthSequence(int32_t* err) {
 // ---- positions ----
 
 CriSrVoice* CriAuCuePlayerLoc::NewestSource() {
-    CriAuVoiceLoc* v = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kAny);
+    CriAuVoiceLoc* v = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kCriAuAnySerial);
     return v != nullptr && v->Source() != nullptr && v->Source()->Register() != nullptr ? v->Source() : nullptr;
 }
 
@@ -687,15 +681,15 @@ void CriAuCuePlayerLoc::FallBack(uint32_t* position, uint32_t* rate) {
 }
 
 float CriAuCuePlayerLoc::GetBufferedTime(int32_t* err) {
-    SetErr(err, 0);
-    CriAuVoiceLoc* v = host_->voiceManager->FindNthVoice(playerSerial_, kAny, kAny, 0);
+    criErr_SetResult(err, 0);
+    CriAuVoiceLoc* v = host_->voiceManager->FindNthVoice(playerSerial_, kCriAuAnySerial, kCriAuAnySerial, 0);
     if (v == nullptr || v->Source() == nullptr || v->Source()->Controller() == nullptr) return 0.0f;
     return v->Source()->Controller()->Time();
 }
 
 uint32_t CriAuCuePlayerLoc::GetPlayPosition(int32_t* err) {
     uint32_t position = 0, rate = 1;
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     GetPlayPositionAndRate(&position, &rate);
     return position;
 }
@@ -706,7 +700,7 @@ void CriAuCuePlayerLoc::GetPlayPositionAndRate(uint32_t* position, uint32_t* rat
         host_->master->LockVoices();
         if (CriSrVoice* s = NewestSource()) {
             p = s->Register()->Control()->playPosition;
-            r = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kAny)->Rate();
+            r = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kCriAuAnySerial)->Rate();
         } else {
             FallBack(&p, &r);
         }
@@ -717,13 +711,13 @@ void CriAuCuePlayerLoc::GetPlayPositionAndRate(uint32_t* position, uint32_t* rat
 }
 
 void CriAuCuePlayerLoc::GetLoopPosition(uint32_t* position, uint32_t* rate, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     uint32_t p = 0, r = 1;
     if (Running()) {
         host_->master->LockVoices();
         if (CriSrVoice* s = NewestSource()) {
             p = s->Register()->Control()->loopPosition;
-            r = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kAny)->Rate();
+            r = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kCriAuAnySerial)->Rate();
         }
         host_->master->UnlockVoices();
     }
@@ -738,10 +732,10 @@ void CriAuCuePlayerLoc::GetLength(uint32_t* samples, uint32_t* rate) {
 }
 
 uint32_t CriAuCuePlayerLoc::GetCueId(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (cue_ == nullptr) {
         criErr_NotifyMessage(kCriErrLevelError, "E06060808:Cue is not set.");
-        SetErr(err, kCriErrNg);
+        criErr_SetResult(err, kCriErrNg);
         return 0;
     }
     return cue_->Row().id;
@@ -810,7 +804,7 @@ void CriAuCuePlayerLoc::Finalize() {
         m->UnlockVoices();
         m->UnlockGraph();
         if (status_ == kStop) break;
-        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_waitBoundMs.load())) {
+        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_playerWaitBoundMs.load())) {
             criErr_NotifyMessage(kCriErrLevelError, "E2010122006:Player did not stop in time; voices destroyed.");
             Halt();
             break;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 constexpr float kSpeakerAngles[4] = {-120.0f, -30.0f, 30.0f, 120.0f};
 
 float Wrap180(float a) {
@@ -45,7 +45,7 @@ void Directional(float a, float levels[4]) {
     float x = (from - half) / half * 90.0f;
     if (x < -90.0f) x = -90.0f;
     if (x > 90.0f) x = 90.0f;
-    const float t = (x + 90.0f) / 180.0f * kPi / 2.0f;
+    const float t = (x + 90.0f) / 180.0f * kPiF / 2.0f;
     levels[first] = std::cos(t);
     levels[second] = std::sin(t);
 }

@@ -23,6 +23,10 @@ struct CriAuVoiceOwner {
 // 120 degrees; out = (-30, 30, -120, 120, 0, 0, 0, 0).
 void criAuVoice_PanLevels(float angle, float spread, float out[8]);
 
+// The serial that voice lookups take as a wildcard (player, cue, synth and start
+// serials never take it).
+constexpr uint32_t kCriAuAnySerial = 0xFFFFFFFFu;
+
 class CriAuVoiceLoc final : public CriAuVoice, public CriListItem {
 public:
     enum State : uint32_t {
@@ -57,6 +61,7 @@ public:
     void Pause(uint32_t on);
     void SetState(uint32_t state);
 
+    // kCriAuAnySerial for any of the three matches every voice's.
     bool Matches(uint32_t player, uint32_t cue, uint32_t synth) const;
     uint32_t State() const { return state_; }
     uint32_t StartSerial() const { return startSerial_; }

@@ -11,20 +11,18 @@
 
 namespace {
 
-constexpr uint32_t kAny = 0xFFFFFFFFu;
-
 struct LimitHandler {
     CriAuVoiceLimitCallback callback = nullptr;
     void* user = nullptr;
 } g_limitHandler;
 
-std::atomic<uint32_t> g_waitBoundMs{2000};
+std::atomic<uint32_t> g_voiceWaitBoundMs{2000};
 
 CriAuVoiceLoc* AsVoice(CriListItem* i) { return static_cast<CriAuVoiceLoc*>(i); }
 
 }  // namespace
 
-void criAuVoiceManager_SetWaitBound(uint32_t milliseconds) { g_waitBoundMs.store(milliseconds); }
+void criAuVoiceManager_SetWaitBound(uint32_t milliseconds) { g_voiceWaitBoundMs.store(milliseconds); }
 
 void criAuVoiceManager_SetVoiceLimitCallback(CriAuVoiceLimitCallback callback, void* user) {
     g_limitHandler.callback = callback;
@@ -243,7 +241,7 @@ void CriAuVoiceManagerLoc::DropVirtual(uint32_t player, uint32_t cue, uint32_t s
     for (CriListItem* i = virtual_.first; i != nullptr;) {
         CriAuVoiceLoc* v = AsVoice(i);
         i = i->next;
-        if (v->Matches(player, cue, synth) && (start == kAny || v->StartSerial() == start)) {
+        if (v->Matches(player, cue, synth) && (start == kCriAuAnySerial || v->StartSerial() == start)) {
             criList_Remove(&virtual_, v);
             v->Destroy();
         }
@@ -252,20 +250,20 @@ void CriAuVoiceManagerLoc::DropVirtual(uint32_t player, uint32_t cue, uint32_t s
 
 void CriAuVoiceManagerLoc::StopPlayerVoices(uint32_t player) {
     for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
-        if (AsVoice(i)->Matches(player, kAny, kAny)) AsVoice(i)->Stop();
+        if (AsVoice(i)->Matches(player, kCriAuAnySerial, kCriAuAnySerial)) AsVoice(i)->Stop();
     }
-    DropVirtual(player, kAny, kAny, kAny);
+    DropVirtual(player, kCriAuAnySerial, kCriAuAnySerial, kCriAuAnySerial);
 }
 
 void CriAuVoiceManagerLoc::StopPlayerVoicesImmediately(int32_t mode, uint32_t key) {
-    const uint32_t player = mode == 0 ? key : kAny;
-    const uint32_t start = mode == 1 ? key : kAny;
+    const uint32_t player = mode == 0 ? key : kCriAuAnySerial;
+    const uint32_t start = mode == 1 ? key : kCriAuAnySerial;
     if (mode != 0 && mode != 1) return;
     for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
         CriAuVoiceLoc* v = AsVoice(i);
-        if (v->Matches(player, kAny, kAny) && (start == kAny || v->StartSerial() == start)) v->StopNow();
+        if (v->Matches(player, kCriAuAnySerial, kCriAuAnySerial) && (start == kCriAuAnySerial || v->StartSerial() == start)) v->StopNow();
     }
-    DropVirtual(player, kAny, kAny, start);
+    DropVirtual(player, kCriAuAnySerial, kCriAuAnySerial, start);
 }
 
 void CriAuVoiceManagerLoc::StopSynthVoices(const CriAuParameterBlock* block, uint32_t synthSerial) {
@@ -273,7 +271,7 @@ void CriAuVoiceManagerLoc::StopSynthVoices(const CriAuParameterBlock* block, uin
     for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
         if (AsVoice(i)->Matches(player, cue, synthSerial)) AsVoice(i)->Stop();
     }
-    DropVirtual(player, cue, synthSerial, kAny);
+    DropVirtual(player, cue, synthSerial, kCriAuAnySerial);
 }
 
 void CriAuVoiceManagerLoc::StopSynthVoicesImmediately(const CriAuParameterBlock* block, uint32_t synthSerial) {
@@ -281,7 +279,7 @@ void CriAuVoiceManagerLoc::StopSynthVoicesImmediately(const CriAuParameterBlock*
     for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
         if (AsVoice(i)->Matches(player, cue, synthSerial)) AsVoice(i)->StopNow();
     }
-    DropVirtual(player, cue, synthSerial, kAny);
+    DropVirtual(player, cue, synthSerial, kCriAuAnySerial);
 }
 
 // ---- synchronous destruction ----
@@ -312,7 +310,7 @@ void CriAuVoiceManagerLoc::DestroyWaiting(Pred matches) {
             m->LockVoices();
             const uint32_t s = v->State();
             const bool late =
-                std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_waitBoundMs.load());
+                std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_voiceWaitBoundMs.load());
             if (late && s != CriAuVoiceLoc::kNone && s != CriAuVoiceLoc::kEnded)
                 criErr_NotifyMessage(kCriErrLevelError, "E2010122005:Voice did not end in time; destroyed.");
             const bool gone = late || s == CriAuVoiceLoc::kNone || s == CriAuVoiceLoc::kEnded;
@@ -334,7 +332,7 @@ void CriAuVoiceManagerLoc::DestroyWaiting(Pred matches) {
 }
 
 void CriAuVoiceManagerLoc::DestroyPlayerVoices(uint32_t player) {
-    DestroyWaiting([player](CriAuVoiceLoc* v) { return v->Matches(player, kAny, kAny); });
+    DestroyWaiting([player](CriAuVoiceLoc* v) { return v->Matches(player, kCriAuAnySerial, kCriAuAnySerial); });
 }
 
 void CriAuVoiceManagerLoc::DestroySheetVoices(const void* sheet) {
@@ -362,7 +360,7 @@ void CriAuVoiceManagerLoc::GetLongestVoice(uint32_t player, uint32_t cue, uint32
     uint32_t bestSamples = 0, bestRate = 1;
     for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
         CriAuVoiceLoc* v = AsVoice(i);
-        if (!v->Matches(player, cue, kAny) || v->Synth() == nullptr) continue;
+        if (!v->Matches(player, cue, kCriAuAnySerial) || v->Synth() == nullptr) continue;
         const uint32_t n = v->Synth()->GetSampleCount();
         const uint32_t r = v->Rate() > 0 ? v->Rate() : 1;
         if (static_cast<double>(n) / r > static_cast<double>(bestSamples) / bestRate) {

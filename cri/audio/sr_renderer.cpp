@@ -11,7 +11,7 @@ const char* volatile g_criSrVersion = nullptr;
 
 namespace {
 
-const char kBanner[] = "\nCRI Sound Renderer/PCx86 Ver.1.00.01 Build:Oct 30 2009 14:46:59\n";
+const char kSrBanner[] = "\nCRI Sound Renderer/PCx86 Ver.1.00.01 Build:Oct 30 2009 14:46:59\n";
 
 std::atomic<uint32_t> g_orderViolations{0};
 // Per thread: how deep this thread holds each lock (any renderer).
@@ -33,10 +33,6 @@ void DeleteOn(CriHeap heap, T* object) {
     if (object == nullptr) return;
     object->~T();
     criHeapIf_Free(heap, object);
-}
-
-void SetErr(int32_t* err, int32_t value) {
-    if (err != nullptr) *err = value;
 }
 
 std::atomic<bool> g_signalMuted{false};
@@ -294,11 +290,11 @@ void CriSrVoiceManager::SignalWait(void*) { criThread_Sleep(16); }
 
 CriSoundRendererBasicLoc::CriSoundRendererBasicLoc(CriHeap heap, const CriSoundRendererBasicConfig& config)
     : heap_(heap), config_(config) {
-    criBase_RecordBanner(&g_criSrVersion, kBanner);
+    criBase_RecordBanner(&g_criSrVersion, kSrBanner);
 }
 
 void CriSoundRendererBasicLoc::Destroy(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     Release();
     CriHeap heap = heap_;
     this->~CriSoundRendererBasicLoc();
@@ -335,7 +331,7 @@ void CriSoundRendererBasicLoc::RenderBlocks(int32_t channels, int32_t samples, f
 }
 
 void CriSoundRendererBasicLoc::Execute(int32_t channels, int32_t samples, float* const* buffers, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (master_ == nullptr || slave_ == nullptr || samples <= 0 || channels <= 0 || buffers == nullptr) return;
     master_->LockGraph();
     if (callback_ != nullptr) callback_(0, 0);
@@ -365,7 +361,7 @@ void CriSoundRendererBasicLoc::RunOutputStep() {
 }
 
 void CriSoundRendererBasicLoc::SetEchoDelayTime(float ms, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Echo()->SetDelayTime(ms);
     master_->Effector()->Echo()->Update();
@@ -373,7 +369,7 @@ void CriSoundRendererBasicLoc::SetEchoDelayTime(float ms, int32_t* err) {
 }
 
 void CriSoundRendererBasicLoc::SetEchoFeedback(float gain, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Echo()->SetFeedback(gain);
     master_->Effector()->Echo()->Update();
@@ -381,21 +377,21 @@ void CriSoundRendererBasicLoc::SetEchoFeedback(float gain, int32_t* err) {
 }
 
 void CriSoundRendererBasicLoc::ResetReverbParameters(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Reverb()->ResetParameters();
     master_->UnlockGraph();
 }
 
 void CriSoundRendererBasicLoc::SetReverbPreDelayTime(float ms, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Reverb()->SetPreDelay(ms);
     master_->UnlockGraph();
 }
 
 void CriSoundRendererBasicLoc::SetReverbRoomSize(float size, int32_t* err, float spread) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Reverb()->SetRoomSize(size, spread);
     master_->UnlockGraph();
@@ -403,35 +399,35 @@ void CriSoundRendererBasicLoc::SetReverbRoomSize(float size, int32_t* err, float
 
 void CriSoundRendererBasicLoc::SetReverbFilterBands(float highPass, float lowPass, int32_t* err, float highSpread,
                                                     float lowSpread) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Reverb()->SetFilterBands(highPass, lowPass, highSpread, lowSpread);
     master_->UnlockGraph();
 }
 
 void CriSoundRendererBasicLoc::SetReverbTime(float ms, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Reverb()->SetReverbTime(ms);
     master_->UnlockGraph();
 }
 
 void CriSoundRendererBasicLoc::ApplyReverbParameters(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Effector()->Reverb()->Apply();
     master_->UnlockGraph();
 }
 
 void CriSoundRendererBasicLoc::SetEffectEnable(int32_t on, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     master_->Post()->SetEffectEnable(on != 0);
     master_->UnlockGraph();
 }
 
 int32_t CriSoundRendererBasicLoc::GetEffectEnable(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     const int32_t on = master_->Post()->GetEffectEnable() ? 1 : 0;
     master_->UnlockGraph();
@@ -439,14 +435,14 @@ int32_t CriSoundRendererBasicLoc::GetEffectEnable(int32_t* err) {
 }
 
 void CriSoundRendererBasicLoc::SetDownmixMode(uint32_t mode, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     downmixer_->SetMode(mode);
     master_->UnlockGraph();
 }
 
 uint32_t CriSoundRendererBasicLoc::GetDownmixMode(int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     const uint32_t mode = downmixer_->GetMode();
     master_->UnlockGraph();
@@ -454,7 +450,7 @@ uint32_t CriSoundRendererBasicLoc::GetDownmixMode(int32_t* err) {
 }
 
 int32_t CriSoundRendererBasicLoc::AttachMasterEffect(CriSrUserEffect* effect, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     const int32_t r = masterEffector_->Attach(effect);
     master_->UnlockGraph();
@@ -462,7 +458,7 @@ int32_t CriSoundRendererBasicLoc::AttachMasterEffect(CriSrUserEffect* effect, in
 }
 
 void CriSoundRendererBasicLoc::DetachMasterEffect(CriSrUserEffect* effect, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     master_->LockGraph();
     masterEffector_->Detach(effect);
     master_->UnlockGraph();
@@ -533,9 +529,9 @@ bool CriSoundRendererBasicLoc::InitializeSteps(CriHeap masterHeap, CriHeap slave
 }
 
 int32_t CriSoundRendererBasicLoc::Initialize(CriHeap masterHeap, CriHeap slaveHeap, int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (InitializeSteps(masterHeap, slaveHeap)) return 1;
-    SetErr(err, kCriErrFailedToAllocateMemory);
+    criErr_SetResult(err, kCriErrFailedToAllocateMemory);
     Release();
     return 0;
 }
@@ -571,14 +567,14 @@ void CriSoundRendererBasicLoc::Release() {
 
 CriSoundRendererBasic* criSoundRendererBasic_Create(CriHeap heap, const CriSoundRendererBasicConfig* config,
                                                     int32_t* err) {
-    SetErr(err, 0);
+    criErr_SetResult(err, 0);
     if (config == nullptr) {
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         return nullptr;
     }
     void* p = criHeapIf_AllocFix(heap, sizeof(CriSoundRendererBasicLoc), "CriSrBasic", 4);
     if (p == nullptr) {
-        SetErr(err, kCriErrFailedToAllocateMemory);
+        criErr_SetResult(err, kCriErrFailedToAllocateMemory);
         criErr_NotifyCode(kCriErrLevelError, "E2006082300", kCriErrFailedToAllocateMemory);
         return nullptr;
     }
@@ -594,7 +590,7 @@ CriSoundRendererBasic* criSoundRendererBasic_Create(CriHeap heap, const CriSound
         message = "E2007103005A:Invalid parameter: num_samples_output";
     }
     if (message != nullptr) {
-        SetErr(err, kCriErrInvalidParameter);
+        criErr_SetResult(err, kCriErrInvalidParameter);
         criErr_NotifyMessage(kCriErrLevelError, message);
         r->~CriSoundRendererBasicLoc();
         criHeapIf_Free(heap, p);

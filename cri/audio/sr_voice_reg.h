@@ -67,6 +67,10 @@ struct CriSrVoiceParameters {
     uint32_t words[104];
 };
 static_assert(sizeof(CriSrVoiceParameters) == 416);
+// Parameter word `word` read and written as the float it holds.
+inline float& criSrParamFloat(CriSrVoiceParameters* p, uint32_t word) {
+    return *reinterpret_cast<float*>(&p->words[word]);
+}
 
 struct CriSrVoiceRegShareInfo {
     CriSrVoiceControlInfo* control;

@@ -14,7 +14,6 @@ namespace {
 CriSrStealCallback g_stealCallback = nullptr;
 void* g_stealUser = nullptr;
 
-float& F(CriSrVoiceParameters* p, uint32_t word) { return *reinterpret_cast<float*>(&p->words[word]); }
 
 CriSrVoiceRegMaster* FromItem(CriListItem* i) { return static_cast<CriSrVoiceRegMaster::Item*>(i)->owner; }
 
@@ -475,7 +474,7 @@ void CriSrVoiceRegSlave::Prepare() {
     uint32_t channels = p->words[kCriSrVpRouting] & 0xFF;
     if (channels < 1 || channels > 8) channels = 1;
     CriSrVoiceCoreSjParams params{manager_->Mixer(), staticHeap_, dynamicHeap_,
-                                  &joint_->base,     channels,    F(p, kCriSrVpRate),
+                                  &joint_->base,     channels,    criSrParamFloat(p, kCriSrVpRate),
                                   Index(),           &playing_,   static_cast<int32_t>(p->words[kCriSrVpCodec])};
     core_ = criSrVoiceCoreSj_Create(params);
     if (core_ == nullptr) {
@@ -490,21 +489,21 @@ void CriSrVoiceRegSlave::Prepare() {
 void CriSrVoiceRegSlave::ApplyParameters() {
     CriSrVoiceParameters* p = Parameters();
     CriSrVocCore* core = core_->Core();
-    core->SetVolume(F(p, kCriSrVpVolume));
-    core->SetPitch(F(p, kCriSrVpPitch));
-    core->SetPreDelay(F(p, kCriSrVpPreDelay));
-    core->SetEnvelope(F(p, kCriSrVpEnvelope), F(p, kCriSrVpEnvelope + 1), F(p, kCriSrVpEnvelope + 2),
-                      F(p, kCriSrVpEnvelope + 3), F(p, kCriSrVpEnvelope + 4), F(p, kCriSrVpEnvelope + 5));
-    core->SetBandPass(F(p, kCriSrVpBandPassLow), F(p, kCriSrVpBandPassHigh));
-    core->SetSendLevel(0, F(p, kCriSrVpSend0));
-    core->SetSendLevel(1, F(p, kCriSrVpSend1));
+    core->SetVolume(criSrParamFloat(p, kCriSrVpVolume));
+    core->SetPitch(criSrParamFloat(p, kCriSrVpPitch));
+    core->SetPreDelay(criSrParamFloat(p, kCriSrVpPreDelay));
+    core->SetEnvelope(criSrParamFloat(p, kCriSrVpEnvelope), criSrParamFloat(p, kCriSrVpEnvelope + 1), criSrParamFloat(p, kCriSrVpEnvelope + 2),
+                      criSrParamFloat(p, kCriSrVpEnvelope + 3), criSrParamFloat(p, kCriSrVpEnvelope + 4), criSrParamFloat(p, kCriSrVpEnvelope + 5));
+    core->SetBandPass(criSrParamFloat(p, kCriSrVpBandPassLow), criSrParamFloat(p, kCriSrVpBandPassHigh));
+    core->SetSendLevel(0, criSrParamFloat(p, kCriSrVpSend0));
+    core->SetSendLevel(1, criSrParamFloat(p, kCriSrVpSend1));
     int32_t map[8];
     const uint32_t channels = p->words[kCriSrVpRouting] & 0xFF;
     DefaultMap(channels, (p->words[kCriSrVpRoutingArgument] & 0xFF) != 0, map);
     for (uint32_t s = 0; s < 8; ++s) {
         for (uint32_t d = 0; d < 8; ++d) {
-            float gain = F(p, kCriSrVpMatrix + s * 8 + d);
-            if (map[d] == static_cast<int32_t>(s)) gain += F(p, kCriSrVpOutputLevels + d);
+            float gain = criSrParamFloat(p, kCriSrVpMatrix + s * 8 + d);
+            if (map[d] == static_cast<int32_t>(s)) gain += criSrParamFloat(p, kCriSrVpOutputLevels + d);
             core->SetMatrixLevel(s, d, gain);
         }
     }

@@ -7,10 +7,10 @@
 #include "cri/audio/adx_core.h"
 #include "cri/base/cri_error.h"
 #include "cri/base/cri_utf.h"
+#include "cri/fs/cri_fs_loader.h"
 
 namespace {
 
-float& F(CriSrVoiceParameters* p, uint32_t word) { return *reinterpret_cast<float*>(&p->words[word]); }
 
 constexpr auto kReleaseBound = std::chrono::seconds(2);
 
@@ -259,11 +259,11 @@ bool CriSrVoice::Prepare(const CriSrVoiceConfig& config) {
     // Parameters of a fresh voice: full volume, no pitch shift, open filter,
     // sustain at 1; the caller sets levels and sends.
     std::memset(p, 0, sizeof *p);
-    F(p, kCriSrVpVolume) = 1.0f;
-    F(p, kCriSrVpEnvelope + 5) = 1.0f;
-    F(p, kCriSrVpBandPassHigh) = 1.0f;
+    criSrParamFloat(p, kCriSrVpVolume) = 1.0f;
+    criSrParamFloat(p, kCriSrVpEnvelope + 5) = 1.0f;
+    criSrParamFloat(p, kCriSrVpBandPassHigh) = 1.0f;
     p->words[kCriSrVpRouting] = channels_ & 0xFF;
-    F(p, kCriSrVpRate) = rate_;
+    criSrParamFloat(p, kCriSrVpRate) = rate_;
     p->words[kCriSrVpCodec] = codec_;
     p->words[kCriSrVpSyncId] = config.syncId;
     p->words[kCriSrVpPriority] = config.priority;
@@ -374,32 +374,32 @@ void CriSrVoice::DetachRegister() {
 }
 
 void CriSrVoice::SetVolume(float v) {
-    if (reg_ != nullptr) F(reg_->Parameters(), kCriSrVpVolume) = v;
+    if (reg_ != nullptr) criSrParamFloat(reg_->Parameters(), kCriSrVpVolume) = v;
 }
 void CriSrVoice::SetPitch(float cents) {
-    if (reg_ != nullptr) F(reg_->Parameters(), kCriSrVpPitch) = cents;
+    if (reg_ != nullptr) criSrParamFloat(reg_->Parameters(), kCriSrVpPitch) = cents;
 }
 void CriSrVoice::SetPreDelayTime(float ms) {
-    if (reg_ != nullptr) F(reg_->Parameters(), kCriSrVpPreDelay) = ms;
+    if (reg_ != nullptr) criSrParamFloat(reg_->Parameters(), kCriSrVpPreDelay) = ms;
 }
 void CriSrVoice::SetEnvelope(const float values[6]) {
     if (reg_ == nullptr) return;
-    for (uint32_t i = 0; i < 6; ++i) F(reg_->Parameters(), kCriSrVpEnvelope + i) = values[i];
+    for (uint32_t i = 0; i < 6; ++i) criSrParamFloat(reg_->Parameters(), kCriSrVpEnvelope + i) = values[i];
 }
 void CriSrVoice::SetFilterBand(float low, float high) {
     if (reg_ == nullptr) return;
-    F(reg_->Parameters(), kCriSrVpBandPassLow) = low;
-    F(reg_->Parameters(), kCriSrVpBandPassHigh) = high;
+    criSrParamFloat(reg_->Parameters(), kCriSrVpBandPassLow) = low;
+    criSrParamFloat(reg_->Parameters(), kCriSrVpBandPassHigh) = high;
 }
 void CriSrVoice::SetChannelLevel(uint32_t index, float level) {
-    if (reg_ != nullptr && index < 8) F(reg_->Parameters(), kCriSrVpOutputLevels + index) = level;
+    if (reg_ != nullptr && index < 8) criSrParamFloat(reg_->Parameters(), kCriSrVpOutputLevels + index) = level;
 }
 void CriSrVoice::SetMatrixLevel(uint32_t source, uint32_t output, float level) {
     if (reg_ != nullptr && source < 8 && output < 8)
-        F(reg_->Parameters(), kCriSrVpMatrix + source * 8 + output) = level;
+        criSrParamFloat(reg_->Parameters(), kCriSrVpMatrix + source * 8 + output) = level;
 }
 void CriSrVoice::SetSendLevel(uint32_t index, float level) {
-    if (reg_ != nullptr && index < 2) F(reg_->Parameters(), kCriSrVpSend0 + index) = level;
+    if (reg_ != nullptr && index < 2) criSrParamFloat(reg_->Parameters(), kCriSrVpSend0 + index) = level;
 }
 void CriSrVoice::SetSwap(uint32_t on) {
     if (reg_ == nullptr) return;
@@ -564,9 +564,42 @@ void criAuTimer_Destroy(CriHeap heap, CriAuTimer* timer) {
     if (timer != nullptr) criHeapIf_Free(heap, timer);
 }
 
-CriAuFileLoaderForCriFs2* criAuFileLoaderForCriFs2_Create(CriHeap, int32_t) {
-    criErr_NotifyMessage(kCriErrLevelError, "E081009u03:Failed to create CriFsLoader.");
-    return nullptr;
+CriAuFileLoaderForCriFs2* criAuFileLoaderForCriFs2_Create(CriHeap heap, int32_t allocationClass) {
+    void* p = criHeapIf_Alloc(heap, sizeof(CriAuFileLoaderForCriFs2), "CriAuFileLoaderForCriFs2", 8, allocationClass);
+    if (p == nullptr) {
+        criErr_NotifyCode(kCriErrLevelError, "E081009u02", kCriErrFailedToAllocateMemory);
+        return nullptr;
+    }
+    CriFsLoaderHn loader = nullptr;
+    if (criFsLoader_Create(&loader) != 0 || loader == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelError, "E081009u03:Failed to create CriFsLoader.");
+        criHeapIf_Free(heap, p);
+        return nullptr;
+    }
+    return new (p) CriAuFileLoaderForCriFs2(heap, loader);
+}
+
+void CriAuFileLoaderForCriFs2::Destroy() {
+    criFsLoader_Destroy(loader_);
+    CriHeap heap = heap_;
+    this->~CriAuFileLoaderForCriFs2();
+    criHeapIf_Free(heap, this);
+}
+
+int32_t CriAuFileLoaderForCriFs2::GetFileSize(void* binder, const char* path, int64_t* size) {
+    return criFsBinder_GetFileSize(static_cast<CriFsBinderHn>(binder), path, size);
+}
+
+int32_t CriAuFileLoaderForCriFs2::Load(void* binder, const char* path, void* buffer, int64_t size) {
+    return criFsLoader_Load(loader_, static_cast<CriFsBinderHn>(binder), path, 0, size, buffer, size);
+}
+
+int32_t CriAuFileLoaderForCriFs2::Stop() { return criFsLoader_Stop(loader_); }
+
+int32_t CriAuFileLoaderForCriFs2::GetStatus() {
+    int32_t status = kCriFsLoaderStatusError;
+    criFsLoader_GetStatus(loader_, &status);
+    return criAuFileLoader_MapStatus(status);
 }
 
 int32_t criAuFileLoader_MapStatus(int32_t status) {

@@ -209,9 +209,40 @@ public:
 CriAuTimer* criAuTimer_Create(CriHeap heap);
 void criAuTimer_Destroy(CriHeap heap, CriAuTimer* timer);
 
-// The cue sheet's file loader: the engine's file system is not started here, so
-// creation reports "E081009u03:Failed to create CriFsLoader." and returns none.
-class CriAuFileLoaderForCriFs2;
+// The cue sheet's file loader: reads a whole file through the engine's file
+// system (a loader of its own, a binder's lookup for the size). The file system
+// runs only when the program binds an archive: otherwise creation reports
+// "E081009u03:Failed to create CriFsLoader." and returns none.
+class CriAuFileLoader {
+public:
+    virtual void Destroy() = 0;
+    // The file's size after decompression: 0, or -1 when it cannot be found.
+    virtual int32_t GetFileSize(void* binder, const char* path, int64_t* size) = 0;
+    // Starts reading the whole file (from offset 0) into the buffer.
+    virtual int32_t Load(void* binder, const char* path, void* buffer, int64_t size) = 0;
+    virtual int32_t Stop() = 0;
+    // 0 stopped, 1 loading, 2 complete, 3 error.
+    virtual int32_t GetStatus() = 0;
+
+protected:
+    virtual ~CriAuFileLoader() = default;
+};
+
+struct CriFsLoaderObj;
+class CriAuFileLoaderForCriFs2 final : public CriAuFileLoader {
+public:
+    CriAuFileLoaderForCriFs2(CriHeap heap, CriFsLoaderObj* loader) : heap_(heap), loader_(loader) {}
+    void Destroy() override;
+    int32_t GetFileSize(void* binder, const char* path, int64_t* size) override;
+    int32_t Load(void* binder, const char* path, void* buffer, int64_t size) override;
+    int32_t Stop() override;
+    int32_t GetStatus() override;
+
+private:
+    ~CriAuFileLoaderForCriFs2() override = default;
+    CriHeap heap_;
+    CriFsLoaderObj* loader_;
+};
 CriAuFileLoaderForCriFs2* criAuFileLoaderForCriFs2_Create(CriHeap heap, int32_t allocationClass);
 // The file system loader's status mapped: 0 to 3 as they are; any other value
 // is reported "E09071300" and read as 3 (error).

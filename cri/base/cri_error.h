@@ -34,6 +34,10 @@ void criErr_NotifyMessage(int32_t level, const char* message);
 void criErr_Notify1(int32_t level, const char* message, uintptr_t parameter1);
 void criErr_Notify2(int32_t level, const char* message, uintptr_t parameter1, uintptr_t parameter2);
 void criErr_NotifyWithObject(const void* object, const char* message, uintptr_t parameter);
+// Stores a call's result code where the caller asked for it (err may be null).
+inline void criErr_SetResult(int32_t* err, int32_t value) {
+    if (err != nullptr) *err = value;
+}
 // Reports "identifier:text" with the text of a generic result code.
 void criErr_NotifyCode(int32_t level, const char* identifier, int32_t code);
 // The text of a generic result code ("Unknown Error." for any other value).

@@ -13,13 +13,13 @@ const char* volatile g_heapBanner = nullptr;
 // The header and the back-offset word before every piece; the control record.
 // 26 and 24 bytes in the 32-bit flavour; sized from the records, which hold
 // native pointers.
-constexpr uint32_t kHeaderSize = sizeof(CriHeapBlock) + 4;
+constexpr uint32_t kHeapHeaderSize = sizeof(CriHeapBlock) + 4;
 constexpr uint32_t kControlSize = sizeof(CriHeapControl);
 // The owner word after an owned allocation's payload: the heap it came from.
 constexpr int32_t kOwnerSize = sizeof(CriHeap);
-KORVALE_ASSERT_LAYOUT32(kHeaderSize == 26 && kControlSize == 24 && kOwnerSize == 4, "the heap's records");
+KORVALE_ASSERT_LAYOUT32(kHeapHeaderSize == 26 && kControlSize == 24 && kOwnerSize == 4, "the heap's records");
 
-int g_initCount = 0;
+int g_heapInitCount = 0;
 alignas(8) uint8_t g_lockWork[kCriCsWorkSize];
 CriCs* g_lock = nullptr;
 
@@ -34,15 +34,15 @@ uint32_t EffectiveAlignment(int32_t alignment) {
 }
 
 uint32_t PadAt(uintptr_t header, uint32_t alignment) {
-    return static_cast<uint32_t>((alignment - (header + kHeaderSize) % alignment) % alignment);
+    return static_cast<uint32_t>((alignment - (header + kHeapHeaderSize) % alignment) % alignment);
 }
 
-uint8_t* DataOf(CriHeapBlock* b) { return Bytes(b) + kHeaderSize + b->pad; }
-uint64_t Footprint(const CriHeapBlock* b) { return uint64_t{kHeaderSize} + b->pad + b->size + b->slack; }
+uint8_t* DataOf(CriHeapBlock* b) { return Bytes(b) + kHeapHeaderSize + b->pad; }
+uint64_t Footprint(const CriHeapBlock* b) { return uint64_t{kHeapHeaderSize} + b->pad + b->size + b->slack; }
 uintptr_t EndOf(const CriHeapBlock* b) { return Addr(b) + static_cast<uintptr_t>(Footprint(b)); }
 
 void WriteBackOffset(CriHeapBlock* b) {
-    uint32_t word = kHeaderSize + b->pad;
+    uint32_t word = kHeapHeaderSize + b->pad;
     std::memcpy(DataOf(b) - 4, &word, 4);
 }
 
@@ -51,7 +51,7 @@ CriHeapBlock* MakeNone(void* at, uintptr_t end) {
     CriHeapBlock* b = static_cast<CriHeapBlock*>(at);
     std::memset(static_cast<void*>(b), 0, sizeof *b);
     b->pad = static_cast<uint16_t>(PadAt(Addr(b), 8));
-    b->size = static_cast<uint32_t>(end - (Addr(b) + kHeaderSize + b->pad));
+    b->size = static_cast<uint32_t>(end - (Addr(b) + kHeapHeaderSize + b->pad));
     b->kind = kCriHeapNone;
     return b;
 }
@@ -91,10 +91,10 @@ void* AllocFixPlain(CriHeap heap, int32_t size, const char* name, int32_t alignm
     }
     // Split: the allocation takes the candidate's low end, the rest stays NONE.
     const uintptr_t end = EndOf(c);
-    const uint64_t dataEnd = uint64_t{Addr(c)} + kHeaderSize + pad + request;
+    const uint64_t dataEnd = uint64_t{Addr(c)} + kHeapHeaderSize + pad + request;
     const uint64_t next = (dataEnd + 7) & ~uint64_t{7};
     const uint64_t nextPad = PadAt(static_cast<uintptr_t>(next), 8);
-    if (next + kHeaderSize + nextPad > end) return nullptr;
+    if (next + kHeapHeaderSize + nextPad > end) return nullptr;
     CriHeapBlock* oldNext = c->next;
     CriHeapBlock* rest = MakeNone(reinterpret_cast<void*>(static_cast<uintptr_t>(next)), end);
     c->pad = static_cast<uint16_t>(pad);
@@ -128,18 +128,18 @@ void* AllocTempPlain(CriHeap heap, int32_t size, const char* name, int32_t align
     const uintptr_t candidateData = Addr(DataOf(c));
     if (end - candidateData < request) return nullptr;
     const uintptr_t data = (end - static_cast<uintptr_t>(request)) / a * a;
-    if (data < Addr(c) + kHeaderSize) return nullptr;
-    const uintptr_t header = (data - kHeaderSize) & ~uintptr_t{7};
+    if (data < Addr(c) + kHeapHeaderSize) return nullptr;
+    const uintptr_t header = (data - kHeapHeaderSize) & ~uintptr_t{7};
     if (header < candidateData) {
         if (c->kind == kCriHeapNone) return nullptr;
-        c->pad = static_cast<uint16_t>(data - (Addr(c) + kHeaderSize));
+        c->pad = static_cast<uint16_t>(data - (Addr(c) + kHeapHeaderSize));
         c->size = static_cast<uint32_t>(request);
         c->slack = static_cast<uint16_t>(end - (data + request));
         return Finish(heap, c, kCriHeapTemp, name);
     }
     CriHeapBlock* b = reinterpret_cast<CriHeapBlock*>(header);
     std::memset(static_cast<void*>(b), 0, sizeof *b);
-    b->pad = static_cast<uint16_t>(data - (header + kHeaderSize));
+    b->pad = static_cast<uint16_t>(data - (header + kHeapHeaderSize));
     b->size = static_cast<uint32_t>(request);
     b->slack = static_cast<uint16_t>(end - (data + request));
     b->previous = c;
@@ -149,7 +149,7 @@ void* AllocTempPlain(CriHeap heap, int32_t size, const char* name, int32_t align
     c->next = b;
     c->pad = static_cast<uint16_t>(PadAt(Addr(c), 8));
     c->slack = 0;
-    c->size = static_cast<uint32_t>(header - (Addr(c) + kHeaderSize + c->pad));
+    c->size = static_cast<uint32_t>(header - (Addr(c) + kHeapHeaderSize + c->pad));
     return Finish(heap, b, kCriHeapTemp, name);
 }
 
@@ -172,14 +172,14 @@ CriHeapBlock* FindBlock(CriHeap heap, void* data) {
         return nullptr;
     }
     const uintptr_t p = Addr(data);
-    bool ok = p >= Addr(heap->first) + kHeaderSize && p <= ArenaEnd(heap);
+    bool ok = p >= Addr(heap->first) + kHeapHeaderSize && p <= ArenaEnd(heap);
     CriHeapBlock* b = nullptr;
     if (ok) {
         uint32_t back = 0;
         std::memcpy(&back, Bytes(data) - 4, 4);
         b = reinterpret_cast<CriHeapBlock*>(p - back);
         // The back-offset must lead to a header of this heap that is in use.
-        ok = back >= kHeaderSize && p - back >= Addr(heap->first) && b->state == 1 && DataOf(b) == data;
+        ok = back >= kHeapHeaderSize && p - back >= Addr(heap->first) && b->state == 1 && DataOf(b) == data;
     }
     if (!ok) {
         criErr_NotifyMessage(kCriErrLevelError, "E08021402H:Bad pointer was appointed.");
@@ -278,7 +278,7 @@ CriHeap CreateWith(void* work, int32_t size, const CriHeapInterface* table) {
     const uintptr_t arena = Addr(work);
     const uintptr_t first = (arena + kControlSize + 7) & ~uintptr_t{7};
     // The first block's header must fit, or there is no arena to manage.
-    if (first + kHeaderSize + PadAt(first, 8) > arena + static_cast<uint32_t>(size)) return nullptr;
+    if (first + kHeapHeaderSize + PadAt(first, 8) > arena + static_cast<uint32_t>(size)) return nullptr;
     CriHeap heap = static_cast<CriHeap>(work);
     std::memset(work, 0, kControlSize);
     heap->interface = table;
@@ -300,7 +300,7 @@ const char* KindName(uint8_t kind) {
 }  // namespace
 
 void criHeap_Initialize() {
-    if (g_initCount++ > 0) return;
+    if (g_heapInitCount++ > 0) return;
     criBase_RecordBanner(&g_heapBanner, kHeapBanner);
     criBase_RecordBanner(&g_criBaseBanner, kCriBaseBanner);
     g_lock = criCs_Create(g_lockWork, sizeof g_lockWork);
@@ -308,8 +308,8 @@ void criHeap_Initialize() {
 }
 
 void criHeap_Finalize() {
-    if (g_initCount <= 0) return;
-    if (--g_initCount > 0) return;
+    if (g_heapInitCount <= 0) return;
+    if (--g_heapInitCount > 0) return;
     if (g_lock != nullptr) criCs_Destroy(g_lock);
     g_lock = nullptr;
 }
@@ -343,7 +343,7 @@ void criHeap_DumpBlocks(CriHeap heap) {
     int number = 1;
     for (CriHeapBlock* b = heap->first; b != nullptr; b = b->next, ++number) {
         criDbg_Printf("%05d: MBLK:%08" PRIxPTR "H(%08xH) PTR:%08" PRIxPTR "H(%08xH) %s %s \"%s\"\r\n", number, Addr(b),
-                      static_cast<unsigned>(kHeaderSize + b->pad), Addr(DataOf(b)), static_cast<unsigned>(b->size),
+                      static_cast<unsigned>(kHeapHeaderSize + b->pad), Addr(DataOf(b)), static_cast<unsigned>(b->size),
                       KindName(b->kind), b->state != 0 ? "ALOC" : "FREE", b->name != nullptr ? b->name : "(no name)");
         total += Footprint(b);
     }
@@ -354,7 +354,7 @@ void criHeap_DumpBlocks(CriHeap heap) {
 // The header, the most padding before the data and the slack after it (34 bytes
 // and the alignment in the 32-bit flavour).
 int32_t criHeap_CalcExtraSize(int32_t alignment) {
-    return (alignment > 8 ? alignment : 8) + static_cast<int32_t>(kHeaderSize) + 8;
+    return (alignment > 8 ? alignment : 8) + static_cast<int32_t>(kHeapHeaderSize) + 8;
 }
 
 void* criHeapIf_AllocFix(CriHeap heap, int32_t size, const char* name, int32_t alignment) {

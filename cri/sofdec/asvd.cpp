@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char kBanner[] = "\nCRI ASVD/PCx86 Ver.0.14 Build:Apr 12 2010 13:11:45\n";
+constexpr char kAsvdBanner[] = "\nCRI ASVD/PCx86 Ver.0.14 Build:Apr 12 2010 13:11:45\n";
 constexpr char kPrefix[] = "ASVD: ";
 constexpr int32_t kPrefixLength = 6;
 constexpr int32_t kHeader = static_cast<int32_t>(sizeof(AsvdHandle));
@@ -17,9 +17,9 @@ AsvdWork* g_work = nullptr;
 int32_t g_nest = 0;
 AsvdErrFn g_err_fn = nullptr;
 void* g_err_user = nullptr;
-const char* g_version = nullptr;
+const char* g_asvdVersion = nullptr;
 
-void Report(const char* format, ...) {
+void AsvdReport(const char* format, ...) {
     char local[sizeof(AsvdWork::message)];
     char* buffer = g_work != nullptr ? g_work->message : local;
     std::memcpy(buffer, kPrefix, kPrefixLength);
@@ -45,18 +45,18 @@ const AsvdFn* Resolve(const AsvdCreateParam* param, const char** name_out) {
     if (name == nullptr) {
         const AsvdModule* d = g_work != nullptr ? g_work->default_module : nullptr;
         if (d == nullptr || d->name == nullptr) {
-            Report("Default module name unset.");
+            AsvdReport("Default module name unset.");
             return nullptr;
         }
         if (d->name[0] == '\0') {
-            Report("Zero length module name set.");
+            AsvdReport("Zero length module name set.");
             return nullptr;
         }
         name = d->name;
     }
     const AsvdModule* m = Find(name);
     if (m == nullptr || m->setup == nullptr) {
-        Report("No setup for the module.");
+        AsvdReport("No setup for the module.");
         return nullptr;
     }
     *name_out = m->name;
@@ -70,7 +70,7 @@ F Slot(const AsvdFn* table, int32_t slot) {
 
 bool Broken(const AsvdHandle* h) {
     if (h != nullptr && h->table != nullptr) return false;
-    Report("Function table is broken.");
+    AsvdReport("Function table is broken.");
     return true;
 }
 
@@ -84,15 +84,15 @@ int32_t ASVD_Init(int32_t flags, void* work, int32_t size) {
     }
     if (work == nullptr || size <= 0) {
         --g_nest;
-        Report("work buffer given by 0.");
+        AsvdReport("work buffer given by 0.");
         return -1;
     }
     if (size != static_cast<int32_t>(sizeof(AsvdWork))) {
         --g_nest;
-        Report("wrong work size.");
+        AsvdReport("wrong work size.");
         return -1;
     }
-    g_version = kBanner;
+    g_asvdVersion = kAsvdBanner;
     g_work = static_cast<AsvdWork*>(work);
     g_work->count = 1;
     g_work->modules = &kEmpty;
@@ -130,7 +130,7 @@ AsvdHandle* asvd_GetHandleList() { return g_work != nullptr ? g_work->handles : 
 void ASVD_SetDefaultModule(const char* name) {
     const AsvdModule* m = Find(name);
     if (m == nullptr) {
-        Report("Module \"%s\" is not registered.", name != nullptr ? name : "");
+        AsvdReport("Module \"%s\" is not registered.", name != nullptr ? name : "");
         return;
     }
     g_work->default_module = m;
@@ -179,7 +179,7 @@ void ASVD_Destroy(AsvdHandle* h) {
     if (h == nullptr) return;
     if (h->table != nullptr) Slot<void (*)(void*)>(h->table, kAsvdDestroy)(h->decoder);
     if (g_work == nullptr || g_work->handles == nullptr) {
-        Report("No handle created.");
+        AsvdReport("No handle created.");
     } else {
         for (AsvdHandle** link = &g_work->handles; *link != nullptr; link = &(*link)->next) {
             if (*link == h) {

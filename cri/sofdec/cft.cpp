@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace {
@@ -15,7 +16,7 @@ uint8_t g_btable[256][256];
 CftLaneTable g_lanes;
 bool g_ready = false;
 
-int32_t g_probe[3] = {-1, -1, -1};
+int32_t g_probe[4] = {-1, -1, -1, -1};  // SSE2, SSE, MMX, AVX2
 
 uint32_t ClampRound(double v) {
     if (v < 0) return 0;
@@ -301,19 +302,36 @@ __m128i Term(__m128i high) {
     else return _mm_add_epi16(q, i);
 }
 
+#define CFT_AVX2 __attribute__((target("avx2")))
+
+// The same for sixteen samples with AVX2.
+template <const LaneTerm& T>
+CFT_AVX2 __m256i Term256(__m256i high) {
+    constexpr int16_t whole = static_cast<int16_t>(256 * (T.I() < 0 ? -T.I() : T.I()));
+    const __m256i q =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(high, _mm256_set1_epi16(static_cast<int16_t>(T.magic))),
+                                           _mm256_set1_epi16(static_cast<int16_t>(T.add))),
+                          T.shift);
+    const __m256i i = _mm256_mulhi_epu16(high, _mm256_set1_epi16(whole));
+    if constexpr (T.I() < 0) return _mm256_sub_epi16(q, i);
+    else return _mm256_add_epi16(q, i);
+}
+
 // The lane arithmetic of the static lane table with SSE2 (see LaneTerm), sixteen
 // pixels per step: from eight samples of each chroma row it widens the chroma and
 // forms the B, G and R chroma sums with the extra and all constants (TY's
 // included); per pixel it adds the Y term, shifts, packs with saturation and
-// interleaves B, G, R and the constant alpha. The last pixels of a row narrower
-// than a step go one at a time through sums kept in the arrays.
+// interleaves B, G, R and the constant alpha. Where the processor runs AVX2 the
+// same arithmetic goes thirty-two pixels per step first. The last pixels of a row
+// narrower than a step go one at a time through sums kept in the arrays.
 struct StaticLaneConverter {
     const CftLaneTable* t;
     int16_t add_b, add_g, add_r;  // constants of each lane
     uint8_t alpha;
+    bool avx2;
     std::vector<int16_t> sum_b, sum_g, sum_r;
 
-    StaticLaneConverter(int32_t extra, int w) : t(&g_lanes) {
+    StaticLaneConverter(int32_t extra, int w) : t(&g_lanes), avx2(cft_IsAvx2() == 1) {
         const int32_t y = kTermY.Constant() + 32 + extra;  // TY's constant, its rounding half, the extra
         add_b = static_cast<int16_t>(y + kTermCbB.Constant());
         add_g = static_cast<int16_t>(y + kTermCbG.Constant() + kTermCrG.Constant());
@@ -381,6 +399,82 @@ struct StaticLaneConverter {
         _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg1, ra1));
     }
 
+    // Thirty-two pixels per step with AVX2. Its unpacks and packs work inside each
+    // 128-bit half: a step's Y terms and chroma sums hold pixels 0-7 and 16-23 in
+    // one register and 8-15 and 24-31 in the other, which the packs put back in
+    // order; the last interleave leaves quarters of eight pixels that the stores
+    // take in order across the halves.
+    struct Sums256 {
+        __m256i b0, b1, g0, g1, r0, r1;
+    };
+    struct Consts256 {
+        __m256i kb, kg, kr, alpha;
+    };
+    CFT_AVX2 Consts256 MakeConsts256() const {
+        return {_mm256_set1_epi16(add_b), _mm256_set1_epi16(add_g), _mm256_set1_epi16(add_r),
+                _mm256_set1_epi8(static_cast<char>(alpha))};
+    }
+    // Sixteen samples of a chroma row widened to thirty-two pixels (0-15 in the low
+    // half); reads seventeen samples when interpolating.
+    template <bool Interpolate>
+    CFT_AVX2 static __m256i Wide256(const uint8_t* c) {
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        __m128i odd = c0;
+        if constexpr (Interpolate) odd = _mm_avg_epu8(c0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 1)));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(c0, odd)), _mm_unpackhi_epi8(c0, odd),
+                                       1);
+    }
+    template <bool Interpolate>
+    CFT_AVX2 static Sums256 Block256(const Consts256& k, const uint8_t* cb, const uint8_t* cr) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i u = Wide256<Interpolate>(cb), v = Wide256<Interpolate>(cr);
+        const __m256i u0 = _mm256_unpacklo_epi8(zero, u), u1 = _mm256_unpackhi_epi8(zero, u);
+        const __m256i v0 = _mm256_unpacklo_epi8(zero, v), v1 = _mm256_unpackhi_epi8(zero, v);
+        Sums256 s;
+        s.b0 = _mm256_add_epi16(Term256<kTermCbB>(u0), k.kb);
+        s.b1 = _mm256_add_epi16(Term256<kTermCbB>(u1), k.kb);
+        s.g0 = _mm256_add_epi16(_mm256_add_epi16(Term256<kTermCbG>(u0), Term256<kTermCrG>(v0)), k.kg);
+        s.g1 = _mm256_add_epi16(_mm256_add_epi16(Term256<kTermCbG>(u1), Term256<kTermCrG>(v1)), k.kg);
+        s.r0 = _mm256_add_epi16(Term256<kTermCrR>(v0), k.kr);
+        s.r1 = _mm256_add_epi16(Term256<kTermCrR>(v1), k.kr);
+        return s;
+    }
+    CFT_AVX2 static __m256i Lane256(__m256i v0, __m256i v1, __m256i sum0, __m256i sum1) {
+        return _mm256_packus_epi16(_mm256_srai_epi16(_mm256_add_epi16(v0, sum0), 6),
+                                   _mm256_srai_epi16(_mm256_add_epi16(v1, sum1), 6));
+    }
+    CFT_AVX2 static void Pixels256(const Consts256& k, const uint8_t* y, const Sums256& s, uint32_t* out) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+        const __m256i v0 = Term256<kTermY>(_mm256_unpacklo_epi8(zero, luma));
+        const __m256i v1 = Term256<kTermY>(_mm256_unpackhi_epi8(zero, luma));
+        const __m256i b = Lane256(v0, v1, s.b0, s.b1), g = Lane256(v0, v1, s.g0, s.g1);
+        const __m256i r = Lane256(v0, v1, s.r0, s.r1);
+        const __m256i bg0 = _mm256_unpacklo_epi8(b, g), bg1 = _mm256_unpackhi_epi8(b, g);
+        const __m256i ra0 = _mm256_unpacklo_epi8(r, k.alpha), ra1 = _mm256_unpackhi_epi8(r, k.alpha);
+        const __m256i q0 = _mm256_unpacklo_epi16(bg0, ra0), q1 = _mm256_unpackhi_epi16(bg0, ra0);
+        const __m256i q2 = _mm256_unpacklo_epi16(bg1, ra1), q3 = _mm256_unpackhi_epi16(bg1, ra1);
+        __m256i* o = reinterpret_cast<__m256i*>(out);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(q0, q1, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(q2, q3, 0x20));
+        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(q0, q1, 0x31));
+        _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(q2, q3, 0x31));
+    }
+    // The steps of thirty-two pixels of one row, or of two rows that take the same
+    // chroma; the first pixel left for the narrower steps.
+    template <bool Interpolate>
+    CFT_AVX2 int Steps256(const uint8_t* cb, const uint8_t* cr, const uint8_t* y0, const uint8_t* y1, uint32_t* out0,
+                          uint32_t* out1, bool two, int w) const {
+        const Consts256 k = MakeConsts256();
+        int x = 0;
+        for (; x + 32 <= w; x += 32) {
+            const Sums256 sums = Block256<Interpolate>(k, cb + x / 2, cr + x / 2);
+            Pixels256(k, y0 + x, sums, out0 + x);
+            if (two) Pixels256(k, y1 + x, sums, out1 + x);
+        }
+        return x;
+    }
+
     template <bool Interpolate>
     void SumsRow(const uint8_t* line_cb, const uint8_t* line_cr, int cw) {
         const Consts k = MakeConsts();
@@ -430,6 +524,7 @@ struct StaticLaneConverter {
             uint32_t* out1 =
                 two ? reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r + 1) * dst->pitch) : out0;
             int x = 0;
+            if (avx2) x = Steps256<Interpolate>(cb.data(), cr.data(), y0, y1, out0, out1, two, w);
             for (; x + 16 <= w; x += 16) {
                 const Sums sums = Block<Interpolate>(k, cb.data() + x / 2, cr.data() + x / 2);
                 Pixels(k, y0 + x, sums, out0 + x);
@@ -534,7 +629,8 @@ int32_t Probe(int index) {
         __builtin_cpu_init();
         g_probe[index] = index == 0   ? __builtin_cpu_supports("sse2")
                          : index == 1 ? __builtin_cpu_supports("sse")
-                                      : __builtin_cpu_supports("mmx");
+                         : index == 2 ? __builtin_cpu_supports("mmx")
+                                      : __builtin_cpu_supports("avx2");
         g_probe[index] = g_probe[index] != 0 ? 1 : 0;
     }
     return g_probe[index];
@@ -594,8 +690,10 @@ void CFT_CnvUserTable(const CftSrcBuf* src, const CftDstBuf* dst, const CftCnvEx
 int32_t cft_IsSse2() { return Probe(0); }
 int32_t cft_IsSse() { return Probe(1); }
 int32_t cft_IsMmx() { return Probe(2); }
+int32_t cft_IsAvx2() { return Probe(3); }
 void cft_ForceProbes(int32_t sse2, int32_t sse, int32_t mmx) {
     g_probe[0] = sse2;
     g_probe[1] = sse;
     g_probe[2] = mmx;
 }
+void cft_ForceAvx2Probe(int32_t avx2) { g_probe[3] = avx2; }

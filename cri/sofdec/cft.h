@@ -46,8 +46,9 @@ void CFT_CnvUserTable(const CftSrcBuf* src, const CftDstBuf* dst, const CftCnvEx
 // The individual forms (tests reach each one).
 enum class CftChroma { Prg, Prg1smp, Int2smp, Int1smp };
 void cft_c_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule);
-// The lane arithmetic; its SSE2 form (four pixels per step) when the processor
-// runs it, with the same results.
+// The lane arithmetic; its SSE2 form (four pixels per step; sixteen, and with
+// AVX2 thirty-two, for the static lane table) when the processor runs it, with the
+// same results.
 void cft_lane_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, const CftLaneTable* table,
                       int32_t extra);
 
@@ -56,4 +57,7 @@ void cft_lane_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule
 int32_t cft_IsSse2();
 int32_t cft_IsSse();
 int32_t cft_IsMmx();
+int32_t cft_IsAvx2();
 void cft_ForceProbes(int32_t sse2, int32_t sse, int32_t mmx);
+// AVX2 may only be forced off (0) or asked again (-1).
+void cft_ForceAvx2Probe(int32_t avx2);

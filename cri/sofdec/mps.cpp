@@ -10,8 +10,8 @@ namespace {
 
 MpsModule* g_module = nullptr;
 MpsHandle* g_handles = nullptr;
-const char* g_version = nullptr;
-constexpr char kBanner[] = "\nCRI MPS/PCx86 Ver.2.068 Build:Apr 12 2010 13:07:56\n";
+const char* g_mpsVersion = nullptr;
+constexpr char kMpsBanner[] = "\nCRI MPS/PCx86 Ver.2.068 Build:Apr 12 2010 13:07:56\n";
 
 void RaiseTo(MpsErrSlot* slot, int32_t code) {
     slot->last = code;
@@ -29,7 +29,7 @@ void Raise(MPS mps, int32_t code) {
 bool IsBad(MPS mps) { return mps == nullptr || mps->state != 2; }
 
 // A bit reader bounded by the bytes of one unit.
-struct Bits {
+struct MpsBits {
     const uint8_t* p;
     int32_t length;   // bytes
     int32_t pos = 0;  // bits
@@ -71,7 +71,7 @@ void Routing(int32_t id, int32_t* kind, int32_t* channel) {
 
 // A 33-bit time stamp in groups of 3, 15 and 15 bits, each followed by a marker bit
 // (markers are not checked).
-int64_t ReadStamp(Bits& b) {
+int64_t ReadStamp(MpsBits& b) {
     int64_t t = static_cast<int64_t>(b.Get(3)) << 30;
     b.Get(1);
     t |= static_cast<int64_t>(b.Get(15)) << 15;
@@ -84,7 +84,7 @@ int64_t ReadStamp(Bits& b) {
 // Each unit parser returns its size in bytes, or 0 when it does not fit.
 int32_t ParsePack(MPS mps, const uint8_t* p, int32_t length) {
     if (length < 12) return 0;
-    Bits b{p + 4, 8};
+    MpsBits b{p + 4, 8};
     uint32_t lead = b.Get(4);
     int64_t scr = ReadStamp(b);
     b.Get(1);
@@ -98,7 +98,7 @@ int32_t ParsePack(MPS mps, const uint8_t* p, int32_t length) {
 
 int32_t ParseSysHdr(MPS mps, const uint8_t* p, int32_t length) {
     if (length < 12) return 0;
-    Bits b{p + 4, length - 4};
+    MpsBits b{p + 4, length - 4};
     MpsSysHdr h;
     MpsSysHdrRecord rec{};
     h.header_length = static_cast<int32_t>(b.Get(16));
@@ -147,7 +147,7 @@ int32_t ParsePacket(MPS mps, const uint8_t* p, int32_t length) {
     inf.pts_low = inf.pts_high = inf.dts_low = inf.dts_high = -1;
     int32_t header = 6;
     if (inf.stream_id != 0xBF && inf.stream_id != 0xBE) {
-        Bits b{p + 6, length - 6};
+        MpsBits b{p + 6, length - 6};
         int32_t stuffing = 0;
         while (stuffing < 16 && b.Has(8) && b.Peek(8) == 0xFF) {
             b.Get(8);
@@ -217,7 +217,7 @@ void ParseProgramStream(MPS mps, const uint8_t* data, int32_t length, int32_t* c
 }  // namespace
 
 int32_t MPS_Init(int32_t handles, void* work) {
-    g_version = kBanner;
+    g_mpsVersion = kMpsBanner;
     g_module = static_cast<MpsModule*>(work);
     *g_module = {};
     g_module->count = handles;

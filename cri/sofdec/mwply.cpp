@@ -2,6 +2,7 @@
 // three server procedures.
 #include "cri/sofdec/mwply.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -197,6 +198,8 @@ void mwPlyInitSfdFx(const MwsfdInitPrm* prm) {
         g_initialised = 1;
         SFD_SetCond(nullptr, 27, static_cast<int32_t>(p.vhz));
         SFD_SetCond(nullptr, 7, 1);
+        // Slice rows spread over the decoder's workers (processors 1 to 3).
+        MPV_SetCond(nullptr, 13, 14);
         LSC_Init();
         LSC_SetErrFn(ForwardText, nullptr);
         SFX_Init();
@@ -276,6 +279,9 @@ int32_t MWSFSVR_MainThrdProc(void*) {
                  SJ_GetChunk(h.uni_sj, kSjLineFree, kSjAll, &c)) {}
         }
         for (MwplyObject& h : g_work.handles) {
+            if (h.used == 1) LoopStep(&h);
+        }
+        for (MwplyObject& h : g_work.handles) {
             if (h.used != 1) continue;
             if (h.start_pending.load() == 1 && MWSTM_ReqStart(&h) == 1) h.start_pending = 0;
             if (h.stop_req.load() == 1 && MWSFSVR_IsSvrBdrHndl(&h) == 1) {
@@ -313,11 +319,7 @@ int32_t MWSFSVR_DecodeServer(void*) {
     return result;
 }
 
-namespace {
-
-// The movie's frame rate (x 1000) once known: the core's, else the sequence
-// header's the decoder has read; 0 before.
-int32_t MovieRate(SFD sfd) {
+int32_t mwply::MovieRate(SFD sfd) {
     if (sfd->fps > 0) return sfd->fps;
     MPV mpv = SFMPV_GetDecoder(sfd);
     if (mpv == nullptr) return 0;
@@ -325,8 +327,6 @@ int32_t MovieRate(SFD sfd) {
     if (MPV_GetPicAtr(mpv, &a) != 0) return 0;
     return sfd_RateOfIndex(a.frame_rate_code);
 }
-
-}  // namespace
 
 int32_t MWSFSVR_IsSvrBdrHndl(MWPLY ply) {
     if (!Live(ply)) {
@@ -376,8 +376,10 @@ int32_t mwPlyExecSvrHndl(MWPLY ply) {
         }
         ADXT_Lock();
         const int32_t stm_stat = ply->stm != nullptr ? ADXSTM_GetStat(ply->stm) : 0;
-        ADXT_Unlock();
         const int32_t lsc_stat = ply->lsc != nullptr ? LSC_GetStat(ply->lsc) : 0;
+        // The entries the controller has not read to their end yet.
+        if (ply->lsc != nullptr) ply->lsc_entries = std::max(LSC_GetNumStm(ply->lsc), 0);
+        ADXT_Unlock();
         if (stm_stat == kAdxStmStatError || lsc_stat == kLscStatError) ply->stat = 4;
         const int32_t now = ply->stat.load();
         if (now == 1 || now == 2) {

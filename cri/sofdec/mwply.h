@@ -182,8 +182,16 @@ struct MwplyCore {
     uint8_t** tbl;
     int32_t* skghn;
     int32_t getrel_if;
+    // Seamless and loop playback: the loop flag, kind (1 file, 2 archive member,
+    // 3 file range) and state (0 none, 1 started, 2 running, 3 released at its end
+    // time, 4 released by the caller); the restart manager's switch (0 after
+    // creation) and the flag it raises while it starts the movie again; what a
+    // restart starts again (the name is in the name buffer).
     int32_t loop_flags, loop_kind, loop_state;
     int32_t loop_end_time, restarts;
+    int32_t seamless_restart, restarting;
+    int32_t afs_partition, afs_member;
+    int32_t range_start, range_sectors;
     int32_t sync6, sync6_pending;
     std::atomic<int32_t> stop_req;
     int32_t last_time[3];
@@ -230,6 +238,26 @@ void mwPlySetOutVol(MWPLY ply, int32_t volume);
 void mwPlySetAudioCh(MWPLY ply, int32_t channel);
 SFD mwPlyGetSfdHn(MWPLY ply);
 int32_t mwPlyTermSupply(MWPLY ply);
+
+// Seamless and loop playback: files, archive members and file ranges entered into
+// the handle's loop-stream controller play back to back without a gap.
+void mwPlyEntryFname(MWPLY ply, const char* fname);
+void mwPlyEntryAfs(MWPLY ply, int32_t partition, int32_t member);
+void mwPlyEntryFnameRange(MWPLY ply, const char* fname, int32_t start_sector, int32_t sectors);
+// The controller's loop flag: 1 starts its queue again after the last entry.
+void mwPlySetLpFlg(MWPLY ply, int32_t flag);
+// The stream link; 1 -> 0 asks the server to end the supply once the queue is empty.
+void mwPlyLinkStm(MWPLY ply, int32_t flag);
+void mwPlyStartSeamless(MWPLY ply);
+void mwPlyReleaseSeamless(MWPLY ply);
+void mwPlyStartFnameLp(MWPLY ply, const char* fname);
+void mwPlyStartAfsLp(MWPLY ply, int32_t partition, int32_t member);
+void mwPlyStartFnameRangeLp(MWPLY ply, const char* fname, int32_t start_sector, int32_t sectors);
+// Lets the pass being read play to its end.
+void mwPlyReleaseLp(MWPLY ply);
+// Ours: the seamless-restart switch (off after creation). On, the main server
+// restarts a looping movie at its end and releases its loop at the end time.
+void mwPlySetSeamlessRestart(MWPLY ply, int32_t on);
 // The V-sync ratio pair (pictures, V-sync periods) for x = V-sync rate / frame rate.
 void mwply_VsyncRatio(float x, int32_t* pictures, int32_t* periods);
 

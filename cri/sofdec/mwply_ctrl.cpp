@@ -69,7 +69,7 @@ void StartCommon(MWPLY ply) {
 
 }  // namespace
 
-void mwply::StopHandle(MWPLY ply) {
+void mwply::StopHandle(MWPLY ply, bool keep_queue) {
     if (ply->sfd == nullptr) return;
     HoldSvr(ply);
     ply->stat = 0;
@@ -77,17 +77,23 @@ void mwply::StopHandle(MWPLY ply) {
     ply->sfd = nullptr;  // the servers leave it alone meanwhile
     if (SFD_Stop(sfd) != 0) MWSFSVM_Error("E2003 mwSfdStop:can't stop SFD");
     ply->sfd = sfd;
+    // The stream server reads the controller's queue under the stream library's lock.
     ADXT_Lock();
     if (ply->stm != nullptr) ADXSTM_Stop(ply->stm);
+    if (ply->lsc != nullptr && !keep_queue) LSC_Stop(ply->lsc);
     ADXT_Unlock();
-    if (ply->lsc != nullptr) LSC_Stop(ply->lsc);
+    ply->start_pending = 0;  // a start not yet taken by the main server is dropped
     ply->mem_image = nullptr;
     ply->mem_size = 0;
     ply->mem_fill = 0;
     if (ply->uni_sj != nullptr) SJ_Reset(ply->uni_sj);
-    ply->loop_state = ply->loop_kind = ply->loop_flags = 0;
-    ply->restarts = 0;
-    ply->loop_end_time = -1;
+    if (ply->restarting == 0) {
+        ply->loop_state = ply->loop_kind = ply->loop_flags = 0;
+        ply->restarts = 0;
+        ply->loop_end_time = -1;
+    } else {
+        ply->loop_state = 2;  // the restart manager starts the loop again
+    }
     ply->stop_req = 0;
     if (ply->lsc != nullptr) LSC_SetStopReq(ply->lsc, 0);
 }
@@ -104,20 +110,14 @@ void mwPlyStartFname(MWPLY ply, const char* fname) {
     if (ply->cprm.ftype == 10) return;
     Lock();
     g_work.svr_skip = 1;
-    ply->loop_flags = 0;
-    ply->link_stm = 0;
+    mwPlySetLpFlg(ply, 0);
+    mwPlyLinkStm(ply, 0);
     ply->input_sj = ply->rbf_sj;
     StopHandle(ply);
     StartCommon(ply);
     g_work.svr_skip = 0;
     // The name is kept in the handle's own buffer; the main server opens the file.
-    static char names[kMwplyHandles][kMwplyNameSize];
-    ply->fname = names[ply - g_work.handles];
-    const size_t length = std::strlen(fname);
-    if (length > static_cast<size_t>(kMwplyNameSize - 1)) MWSFSVM_Error("E211121 filename is longer.");
-    const size_t kept = std::min(length, static_cast<size_t>(kMwplyNameSize - 1));
-    std::memcpy(ply->fname, fname, kept);
-    ply->fname[kept] = '\0';
+    KeepName(ply, fname);
     ply->start_offset = 0;
     ply->start_sector = 0;
     ply->start_sectors = 2147483647;
@@ -136,8 +136,8 @@ void mwPlyStartMem(MWPLY ply, const void* image, int32_t size) {
     }
     Lock();
     g_work.svr_skip = 1;
-    ply->loop_flags = 0;
-    ply->link_stm = 0;
+    mwPlySetLpFlg(ply, 0);
+    mwPlyLinkStm(ply, 0);
     StopHandle(ply);
     if (size == -1) {
         MwsfdHdrInf inf{};
@@ -162,13 +162,21 @@ void mwPlyStartMem(MWPLY ply, const void* image, int32_t size) {
     Unlock();
 }
 
-void mwply_StartSj(MWPLY ply, SJ sj) {
-    if (!Live(ply)) {
-        MWSFSVM_Error("E1122609 mwply_StartSj: handle is invalid.");
-        return;
-    }
+void mwply::KeepName(MWPLY ply, const char* name) {
+    static char names[kMwplyHandles][kMwplyNameSize];
+    char* buffer = names[ply - g_work.handles];
+    ply->fname = buffer;
+    if (name == buffer) return;  // a restart from the kept name
+    const size_t length = std::strlen(name);
+    if (length > static_cast<size_t>(kMwplyNameSize - 1)) MWSFSVM_Error("E211121 filename is longer.");
+    const size_t kept = std::min(length, static_cast<size_t>(kMwplyNameSize - 1));
+    std::memmove(buffer, name, kept);
+    buffer[kept] = '\0';
+}
+
+void mwply::StartOnJoint(MWPLY ply, SJ sj, bool keep_queue) {
     g_work.svr_skip = 1;
-    StopHandle(ply);
+    StopHandle(ply, keep_queue);
     ply->input_sj = sj;
     StartCommon(ply);
     // The SFD core reads the caller's joint as it stands (no ring of ours behind it).
@@ -177,6 +185,14 @@ void mwply_StartSj(MWPLY ply, SJ sj) {
         if (SFD_SetSupplySj(ply->sfd, &desc) != 0) MWSFSVM_Error("E20010703B MWSFCRE_SetSupplySj");
     }
     g_work.svr_skip = 0;
+}
+
+void mwply_StartSj(MWPLY ply, SJ sj) {
+    if (!Live(ply)) {
+        MWSFSVM_Error("E1122609 mwply_StartSj: handle is invalid.");
+        return;
+    }
+    StartOnJoint(ply, sj, false);
 }
 
 void mwPlyRequestStop(MWPLY ply) {
@@ -204,7 +220,9 @@ void mwSfdStop(MWPLY ply) {
     StopHandle(ply);
     ply->link_stm = 0;
     ply->lsc_entries = 0;
+    ADXT_Lock();
     if (ply->lsc != nullptr) LSC_Stop(ply->lsc);
+    ADXT_Unlock();
 }
 
 void mwPlyStop(MWPLY ply) {
@@ -240,7 +258,15 @@ int32_t mwPlyGetStat(MWPLY ply) {
     return stat;
 }
 
-int32_t mwPlyGetStatEx(MWPLY ply) { return mwPlyGetStat(ply); }
+int32_t mwPlyGetStatEx(MWPLY ply) {
+    const int32_t stat = mwPlyGetStat(ply);
+    // Through a seamless loop the restarts do not show: preparing and play-end
+    // read as playing.
+    if (Live(ply) && ply->seamless_restart != 0 && ply->loop_flags != 0 &&
+        (ply->loop_state == 2 || ply->loop_state == 3) && (stat == 1 || stat == 3))
+        return 2;
+    return stat;
+}
 
 void mwPlyGetTime(MWPLY ply, int32_t* count, int32_t* unit) {
     if (count == nullptr || unit == nullptr) return;

@@ -92,10 +92,6 @@ bool OuterPoolValid(const MwsfdCrePrm& p, int32_t fs, bool report) {
     return ok;
 }
 
-uint8_t* AlignUp(uint8_t* p, uintptr_t a) {
-    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + a - 1) & ~(a - 1));
-}
-
 int32_t CompoOfKind(int32_t kind) {
     switch (kind) {
         case 1: return 33;
@@ -264,10 +260,10 @@ bool CreateSfd(MWPLY ply) {
         MWSFSVM_Error("E20010703D mwPlyCreateSofdec: set errcb");
         return false;
     }
-    ply->skghn = reinterpret_cast<int32_t*>(AlignUp(skg, 4));
+    ply->skghn = reinterpret_cast<int32_t*>(AlignPointer(skg, 4));
     std::memset(ply->skghn, 0, kSkghnSize);
     ply->skghn[0] = 1;
-    ply->rbf_buf = AlignUp(read, 64);
+    ply->rbf_buf = AlignPointer(read, 64);
     ply->rbf_size = r.size - 2048;
     ply->rbf_extra = 2048;
     ply->readbuf_size = r.size;
@@ -320,7 +316,7 @@ MWPLY mwPlyCreateSofdec(const MwsfdCrePrm* p) {
         return nullptr;
     }
     ply->tbl_block = p->work;
-    ply->tbl = reinterpret_cast<uint8_t**>(AlignUp(p->work, 32));
+    ply->tbl = reinterpret_cast<uint8_t**>(AlignPointer(p->work, 32));
     ply->tbl_capacity = ply->cprm.nfrm_pool_wk + kMwplyMallocExtra;
     ply->wk_next = static_cast<int32_t>(reinterpret_cast<uint8_t*>(ply->tbl) - p->work) + tbl_bytes;
     ply->fname_size = kMwplyNameSize;

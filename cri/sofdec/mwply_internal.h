@@ -31,7 +31,19 @@ inline int32_t TestAndSet(std::atomic<int32_t>& flag) { return flag.exchange(1) 
 inline bool Live(MWPLY ply) { return ply != nullptr && ply->used == 1; }
 
 // Handle internals used across files.
-void StopHandle(MWPLY ply);  // the stop behind every stop and start
+// The stop behind every stop and start. A seamless start keeps the entries
+// queued in the loop-stream controller (they are what it is about to play).
+void StopHandle(MWPLY ply, bool keep_queue = false);
+// Copies a name into the handle's 256-byte name buffer, cut at 255 characters
+// with "E211121 filename is longer.". A name in the buffer itself stays.
+void KeepName(MWPLY ply, const char* name);
+// The movie's frame rate (x 1000) once known: the core's, else the sequence
+// header's the decoder has read; 0 before.
+int32_t MovieRate(SFD sfd);
+// Starts the handle on a stream joint (the caller holds the library lock).
+void StartOnJoint(MWPLY ply, SJ sj, bool keep_queue);
+// The main server pass's seamless-loop step (the restart manager).
+void LoopStep(MWPLY ply);
 void ResetHeaderInfo(MWPLY ply);
 void HeaderCallback(void* user, const uint8_t* block, int32_t length);
 int32_t ResetSfdHn(MWPLY ply);

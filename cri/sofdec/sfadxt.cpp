@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 
 struct SfadxtRecord {
     ADXT adxt;  // first word: what the handle's transfer value answers
@@ -35,41 +34,35 @@ struct SfadxtRecord {
 };
 
 SfadxtConfig g_config{};
-int32_t g_lib_count = 0;
+int32_t g_sfadxtStarts = 0;
 
 // Players kept across a stop that re-creates their handle in place.
-struct Kept {
+struct KeptPlayer {
     SFD sfd;
     ADXT adxt;
 };
-Kept g_kept[kSfdMaxHandles];
-
-template <typename T>
-T* Align32(T* p) {
-    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 31) & ~uintptr_t{31});
-}
+KeptPlayer g_kept[kSfdMaxHandles];
 
 static_assert(sizeof(SfadxtRecord) <= sizeof(SfdHandleCore::audio_area), "the audio record fits its area");
 
-SfadxtRecord* Rec(SFD sfd) {
+SfadxtRecord* SfadxtRec(SFD sfd) {
     void* p = sfd->rows[3].priv;
     return static_cast<SfadxtRecord*>(p);
 }
 
-int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
-int32_t Refuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000C03)); }
+int32_t SfadxtRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000C03)); }
 
-int32_t LibStart(SFD, intptr_t, intptr_t) {
-    if (g_lib_count++ == 0) ADXT_Init();
+int32_t SfadxtLibStart(SFD, intptr_t, intptr_t) {
+    if (g_sfadxtStarts++ == 0) ADXT_Init();
     g_config = SfadxtConfig{};
     return 0;
 }
 
-int32_t LibEnd(SFD, intptr_t, intptr_t) {
-    if (g_lib_count > 0 && --g_lib_count == 0) {
-        for (Kept& k : g_kept) {
+int32_t SfadxtLibEnd(SFD, intptr_t, intptr_t) {
+    if (g_sfadxtStarts > 0 && --g_sfadxtStarts == 0) {
+        for (KeptPlayer& k : g_kept) {
             if (k.adxt != nullptr) ADXT_Destroy(k.adxt);
-            k = Kept{};
+            k = KeptPlayer{};
         }
         ADXT_Finish();
     }
@@ -106,7 +99,7 @@ int32_t SetSpeed(void* out, int32_t numerator, int32_t denominator) {
 void AudioClock(SFD sfd, int32_t* count, int32_t* unit) {
     *count = -1;
     *unit = 1;
-    SfadxtRecord* r = Rec(sfd);
+    SfadxtRecord* r = SfadxtRec(sfd);
     if (r == nullptr || r->adxt == nullptr) return;
     if (sfd->state == 4) {
         int32_t samples = 0, rate = 0;
@@ -136,13 +129,13 @@ void OnSegmentDecoded(void* user, int32_t tag, int32_t samples) {
     sfd_PushSampleCount(static_cast<SFD>(user), samples, tag);
 }
 
-int32_t Create(SFD sfd, intptr_t, intptr_t) {
+int32_t SfadxtCreate(SFD sfd, intptr_t, intptr_t) {
     if (sfd->cond[6] == 0) return 0;
     SfadxtRecord* r = new (sfd->audio_area) SfadxtRecord();
     sfd->rows[3].priv = r;
     if (g_config.ring == nullptr || g_config.work == nullptr) {
         sfd->rows[3].priv = nullptr;
-        return SFLIB_SetErr(sfd, Code(0xFF000C06));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000C06));
     }
     r->config = g_config;
     r->server_freq = -1;
@@ -155,34 +148,34 @@ int32_t Create(SFD sfd, intptr_t, intptr_t) {
     sftim_TimerSetup(sfd->cond[61]);
 
     if (sfd_IsResetting() != 0) {
-        for (Kept& k : g_kept) {
+        for (KeptPlayer& k : g_kept) {
             if (k.sfd == sfd) {
                 r->adxt = k.adxt;
-                k = Kept{};
+                k = KeptPlayer{};
             }
         }
     }
     if (r->adxt == nullptr) {
-        uint8_t* work = Align32(r->config.work);
+        uint8_t* work = AlignPointer(r->config.work, 32);
         const int32_t size = r->config.work_size - static_cast<int32_t>(work - r->config.work);
         r->adxt = ADXT_Create(r->config.max_channels, work, size);
     }
     if (r->adxt == nullptr) {
         sfd->rows[3].priv = nullptr;
         sftim_TimerRelease();
-        return SFLIB_SetErr(sfd, Code(0xFF000C04));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000C04));
     }
     ADXT_SetDecMode(r->adxt, 0);
     ADXT_SetModeByte(r->adxt, 0);
     ADXT_SetDecNotify(r->adxt, OnSegmentDecoded, sfd);
-    uint8_t* ring = Align32(r->config.ring);
+    uint8_t* ring = AlignPointer(r->config.ring, 32);
     const int32_t ring_size = r->config.ring_size - static_cast<int32_t>(ring - r->config.ring);
     r->sj = SJRBF_Create(ring, ring_size, r->config.ring_extra);
     if (r->sj == nullptr) {
         ADXT_Destroy(r->adxt);
         sfd->rows[3].priv = nullptr;
         sftim_TimerRelease();
-        return SFLIB_SetErr(sfd, Code(0xFF000C05));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000C05));
     }
     r->iface = SfdAudioIf{r, SetPan, GetPan, SetVolume, GetVolume, SetSpeed};
     sfd->audio_offer = &r->iface;
@@ -193,17 +186,17 @@ int32_t Create(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
-    SfadxtRecord* r = Rec(sfd);
+int32_t SfadxtDestroy(SFD sfd, intptr_t, intptr_t) {
+    SfadxtRecord* r = SfadxtRec(sfd);
     if (r == nullptr || r->adxt == nullptr) return 0;
     g_config = r->config;
     ADXT_Stop(r->adxt);
     ADXT_SetDecNotify(r->adxt, nullptr, nullptr);
     bool kept = false;
     if (sfd_IsResetting() != 0) {
-        for (Kept& k : g_kept) {
+        for (KeptPlayer& k : g_kept) {
             if (k.adxt == nullptr) {
-                k = Kept{sfd, r->adxt};
+                k = KeptPlayer{sfd, r->adxt};
                 kept = true;
                 break;
             }
@@ -224,22 +217,22 @@ void Pause(SfadxtRecord* r, int32_t on) {
     sftim_SetPause(&r->adjuster, on);
 }
 
-int32_t Start(SFD sfd, intptr_t, intptr_t) {
-    SfadxtRecord* r = Rec(sfd);
+int32_t SfadxtStart(SFD sfd, intptr_t, intptr_t) {
+    SfadxtRecord* r = SfadxtRec(sfd);
     if (r == nullptr || r->adxt == nullptr) return 0;
     r->paused = 0;
     if (sfd->paused == 0) Pause(r, 0);
     return 0;
 }
 
-int32_t Stop(SFD sfd, intptr_t, intptr_t) {
-    SfadxtRecord* r = Rec(sfd);
+int32_t SfadxtStop(SFD sfd, intptr_t, intptr_t) {
+    SfadxtRecord* r = SfadxtRec(sfd);
     if (r != nullptr && r->adxt != nullptr) ADXT_Stop(r->adxt);
     return 0;
 }
 
 int32_t Control(SFD sfd, intptr_t request, intptr_t) {
-    SfadxtRecord* r = Rec(sfd);
+    SfadxtRecord* r = SfadxtRec(sfd);
     if (r == nullptr || r->adxt == nullptr) return 0;
     switch (request) {
         case 0:
@@ -264,7 +257,7 @@ int32_t Control(SFD sfd, intptr_t request, intptr_t) {
 }
 
 // Audio statistics: 64-bit totals from the joints' 32-bit running counters.
-void Widen(SfadxtRecord* r, int32_t i, int32_t low) {
+void WidenCounter(SfadxtRecord* r, int32_t i, int32_t low) {
     const uint32_t v = static_cast<uint32_t>(low);
     if (v < r->stat_low[i]) ++r->stat_high[i];
     r->stat_low[i] = v;
@@ -284,16 +277,16 @@ int32_t Transfer(SFD sfd, SfadxtRecord* r) {
     sfd_Consume(sfd, 2, n);
     int32_t read = 0, data = 0;
     sfd_JointCounters(sfd_GetBufJoint(sfd, 2), &read, &data);
-    Widen(r, 0, data);
-    Widen(r, 1, read);
+    WidenCounter(r, 0, data);
+    WidenCounter(r, 1, read);
     sfd_JointCounters(r->sj, &read, &data);
-    Widen(r, 2, data);
-    Widen(r, 3, read);
+    WidenCounter(r, 2, data);
+    WidenCounter(r, 3, read);
     return in[0].length;
 }
 
-int32_t Exec(SFD sfd, intptr_t, intptr_t) {
-    SfadxtRecord* r = Rec(sfd);
+int32_t SfadxtExec(SFD sfd, intptr_t, intptr_t) {
+    SfadxtRecord* r = SfadxtRec(sfd);
     if (sfd->cond[6] == 0 || r == nullptr || r->adxt == nullptr) return 0;
     const int32_t out = sfd->rows[3].output[0];
     if (sfd_IsBufTerm(sfd, out) != 0) return 0;
@@ -309,7 +302,7 @@ int32_t Exec(SFD sfd, intptr_t, intptr_t) {
     const int32_t err = ADXT_GetErrCode(r->adxt);
     bool reported = false;
     if (sfd->cond[26] != 0 && err != 0) {
-        SFLIB_SetErr(sfd, Code(err == -2 ? 0xFF000C09 : err == -1 ? 0xFF000C08 : 0xFF000C07));
+        SFLIB_SetErr(sfd, sfd_Code(err == -2 ? 0xFF000C09 : err == -1 ? 0xFF000C08 : 0xFF000C07));
         reported = true;
     }
     if (stat == kAdxtStatDecEnd || stat == kAdxtStatPlayEnd) sftim_SetAudioValid(&r->adjuster, 0);
@@ -326,18 +319,18 @@ int32_t Exec(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, Nothing, Start, Stop, Control, Refuse,
-                                   Refuse, Refuse, Refuse, Nothing, Nothing}};
+constexpr SfdTransferTable kSfadxtTable{{SfadxtLibStart, SfadxtLibEnd, SfadxtExec, SfadxtCreate, SfadxtDestroy, sfd_SlotNothing, SfadxtStart, SfadxtStop, Control, SfadxtRefuse,
+                                   SfadxtRefuse, SfadxtRefuse, SfadxtRefuse, sfd_SlotNothing, sfd_SlotNothing}};
 
 }  // namespace
 
-const SfdTransferTable* SFADXT_Table() { return &kTable; }
+const SfdTransferTable* SFADXT_Table() { return &kSfadxtTable; }
 
 void SFADXT_SetConfig(const SfadxtConfig* config) { g_config = config != nullptr ? *config : SfadxtConfig{}; }
 void SFADXT_GetConfig(SfadxtConfig* config) { *config = g_config; }
 
 void SFADXT_SetStmType(SFD sfd, int32_t code) {
-    if (SfadxtRecord* r = Rec(sfd)) r->stm_type = code;
+    if (SfadxtRecord* r = SfadxtRec(sfd)) r->stm_type = code;
 }
 
 int32_t sfadxt_SpeedToPitch(int32_t numerator, int32_t denominator, int32_t* semitones, int32_t* cents) {

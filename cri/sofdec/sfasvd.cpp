@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 constexpr int32_t kStatDecoding = 1, kStatEnded = 2, kStatError = 3;
 constexpr int32_t kChunksPerStep = 3;
 
@@ -27,35 +26,33 @@ struct SfasvdRecord {
 };
 static_assert(sizeof(SfasvdRecord) <= sizeof(SfdHandleCore::video_area), "the video record fits its area");
 
-SfasvdRecord* Rec(SFD sfd) { return static_cast<SfasvdRecord*>(sfd->rows[2].priv); }
-const SfdCreateRecord& Record(SFD sfd) { return sfd->creation; }
+SfasvdRecord* SfasvdRec(SFD sfd) { return static_cast<SfasvdRecord*>(sfd->rows[2].priv); }
 
-int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
-int32_t Refuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000F54)); }
+int32_t SfasvdRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000F54)); }
 
-int32_t LibStart(SFD, intptr_t, intptr_t) { return ASVD_Init(0, nullptr, 0) != 0 ? Code(0xFF000F51) : 0; }
-int32_t LibEnd(SFD, intptr_t, intptr_t) {
+int32_t SfasvdLibStart(SFD, intptr_t, intptr_t) { return ASVD_Init(0, nullptr, 0) != 0 ? sfd_Code(0xFF000F51) : 0; }
+int32_t SfasvdLibEnd(SFD, intptr_t, intptr_t) {
     ASVD_Finish();
     return 0;
 }
 
-int32_t Create(SFD sfd, intptr_t, intptr_t) {
+int32_t SfasvdCreate(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = new (sfd->video_area) SfasvdRecord();
     sfd->rows[2].priv = nullptr;
-    const SfdCreateRecord& c = Record(sfd);
+    const SfdCreateRecord& c = sfd->creation;
     AsvdCreateParam p{};
     p.name = nullptr;  // the default module
     p.user = c.asvd_value;
     std::copy(std::begin(c.asvd), std::end(c.asvd), p.words4);
     const int32_t size = ASVD_CalcWorkSize(&p);
     r->asvd = c.asvd_work != nullptr && size > 0 ? ASVD_Create(&p, c.asvd_work, size) : nullptr;
-    if (r->asvd == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F53));
+    if (r->asvd == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F53));
     sfd->rows[2].priv = r;
     return 0;
 }
 
-int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
-    SfasvdRecord* r = Rec(sfd);
+int32_t SfasvdDestroy(SFD sfd, intptr_t, intptr_t) {
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (r == nullptr) return 0;
     if (r->asvd != nullptr) ASVD_Destroy(r->asvd);
     r->asvd = nullptr;
@@ -63,14 +60,14 @@ int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-int32_t Stop(SFD sfd, intptr_t, intptr_t) {
-    SfasvdRecord* r = Rec(sfd);
+int32_t SfasvdStop(SFD sfd, intptr_t, intptr_t) {
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (r != nullptr && r->asvd != nullptr) ASVD_Stop(r->asvd, 0);
     return 0;
 }
 
-int32_t Start(SFD sfd, intptr_t, intptr_t) {
-    SfasvdRecord* r = Rec(sfd);
+int32_t SfasvdStart(SFD sfd, intptr_t, intptr_t) {
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (r == nullptr || r->asvd == nullptr || r->started != 0) return 0;
     AsvdStartParam p{0, sfd->cond[78] != 0 ? 2 : 1, 0};
     r->started = 1;
@@ -79,7 +76,7 @@ int32_t Start(SFD sfd, intptr_t, intptr_t) {
 
 // Stop and drain: the module is stopped and gives back every picture it holds.
 int32_t StopDrain(SFD sfd, intptr_t, intptr_t) {
-    SfasvdRecord* r = Rec(sfd);
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (r == nullptr || r->asvd == nullptr) return 0;
     ASVD_Stop(r->asvd, 1);
     return 0;
@@ -87,7 +84,7 @@ int32_t StopDrain(SFD sfd, intptr_t, intptr_t) {
 
 // Stop at the end of input: the module is told that no more data comes.
 int32_t EndOfInput(SFD sfd, intptr_t, intptr_t) {
-    SfasvdRecord* r = Rec(sfd);
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (r == nullptr || r->asvd == nullptr || r->termed != 0) return 0;
     r->termed = 1;
     ASVD_TermSupply(r->asvd);
@@ -95,7 +92,7 @@ int32_t EndOfInput(SFD sfd, intptr_t, intptr_t) {
 }
 
 // The pool: records only (the module keeps the pictures), in buffer 3's memory.
-int32_t SetUpPool(SFD sfd, SfasvdRecord* r) {
+int32_t SfasvdSetUpPool(SFD sfd, SfasvdRecord* r) {
     SfdBuffer& b = sfd->buffers[sfd->rows[2].output[0]];
     uint8_t* memory = b.joint.memory;
     const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t{63};
@@ -104,7 +101,7 @@ int32_t SetUpPool(SFD sfd, SfasvdRecord* r) {
     const int32_t count = static_cast<int32_t>(std::min<int64_t>(
         std::max<int64_t>(usable, 0) / static_cast<int64_t>(sizeof(SfdFrameRecord)), kSfmpvMaxFrames));
     if (count < 1 || count < std::min(std::max(sfd->creation.frame_count, 0), kSfmpvMaxFrames)) {
-        return SFLIB_SetErr(sfd, Code(0xFF000F17));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000F17));
     }
     r->pool = reinterpret_cast<SfdFrameRecord*>(start);
     r->frames = count;
@@ -115,14 +112,14 @@ int32_t SetUpPool(SFD sfd, SfasvdRecord* r) {
     return 0;
 }
 
-int32_t FreeRecord(const SfasvdRecord* r) {
+int32_t SfasvdFreeRecord(const SfasvdRecord* r) {
     for (int32_t i = 0; i < r->frames; ++i) {
         if (r->pool[i].state == 0 && r->pool[i].given == 0) return i;
     }
     return -1;
 }
 
-int32_t Waiting(SFD sfd, const SfasvdRecord* r) {
+int32_t SfasvdWaiting(SFD sfd, const SfasvdRecord* r) {
     int32_t n = 0;
     for (int32_t i = 0; i < r->frames; ++i) {
         const SfdFrameRecord& f = r->pool[i];
@@ -161,7 +158,7 @@ void Feed(SFD sfd, SfasvdRecord* r, int32_t input, bool ended) {
 
 void TakePictures(SFD sfd, SfasvdRecord* r) {
     for (int32_t guard = 0; guard < kSfmpvMaxFrames; ++guard) {
-        const int32_t index = FreeRecord(r);
+        const int32_t index = SfasvdFreeRecord(r);
         if (index < 0) return;
         AsvdPicture p{};
         if (ASVD_GetPicture(r->asvd, reinterpret_cast<int32_t*>(&p)) == 0) return;
@@ -196,17 +193,17 @@ void TakePictures(SFD sfd, SfasvdRecord* r) {
     }
 }
 
-int32_t Exec(SFD sfd, intptr_t, intptr_t) {
-    SfasvdRecord* r = Rec(sfd);
+int32_t SfasvdExec(SFD sfd, intptr_t, intptr_t) {
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (r == nullptr || r->asvd == nullptr) return 0;
     ASVD_ExecServer(r->asvd);
     const int32_t stat = ASVD_GetStat(r->asvd);
     if (stat == kStatDecoding) sfd->progress = 1;
-    if (stat == kStatError) return SFLIB_SetErr(sfd, Code(0xFF000F55));
+    if (stat == kStatError) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F55));
     const int32_t out = sfd->rows[2].output[0];
     if (sfd->cond[5] == 0 || sfd_IsBufTerm(sfd, out) != 0) return 0;
-    if (r->pool == nullptr && SetUpPool(sfd, r) != 0) return 0;
-    if (r->started == 0) Start(sfd, 0, 0);
+    if (r->pool == nullptr && SfasvdSetUpPool(sfd, r) != 0) return 0;
+    if (r->started == 0) SfasvdStart(sfd, 0, 0);
     const int32_t input = sfd->rows[2].input;
     const bool ended = sfd_IsBufTerm(sfd, input) != 0;
     Feed(sfd, r, input, ended);
@@ -222,7 +219,7 @@ int32_t Exec(SFD sfd, intptr_t, intptr_t) {
         int32_t need = sfd->cond[23];
         if (frames > 0 && need != -1) need = std::min(need, frames + 2);
         need = std::min(need, r->frames);
-        if (r->eos != 0 || (need != -1 && Waiting(sfd, r) >= need)) sfd_SetBufReady(sfd, out, 1);
+        if (r->eos != 0 || (need != -1 && SfasvdWaiting(sfd, r) >= need)) sfd_SetBufReady(sfd, out, 1);
     }
     int32_t unfetched = 0;
     for (int32_t i = 0; i < r->frames; ++i) unfetched += r->pool[i].state == 2 && r->pool[i].given == 0 ? 1 : 0;
@@ -234,9 +231,9 @@ int32_t Exec(SFD sfd, intptr_t, intptr_t) {
 }
 
 // The next frame in decoding order, handed out when it is due.
-int32_t GetFrame(SFD sfd, intptr_t, intptr_t arg) {
+int32_t SfasvdGetFrame(SFD sfd, intptr_t, intptr_t arg) {
     SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(arg);
-    SfasvdRecord* r = Rec(sfd);
+    SfasvdRecord* r = SfasvdRec(sfd);
     if (out == nullptr || r == nullptr || r->pool == nullptr) return 0;
     SFD_Lock();
     SfdFrameRecord* best = nullptr;
@@ -250,9 +247,9 @@ int32_t GetFrame(SFD sfd, intptr_t, intptr_t arg) {
 }
 
 // Release by identifier only; the module gets its picture back.
-int32_t ReleaseFrame(SFD sfd, intptr_t, intptr_t id) {
-    SfasvdRecord* r = Rec(sfd);
-    if (sfd->id_mode != 2) return SFLIB_SetErr(sfd, Code(0xFF000F1E));
+int32_t SfasvdReleaseFrame(SFD sfd, intptr_t, intptr_t id) {
+    SfasvdRecord* r = SfasvdRec(sfd);
+    if (sfd->id_mode != 2) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F1E));
     SfdFrameRecord* f = nullptr;
     SFD_Lock();
     for (int32_t i = 0; r != nullptr && r->pool != nullptr && i < r->frames && id >= 0; ++i) {
@@ -266,18 +263,18 @@ int32_t ReleaseFrame(SFD sfd, intptr_t, intptr_t id) {
         f->id = -1;
     }
     SFD_Unlock();
-    if (f == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1F));
+    if (f == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F1F));
     ASVD_RelPicture(r->asvd, module_id);
     sfd->progress = 1;
     return 0;
 }
 
-constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, Stop, Start, StopDrain, Nothing, Refuse,
-                                   Refuse, GetFrame, ReleaseFrame, Nothing, EndOfInput}};
+constexpr SfdTransferTable kSfasvdTable{{SfasvdLibStart, SfasvdLibEnd, SfasvdExec, SfasvdCreate, SfasvdDestroy, SfasvdStop, SfasvdStart, StopDrain, sfd_SlotNothing, SfasvdRefuse,
+                                   SfasvdRefuse, SfasvdGetFrame, SfasvdReleaseFrame, sfd_SlotNothing, EndOfInput}};
 
 }  // namespace
 
-const SfdTransferTable* SFASVD_Table() { return &kTable; }
+const SfdTransferTable* SFASVD_Table() { return &kSfasvdTable; }
 
 int32_t SFASVD_PoolSize(int32_t frames) {
     return 64 + std::max(frames, 0) * static_cast<int32_t>(sizeof(SfdFrameRecord));

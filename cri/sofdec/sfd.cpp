@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 
-constexpr int32_t kDefaultCond[kSfdConditions] = {
+constexpr int32_t kSfdDefaultCond[kSfdConditions] = {
     1,      1,      1,    1,     1,      1,    1,  0,  0,          0,           // 0-9
     0,      0,      1,    1,     0,      1,    0,  1,  -3,         1,           // 10-19
     -4,     1,      0,    4,     4096,   0,    1,  60, 1,          -1,          // 20-29
@@ -43,14 +42,14 @@ struct SfdLibrary {
     int64_t vsync_count;
 };
 
-SfdLibrary g_lib;
+SfdLibrary g_sfd_lib;
 int32_t g_init_count = 0;
 alignas(8) uint8_t g_sfd_lock_area[kCriCrsWorkSize];
 alignas(8) uint8_t g_queue_lock_area[kCriCrsWorkSize];
 CRICRS g_sfd_lock = nullptr;
 CRICRS g_queue_lock = nullptr;
 int32_t g_queue_lock_count = 0;
-constexpr char kBanner[] = "\nCRI SFD/PCx86 Ver.2.129 Build:Apr 12 2010 13:10:26\n";
+constexpr char kSfdBanner[] = "\nCRI SFD/PCx86 Ver.2.129 Build:Apr 12 2010 13:10:26\n";
 
 // The high-resolution timer, divided down to at most 10 MHz so that products with
 // time units up to 90,000 stay within 64 bits for months.
@@ -99,9 +98,9 @@ void Count(int64_t* total, int32_t n) {
 
 }  // namespace
 
-int32_t SFD_GetDefaultCond(int32_t index) { return index >= 0 && index < kSfdConditions ? g_lib.cond[index] : 0; }
+int32_t SFD_GetDefaultCond(int32_t index) { return index >= 0 && index < kSfdConditions ? g_sfd_lib.cond[index] : 0; }
 void sfd_SetDefaultCond(int32_t index, int32_t value) {
-    if (index >= 0 && index < kSfdConditions) g_lib.cond[index] = value;
+    if (index >= 0 && index < kSfdConditions) g_sfd_lib.cond[index] = value;
 }
 
 bool sfd_SetTableEntry(int32_t i, SFD sfd) {
@@ -109,21 +108,21 @@ bool sfd_SetTableEntry(int32_t i, SFD sfd) {
     SFD_Lock();
     bool done = true;
     if (sfd == nullptr) {
-        g_lib.handles[i] = nullptr;
+        g_sfd_lib.handles[i] = nullptr;
     } else {
         SFD expected = nullptr;
-        done = g_lib.handles[i].compare_exchange_strong(expected, sfd) || expected == sfd;
+        done = g_sfd_lib.handles[i].compare_exchange_strong(expected, sfd) || expected == sfd;
     }
     SFD_Unlock();
     return done;
 }
 
-int32_t sfd_VsyncMhz() { return g_lib.vsync_mhz; }
-int32_t sfd_VsyncUnit() { return g_lib.vsync_unit; }
-int32_t sfd_VsyncLength() { return g_lib.vsync_length; }
-int64_t sfd_VsyncCount() { return g_lib.vsync_count; }
-void sfd_CountVsync() { ++g_lib.vsync_count; }
-SFD sfd_GetTableEntry(int32_t i) { return i >= 0 && i < kSfdMaxHandles ? g_lib.handles[i].load() : nullptr; }
+int32_t sfd_VsyncMhz() { return g_sfd_lib.vsync_mhz; }
+int32_t sfd_VsyncUnit() { return g_sfd_lib.vsync_unit; }
+int32_t sfd_VsyncLength() { return g_sfd_lib.vsync_length; }
+int64_t sfd_VsyncCount() { return g_sfd_lib.vsync_count; }
+void sfd_CountVsync() { ++g_sfd_lib.vsync_count; }
+SFD sfd_GetTableEntry(int32_t i) { return i >= 0 && i < kSfdMaxHandles ? g_sfd_lib.handles[i].load() : nullptr; }
 int64_t sfd_TimerFrequency() { return g_timer_running ? static_cast<int64_t>(g_timer_frequency) : 1; }
 
 int32_t sfd_IsHandleSize(int32_t size) { return size == kSfdHandleSize ? 1 : 0; }
@@ -140,28 +139,28 @@ int64_t sfd_TimerTicks() {
 }
 
 int32_t SFD_Init(const SfdInitParam* param) {
-    std::memset(static_cast<void*>(&g_lib), 0, sizeof(g_lib));
-    g_lib.handle_size = kSfdHandleSize;
-    g_lib.version = kBanner;
+    std::memset(static_cast<void*>(&g_sfd_lib), 0, sizeof(g_sfd_lib));
+    g_sfd_lib.handle_size = kSfdHandleSize;
+    g_sfd_lib.version = kSfdBanner;
     sfd_ResetOps();
     TimerStart();
     SJ_Init();
-    std::memcpy(g_lib.cond, kDefaultCond, sizeof(kDefaultCond));
-    g_lib.param_tables = param != nullptr ? param->tables : nullptr;
-    g_lib.vsync_mhz = param != nullptr ? param->vsync_mhz : 0;
-    g_lib.vsync_unit = g_lib.vsync_mhz % 10 == 0 ? g_lib.vsync_mhz / 10 : g_lib.vsync_mhz;
-    g_lib.vsync_length = g_lib.vsync_mhz % 10 == 0 ? 100 : 1000;
-    g_lib.decoder_priority = 0x5A5A5A5A;
+    std::memcpy(g_sfd_lib.cond, kSfdDefaultCond, sizeof(kSfdDefaultCond));
+    g_sfd_lib.param_tables = param != nullptr ? param->tables : nullptr;
+    g_sfd_lib.vsync_mhz = param != nullptr ? param->vsync_mhz : 0;
+    g_sfd_lib.vsync_unit = g_sfd_lib.vsync_mhz % 10 == 0 ? g_sfd_lib.vsync_mhz / 10 : g_sfd_lib.vsync_mhz;
+    g_sfd_lib.vsync_length = g_sfd_lib.vsync_mhz % 10 == 0 ? 100 : 1000;
+    g_sfd_lib.decoder_priority = 0x5A5A5A5A;
     LearnJointKinds();
-    for (int32_t i = 0; g_lib.param_tables != nullptr && i < kSfdMaxTables && g_lib.param_tables[i] != nullptr; ++i) {
-        g_lib.tables[i] = g_lib.param_tables[i];
+    for (int32_t i = 0; g_sfd_lib.param_tables != nullptr && i < kSfdMaxTables && g_sfd_lib.param_tables[i] != nullptr; ++i) {
+        g_sfd_lib.tables[i] = g_sfd_lib.param_tables[i];
     }
     if (g_init_count++ == 0) SFH_InitLock();
     const int32_t result = sfd_DispatchLib(kSfdSlotLibStart);
     if (result == 0) {
         if (g_queue_lock_count++ == 0) {
             g_queue_lock = CRICRS_Create(g_queue_lock_area, kCriCrsWorkSize);
-            if (g_queue_lock == nullptr) SFLIB_SetErr(nullptr, Code(0xFF000F61));
+            if (g_queue_lock == nullptr) SFLIB_SetErr(nullptr, sfd_Code(0xFF000F61));
         }
         g_sfd_lock = CRICRS_Create(g_sfd_lock_area, kCriCrsWorkSize);
     }
@@ -170,7 +169,7 @@ int32_t SFD_Init(const SfdInitParam* param) {
 
 int32_t SFD_Finish() {
     int32_t result = 0;
-    for (std::atomic<SFD>& entry : g_lib.handles) {
+    for (std::atomic<SFD>& entry : g_sfd_lib.handles) {
         SFD h = entry.load();
         if (h == nullptr) continue;
         if (h->created != 0 && h->state != 0) {
@@ -202,35 +201,35 @@ void SFD_Unlock() {
 }
 
 int32_t sfd_QueueLock() {
-    if (CRICRS_Enter(g_queue_lock) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000F62));
+    if (CRICRS_Enter(g_queue_lock) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000F62));
     return 0;
 }
 int32_t sfd_QueueUnlock() {
-    if (CRICRS_Leave(g_queue_lock) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000F63));
+    if (CRICRS_Leave(g_queue_lock) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000F63));
     return 0;
 }
 
 int32_t SFLIB_SetErr(SFD sfd, int32_t code) {
     if (code == 0) return 0;
-    SfdErrorSlot* slot = sfd != nullptr ? &sfd->err : &g_lib.err;
+    SfdErrorSlot* slot = sfd != nullptr ? &sfd->err : &g_sfd_lib.err;
     if (slot->first == 0) slot->first = code;
     if (slot->fn != nullptr) slot->fn(slot->user, code);
     if (sfd != nullptr && sfd->state > 0) sfd->state = -sfd->state;
     return code;
 }
 
-int32_t SFLIB_GetFirstErr(SFD sfd) { return sfd != nullptr ? sfd->err.first : g_lib.err.first; }
+int32_t SFLIB_GetFirstErr(SFD sfd) { return sfd != nullptr ? sfd->err.first : g_sfd_lib.err.first; }
 
 int32_t sfd_CheckHandle(SFD sfd) {
     if (sfd == nullptr || sfd->state == 0) return -1;
-    g_lib.last_used = sfd;
+    g_sfd_lib.last_used = sfd;
     return 0;
 }
 
 int32_t SFD_SetErrFn(SFD sfd, SfdErrFn fn, void* user) {
-    SfdErrorSlot* slot = &g_lib.err;
+    SfdErrorSlot* slot = &g_sfd_lib.err;
     if (sfd != nullptr) {
-        if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000101));
+        if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000101));
         slot = &sfd->err;
     }
     slot->fn = fn;
@@ -241,7 +240,7 @@ int32_t SFD_SetErrFn(SFD sfd, SfdErrFn fn, void* user) {
 // ---- dispatch and wiring ----
 
 int32_t sfd_DispatchLib(int32_t slot) {
-    for (const SfdTransferTable* t : g_lib.tables) {
+    for (const SfdTransferTable* t : g_sfd_lib.tables) {
         if (t == nullptr) break;
         const int32_t r = t->slot[slot](nullptr, 0, 0);
         if (r != 0) return r;
@@ -334,7 +333,7 @@ int32_t sfd_Wire(SFD sfd) {
         sfd->cond[5] = 0;
         sfd->cond[6] = 0;
     } else {
-        return SFLIB_SetErr(sfd, Code(0xFF000302));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000302));
     }
     return 0;
 }
@@ -345,13 +344,13 @@ int32_t sfd_SetupHandle(SFD sfd, const SfdTransferTable* const tables[kSfdRows])
     int32_t entry = -1;
     SFD_Lock();
     for (int32_t i = 0; i < kSfdMaxHandles && entry < 0; ++i) {
-        if (g_lib.handles[i].compare_exchange_strong(expected, sfd)) entry = i;
+        if (g_sfd_lib.handles[i].compare_exchange_strong(expected, sfd)) entry = i;
         expected = nullptr;
     }
     SFD_Unlock();
-    if (entry < 0) return SFLIB_SetErr(nullptr, Code(0xFF000206));
+    if (entry < 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000206));
     sfd->state = 1;
-    std::memcpy(sfd->cond, g_lib.cond, sizeof(sfd->cond));
+    std::memcpy(sfd->cond, g_sfd_lib.cond, sizeof(sfd->cond));
     sfd_InitTimeRecord(sfd);
     for (int32_t r = 0; r < kSfdRows; ++r) {
         SfdTransfer& row = sfd->rows[r];
@@ -371,7 +370,7 @@ int32_t sfd_SetupHandle(SFD sfd, const SfdTransferTable* const tables[kSfdRows])
 
 void sfd_ForgetHandle(SFD sfd) {
     SFD_Lock();
-    for (std::atomic<SFD>& entry : g_lib.handles) {
+    for (std::atomic<SFD>& entry : g_sfd_lib.handles) {
         SFD expected = sfd;
         entry.compare_exchange_strong(expected, nullptr);
     }
@@ -398,9 +397,9 @@ int32_t sfd_CreateBuffers(SFD sfd, uint8_t* work, const int32_t sizes[7], int32_
             }
             const int32_t extra = b == 0 ? extra0 : b == 1 ? 2048 : 0;
             const int32_t ring = size - extra;
-            if (ring <= 0) return SFLIB_SetErr(sfd, Code(0xFF00040C));
+            if (ring <= 0) return SFLIB_SetErr(sfd, sfd_Code(0xFF00040C));
             SJ sj = SJRBF_Create(at, ring, extra);
-            if (sj == nullptr) return SFLIB_SetErr(sfd, Code(0xFF00040A));
+            if (sj == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF00040A));
             buf.kind = kSfdBufRing;
             buf.usable = 1;
             buf.joint = {0, sj, at, ring, extra, 0};
@@ -457,7 +456,7 @@ int32_t Move(SFD sfd, int32_t b, int32_t from, int32_t n) {
     }
     sfd->progress = 1;
     Count(from == kSjLineFree ? &buf->written : &buf->read, n);
-    if (moved < n) return SFLIB_SetErr(sfd, Code(0xFF00040B));
+    if (moved < n) return SFLIB_SetErr(sfd, sfd_Code(0xFF00040B));
     return 0;
 }
 
@@ -515,7 +514,7 @@ int32_t sfd_GetFill(SFD sfd, int32_t b) {
 SJ sfd_GetBufJoint(SFD sfd, int32_t b) {
     SfdBuffer* buf = Buf(sfd, b);
     if (buf == nullptr || buf->joint.sj == nullptr) {
-        SFLIB_SetErr(sfd, Code(0xFF000401));
+        SFLIB_SetErr(sfd, sfd_Code(0xFF000401));
         return nullptr;
     }
     return buf->joint.sj;
@@ -570,7 +569,7 @@ int32_t sfd_LoadOutRecord(SFD sfd, int32_t b, int32_t n, SfdUserOut* record) {
 }
 
 int32_t SFD_SetVideoTsQueueMem(SFD sfd, void* memory, int32_t size) {
-    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000165));
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000165));
     sfd_TsSetup(&sfd->buffers[1].queue, memory, size);
     return 0;
 }
@@ -602,9 +601,9 @@ int32_t InputBuffer(SFD sfd) {
 int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc) {
     const bool valid = desc != nullptr && desc->sj != nullptr &&
                        (desc->owner != 0 || (desc->memory != nullptr && desc->ring_size > 0 && desc->reserved <= 0));
-    if (!valid) return SFLIB_SetErr(sfd, Code(0xFF000408));
+    if (!valid) return SFLIB_SetErr(sfd, sfd_Code(0xFF000408));
     SfdBuffer& buf = sfd->buffers[InputBuffer(sfd)];
-    if (buf.kind != kSfdBufExternal) return SFLIB_SetErr(sfd, Code(0xFF000409));
+    if (buf.kind != kSfdBufExternal) return SFLIB_SetErr(sfd, sfd_Code(0xFF000409));
     SFD_Lock();
     buf.joint = *desc;
     buf.usable = 1;
@@ -666,7 +665,7 @@ int32_t sfd_TsPush(SFD sfd, int32_t b, const SfdTsEntry* entry, int32_t* full) {
     if (full != nullptr) *full = 0;
     if (buf == nullptr || entry->pts_high < 0) return 0;
     SfdTsQueue& q = buf->queue;
-    if (q.count >= q.capacity) return SFLIB_SetErr(sfd, Code(0xFF000421));
+    if (q.count >= q.capacity) return SFLIB_SetErr(sfd, sfd_Code(0xFF000421));
     q.entries[q.write] = *entry;
     q.write = (q.write + 1) % q.capacity;
     ++q.count;
@@ -722,7 +721,7 @@ int32_t sfd_SetHdrBlock(SFD sfd, const uint8_t* block, int32_t length) {
     std::memcpy(inf.raw, block, static_cast<size_t>(std::max(kept, 0)));
     inf.header_length = kept;
     if (kept < kSfhBlockSize) {
-        SFLIB_SetErr(sfd, Code(0xFF000232));
+        SFLIB_SetErr(sfd, sfd_Code(0xFF000232));
         return 0;
     }
     if (!sfh_FillHdrInf(&inf)) return 0;

@@ -55,6 +55,8 @@ enum SfdSlot : int32_t {
 struct SfdTransferTable {
     SfdSlotFn slot[15];
 };
+// The slot of a unit with nothing to do there: answers 0.
+inline int32_t sfd_SlotNothing(SFD, intptr_t, intptr_t) { return 0; }
 
 struct SfdInitParam {
     const SfdTransferTable* const* tables;  // up to 15, ended by a null entry when shorter
@@ -326,6 +328,9 @@ static_assert(sizeof(SfdHandle) == kSfdHandleSize, "the handle record is 8,304 b
 int32_t SFD_Init(const SfdInitParam* param);
 int32_t SFD_Finish();
 int32_t SFLIB_SetErr(SFD sfd, int32_t code);
+// An error code written as its 32-bit pattern (0xFF000C03), as the signed word
+// the calls return and the error slots keep.
+constexpr int32_t sfd_Code(uint32_t code) { return static_cast<int32_t>(code); }
 int32_t SFD_SetErrFn(SFD sfd, SfdErrFn fn, void* user);
 int32_t SFLIB_GetFirstErr(SFD sfd);  // the slot's first code (library slot for null)
 int32_t sfd_CheckHandle(SFD sfd);

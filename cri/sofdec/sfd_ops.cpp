@@ -13,16 +13,10 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 
 int32_t g_first_work_size = 0;
 std::atomic<int32_t> g_resetting{0};
 SfdFrmInfStaging g_staging{};
-
-template <typename T>
-T* AlignUp(T* p, uintptr_t a) {
-    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + a - 1) & ~(a - 1));
-}
 
 int32_t FindFreeEntry() {
     for (int32_t i = 0; i < kSfdMaxHandles; ++i) {
@@ -48,7 +42,7 @@ SFD CreateIn(const SfdCreateRecord& rec, int32_t entry) {
     if (rec.work == nullptr || rec.work_size < 1 || rec.work_size > kSfdMaxWorkSize) return nullptr;
     if (g_first_work_size == 0) g_first_work_size = rec.work_size;
     if (rec.work_size != g_first_work_size) return nullptr;
-    uint8_t* at = AlignUp(rec.work, 32);
+    uint8_t* at = AlignPointer(rec.work, 32);
     if (at + sizeof(SfdHandle) > rec.work + rec.work_size) return nullptr;
     std::memset(rec.work, 0, static_cast<size_t>(rec.work_size));
     SFD sfd = new (at) SfdHandle();
@@ -56,7 +50,7 @@ SFD CreateIn(const SfdCreateRecord& rec, int32_t entry) {
     sfd->requested = 0;
 
     SfdCreateRecord copy = rec;
-    copy.buffer = AlignUp(rec.buffer, 128);
+    copy.buffer = AlignPointer(rec.buffer, 128);
     if (g_staging.block == nullptr || g_staging.size < 1) return nullptr;
     sfd->staging = g_staging;
     sfd->creation = copy;
@@ -93,12 +87,10 @@ SFD CreateIn(const SfdCreateRecord& rec, int32_t entry) {
     return sfd;
 }
 
-const SfdCreateRecord& Record(SFD sfd) { return sfd->creation; }
-
 int32_t SupplyBuffer(SFD sfd) { return sfd->rows[0].output[0]; }
 
 // Everything a reset keeps.
-struct Kept {
+struct KeptAcrossReset {
     SfdCreateRecord record;
     SfdFrmInfStaging staging;
     int32_t user_cond[kSfdConditions];
@@ -137,8 +129,8 @@ int32_t TearDownHandle(SFD sfd) {
 }
 
 int32_t ResetInPlace(SFD sfd) {
-    Kept k;
-    k.record = Record(sfd);
+    KeptAcrossReset k;
+    k.record = sfd->creation;
     k.staging = sfd->staging;
     std::memcpy(k.user_cond, sfd->user_cond, sizeof(k.user_cond));
     k.callbacks = sfd->callbacks;
@@ -180,7 +172,7 @@ int32_t ResetInPlace(SFD sfd) {
     g_staging = k.staging;
     SFD again = entry >= 0 ? CreateIn(k.record, entry) : nullptr;
     g_staging = outer;
-    if (again != sfd) return SFLIB_SetErr(nullptr, Code(0xFF000202));
+    if (again != sfd) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000202));
 
     sfd->staging = k.staging;
     std::memcpy(sfd->user_cond, k.user_cond, sizeof(k.user_cond));
@@ -424,7 +416,7 @@ bool PlaybackEnds(SFD sfd) {
     }
     if (OutputsEnded(sfd)) return true;
     const bool running = sfd->paused == 0 && sfd->buffering == 0;
-    if (running && sfd_CheckClockStall(sfd) == Code(0xFF000222)) return true;
+    if (running && sfd_CheckClockStall(sfd) == sfd_Code(0xFF000222)) return true;
     if (running) {
         int32_t count = -1, unit = 1;
         sfd_GetPlaybackTime(sfd, &count, &unit);
@@ -452,7 +444,7 @@ int32_t PlayStep(SFD sfd) {
 }
 
 int32_t Checked(SFD sfd, uint32_t code) {
-    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(code));
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(code));
     return 0;
 }
 
@@ -460,7 +452,7 @@ int32_t Checked(SFD sfd, uint32_t code) {
 // the first access decides and the other kind is refused from then on.
 int32_t FrameMode(SFD sfd, int32_t mode = 1) {
     if (sfd->id_mode == 0) sfd->id_mode = mode;
-    if (sfd->id_mode != mode) return SFLIB_SetErr(sfd, Code(0xFF000207));
+    if (sfd->id_mode != mode) return SFLIB_SetErr(sfd, sfd_Code(0xFF000207));
     return 0;
 }
 
@@ -478,15 +470,15 @@ int32_t SFD_GetFrmInfStagingSize(int32_t frames) { return frames * 492 + 512; }
 
 int32_t SFD_SetFrmInfStaging(void* block, int32_t size, int32_t frames) {
     if (frames < 2 || frames > (INT_MAX - 512) / 492 || block == nullptr || size < SFD_GetFrmInfStagingSize(frames)) {
-        return SFLIB_SetErr(nullptr, Code(0xFF000208));
+        return SFLIB_SetErr(nullptr, sfd_Code(0xFF000208));
     }
     SfdFrmInfStaging s{};
     s.block = static_cast<uint8_t*>(block);
     s.size = size;
     s.frames = frames;
-    s.region[0] = AlignUp(s.block, 128);
-    s.region[1] = AlignUp(s.region[0] + frames * 152, 128);
-    s.region[2] = AlignUp(s.region[1] + frames * 8, 128);
+    s.region[0] = AlignPointer(s.block, 128);
+    s.region[1] = AlignPointer(s.region[0] + frames * 152, 128);
+    s.region[2] = AlignPointer(s.region[1] + frames * 8, 128);
     s.end = s.region[2] + frames * 4;
     g_staging = s;
     return 0;
@@ -494,18 +486,18 @@ int32_t SFD_SetFrmInfStaging(void* block, int32_t size, int32_t frames) {
 
 SFD SFD_Create(const SfdCreateRecord* record) {
     if (record == nullptr || record->buffer == nullptr) {
-        SFLIB_SetErr(nullptr, Code(0xFF000204));
+        SFLIB_SetErr(nullptr, sfd_Code(0xFF000204));
         return nullptr;
     }
     if (record->work_size < kSfdMinWorkSize) {
-        SFLIB_SetErr(nullptr, Code(0xFF000205));
+        SFLIB_SetErr(nullptr, sfd_Code(0xFF000205));
         return nullptr;
     }
     SFD_Lock();
     const int32_t entry = FindFreeEntry();
     SFD_Unlock();
     if (entry < 0) {
-        SFLIB_SetErr(nullptr, Code(0xFF000206));
+        SFLIB_SetErr(nullptr, sfd_Code(0xFF000206));
         return nullptr;
     }
     return CreateIn(*record, entry);
@@ -641,7 +633,7 @@ int32_t SFD_SetUsrDataBuf(SFD sfd, void* block, int32_t slots, int32_t step) {
         sfd->usr_slots = sfd->usr_step = 0;
         return 0;
     }
-    if (slots < std::max(sfd->creation.frame_count, 0) + 3) return SFLIB_SetErr(sfd, Code(0xFF000F1D));
+    if (slots < std::max(sfd->creation.frame_count, 0) + 3) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F1D));
     sfd->usr_block = static_cast<uint8_t*>(block);
     sfd->usr_slots = slots;
     sfd->usr_step = step;
@@ -693,7 +685,7 @@ int32_t SFD_GetHnStat(SFD sfd) {
 }
 
 int32_t SFD_SetCond(SFD sfd, int32_t index, int32_t value) {
-    if (index < 0 || index >= kSfdConditions) return SFLIB_SetErr(sfd, Code(0xFF000112));
+    if (index < 0 || index >= kSfdConditions) return SFLIB_SetErr(sfd, sfd_Code(0xFF000112));
     if (sfd != nullptr) {
         if (const int32_t r = Checked(sfd, 0xFF000112)) return r;
         if (MaySet(sfd, index, value)) {
@@ -711,7 +703,7 @@ int32_t SFD_SetCond(SFD sfd, int32_t index, int32_t value) {
 }
 
 int32_t SFD_GetCond(SFD sfd, int32_t index, int32_t* value) {
-    if (index < 0 || index >= kSfdConditions || value == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000113));
+    if (index < 0 || index >= kSfdConditions || value == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF000113));
     if (sfd == nullptr) {
         *value = SFD_GetDefaultCond(index);
         return 0;
@@ -723,7 +715,7 @@ int32_t SFD_GetCond(SFD sfd, int32_t index, int32_t* value) {
 
 int32_t SFD_GetTransferValue(SFD sfd, int32_t row, int32_t* value) {
     if (const int32_t r = Checked(sfd, 0xFF000117)) return r;
-    if (row < 0 || row >= kSfdRows || value == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000117));
+    if (row < 0 || row >= kSfdRows || value == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF000117));
     const void* priv = sfd->rows[row].priv;
     *value = priv != nullptr ? *static_cast<const int32_t*>(priv) : 0;
     return 0;

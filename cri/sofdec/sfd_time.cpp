@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 
 constexpr int32_t kRates[9] = {0, 23976, 24000, 25000, 29970, 30000, 50000, 59940, 60000};
 constexpr int32_t kNominal[9] = {0, 24, 24, 25, 30, 30, 50, 60, 60};
@@ -44,7 +43,7 @@ void CounterTime(SFD sfd, int32_t* count, int32_t* unit) {
 }
 
 int32_t CheckedSet(SFD sfd, uint32_t code) {
-    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(code));
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(code));
     return 0;
 }
 
@@ -236,7 +235,7 @@ int32_t sfd_CheckClockStall(SFD sfd) {
         unit = sftim_GetTimeUnit();
     }
     if (unit <= 0) return 0;
-    if ((now - t.stall_base) / unit > sfd->cond[51]) return SFLIB_SetErr(sfd, Code(0xFF000222));
+    if ((now - t.stall_base) / unit > sfd->cond[51]) return SFLIB_SetErr(sfd, sfd_Code(0xFF000222));
     return 0;
 }
 
@@ -431,7 +430,7 @@ bool DropOf(int32_t index, DropTable* d) {
 int32_t sfd_TimecodeToTime(SFD sfd, int32_t index, const SfdTimecode* tc, int32_t offset, int32_t* count,
                            int32_t* unit) {
     const int32_t rate = sfd_RateOfIndex(index);
-    if (rate == 0) return SFLIB_SetErr(sfd, Code(0xFF000221));
+    if (rate == 0) return SFLIB_SetErr(sfd, sfd_Code(0xFF000221));
     const int64_t k = index == 1 ? 4 : 10;
     const int64_t frame = 1000 / k;
     *unit = static_cast<int32_t>(rate / k);
@@ -460,7 +459,7 @@ int32_t sfd_TimeToTimecode(SFD sfd, int32_t index, int32_t drop, int32_t count, 
                            SfdTimecode* tc) {
     *tc = SfdTimecode{};
     const int32_t rate = sfd_RateOfIndex(index);
-    if (rate == 0 || unit <= 0) return SFLIB_SetErr(sfd, Code(0xFF000221));
+    if (rate == 0 || unit <= 0) return SFLIB_SetErr(sfd, sfd_Code(0xFF000221));
     const int64_t halves = static_cast<int64_t>(count) * rate * 2 / (static_cast<int64_t>(unit) * 1000);
     tc->field = static_cast<int32_t>(halves & 1);
     int64_t frames = std::max<int64_t>(halves / 2 - offset, 0);

@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 
-int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
 
 // A transfer's input buffer flags become its own.
 void FollowInput(SFD sfd, int32_t row, bool last_due) {
@@ -26,7 +24,7 @@ int32_t InputGetWrite(SFD sfd, intptr_t, intptr_t) {
     return sfd_InputGetWrite(sfd, c);
 }
 int32_t InputAddWrite(SFD sfd, intptr_t n, intptr_t) { return sfd_InputAddWrite(sfd, n); }
-int32_t InputRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000501)); }
+int32_t InputRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000501)); }
 
 // ---- video output (row 6) ----
 
@@ -34,7 +32,7 @@ int32_t VideoOutExec(SFD sfd, intptr_t, intptr_t) {
     if (sfd->cond[5] != 0) FollowInput(sfd, 6, sfd_IsLastFrameDue(sfd) != 0);
     return 0;
 }
-int32_t VideoOutRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000701)); }
+int32_t VideoOutRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000701)); }
 int32_t VideoOutGet(SFD sfd, intptr_t a, intptr_t) {
     if (sfd->state != 3 && sfd->state != 4) return 0;
     return sfd_GetFrame(sfd, sfd->rows[6].input, a);
@@ -58,7 +56,7 @@ template <int32_t Slot>
 int32_t AudioOutForward(SFD sfd, intptr_t a, intptr_t b) {
     return sfd_CallRow(sfd, 3, Slot, a, b);
 }
-int32_t AudioOutRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000A01)); }
+int32_t AudioOutRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000A01)); }
 
 // ---- user data (row 8) ----
 
@@ -71,18 +69,18 @@ int32_t UserCreate(SFD sfd, intptr_t, intptr_t) {
     for (int32_t n = 0; n < 3; ++n) sfd_StoreOutRecord(sfd, sfd->rows[8].input, n, &none);
     return 0;
 }
-int32_t UserRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000601)); }
+int32_t UserRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000601)); }
 
-constexpr SfdTransferTable kInput{{Nothing, Nothing, InputExec, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,
-                                   InputGetWrite, InputAddWrite, InputRefuse, InputRefuse, Nothing, Nothing}};
-constexpr SfdTransferTable kVideoOut{{Nothing, Nothing, VideoOutExec, Nothing, Nothing, Nothing, Nothing, Nothing,
-                                      Nothing, VideoOutRefuse, VideoOutRefuse, VideoOutGet, VideoOutRelease, Nothing,
-                                      Nothing}};
-constexpr SfdTransferTable kAudioOut{{Nothing, Nothing, AudioOutExec, AudioOutCreate, Nothing, Nothing,
+constexpr SfdTransferTable kInput{{sfd_SlotNothing, sfd_SlotNothing, InputExec, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
+                                   InputGetWrite, InputAddWrite, InputRefuse, InputRefuse, sfd_SlotNothing, sfd_SlotNothing}};
+constexpr SfdTransferTable kVideoOut{{sfd_SlotNothing, sfd_SlotNothing, VideoOutExec, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
+                                      sfd_SlotNothing, VideoOutRefuse, VideoOutRefuse, VideoOutGet, VideoOutRelease, sfd_SlotNothing,
+                                      sfd_SlotNothing}};
+constexpr SfdTransferTable kAudioOut{{sfd_SlotNothing, sfd_SlotNothing, AudioOutExec, AudioOutCreate, sfd_SlotNothing, sfd_SlotNothing,
                                       AudioOutForward<6>, AudioOutForward<7>, AudioOutForward<8>, AudioOutRefuse,
-                                      AudioOutRefuse, AudioOutRefuse, AudioOutRefuse, Nothing, Nothing}};
-constexpr SfdTransferTable kUser{{Nothing, Nothing, UserExec, UserCreate, Nothing, Nothing, Nothing, Nothing, Nothing,
-                                  UserRefuse, UserRefuse, UserRefuse, UserRefuse, Nothing, Nothing}};
+                                      AudioOutRefuse, AudioOutRefuse, AudioOutRefuse, sfd_SlotNothing, sfd_SlotNothing}};
+constexpr SfdTransferTable kUser{{sfd_SlotNothing, sfd_SlotNothing, UserExec, UserCreate, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
+                                  UserRefuse, UserRefuse, UserRefuse, UserRefuse, sfd_SlotNothing, sfd_SlotNothing}};
 
 }  // namespace
 
@@ -152,14 +150,14 @@ void sfd_AddConcatTime(SFD sfd, int32_t length) {
 }
 
 int32_t SFD_SetUsrOut(SFD sfd, int32_t n, uint8_t* buffer, int32_t size) {
-    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000191));
-    if (sfd_HasRow(sfd, 8) == 0) return SFLIB_SetErr(sfd, Code(0xFF000602));
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000191));
+    if (sfd_HasRow(sfd, 8) == 0) return SFLIB_SetErr(sfd, sfd_Code(0xFF000602));
     const SfdUserOut rec{buffer, size, {0, 0}};
     return sfd_StoreOutRecord(sfd, sfd->rows[8].input, n, &rec);
 }
 
 int32_t SFD_SetOutVol(SFD sfd, int32_t volume) {
-    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF0001A3));
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF0001A3));
     if (sfd->cond[6] == 0 || sfd->audio_if == nullptr || sfd->audio_if->set_volume == nullptr) return 0;
     return sfd->audio_if->set_volume(sfd->audio_if->out, volume);
 }
@@ -177,7 +175,7 @@ int32_t sfd_GetEndTime(SFD sfd) {
 }
 
 int32_t SFD_SetEndTime(SFD sfd, int32_t ms) {
-    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000101));
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, sfd_Code(0xFF000101));
     sfd->end_time = ms;
     return 0;
 }

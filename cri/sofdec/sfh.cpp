@@ -13,14 +13,14 @@ constexpr char kSig2[] = "SofdecStream2           ";
 constexpr int32_t kAudio2 = 448, kVideo2 = 960;
 constexpr int32_t kAudioSlots = 32, kVideoSlots = 16;
 
-win::CriticalSection g_lock;
+win::CriticalSection g_sfhLock;
 int32_t g_lock_count = 0;
 
 void Lock() {
-    if (g_lock_count > 0) win::EnterCriticalSection(&g_lock);
+    if (g_lock_count > 0) win::EnterCriticalSection(&g_sfhLock);
 }
 void Unlock() {
-    if (g_lock_count > 0) win::LeaveCriticalSection(&g_lock);
+    if (g_lock_count > 0) win::LeaveCriticalSection(&g_sfhLock);
 }
 
 bool Signature(const uint8_t* block, const char* sig) { return std::memcmp(block + 32, sig, 24) == 0; }
@@ -99,11 +99,11 @@ const uint8_t* FindVideo(const SFH* h, int32_t id) {
 }  // namespace
 
 void SFH_InitLock() {
-    if (g_lock_count++ == 0) win::InitializeCriticalSection(&g_lock);
+    if (g_lock_count++ == 0) win::InitializeCriticalSection(&g_sfhLock);
 }
 
 void SFH_FinishLock() {
-    if (g_lock_count > 0 && --g_lock_count == 0) win::DeleteCriticalSection(&g_lock);
+    if (g_lock_count > 0 && --g_lock_count == 0) win::DeleteCriticalSection(&g_sfhLock);
 }
 
 SFH* SFH_Create(SFH* record, const uint8_t* bytes, int32_t length) {

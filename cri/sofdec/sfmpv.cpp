@@ -14,13 +14,12 @@
 
 namespace {
 
-constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 constexpr int32_t kRecords = 128;
 constexpr int32_t kMaskSequence = 192, kMaskGroup = 200;
 constexpr int32_t kUnitCodes = 0x04 | 0x08 | 0x40 | 0x80;  // picture, group, sequence, sequence end
 
 alignas(128) uint8_t g_mpv_work[MPV_WorkSize(kRecords)];
-int32_t g_lib_count = 0;
+int32_t g_sfmpvStarts = 0;
 
 struct SfmpvRecord {
     MPV mpv;  // first word: the transfer value
@@ -52,31 +51,30 @@ struct SfmpvRecord {
 };
 static_assert(sizeof(SfmpvRecord) <= sizeof(SfdHandleCore::video_area), "the video record fits its area");
 
-SfmpvRecord* Rec(SFD sfd) { return static_cast<SfmpvRecord*>(sfd->rows[2].priv); }
+SfmpvRecord* SfmpvRec(SFD sfd) { return static_cast<SfmpvRecord*>(sfd->rows[2].priv); }
 
-int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
-int32_t Refuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000F0D)); }
+int32_t SfmpvRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000F0D)); }
 
 void OnDecoderError(void* user, int32_t code) {
     if (code == 0 || code == -2 || code == -3) return;
     SFLIB_SetErr(static_cast<SFD>(user), code);
 }
 
-int32_t LibStart(SFD, intptr_t, intptr_t) {
-    if (g_lib_count++ > 0) return 0;
+int32_t SfmpvLibStart(SFD, intptr_t, intptr_t) {
+    if (g_sfmpvStarts++ > 0) return 0;
     if (MPV_Init(kRecords, g_mpv_work) != 0) {
-        g_lib_count = 0;
-        return Code(0xFF000F01);
+        g_sfmpvStarts = 0;
+        return sfd_Code(0xFF000F01);
     }
     return 0;
 }
 
-int32_t LibEnd(SFD, intptr_t, intptr_t) {
-    if (g_lib_count > 0 && --g_lib_count == 0) MPV_Finish();
+int32_t SfmpvLibEnd(SFD, intptr_t, intptr_t) {
+    if (g_sfmpvStarts > 0 && --g_sfmpvStarts == 0) MPV_Finish();
     return 0;
 }
 
-int32_t Create(SFD sfd, intptr_t, intptr_t) {
+int32_t SfmpvCreate(SFD sfd, intptr_t, intptr_t) {
     SfmpvRecord* r = new (sfd->video_area) SfmpvRecord();
     sfd->rows[2].priv = r;
     r->mask = kMaskSequence;
@@ -91,9 +89,9 @@ int32_t Create(SFD sfd, intptr_t, intptr_t) {
     r->mpv = MPV_Create();
     if (r->mpv == nullptr) {
         sfd->rows[2].priv = nullptr;
-        return SFLIB_SetErr(sfd, Code(0xFF000F0A));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000F0A));
     }
-    if (MPV_SetErrFn(r->mpv, OnDecoderError, sfd) != 0) return SFLIB_SetErr(sfd, Code(0xFF000F0B));
+    if (MPV_SetErrFn(r->mpv, OnDecoderError, sfd) != 0) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F0B));
     MPV_SetCond(r->mpv, 1, sfd->cond[0]);
     MPV_SetCond(r->mpv, 2, sfd->cond[1]);
     const int32_t structure = sfd->creation.picture_structure;
@@ -102,17 +100,17 @@ int32_t Create(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
-    SfmpvRecord* r = Rec(sfd);
+int32_t SfmpvDestroy(SFD sfd, intptr_t, intptr_t) {
+    SfmpvRecord* r = SfmpvRec(sfd);
     if (r == nullptr || r->mpv == nullptr) return 0;
-    const int32_t result = MPV_Destroy(r->mpv) != 0 ? SFLIB_SetErr(sfd, Code(0xFF000F0C)) : 0;
+    const int32_t result = MPV_Destroy(r->mpv) != 0 ? SFLIB_SetErr(sfd, sfd_Code(0xFF000F0C)) : 0;
     r->mpv = nullptr;
     sfd->rows[2].priv = nullptr;
     return result;
 }
 
 int32_t RequestStop(SFD sfd, intptr_t, intptr_t) {
-    SfmpvRecord* r = Rec(sfd);
+    SfmpvRecord* r = SfmpvRec(sfd);
     if (r != nullptr && r->mpv != nullptr) MPV_Stop(r->mpv);
     return 0;
 }
@@ -129,7 +127,7 @@ int32_t FrameBytes(int32_t width, int32_t height) {
 }
 
 // Lays the pool out in buffer 3's memory for the stream's picture size.
-int32_t SetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
+int32_t SfmpvSetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
     SfdBuffer& b = sfd->buffers[sfd->rows[2].output[0]];
     uint8_t* memory = b.joint.memory;
     const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + 2047) & ~uintptr_t{2047};
@@ -141,7 +139,7 @@ int32_t SetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
     // Field-pair mode keeps two records of the pool's maximum for its references.
     const int32_t most = r->field_pairs != 0 ? kSfmpvMaxFrames - 2 : kSfmpvMaxFrames;
     const int32_t count = static_cast<int32_t>(std::min<int64_t>(fit, most));
-    if (count < 3 || count < std::min(requested, kSfmpvMaxFrames)) return SFLIB_SetErr(sfd, Code(0xFF000F17));
+    if (count < 3 || count < std::min(requested, kSfmpvMaxFrames)) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F17));
     r->pool = reinterpret_cast<SfdFrameRecord*>(start);
     r->frames = count;
     uint8_t* at = reinterpret_cast<uint8_t*>(start) + RecordBytes();
@@ -155,7 +153,7 @@ int32_t SetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
     return 0;
 }
 
-int32_t FreeRecord(const SfmpvRecord* r) {
+int32_t SfmpvFreeRecord(const SfmpvRecord* r) {
     for (int32_t i = 0; i < r->frames; ++i) {
         const SfdFrameRecord& f = r->pool[i];
         if (f.state == 0 && f.hold == 0 && f.given == 0) return i;
@@ -166,7 +164,7 @@ int32_t FreeRecord(const SfmpvRecord* r) {
 // Decoded and not yet released: state 2, or 4 for a reference in field-pair mode.
 bool Decoded(const SfdFrameRecord& f) { return f.state == 2 || f.state == 4; }
 
-int32_t Waiting(const SfmpvRecord* r) {
+int32_t SfmpvWaiting(const SfmpvRecord* r) {
     int32_t n = 0;
     for (int32_t i = 0; i < r->frames; ++i) n += Decoded(r->pool[i]) && r->pool[i].given == 0 ? 1 : 0;
     return n;
@@ -440,7 +438,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         return kStepWait;
     }
     sfd->video_waits = 0;
-    if (r->pool != nullptr && FreeRecord(r) < 0) return kStepWait;  // the pool is full: wait for a release
+    if (r->pool != nullptr && SfmpvFreeRecord(r) < 0) return kStepWait;  // the pool is full: wait for a release
     const int32_t before = data;
     uint8_t header[kSfdSeqStoreBytes];
     const int32_t header_size = r->width == 0 ? FrontSequenceHeader(sfd, input, header) : 0;
@@ -469,7 +467,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         return kStepEnd;
     }
     if (r->width == 0) {
-        if (SetUpPool(sfd, r, a.width, a.height) != 0) return kStepEnd;
+        if (SfmpvSetUpPool(sfd, r, a.width, a.height) != 0) return kStepEnd;
         r->width = a.width;
         r->height = a.height;
         r->mask = kMaskGroup;
@@ -514,7 +512,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         if (MPV_SkipToPicture(r->mpv, sj) != 0 && !ended) return kStepWait;
         return kStepMoved;  // the skip rules counted it
     }
-    const int32_t index = FreeRecord(r);
+    const int32_t index = SfmpvFreeRecord(r);
     if (index < 0) return kStepWait;
     SfdFrameRecord& f = r->pool[index];
     f.state = 1;
@@ -532,7 +530,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     const int32_t used = before - SJ_GetNumData(sj, kSjLineData);
     if (decoded != 0 && !((decoded == -2 || decoded == -3) && used > 0)) {
         f.state = 0;
-        SFLIB_SetErr(sfd, decoded == -2 || decoded == -3 ? decoded : Code(0xFF000F06));
+        SFLIB_SetErr(sfd, decoded == -2 || decoded == -3 ? decoded : sfd_Code(0xFF000F06));
         return kStepEnd;
     }
     f.atr = a;
@@ -617,8 +615,8 @@ SfdFrameRecord* Candidate(SfmpvRecord* r, int32_t* candidates) {
     return best;
 }
 
-int32_t Exec(SFD sfd, intptr_t, intptr_t) {
-    SfmpvRecord* r = Rec(sfd);
+int32_t SfmpvExec(SFD sfd, intptr_t, intptr_t) {
+    SfmpvRecord* r = SfmpvRec(sfd);
     const int32_t out = sfd->rows[2].output[0];
     if (r == nullptr || r->mpv == nullptr || sfd->cond[5] == 0 || sfd_IsBufTerm(sfd, out) != 0) return 0;
     const int32_t input = sfd->rows[2].input;
@@ -633,7 +631,7 @@ int32_t Exec(SFD sfd, intptr_t, intptr_t) {
         if (learnt) {
             r->mask = kMaskGroup;
         } else {
-            SFLIB_SetErr(sfd, Code(0xFF000F04));
+            SFLIB_SetErr(sfd, sfd_Code(0xFF000F04));
         }
     }
     for (int32_t guard = 0; guard < 64 && sfd->stop.load() == 0; ++guard) {
@@ -652,18 +650,18 @@ int32_t Exec(SFD sfd, intptr_t, intptr_t) {
         int32_t need = sfd->cond[23];
         if (frames > 0 && need != -1) need = std::min(need, frames + 2);
         if (r->frames > 0) need = std::min(need, r->frames - 2);
-        const int32_t waiting = Waiting(r) + (sfd->id_mode == 2 ? Held(r) : 0);
+        const int32_t waiting = SfmpvWaiting(r) + (sfd->id_mode == 2 ? Held(r) : 0);
         // Preparation may end at the end of input, with a full input, or at once
         // unless condition 60 asks to wait for the input to fill.
         const bool may_end =
             sfd->cond[60] == 0 || sfd_IsBufTerm(sfd, input) != 0 || SJ_GetNumData(sj, kSjLineFree) == 0;
         // Waiting at a joint, nothing more decodes until the sound moves on: as at the end.
         if (r->eos != 0 || r->joint_wait != 0 || (need != -1 && waiting >= need && may_end) ||
-            (r->frames > 0 && FreeRecord(r) < 0)) {
+            (r->frames > 0 && SfmpvFreeRecord(r) < 0)) {
             sfd_SetBufReady(sfd, out, 1);
         }
     }
-    if (r->eos != 0 && Waiting(r) == 0) {
+    if (r->eos != 0 && SfmpvWaiting(r) == 0) {
         sfd_SetBufTerm(sfd, out, 1);
         if (r->decoded == 0) sfd->cond[5] = 0;
     }
@@ -684,9 +682,9 @@ bool RateAllows(SfdTimeRecord& t) {
     return static_cast<int64_t>(t.rate_n) * t.rate_counter >= static_cast<int64_t>(t.rate_m) * t.rate_frames;
 }
 
-int32_t GetFrame(SFD sfd, intptr_t, intptr_t arg) {
+int32_t SfmpvGetFrame(SFD sfd, intptr_t, intptr_t arg) {
     SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(arg);
-    SfmpvRecord* r = Rec(sfd);
+    SfmpvRecord* r = SfmpvRec(sfd);
     if (out == nullptr || r == nullptr || r->pool == nullptr) return 0;
     SFD_Lock();
     int32_t candidates = 0;
@@ -714,24 +712,24 @@ int32_t ReleaseById(SFD sfd, SfmpvRecord* r, int32_t id) {
         if (r->given_last == f) r->given_last = nullptr;
     }
     SFD_Unlock();
-    if (f == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1F));
+    if (f == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F1F));
     sfd->progress = 1;
     return 0;
 }
 
-int32_t ReleaseFrame(SFD sfd, intptr_t, intptr_t arg) {
+int32_t SfmpvReleaseFrame(SFD sfd, intptr_t, intptr_t arg) {
     SfdFrameRecord* f = reinterpret_cast<SfdFrameRecord*>(arg);
-    SfmpvRecord* r = Rec(sfd);
+    SfmpvRecord* r = SfmpvRec(sfd);
     if (r != nullptr && sfd->id_mode == 2) return ReleaseById(sfd, r, static_cast<int32_t>(arg));
     if (r == nullptr || r->pool == nullptr || f < r->pool || f >= r->pool + r->frames) {
-        return SFLIB_SetErr(sfd, Code(0xFF000F0E));
+        return SFLIB_SetErr(sfd, sfd_Code(0xFF000F0E));
     }
     SFD_Lock();
     int32_t result = 0;
     if (f->given == 0) {
-        result = Code(0xFF000F0E);
+        result = sfd_Code(0xFF000F0E);
     } else if (f != r->given_last) {
-        result = Code(0xFF000F0F);
+        result = sfd_Code(0xFF000F0F);
     } else {
         f->given = 0;
         f->state = f->state == 4 ? 3 : 0;  // a reference stays until a newer one comes
@@ -749,12 +747,12 @@ int32_t ReleaseFrame(SFD sfd, intptr_t, intptr_t arg) {
 // next I picture; with condition 48 it resumes at the next GOP, else at the next
 // sequence header.
 int32_t PrimeWithFirstHeader(SFD sfd, intptr_t, intptr_t) {
-    SfmpvRecord* r = Rec(sfd);
-    if (r == nullptr || r->mpv == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
+    SfmpvRecord* r = SfmpvRec(sfd);
+    if (r == nullptr || r->mpv == nullptr) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F1B));
     const SfdSeqStore& store = sfd->seq_store;
     bool handed = false;
     if (store.length > 0 && store.length <= kSfdSeqStoreBytes) {
-        if (!LearnHeaders(r->mpv, store.bytes, store.length)) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
+        if (!LearnHeaders(r->mpv, store.bytes, store.length)) return SFLIB_SetErr(sfd, sfd_Code(0xFF000F1B));
         sfd->time = store.time;
         handed = true;
     }
@@ -763,12 +761,12 @@ int32_t PrimeWithFirstHeader(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, RequestStop, Nothing, Nothing, Nothing,
-                                   Refuse, Refuse, GetFrame, ReleaseFrame, PrimeWithFirstHeader, Nothing}};
+constexpr SfdTransferTable kSfmpvTable{{SfmpvLibStart, SfmpvLibEnd, SfmpvExec, SfmpvCreate, SfmpvDestroy, RequestStop, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
+                                   SfmpvRefuse, SfmpvRefuse, SfmpvGetFrame, SfmpvReleaseFrame, PrimeWithFirstHeader, sfd_SlotNothing}};
 
 }  // namespace
 
-const SfdTransferTable* SFMPV_Table() { return &kTable; }
+const SfdTransferTable* SFMPV_Table() { return &kSfmpvTable; }
 
 bool sfmpv_HandOut(SFD sfd, SfdFrameRecord* f) {
     if (sfd_IsFrameDue(sfd, f->time, f->unit) == 0) return false;
@@ -796,7 +794,7 @@ int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames) {
 
 int32_t sfmpv_IsNextFrmReady(SFD sfd) {
     if (sfd->rows[2].table != SFMPV_Table()) return 0;
-    SfmpvRecord* r = Rec(sfd);
+    SfmpvRecord* r = SfmpvRec(sfd);
     if (r == nullptr || r->pool == nullptr) return 0;
     // The two earliest candidates in hand-out order.
     const auto earlier = [](const SfdFrameRecord& a, const SfdFrameRecord& b) {
@@ -829,6 +827,6 @@ int32_t sfmpv_IsNextFrmReady(SFD sfd) {
 }
 
 MPV SFMPV_GetDecoder(SFD sfd) {
-    SfmpvRecord* r = Rec(sfd);
+    SfmpvRecord* r = SfmpvRec(sfd);
     return r != nullptr ? r->mpv : nullptr;
 }

@@ -8,20 +8,15 @@
 
 namespace {
 
-constexpr char kBanner[] = "\nCRI SFX/PCx86 Ver.2.49 Build:Apr 12 2010 13:09:50\n";
+constexpr char kSfxBanner[] = "\nCRI SFX/PCx86 Ver.2.49 Build:Apr 12 2010 13:09:50\n";
 
-SfxHn g_handles[32];
-bool g_started = false;
-SfxErrFn g_err_fn = nullptr;
-void* g_err_user = nullptr;
+SfxHn g_sfx_handles[32];
+bool g_sfx_started = false;
+SfxErrFn g_sfx_err_fn = nullptr;
+void* g_sfx_err_user = nullptr;
 int32_t g_err_count = 0;
 int32_t g_expand = 0;
-const char* g_version = nullptr;
-
-template <typename T>
-T* Align32(T* p) {
-    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 31) & ~uintptr_t{31});
-}
+const char* g_sfx_version = nullptr;
 
 CftLaneTable* Lanes(SfxHn* h) { return reinterpret_cast<CftLaneTable*>(h->table); }
 
@@ -174,39 +169,39 @@ void CnvFields(SfxHn* h, SfxFrmDesc* desc, SfxOutBuf* out) {
 }  // namespace
 
 void SFX_Init() {
-    if (g_started) return;
-    g_version = kBanner;
-    std::memset(static_cast<void*>(g_handles), 0, sizeof(g_handles));
+    if (g_sfx_started) return;
+    g_sfx_version = kSfxBanner;
+    std::memset(static_cast<void*>(g_sfx_handles), 0, sizeof(g_sfx_handles));
     g_expand = 1;
     sfxz_SetRangeExpansion(1);
     CFT_Init();
     SUD_Init();
     sfxz_Reset();
     sfxa_Reset();
-    g_started = true;
+    g_sfx_started = true;
 }
 
 void SFX_Finish() {
-    if (!g_started) return;
+    if (!g_sfx_started) return;
     SUD_Finish();
-    g_started = false;
+    g_sfx_started = false;
 }
 
 void SFX_SetErrFn(SfxErrFn fn, void* user) {
-    g_err_fn = fn;
-    g_err_user = user;
+    g_sfx_err_fn = fn;
+    g_sfx_err_user = user;
 }
 
 void sfx_CallErrFn(SfxHn*, int32_t, const char* message) {
     ++g_err_count;
-    if (g_err_fn != nullptr) g_err_fn(g_err_user, message);
+    if (g_sfx_err_fn != nullptr) g_sfx_err_fn(g_sfx_err_user, message);
 }
 
 int32_t sfx_GetErrCount() { return g_err_count; }
 
 SfxHn* sfx_InitHn(void* work, int32_t work_size, int32_t max_width) {
     SfxHn* h = nullptr;
-    for (SfxHn& candidate : g_handles) {
+    for (SfxHn& candidate : g_sfx_handles) {
         if (candidate.used == 0) {
             h = &candidate;
             break;
@@ -219,7 +214,7 @@ SfxHn* sfx_InitHn(void* work, int32_t work_size, int32_t max_width) {
     }
     *h = SfxHn{};
     h->used = 1;
-    h->table = Align32(static_cast<uint8_t*>(work));
+    h->table = AlignPointer(static_cast<uint8_t*>(work), 32);
     h->work_size = work_size;
     h->field_override = -1;
     h->depth = sfxz_Create();

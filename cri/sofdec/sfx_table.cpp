@@ -12,7 +12,7 @@ SfxAHn g_alpha[kSfxHandles];
 int32_t g_alpha_count = 0;
 SfxZHn g_depth[kSfxHandles];
 int32_t g_linear_depth = 0;  // nothing sets it
-int32_t g_expand = 1;
+int32_t g_range_expansion = 1;
 
 // v + 0.5 truncated toward zero.
 int32_t T(double v) { return crt::DoubleToInt(v + 0.5); }
@@ -193,7 +193,7 @@ void sfxz_Release(SfxZHn* z) {
     if (z != nullptr) z->used = 0;
 }
 
-void sfxz_SetRangeExpansion(int32_t on) { g_expand = on != 0 ? 1 : 0; }
+void sfxz_SetRangeExpansion(int32_t on) { g_range_expansion = on != 0 ? 1 : 0; }
 
 namespace {
 
@@ -289,7 +289,7 @@ void sfxz_MakeTable(SfxZHn* z, int32_t frame, uint8_t* area) {
     int32_t* out = reinterpret_cast<int32_t*>(area + 1024);
     for (int32_t i = 0; i < 256; ++i) {
         int32_t e = i;
-        if (g_expand != 0) {
+        if (g_range_expansion != 0) {
             if (i < 16) e = 0;
             else if (i < 236) e = std::min(crt::DoubleToInt((i - 16) * double{1.164f}), 255);
             else e = 255;

@@ -1,6 +1,8 @@
 // The movie video decoder over arbitrary bytes: headers, then each picture into
 // buffers laid out for the stream's current size, as a player would. The first
-// byte picks the block pipeline and the concealment mode.
+// byte picks the block pipeline, the concealment mode, reduced-size decoding and
+// whether slice rows go to the worker threads (on a machine of several
+// processors).
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -50,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MPV mpv = MPV_Create();
     MPV_SetCond(mpv, 11, 1 + (data[0] & 1));
     MPV_SetCond(mpv, 12, (data[0] >> 1) & 3);
+    MPV_SetCond(mpv, 10, (data[0] >> 3) & 1);
+    MPV_SetCond(mpv, 13, (data[0] & 0x10) != 0 ? 14 : 0);
     Buffers buffers;
     int older = -1, newer = -1;
     for (int picture = 0; picture < 64; ++picture) {

@@ -230,10 +230,77 @@ __attribute__((target("avx2"))) void Dxt1BlockRowAvx2(const uint8_t* src, uint32
     if (i < blocks) Dxt1Block(src, 4, 4, row, pitch);
 }
 
+// The same four blocks per step, one in each 128-bit lane of 512-bit
+// registers: each output row of the four blocks is one store of 64 bytes.
+// The compiler's own 512-bit helpers start from an undefined register, which
+// it then reports as maybe uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx2,avx512f,avx512bw"))) void Dxt1BlockRow512(const uint8_t* src, uint32_t blocks,
+                                                                      uint8_t* row, size_t pitch) {
+    const __m512i fieldMask = _mm512_set4_epi32(0x00000000 | 0xF800, 0x07E0001F, 0xF800, 0x07E0001F);
+    const __m512i down = _mm512_set4_epi32(0x00000000 | (1 << 5), (1 << 11) << 16, 1 << 5, (1 << 11) << 16);
+    const __m512i scale = _mm512_set4_epi32(33826, 16645 << 16 | 33826, 33826, 16645 << 16 | 33826);
+    const __m512i alpha = _mm512_set4_epi32(255 << 16, 0, 255 << 16, 0);
+    const __m512i sign = _mm512_set1_epi16(-0x8000);
+    const __m512i endsOrder = _mm512_set_epi32(6, 6, 6, 6, 4, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+    const __m512i bitsOrder = _mm512_set_epi32(7, 7, 7, 7, 5, 5, 5, 5, 3, 3, 3, 3, 1, 1, 1, 1);
+    uint32_t i = 0;
+    for (; i + 4 <= blocks; i += 4, src += 32, row += 64) {
+        const __m512i four = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+        // Each lane: its block's end points c0, c1 in every dword, then c0 in
+        // the low four 16-bit lanes and c1 in the high four.
+        const __m512i ends = _mm512_permutexvar_epi32(endsOrder, four);
+        const __m512i c = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(ends, 0x00), 0x55);
+        const __m512i masked = _mm512_and_si512(c, fieldMask);
+        const __m512i fields = _mm512_mask_blend_epi16(0x11111111u, _mm512_mulhi_epu16(masked, down), masked);
+        __m512i e = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(fields, _mm512_set1_epi16(255)), scale),
+                                      4);
+        e = _mm512_or_si512(e, alpha);
+        const __m512i swapped = _mm512_shuffle_epi32(e, _MM_PERM_BADC);
+        const __m512i thirds =
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(e, e), swapped), _mm512_set1_epi16(21846));
+        const __m512i halves = _mm512_srli_epi16(_mm512_add_epi16(e, swapped), 1);
+        // c0 > c1 (unsigned) in the low four 16-bit lanes, copied to the high four.
+        const __m512i greater = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(
+            _mm512_xor_si512(c, sign), _mm512_xor_si512(_mm512_shuffle_epi32(c, _MM_PERM_BADC), sign)));
+        const __m512i fourColours = _mm512_shuffle_epi32(greater, _MM_PERM_BABA);
+        const __m512i threeForm = _mm512_unpacklo_epi64(halves, _mm512_setzero_si512());
+        const __m512i mixed =
+            _mm512_or_si512(_mm512_and_si512(fourColours, thirds), _mm512_andnot_si512(fourColours, threeForm));
+        const __m512 palettes = _mm512_castsi512_ps(_mm512_packus_epi16(e, mixed));
+        const __m512i bits = _mm512_permutexvar_epi32(bitsOrder, four);
+        uint8_t* out = row;
+        for (int y = 0; y < 4; ++y, out += pitch) {
+            const __m512i shifts = _mm512_add_epi32(_mm512_set4_epi32(6, 4, 2, 0), _mm512_set1_epi32(8 * y));
+            const __m512 texels = _mm512_permutevar_ps(palettes, _mm512_srlv_epi32(bits, shifts));
+            _mm512_storeu_si512(out, _mm512_castps_si512(texels));
+        }
+    }
+    if (i < blocks) Dxt1BlockRowAvx2(src, blocks - i, row, pitch);
+}
+#pragma GCC diagnostic pop
+
 // Whether the 256-bit form runs: where the processor has it, unless a test
 // turned it off.
 bool& WideForms() {
     static bool on = crt::HasAvx2();
+    return on;
+}
+
+// Whether the processor has the 512-bit form.
+bool Has512BitForm() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }();
+    return has;
+}
+
+// Whether the 512-bit form runs: with the 256-bit form, where the processor
+// has it, unless a test turned it off.
+bool& Forms512() {
+    static bool on = Has512BitForm();
     return on;
 }
 
@@ -242,7 +309,7 @@ bool& WideForms() {
 void DecodeDxt1(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out) {
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
     const size_t pitch = static_cast<size_t>(w) * 4;
-    const auto blockRow = WideForms() ? Dxt1BlockRowAvx2 : Dxt1BlockRowSse2;
+    const auto blockRow = Forms512() ? Dxt1BlockRow512 : (WideForms() ? Dxt1BlockRowAvx2 : Dxt1BlockRowSse2);
     for (uint32_t by = 0; by < bh; ++by) {
         const uint32_t rows = h - by * 4 < 4 ? h - by * 4 : 4;
         uint8_t* row = out + static_cast<size_t>(by) * 4 * pitch;
@@ -263,7 +330,13 @@ void DecodeDxt1(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out) {
 
 bool DecodeBlocksWideForms(bool allowed) {
     WideForms() = allowed && crt::HasAvx2();
+    Forms512() = WideForms() && Has512BitForm();
     return WideForms();
+}
+
+bool DecodeBlocks512BitForm(bool allowed) {
+    Forms512() = allowed && WideForms() && Has512BitForm();
+    return Forms512();
 }
 
 bool DecodeBlocks(D3DFORMAT f, const uint8_t* src, size_t size, uint32_t w, uint32_t h, std::vector<uint8_t>* bgra) {

@@ -28,6 +28,10 @@ bool DecodeBlocks(D3DFORMAT format, const uint8_t* src, size_t size, uint32_t w,
 // same texels as the 128-bit form. For tests: false limits it to the 128-bit
 // form, true restores the default. Returns whether the wide form is in use.
 bool DecodeBlocksWideForms(bool allowed);
+// With the 256-bit form, DXT1 decoding uses a 512-bit form where the processor
+// has it, with the same texels. For tests: false limits it to the 256-bit form,
+// true restores the default. Returns whether it is in use.
+bool DecodeBlocks512BitForm(bool allowed);
 
 inline GLenum GlTextureTarget(D3DRESOURCETYPE type) {
     return type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP

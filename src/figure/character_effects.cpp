@@ -26,19 +26,19 @@ Task* StartEffect(int32_t player, TaskCallback exec, const char* name) {
     return task;
 }
 
-void ConfuStarExec(Task* task) {
+void ConfuStarEffectExec(Task* task) {
     const PlayerWork* work = PlayerOf(WorkOf(task));
     if (work == nullptr || work->viewRemapTimer <= 0) FreeTask(task);
 }
 
 // The crash stars circle the player's head for half a second.
 constexpr int32_t kCrashStarFrames = 30;
-void CrashStarExec(Task* task) {
+void CrashStarEffectExec(Task* task) {
     EffectWork* e = WorkOf(task);
     if (PlayerOf(e) == nullptr || ++e->frames >= kCrashStarFrames) FreeTask(task);
 }
 
 }  // namespace
 
-Task* ConfuStar(int32_t player) { return StartEffect(player, ConfuStarExec, "ConfuStar"); }
-Task* CrashStar(int32_t player) { return StartEffect(player, CrashStarExec, "CrashStar"); }
+Task* ConfuStar(int32_t player) { return StartEffect(player, ConfuStarEffectExec, "ConfuStar"); }
+Task* CrashStar(int32_t player) { return StartEffect(player, CrashStarEffectExec, "CrashStar"); }

@@ -14,6 +14,7 @@
 #include "port/pad.h"
 #include "port/qtx_asyn.h"
 #include "port/qtx_controller.h"
+#include "port/qtx_cpk.h"
 #include "port/qtx_movie.h"
 #include "port/qtx_resource.h"
 #include "port/render/render_device.h"
@@ -32,6 +33,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/frontend/menu_screens.h"
 #include "src/kernel/mode.h"
+#include "src/kernel/movie_probe.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/player/player_miss.h"
@@ -539,16 +541,35 @@ void StartScriptedMovie() {
     g_movieRun = MovieRun::Done;
     QTXMovieHolder* holder = GetMovieManager();
     if (holder->current != nullptr) return;  // another movie is playing
-    std::string path = "./resource/gd_PC/";
-    for (const char* c = g_active.movieName; *c != '\0'; ++c)
-        path += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    // The names (joined by '+') lower-cased, in the data folder.
+    std::vector<std::string> paths(1, "./resource/gd_PC/");
+    for (const char* c = g_active.movieName; *c != '\0'; ++c) {
+        if (*c == '+') paths.emplace_back("./resource/gd_PC/");
+        else paths.back() += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+    const std::string& path = paths[0];
     QTXMoviePlayer* player = holder->manager->CreateMovie();
     if (player == nullptr) {
         win::OutputDebugString("front end: the movie library is not running; no movie\n");
         return;
     }
     const QTXMovieParams params{0, 24000000, 1024, 768, 3};
-    if (!player->OpenFile(path.c_str(), &params) || !player->Play(0)) {
+    // One file plays once; several back to back; a loop until the movie is ended.
+    std::vector<const char*> list;
+    for (const std::string& p : paths) list.push_back(p.c_str());
+    const auto play = [&]() {
+        if (g_active.movieLoop) return player->PlayLoop();
+        if (list.size() > 1) return player->PlaySeamless(list.data(), static_cast<int32_t>(list.size()));
+        return player->Play(0);
+    };
+    // One name that the bound archive (KORVALE_CPK) holds plays from memory.
+    const std::vector<uint8_t>* member = list.size() == 1 && !g_active.movieLoop
+                                             ? QTX_LoadArchiveMember(path.c_str() + std::strlen("./resource/gd_PC/"))
+                                             : nullptr;
+    const bool opened = member != nullptr
+                            ? player->OpenMemory(member->data(), static_cast<int32_t>(member->size()), &params)
+                            : player->OpenFile(path.c_str(), &params);
+    if (!opened || !play()) {
         const std::string line = "front end: cannot play the movie " + path + "\n";
         win::OutputDebugString(line.c_str());
         player->CloseHandle();
@@ -574,6 +595,7 @@ void DrawMoviePicture(Ostrel::RenderCore::RenderTexture* picture) {
     QTXTexture record{};
     record.texture = picture;
     QTX_DrawTexture2D(&record, x, y, dw, dh, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0);
+    NoteMoviePicture(x, y, dw, dh, picture->width, picture->height);
 }
 
 // One frame of the scripted movie: the manager's update, then the picture; the
@@ -909,17 +931,25 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
         // The garden plays as stage 90, entered at the lobby.
         if (name == "POMUMAIN") script.value = 90;
         if (!takeTail(2) || (script.ownDemo && !script.characterSet)) return false;
-    } else if (kind == "movie") {
+    } else if (kind == "movie" || kind == "movieloop") {
         script.kind = FrontEndScript::Movie;
+        script.movieLoop = kind == "movieloop";
         if (parts.size() < 2) return false;
         const std::string& name = parts[1];
         if (name.empty() || name.size() >= sizeof script.movieName) return false;
-        for (char c : name)
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                  c == '.'))
-                return false;
-        // No way out of the data folder.
-        if (name == "." || name == "..") return false;
+        // File names joined by '+' (a loop plays one file).
+        for (size_t from = 0; from <= name.size();) {
+            const size_t end = std::min(name.find('+', from), name.size());
+            const std::string file = name.substr(from, end - from);
+            if (file.empty() || (script.movieLoop && end != name.size())) return false;
+            for (char c : file)
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '-' || c == '.'))
+                    return false;
+            // No way out of the data folder.
+            if (file == "." || file == "..") return false;
+            from = end + 1;
+        }
         std::memcpy(script.movieName, name.c_str(), name.size() + 1);
         if (!takeTail(2)) return false;
     } else if (kind == "quit" || kind == "title") {

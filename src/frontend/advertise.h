@@ -51,6 +51,8 @@
 //   "movie:NAME[:F]"       play the movie file NAME (letters, digits, '_', '-'
 //                          and '.') of the data folder once, centred on black,
 //                          then the title waits
+//   "movie:A+B...[:F]"     the files A, B, ... one after another with no gap
+//   "movieloop:NAME[:F]"   the file NAME again and again with no gap
 // KORVALE_SAVE_FILE=N (1-99) makes the first front end of the run load save file
 // N, or start a new game in it when the file is missing or damaged.
 #pragma once
@@ -72,7 +74,8 @@ struct FrontEndScript {
     bool ownDemo = false;       // Demo: "own" plays the named character's own demo file
     int32_t mission = 0;        // Stage
     int32_t optionValue = 0;    // Option
-    char movieName[64] = {};    // Movie: the file's name, 1-63 characters
+    char movieName[64] = {};    // Movie: the file's name (names joined by '+'), 1-63 characters
+    bool movieLoop = false;     // Movie: "movieloop:" loops the file
     int32_t effect = -1;        // Stage, Mode, Demo: "fxE@P" (-1 none)
     int32_t effectFrame = 0;    // its play frame P
     int32_t clearFrame = 0;     // Stage, Story, Mode: "clear@P" (0 none)

@@ -203,3 +203,8 @@ struct KernelHooks {
 };
 
 extern KernelHooks GameHooks;
+
+// The world's gravity back to its default (an empty slot leaves it as it is).
+inline void ResetWorldGravity() {
+    if (GameHooks.resetGravity != nullptr) GameHooks.resetGravity();
+}

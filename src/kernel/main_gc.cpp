@@ -29,6 +29,7 @@
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
+#include "src/kernel/movie_probe.h"
 #include "src/kernel/play_probe.h"
 #include "src/kernel/save_record.h"
 #include "src/kernel/screen_viewport.h"
@@ -564,6 +565,7 @@ int32_t RunFrame() {
     AdvanceFrameClocks();
     // A scripted run's look at the frame just drawn, before it is shown.
     ProbePlayFrame();
+    ProbeMovieFrame();
 
     if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
     ++DrawnFrameCount;

@@ -58,7 +58,7 @@ const ParticleNode ParticleDefaultTemplate = [] {
     n.param = 0x4000;
     return n;
 }();
-const float ParticleLightHeightMargin = 150.0f;
+float ParticleLightHeightMargin = 150.0f;
 
 ParticleNode* ParticlePool = nullptr;
 ParticleNode* ParticleFreeList = nullptr;

@@ -71,9 +71,10 @@ KORVALE_ASSERT_LAYOUT32(kParticlePoolBytes == 0x8000, "the particle pool is 0x80
 
 // The default template: angle 0, size 1.0, position 0, colour white, frame 0,
 // param 0x4000, the rest 0. ParticleLightHeightMargin is the height margin the
-// land point-light selection adds to an entry's highest y.
+// land point-light selection adds to an entry's highest y (the probe height:
+// 150.0, unless a stage sets its own while it runs).
 extern const ParticleNode ParticleDefaultTemplate;
-extern const float ParticleLightHeightMargin;
+extern float ParticleLightHeightMargin;
 
 extern ParticleNode* ParticlePool;
 extern ParticleNode* ParticleFreeList;

@@ -61,9 +61,6 @@ void PlayMenuSound(int32_t effect) {
 void PauseGameSound() {
     if (GameHooks.pauseGameSound != nullptr) GameHooks.pauseGameSound();
 }
-void ResetWorldGravity() {
-    if (GameHooks.resetGravity != nullptr) GameHooks.resetGravity();
-}
 // The players placed at the stage's start or restart point, and the cameras
 // started for them.
 void PlacePlayersAndCameras() {

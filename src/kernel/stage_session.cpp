@@ -60,9 +60,6 @@ Task* g_extraTask = nullptr;
 void ClearEnemyIds() {
     if (GameHooks.clearEnemyIdCounts != nullptr) GameHooks.clearEnemyIdCounts();
 }
-void ResetWorldGravity() {
-    if (GameHooks.resetGravity != nullptr) GameHooks.resetGravity();
-}
 void GatherNearLand() {
     if (GameHooks.updateLandPolygonCache != nullptr) GameHooks.updateLandPolygonCache();
 }

@@ -152,6 +152,12 @@ TaskUserWork* AllocUserWork();
 // `slot` is the address of one of task's work fields (objectWork, velocityWork,
 // auxWork or userWork).
 void FreeTaskWorkSlot(Task* task, void* slot);
+// Frees the task's velocity work when it holds one: a kernel record a
+// placement row filled gives the slot back before an object's own record
+// takes it.
+inline void FreeTaskVelocityWork(Task* task) {
+    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
+}
 
 // Exec passes.
 void ExecTaskLevel(int32_t level);

@@ -135,6 +135,15 @@ VxTexlist* CreateTexlistFromFile(const char* name) {
 
 void FreeTexlistBlock(VxTexlist* list) { FreeTagged(list, TextureSourceName, 0); }
 
+VxTexlist* CreateTexlistOrNull(const char* name) {
+    VxTexlist* list = CreateTexlistFromFile(name);
+    if (list != nullptr && list->count == 0) {
+        FreeTexlistBlock(list);
+        list = nullptr;
+    }
+    return list;
+}
+
 void AssignTexturesByName(VxTexlist* destination, const VxTexlist* source) {
     if (!destination || !source || !destination->textures || !source->textures) return;
     for (uint32_t d = 0; d < destination->count; ++d) {

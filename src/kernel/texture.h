@@ -51,6 +51,10 @@ int32_t LoadTexlistFileFrom(VxTexlist* list, const char* fileName, void* buffer,
 // null when the allocation fails. Freed with FreeTexlistBlock.
 VxTexlist* CreateTexlistFromFile(const char* name);
 void FreeTexlistBlock(VxTexlist* list);
+// As CreateTexlistFromFile, but null (the block freed) when the archive is
+// missing or empty. Reading the archive already loads its textures into the
+// entries: loading the list again would look them up by name, and they have none.
+VxTexlist* CreateTexlistOrNull(const char* name);
 
 void LoadTexlistTable(const TexlistPair* pairs, TexlistTable modelLists);
 void ReleaseTexlistTable(TexlistTable modelLists, const TexlistPair* pairs);

@@ -33,12 +33,12 @@ int32_t SlotOf(const Task* task) {
     return slot >= 0 && slot < kLineGroupCount && LineGroupTasks[slot] == task ? slot : -1;
 }
 
-void FogOff() {
+void LinesFogOff() {
     vxFogSettings.enable = 0;
     vxApplyFog();
 }
 
-void FogOn() {
+void LinesFogOn() {
     vxFogSettings.enable = 1;
     vxApplyFog();
 }
@@ -98,14 +98,14 @@ void DrawLine3D(const float* points, const uint32_t* color, int32_t kind) {
         return;
     }
     // No group: a point is drawn on its own, a segment is dropped.
-    FogOff();
+    LinesFogOff();
     if (!segment) {
         const float one[1][3] = {{points[0], points[1], points[2]}};
         DrawDots(kind, *color, 1, one);
     } else if (kind == 1 || kind == 2) {
         SetDefaultBlendPair();
     }
-    FogOn();
+    LinesFogOn();
 }
 
 void DrawLine3DExec(Task* task) {
@@ -120,12 +120,12 @@ void DrawLine3DSegments(Task* task) {
     if (slot < 0 || !groups) return;
     LineGroup& g = groups[slot];
     if (g.count == 0) return;
-    FogOff();
+    LinesFogOff();
     if (g.kind == 2) SetBlendPair(4, 1);  // game blend mode 8 as the source, destination code 1
     vxBeginLines3D(g.color, g.kind != 0 ? 1 : 0);
     vxDrawLines3D(static_cast<int32_t>(g.count), reinterpret_cast<const VxVector*>(g.points));
     if (g.kind == 2) SetDefaultBlendPair();
-    FogOn();
+    LinesFogOn();
     EmptyAfterLastViewport(g);
 }
 
@@ -135,9 +135,9 @@ void DrawLine3DPoints(Task* task) {
     if (slot < 0 || !groups) return;
     LineGroup& g = groups[slot];
     if (g.count == 0) return;
-    FogOff();
+    LinesFogOff();
     DrawDots(g.kind, g.color, g.count, g.points);
-    FogOn();
+    LinesFogOn();
     EmptyAfterLastViewport(g);
 }
 

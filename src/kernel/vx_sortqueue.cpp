@@ -35,7 +35,7 @@ int (*SortQueueModelDraw)(VxMeshModel* model) = vxDrawMeshModel;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\particlecore";
+constexpr const char* kSortQueueSourceFile = "..\\..\\src\\particlecore";
 constexpr uint32_t kDrawPointLights = 0x400;
 constexpr uint32_t kDrawLandPass = 0x2000;
 
@@ -268,13 +268,15 @@ void AllocSortQueue(int32_t capacity) {
     const uint64_t itemBytes = static_cast<uint64_t>(capacity) * sizeof(SortedDrawItem);
     const uint64_t orderBytes = static_cast<uint64_t>(capacity) * sizeof(SortedDrawItem*);
     if (itemBytes > 0x7FFFFFFFu) return;
-    auto* items = static_cast<SortedDrawItem*>(AllocTagged(static_cast<uint32_t>(itemBytes), kSourceFile, 1565));
-    auto* order = static_cast<SortedDrawItem**>(AllocTagged(static_cast<uint32_t>(orderBytes), kSourceFile, 1566));
-    auto* scratch = static_cast<uint8_t*>(AllocTagged(kSortScratchBytes, kSourceFile, 1567));
+    auto* items =
+        static_cast<SortedDrawItem*>(AllocTagged(static_cast<uint32_t>(itemBytes), kSortQueueSourceFile, 1565));
+    auto* order =
+        static_cast<SortedDrawItem**>(AllocTagged(static_cast<uint32_t>(orderBytes), kSortQueueSourceFile, 1566));
+    auto* scratch = static_cast<uint8_t*>(AllocTagged(kSortScratchBytes, kSortQueueSourceFile, 1567));
     if (!items || !order || !scratch) {
-        FreeTagged(items, kSourceFile, 1570);
-        FreeTagged(order, kSourceFile, 1571);
-        FreeTagged(scratch, kSourceFile, 1572);
+        FreeTagged(items, kSortQueueSourceFile, 1570);
+        FreeTagged(order, kSortQueueSourceFile, 1571);
+        FreeTagged(scratch, kSortQueueSourceFile, 1572);
         SortQueueCapacity = 0;
         return;
     }
@@ -290,10 +292,10 @@ void AllocSortQueue(int32_t capacity) {
 }
 
 void FreeSortQueue() {
-    FreeTagged(SortQueueItems, kSourceFile, 1590);
-    FreeTagged(SortQueueOrder, kSourceFile, 1591);
-    FreeTagged(SortScratch, kSourceFile, 1592);
-    FreeTagged(LandDrawRecords, kSourceFile, 1593);
+    FreeTagged(SortQueueItems, kSortQueueSourceFile, 1590);
+    FreeTagged(SortQueueOrder, kSortQueueSourceFile, 1591);
+    FreeTagged(SortScratch, kSortQueueSourceFile, 1592);
+    FreeTagged(LandDrawRecords, kSortQueueSourceFile, 1593);
     SortQueueItems = nullptr;
     SortQueueOrder = nullptr;
     SortScratch = nullptr;
@@ -338,14 +340,14 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
     CreateEpTask(capacity, &SortedLandHeader);
     if (GameHooks.startLandManager != nullptr) GameHooks.startLandManager(&ManagedLandHeader);
 
-    FreeTagged(LandDrawRecords, kSourceFile, 1466);
+    FreeTagged(LandDrawRecords, kSortQueueSourceFile, 1466);
     LandDrawRecords = nullptr;
     gLandRecordCount = 0;
     // The records belong to the queue's task (its destructor frees them); without
     // the task nothing would draw or free them.
     if (sorted > 0 && table->entries && EpTask) {
         LandDrawRecords = static_cast<LandDrawRecord*>(
-            AllocTagged(static_cast<uint32_t>(sorted) * sizeof(LandDrawRecord), kSourceFile, 1468));
+            AllocTagged(static_cast<uint32_t>(sorted) * sizeof(LandDrawRecord), kSortQueueSourceFile, 1468));
     }
     if (LandDrawRecords) {
         gLandRecordCount = sorted;

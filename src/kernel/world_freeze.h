@@ -13,6 +13,9 @@ extern uint8_t& ObjectFreezeFlag;
 extern uint8_t& TimeStopMask;
 extern uint8_t& FreezeByte;
 
+// Whether the world stands still (any of the names above non-zero).
+inline bool WorldFrozen() { return WorldFreeze != 0; }
+
 // The stage's frame counter: the global frame counter, which the frame loop
 // advances once per logic step except while the world is frozen.
 extern uint32_t& StageFrameCounter;

@@ -58,7 +58,7 @@ void Display(Task* task, bool full, bool mesh) {
     vxPopMatrix();
 }
 
-LandObjectRecord* RecordOf(const Task* task) { return reinterpret_cast<LandObjectRecord*>(task->userWork); }
+LandObjectRecord* LandObjectRecordOf(const Task* task) { return reinterpret_cast<LandObjectRecord*>(task->userWork); }
 
 const LandCollisionModel* CollisionModelOf(const LandObjectRecord* record) { return LandModelOf(&record->object); }
 
@@ -132,7 +132,7 @@ VxTexlist* PresetLandTexlist() {
 
 void DisplayLand(Task* task, bool full) {
     ObjectWork* work = task->objectWork;
-    LandObjectRecord* record = RecordOf(task);
+    LandObjectRecord* record = LandObjectRecordOf(task);
     if (work == nullptr || record == nullptr || record->model == nullptr) return;
     if (record->texlist != nullptr) vxSetTexlist(record->texlist);
     if (!vxPushMatrix()) return;
@@ -213,8 +213,8 @@ int32_t SetupLandObject(Task* task, VxTexlist* texlist, VxMeshModel* model, cons
     if (task == nullptr || !SetupLand(task, templ, flags, 0)) return 0;
     if (texlist != nullptr && model != nullptr) {
         task->display = flags != 0 ? &LandObjectDisplay : &LandObjectDisplayY;
-        RecordOf(task)->texlist = texlist;
-        RecordOf(task)->model = model;
+        LandObjectRecordOf(task)->texlist = texlist;
+        LandObjectRecordOf(task)->model = model;
     }
     if (shapes != nullptr && count > 0) CollisionInit(task, shapes, count, 4);
     return 1;
@@ -281,7 +281,7 @@ void LandObjectExec(Task* task) {
     ComObjExec(task);
     if (task->exec == &FreeTask || ParentBeingFreed(task)) return;
     ObjectWork* work = task->objectWork;
-    LandObjectRecord* record = RecordOf(task);
+    LandObjectRecord* record = LandObjectRecordOf(task);
     if (work == nullptr || record == nullptr) return;
     const LandCollisionModel* model = CollisionModelOf(record);
     if (model == nullptr) return;
@@ -300,7 +300,7 @@ void LandObjectDisplay(Task* task) { DisplayLand(task, true); }
 void LandObjectDisplayY(Task* task) { DisplayLand(task, false); }
 
 void ReleaseLandObject(Task* task) {
-    LandObjectRecord* record = RecordOf(task);
+    LandObjectRecord* record = LandObjectRecordOf(task);
     if (record == nullptr) return;
     if (record->object.model != nullptr) RemoveDynamicCollision(task, &record->object);
     FreeTaskWorkSlot(task, &task->userWork);

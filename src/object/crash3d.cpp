@@ -29,8 +29,6 @@ constexpr const char* kDebrisTag = "ef_crash3D";
 CrashDebris* DebrisHead = nullptr;
 int32_t DebrisCounted = 0;
 
-float Rand() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 // Local axes of a gravity class: world axis index + 1, negative for negated.
 constexpr int8_t kGravityAxisTable[6][3] = {
     {2, 1, 3}, {-2, 1, 3}, {1, 2, 3}, {1, -2, 3}, {3, 2, 1}, {3, -2, 1},
@@ -101,7 +99,7 @@ CrashDebris* NewPiece(uint32_t flags) {
     if (!EnsureManager()) return nullptr;
     auto* d = static_cast<CrashDebris*>(CallocTagged(1, sizeof(CrashDebris), kDebrisTag, __LINE__));
     if (d == nullptr) return nullptr;
-    d->life = static_cast<int32_t>(Rand() * CrashDebrisSettings.lifeRange) + CrashDebrisSettings.lifeBase;
+    d->life = static_cast<int32_t>(crt::Rand01() * CrashDebrisSettings.lifeRange) + CrashDebrisSettings.lifeBase;
     d->fade = 1.0f;
     d->flags = flags | (ParticleFreeze != 0 ? kCrashFrozenSpawn : 0u);
     d->next = DebrisHead;
@@ -117,9 +115,9 @@ void SetModel(CrashDebris* d, void* model, VxTexlist* texlist) {
 
 // The common random spins, scaled per axis.
 void RandomSpins(CrashDebris* d, float sx, float sy, float sz) {
-    if ((d->flags & kCrashNoSpinX) == 0) d->spinX = std::trunc((Rand() - 0.5f) * sx * kDegreesToAngle5PlacesF);
-    if ((d->flags & kCrashNoSpinY) == 0) d->spinY = std::trunc((Rand() - 0.5f) * sy * kDegreesToAngle5PlacesF);
-    if ((d->flags & kCrashNoSpinZ) == 0) d->spinZ = std::trunc((Rand() - 0.5f) * sz * kDegreesToAngle5PlacesF);
+    if ((d->flags & kCrashNoSpinX) == 0) d->spinX = std::trunc((crt::Rand01() - 0.5f) * sx * kDegreesToAngle5PlacesF);
+    if ((d->flags & kCrashNoSpinY) == 0) d->spinY = std::trunc((crt::Rand01() - 0.5f) * sy * kDegreesToAngle5PlacesF);
+    if ((d->flags & kCrashNoSpinZ) == 0) d->spinZ = std::trunc((crt::Rand01() - 0.5f) * sz * kDegreesToAngle5PlacesF);
 }
 
 VxVector Normalised(VxVector v) {
@@ -163,11 +161,11 @@ void SpawnRows(int32_t angleY, const VxVector* position, const CrashPiece* piece
             Normalised({d->position.x - position->x, d->position.y - position->y, d->position.z - position->z});
         if ((flags & kCrashNoObjectFrame) != 0) {
             d->velocity = {dir.x * speed, dir.y * speed, dir.z * speed};
-            d->velocity.x += (Rand() - 0.5f) * 2.0f * spread;
-            d->velocity.y += (Rand() - 0.5f) * 2.0f * spread;
-            d->velocity.z += (Rand() - 0.5f) * 2.0f * spread;
+            d->velocity.x += (crt::Rand01() - 0.5f) * 2.0f * spread;
+            d->velocity.y += (crt::Rand01() - 0.5f) * 2.0f * spread;
+            d->velocity.z += (crt::Rand01() - 0.5f) * 2.0f * spread;
         } else {
-            const float s = speed + spread * Rand();
+            const float s = speed + spread * crt::Rand01();
             d->velocity = {dir.x * s, dir.y * s, dir.z * s};
         }
         if (base != nullptr) {
@@ -238,7 +236,7 @@ void StepPiece(CrashDebris* d) {
         }
         if ((d->flags & kCrashVanishOnLanding) != 0) d->fade = 0.0f;
     } else {
-        if ((d->flags & kCrashSmokeTrail) != 0 && Rand() < 0.1f) puff = true;
+        if ((d->flags & kCrashSmokeTrail) != 0 && crt::Rand01() < 0.1f) puff = true;
         const VxVector puffVelocity = {v.x * 0.7f, v.y * 0.7f, v.z * 0.7f};
         v.x *= s.damping;
         v.z *= s.damping;
@@ -382,24 +380,24 @@ void Crash3DSpawnPiece(const VxVector* position, int32_t mode, const VxVector* s
     d->floor = floor;
     RandomSpins(d, 0.1f, 0.06f, 0.05f);
     if (mode == 1) {
-        const int32_t k1 = static_cast<int32_t>((Rand() - 0.5f) * 72.0f);
-        const int32_t k2 = static_cast<int32_t>((Rand() - 0.5f) * 72.0f);
+        const int32_t k1 = static_cast<int32_t>((crt::Rand01() - 0.5f) * 72.0f);
+        const int32_t k2 = static_cast<int32_t>((crt::Rand01() - 0.5f) * 72.0f);
         d->angX = k1 * 0x4000;
         d->angY = angleY + k2 * 0x4000;
     } else {
-        d->angX = static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 65536.0f);
-        d->angY = static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 65536.0f);
+        d->angX = static_cast<int32_t>((crt::Rand01() * 2.0f - 1.0f) * 65536.0f);
+        d->angY = static_cast<int32_t>((crt::Rand01() * 2.0f - 1.0f) * 65536.0f);
     }
     d->angZ = 0;
     int32_t d1, d2;
     if (mode == 1) {
-        d1 = static_cast<int32_t>((Rand() - 0.5f) * -180.0f) * 16384 +
-             static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 30.0f * kDegreesToAngle5PlacesF);
-        d2 = static_cast<int32_t>((Rand() - 0.5f) * -180.0f) * 16384 +
-             static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 30.0f * kDegreesToAngle5PlacesF);
+        d1 = static_cast<int32_t>((crt::Rand01() - 0.5f) * -180.0f) * 16384 +
+             static_cast<int32_t>((crt::Rand01() * 2.0f - 1.0f) * 30.0f * kDegreesToAngle5PlacesF);
+        d2 = static_cast<int32_t>((crt::Rand01() - 0.5f) * -180.0f) * 16384 +
+             static_cast<int32_t>((crt::Rand01() * 2.0f - 1.0f) * 30.0f * kDegreesToAngle5PlacesF);
     } else {
-        d1 = static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 65536.0f);
-        d2 = static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 65536.0f);
+        d1 = static_cast<int32_t>((crt::Rand01() * 2.0f - 1.0f) * 65536.0f);
+        d2 = static_cast<int32_t>((crt::Rand01() * 2.0f - 1.0f) * 65536.0f);
     }
     VxMatrix m;
     vxIdentityMatrix(&m);

@@ -14,8 +14,6 @@ struct ShakeRadWork {
     float stiffness;
 };
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 float Weight(const VxVector& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
 
 }  // namespace
@@ -69,8 +67,8 @@ Task* CreateEsShakeRad(const VxVector* centre, float radius, float strength) {
     work->pos = *centre;
     work->scale = {strength, 0.0f, radius};
     work->ang.y = 0;
-    work->spare = static_cast<uint16_t>(768 + static_cast<int32_t>(Random() * 128.0f));
-    TaskUserWorkAs<ShakeRadWork>(task)->stiffness = Random() * 0.05f;
+    work->spare = static_cast<uint16_t>(768 + static_cast<int32_t>(crt::Rand01() * 128.0f));
+    TaskUserWorkAs<ShakeRadWork>(task)->stiffness = crt::Rand01() * 0.05f;
     return task;
 }
 

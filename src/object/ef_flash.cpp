@@ -19,9 +19,7 @@ static_assert(sizeof(FlashTimerWork) <= sizeof(PlayerVelocityWork), "the timer f
 constexpr float kTimerStep = 0.4f;
 constexpr float kTimerEnd = 7.0f;
 // Sparks never land: their floor lies far below anything.
-constexpr float kNoFloor = -100000.0f;
-
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
+constexpr float kFlashNoFloor = -100000.0f;
 
 void SpawnFlashSprite(const ObjectWork* o) {
     const VxVector still{0.0f, 0.0f, 0.0f};
@@ -43,10 +41,10 @@ void FlashSparks(Task* task) {
     const float s = o->scale.x * 0.05f;
     for (int32_t i = 0; i < o->character; ++i) {
         VxVector v;
-        v.x = (Random() * 5.5f - 2.75f) * s;
-        v.y = (Random() * 5.5f - 2.0f) * s;
-        v.z = (Random() * 5.5f - 2.75f) * s;
-        AddTrailSpark(&v, &o->pos, 0.0f, kNoFloor);
+        v.x = (crt::Rand01() * 5.5f - 2.75f) * s;
+        v.y = (crt::Rand01() * 5.5f - 2.0f) * s;
+        v.z = (crt::Rand01() * 5.5f - 2.75f) * s;
+        AddTrailSpark(&v, &o->pos, 0.0f, kFlashNoFloor);
     }
 }
 

@@ -18,8 +18,6 @@ Task* GroundEffectTasks[kGroundEffectKinds][2] = {};
 
 namespace {
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 // The task's state in its ObjectWork: byte 3 the player, the word after the
 // action bytes the previous ground flags, the next word the frames since the
 // last ring, scale x the previous motion frame and scale y the previous
@@ -44,7 +42,8 @@ void OnSmokeFreed(Task* task) { OnFreed(task, kGroundSmoke); }
 void OnBrokenDownSmokeFreed(Task* task) { OnFreed(task, kGroundBrokenDownSmoke); }
 void OnWhiteBreathFreed(Task* task) { OnFreed(task, kGroundWhiteBreath); }
 
-Task* Start(int32_t player, GroundEffectKind kind, TaskCallback exec, const char* name, TaskCallback destructor) {
+Task* StartGroundEffect(int32_t player, GroundEffectKind kind, TaskCallback exec, const char* name,
+                        TaskCallback destructor) {
     if (player < 0 || player >= 2 || GroundEffectTasks[kind][player] != nullptr) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 1, exec, name);
     if (task == nullptr) return nullptr;
@@ -79,7 +78,7 @@ const StepTable kMuddy = {MudRing, {7, 0.3f, 2.1f, 1.1f}, {7, 0.3f, 2.1f, 1.1f},
 const StepTable kSandy = {SandRing, {7, 0.3f, 2.1f, 1.1f}, {3, 0.3f, 2.1f, 2.2f}, {5, 0.6f, 2.1f, 2.2f}, false};
 const StepTable kSmoke = {DustRing, {7, 0.3f, 2.1f, 1.1f}, {3, 0.3f, 2.1f, 2.2f}, {4, 1.3f, 2.1f, 2.2f}, true};
 
-void Ring(const StepTable& t, const RingSpec& spec, const VxVector& p, const VxVector& v, float vy0) {
+void GroundRing(const StepTable& t, const RingSpec& spec, const VxVector& p, const VxVector& v, float vy0) {
     const VxVector base{v.x * spec.k, vy0 * 0.1f, v.z * spec.k};
     t.ring(&p, &base, spec.radius, spec.size, spec.count);
 }
@@ -109,18 +108,18 @@ void Step(Task* task, const StepTable& t) {
     const bool wrapped = f >= 0.0f && f < f0;
     if (active) {
         if (grounded && (s.previousFlags() & 1u) == 0 && s.counter() > kGroundRingSpacing) {
-            Ring(t, t.landing, p, v, vy0);
+            GroundRing(t, t.landing, p, v, vy0);
             s.counter() = 0;
         }
         const float forward = pw != nullptr ? pw->localSpeed.x : 0.0f;
         if (grounded && object->action == 1 && forward >= 0.1f && wrapped && s.counter() > kGroundRingSpacing) {
-            Ring(t, t.running, p, v, vy0);
+            GroundRing(t, t.running, p, v, vy0);
             s.counter() = 0;
         }
         const bool secondAction = object->action == 12 || (t.smoke && object->action == 64 && pw != nullptr &&
                                                            (pw->characterId == 0 || pw->characterId == 1));
         if (grounded && secondAction && wrapped && s.counter() > kGroundRingSpacing) {
-            Ring(t, t.second, p, v, vy0);
+            GroundRing(t, t.second, p, v, vy0);
             s.counter() = 0;
         }
     }
@@ -155,15 +154,22 @@ void Step(Task* task, const StepTable& t) {
 
 }  // namespace
 
-Task* StartMuddy(int32_t player) { return Start(player, kGroundMuddy, &MuddyExec, "MuddyExec", &OnMuddyFreed); }
-Task* StartSandy(int32_t player) { return Start(player, kGroundSandy, &SandyExec, "SandyExec", &OnSandyFreed); }
-Task* StartSmoke(int32_t player) { return Start(player, kGroundSmoke, &SmokeExec, "SmokeExec", &OnSmokeFreed); }
+Task* StartMuddy(int32_t player) {
+    return StartGroundEffect(player, kGroundMuddy, &MuddyExec, "MuddyExec", &OnMuddyFreed);
+}
+Task* StartSandy(int32_t player) {
+    return StartGroundEffect(player, kGroundSandy, &SandyExec, "SandyExec", &OnSandyFreed);
+}
+Task* StartSmoke(int32_t player) {
+    return StartGroundEffect(player, kGroundSmoke, &SmokeExec, "SmokeExec", &OnSmokeFreed);
+}
 Task* StartBrokenDownSmoke(int32_t player) {
-    return Start(player, kGroundBrokenDownSmoke, &BrokenDownSmokeExec, "BrokenDownSmokeExec", &OnBrokenDownSmokeFreed);
+    return StartGroundEffect(player, kGroundBrokenDownSmoke, &BrokenDownSmokeExec, "BrokenDownSmokeExec",
+                             &OnBrokenDownSmokeFreed);
 }
 
 Task* StartWhiteBreath(int32_t player) {
-    return Start(player, kGroundWhiteBreath, &WhiteBreathExec, "WhiteBreathExec", &OnWhiteBreathFreed);
+    return StartGroundEffect(player, kGroundWhiteBreath, &WhiteBreathExec, "WhiteBreathExec", &OnWhiteBreathFreed);
 }
 
 void MuddyExec(Task* task) { Step(task, kMuddy); }
@@ -235,11 +241,11 @@ Task* StartBlackSmokeGenerator(int32_t player) {
     ObjectWork* w = task->objectWork;
     w->nextAction = static_cast<uint8_t>(player);
     w->character = 2;
-    w->action = static_cast<uint8_t>(crt::FloatToInt(Rand01() * 16.0f));
-    w->scale.x = Rand01() * 2.0f;
-    w->scale.z = Rand01() * 2.0f;
+    w->action = static_cast<uint8_t>(crt::FloatToInt(crt::Rand01() * 16.0f));
+    w->scale.x = crt::Rand01() * 2.0f;
+    w->scale.z = crt::Rand01() * 2.0f;
     w->pos = GetSmokeBodyPoint(task);
-    if (Rand01() < 0.1f) {
+    if (crt::Rand01() < 0.1f) {
         const VxVector up{0.0f, 0.5f, 0.0f};
         if (ObjectCalls.createPowder != nullptr) ObjectCalls.createPowder(&w->pos, 8, &up, player);
     }
@@ -264,6 +270,6 @@ void BlackSmokeGeneratorExec(Task* task) {
         KillTaskNextStep(task);
     } else {
         --w->character;
-        w->action = static_cast<uint8_t>(crt::FloatToInt(Rand01() * 24.0f + 8.0f));
+        w->action = static_cast<uint8_t>(crt::FloatToInt(crt::Rand01() * 24.0f + 8.0f));
     }
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-// A random angle in [lo, hi) degrees, in angle units (truncated).
-int32_t RandDegrees(float lo, float hi) { return crt::FloatToInt((lo + Rand01() * (hi - lo)) * kDegreesToAngleF); }
-
 // ---- Texture runs ----
 
 struct Texrun {
@@ -172,10 +167,8 @@ bool AdvanceOrFade(const EmitterMotion& m, ParticleNode* p) {
     return alpha != 0;
 }
 
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 void Rescale(VxVector* v, float length) {
-    const float now = Length(*v);
+    const float now = VecLength(*v);
     if (now > 0.0f) {
         const float k = length / now;
         v->x *= k;
@@ -188,15 +181,15 @@ void Rescale(VxVector* v, float length) {
 // offset field.
 void FloorStep(ParticleNode* p, float band, float slow, float keep) {
     const float floor = p->depthOffset;
-    const float entry = Length(p->velocity);
+    const float entry = VecLength(p->velocity);
     if (p->velocity.y < 0.0f && p->position.y >= floor && p->position.y < floor + band) {
         p->velocity.y *= slow;
         Rescale(&p->velocity, entry * keep);
     } else if (p->position.y < floor) {
         p->velocity.y = 0.0f;
         if (std::fabs(p->velocity.x) + std::fabs(p->velocity.z) < 0.001f) {
-            p->velocity.x = (Rand01() - 0.5f) * 0.1f;
-            p->velocity.z = (Rand01() - 0.5f) * 0.1f;
+            p->velocity.x = (crt::Rand01() - 0.5f) * 0.1f;
+            p->velocity.z = (crt::Rand01() - 0.5f) * 0.1f;
         }
         Rescale(&p->velocity, entry);
         p->position.y = floor;
@@ -205,10 +198,10 @@ void FloorStep(ParticleNode* p, float band, float slow, float keep) {
 
 // ---- Spawner core ----
 
-enum class Start { First, PlusRand, HalfRand, FifthRand, Zero };
+enum class ParticleStart { First, PlusRand, HalfRand, FifthRand, Zero };
 
-ParticleNode* Spawn(int32_t id, const VxVector* position, const VxVector* velocity, float size, float rollLo,
-                    float rollHi, float speedLo, float speedHi, Start start) {
+ParticleNode* SpawnPuffParticle(int32_t id, const VxVector* position, const VxVector* velocity, float size,
+                                float rollLo, float rollHi, float speedLo, float speedHi, ParticleStart start) {
     PrepareEmitters();
     ParticleEmitter* e = &g_emitters[id];
     ParticleNode* p = SpawnParticle(e);
@@ -216,38 +209,38 @@ ParticleNode* Spawn(int32_t id, const VxVector* position, const VxVector* veloci
     if (position) p->position = *position;
     if (velocity) p->velocity = *velocity;
     p->size = size;
-    p->angle = RandDegrees(rollLo, rollHi);
-    p->rollSpeed = (speedLo == 0.0f && speedHi == 0.0f) ? 0 : RandDegrees(speedLo, speedHi);
+    p->angle = RandomDegreesAngle(rollLo, rollHi);
+    p->rollSpeed = (speedLo == 0.0f && speedHi == 0.0f) ? 0 : RandomDegreesAngle(speedLo, speedHi);
     const float first = static_cast<float>(e->firstFrame);
     switch (start) {
-        case Start::First: p->frame = first; break;
-        case Start::PlusRand: p->frame = first + Rand01(); break;
-        case Start::HalfRand: p->frame = Rand01() * 0.5f; break;
-        case Start::FifthRand: p->frame = Rand01() * 0.2f; break;
-        case Start::Zero: p->frame = 0.0f; break;
+        case ParticleStart::First: p->frame = first; break;
+        case ParticleStart::PlusRand: p->frame = first + crt::Rand01(); break;
+        case ParticleStart::HalfRand: p->frame = crt::Rand01() * 0.5f; break;
+        case ParticleStart::FifthRand: p->frame = crt::Rand01() * 0.2f; break;
+        case ParticleStart::Zero: p->frame = 0.0f; break;
     }
     return p;
 }
 
 ParticleNode* Smoke(int32_t id, const VxVector* position, const VxVector* velocity, float size) {
-    return Spawn(id, position, velocity, size, -10.0f, 10.0f, -0.5f, 0.5f, Start::PlusRand);
+    return SpawnPuffParticle(id, position, velocity, size, -10.0f, 10.0f, -0.5f, 0.5f, ParticleStart::PlusRand);
 }
 
 using PuffFn = ParticleNode* (*)(const VxVector*, const VxVector*, float);
 
 // Ring layouts: offset (0, 0, radius) and the local velocity turned about Y.
-void Ring(PuffFn fn, const VxVector* centre, const VxVector* base, float radius, float size, int32_t count,
-          float forward, bool randomBase, bool jitter, bool evenFromRandom) {
+void PuffRing(PuffFn fn, const VxVector* centre, const VxVector* base, float radius, float size, int32_t count,
+              float forward, bool randomBase, bool jitter, bool evenFromRandom) {
     if (!centre || count <= 0) return;
     if (!vxPushMatrix()) return;
     const VxVector local{0.0f, 0.03f * size, forward * size};
     const int32_t step = 65536 / count;
-    int32_t baseAngle = randomBase ? crt::FloatToInt(Rand01() * 65536.0f) : 0;
-    const float evenStart = evenFromRandom ? Rand01() * 65536.0f : 0.0f;
+    int32_t baseAngle = randomBase ? crt::FloatToInt(crt::Rand01() * 65536.0f) : 0;
+    const float evenStart = evenFromRandom ? crt::Rand01() * 65536.0f : 0.0f;
     for (int32_t i = 0; i < count; ++i) {
         int32_t angle;
         if (jitter) {
-            angle = baseAngle + crt::FloatToInt(Rand01() * static_cast<float>(step) / 2.0f);
+            angle = baseAngle + crt::FloatToInt(crt::Rand01() * static_cast<float>(step) / 2.0f);
             baseAngle = angle + step;
         } else if (evenFromRandom) {
             angle = crt::FloatToInt(evenStart + static_cast<float>(i * 65536 / count));
@@ -270,8 +263,8 @@ void Ring(PuffFn fn, const VxVector* centre, const VxVector* base, float radius,
 void RandomDir(PuffFn fn, const VxVector* centre, float offset, float speed, float size) {
     if (!centre || !vxPushMatrix()) return;
     vxIdentityMatrix(nullptr);
-    vxRotateY(vxCurrentMatrix(), crt::FloatToInt(Rand01() * 720.0f * kDegreesToAngleF));
-    vxRotateX(vxCurrentMatrix(), crt::FloatToInt((Rand01() - 0.5f) * 240.0f * kDegreesToAngleF));
+    vxRotateY(vxCurrentMatrix(), crt::FloatToInt(crt::Rand01() * 720.0f * kDegreesToAngleF));
+    vxRotateX(vxCurrentMatrix(), crt::FloatToInt((crt::Rand01() - 0.5f) * 240.0f * kDegreesToAngleF));
     const VxVector up{0.0f, offset, 0.0f};
     const VxVector fast{0.0f, speed, 0.0f};
     VxVector at{}, vel{};
@@ -302,7 +295,7 @@ void RectOutline(PuffFn fn, const VxVector* centre, float halfWidth, float halfD
         VxVector at{}, dir{};
         vxMatrixTransform(m, &at, &local, 0);
         vxMatrixTransform(m, &dir, &local, 1);
-        const float len = Length(dir);
+        const float len = VecLength(dir);
         VxVector vel{};
         if (len > 0.0f) vel = {dir.x / len * speed, dir.y / len * speed, dir.z / len * speed};
         fn(&at, &vel, size);
@@ -416,9 +409,9 @@ int32_t ParticleUpdateDrift(ParticleEmitter* e, ParticleNode* p) {
     p->position.x += p->velocity.x;
     p->position.y += p->velocity.y;
     p->position.z += p->velocity.z;
-    if (Rand01() < 0.03f) {
-        p->velocity.x += (Rand01() - 0.5f) * 0.2f;
-        p->velocity.z += (Rand01() - 0.5f) * 0.2f;
+    if (crt::Rand01() < 0.03f) {
+        p->velocity.x += (crt::Rand01() - 0.5f) * 0.2f;
+        p->velocity.z += (crt::Rand01() - 0.5f) * 0.2f;
     }
     p->velocity.x *= m.damping;
     p->velocity.z *= m.damping;
@@ -432,10 +425,10 @@ int32_t ParticleUpdateDrift(ParticleEmitter* e, ParticleNode* p) {
 // ---- Single spawners ----
 
 ParticleNode* SpawnRingSparkle(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitRingSparkle, pos, vel, size, -7.5f, 7.5f, -0.5f, 0.5f, Start::HalfRand);
+    return SpawnPuffParticle(kEmitRingSparkle, pos, vel, size, -7.5f, 7.5f, -0.5f, 0.5f, ParticleStart::HalfRand);
 }
 ParticleNode* SpawnRingSparkleFast(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitRingSparkleFast, pos, vel, size, -5.0f, 5.0f, -0.5f, 0.5f, Start::HalfRand);
+    return SpawnPuffParticle(kEmitRingSparkleFast, pos, vel, size, -5.0f, 5.0f, -0.5f, 0.5f, ParticleStart::HalfRand);
 }
 ParticleNode* SpawnDarkSmoke(const VxVector* pos, const VxVector* vel, float size) {
     return Smoke(kEmitDarkSmoke, pos, vel, size);
@@ -469,10 +462,11 @@ ParticleNode* SpawnPaleDust(const VxVector* pos, const VxVector* vel, float size
     return Smoke(kEmitPaleDust, pos, vel, size);
 }
 ParticleNode* SpawnSoilChunk(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitSoil, pos, vel, size, -180.0f, 180.0f, -0.4f, 0.4f, Start::FifthRand);
+    return SpawnPuffParticle(kEmitSoil, pos, vel, size, -180.0f, 180.0f, -0.4f, 0.4f, ParticleStart::FifthRand);
 }
 ParticleNode* SpawnExplosionSprite(const VxVector* pos, const VxVector* vel, float size, float depthOffset) {
-    ParticleNode* p = Spawn(kEmitExplosionSprite, pos, vel, size, 0.0f, 360.0f, 0.0f, 0.0f, Start::First);
+    ParticleNode* p =
+        SpawnPuffParticle(kEmitExplosionSprite, pos, vel, size, 0.0f, 360.0f, 0.0f, 0.0f, ParticleStart::First);
     if (p) p->depthOffset = depthOffset;
     return p;
 }
@@ -490,13 +484,14 @@ ParticleNode* SpawnRocketThrustBurst(const VxVector* pos, const VxVector* vel, f
     return p;
 }
 ParticleNode* SpawnBreakPowder(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitBreakPowder, pos, vel, size, -40.0f, 40.0f, -0.5f, 0.5f, Start::PlusRand);
+    return SpawnPuffParticle(kEmitBreakPowder, pos, vel, size, -40.0f, 40.0f, -0.5f, 0.5f, ParticleStart::PlusRand);
 }
 ParticleNode* SpawnSnowPowder(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitSnowPowder, pos, vel, size, -40.0f, 40.0f, -0.6f, 0.7f, Start::PlusRand);
+    return SpawnPuffParticle(kEmitSnowPowder, pos, vel, size, -40.0f, 40.0f, -0.6f, 0.7f, ParticleStart::PlusRand);
 }
 ParticleNode* SpawnGreenPowder(const VxVector* pos, const VxVector* vel, float size, float depthOffset) {
-    ParticleNode* p = Spawn(kEmitGreenPowder, pos, vel, size, -40.0f, 40.0f, -0.1f, 0.1f, Start::PlusRand);
+    ParticleNode* p =
+        SpawnPuffParticle(kEmitGreenPowder, pos, vel, size, -40.0f, 40.0f, -0.1f, 0.1f, ParticleStart::PlusRand);
     if (p) {
         p->color = 0xff80ff50u;
         p->depthOffset = depthOffset;
@@ -504,41 +499,42 @@ ParticleNode* SpawnGreenPowder(const VxVector* pos, const VxVector* vel, float s
     return p;
 }
 ParticleNode* SpawnBreathPuff(const VxVector* pos, const VxVector* vel, float size) {
-    ParticleNode* p = Spawn(kEmitBreathPuff, pos, vel, size, -40.0f, 40.0f, -0.5f, 0.5f, Start::PlusRand);
+    ParticleNode* p =
+        SpawnPuffParticle(kEmitBreathPuff, pos, vel, size, -40.0f, 40.0f, -0.5f, 0.5f, ParticleStart::PlusRand);
     if (p) p->color = 0xc0606060u;
     return p;
 }
 ParticleNode* SpawnFlame(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitFlame, pos, vel, size, -40.0f, 40.0f, -0.25f, 0.25f, Start::Zero);
+    return SpawnPuffParticle(kEmitFlame, pos, vel, size, -40.0f, 40.0f, -0.25f, 0.25f, ParticleStart::Zero);
 }
 ParticleNode* SpawnTwinkle(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitTwinkle, pos, vel, size, -10.0f, 10.0f, -0.5f, 0.5f, Start::First);
+    return SpawnPuffParticle(kEmitTwinkle, pos, vel, size, -10.0f, 10.0f, -0.5f, 0.5f, ParticleStart::First);
 }
 ParticleNode* SpawnFloatingMote(const VxVector* pos, const VxVector* vel, float size) {
-    return Spawn(kEmitMote, pos, vel, size, 0.0f, 360.0f, -1.5f, 1.5f, Start::First);
+    return SpawnPuffParticle(kEmitMote, pos, vel, size, 0.0f, 360.0f, -1.5f, 1.5f, ParticleStart::First);
 }
 
 // ---- Composites ----
 
 void SpawnDarkSmokeRing(const VxVector* centre, const VxVector* base, float radius, float size, int32_t count) {
-    Ring(SpawnDarkSmoke, centre, base, radius, size, count, 0.05f, false, false, false);
+    PuffRing(SpawnDarkSmoke, centre, base, radius, size, count, 0.05f, false, false, false);
 }
 void SpawnMudRing(const VxVector* centre, const VxVector* base, float radius, float size, int32_t count) {
-    Ring(SpawnDarkSmokeFalling, centre, base, radius, size, count, 0.07f, false, true, false);
+    PuffRing(SpawnDarkSmokeFalling, centre, base, radius, size, count, 0.07f, false, true, false);
 }
 void SpawnBrownDustRing(int32_t count, const VxVector* centre, const VxVector* base, float radius, float size) {
-    Ring(SpawnBrownDust, centre, base, radius, size, count, 0.07f, true, true, false);
+    PuffRing(SpawnBrownDust, centre, base, radius, size, count, 0.07f, true, true, false);
 }
 void SpawnBrownDustFallingRing(int32_t count, const VxVector* centre, const VxVector* base, float radius, float size) {
-    Ring(SpawnBrownDustFalling, centre, base, radius, size, count, 0.07f, true, true, false);
+    PuffRing(SpawnBrownDustFalling, centre, base, radius, size, count, 0.07f, true, true, false);
 }
 void SpawnSmokePuffRing(const VxVector* centre, float radius, float size, int32_t count) {
-    Ring(SpawnSmokePuffNear, centre, nullptr, radius, size, count, 0.2f, false, false, true);
+    PuffRing(SpawnSmokePuffNear, centre, nullptr, radius, size, count, 0.2f, false, false, true);
 }
 void SpawnSmokePuffHexRing(const VxVector* centre, float radius, float size) {
     if (!centre || !vxPushMatrix()) return;
     const VxVector local{0.0f, 0.03f * size, 0.2f * size};
-    const float start = Rand01() * 65536.0f;
+    const float start = crt::Rand01() * 65536.0f;
     for (int32_t i = 0; i < 6; ++i) {
         vxIdentityMatrix(nullptr);
         vxRotateY(vxCurrentMatrix(), crt::FloatToInt(start + static_cast<float>(i * 10922)));

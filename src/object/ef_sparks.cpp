@@ -18,13 +18,11 @@ LineSparkRing* LineSparks = nullptr;
 
 namespace {
 
-constexpr const char* kSourceFile = "ef_spspark";
+constexpr const char* kSparksSource = "ef_spspark";
 constexpr const char* kLineSourceFile = "ef_lnspark";
 
 VxTexName gTrailSparkNames[1] = {{"p_exp", 0, {}}};
 VxTexlist gTrailSparkTexlist = {gTrailSparkNames, 1};
-
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 // Draw widths of the trail: half width at each of the six points.
 constexpr float kHalfWidth[6] = {0.14f, 0.12f, 0.10f, 0.08f, 0.06f, 0.04f};
@@ -37,12 +35,8 @@ struct SparkVertex {
     float u, v;
 };
 
-uint32_t BlendWord(uint32_t word, uint32_t src, uint32_t dst) {
-    return (word & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
-}
-
 void FreeRing() {
-    if (TrailSparks != nullptr) FreeTagged(TrailSparks, kSourceFile, 0);
+    if (TrailSparks != nullptr) FreeTagged(TrailSparks, kSparksSource, 0);
     TrailSparks = nullptr;
 }
 
@@ -87,9 +81,9 @@ auto& NewSparkSlot(Ring* ring) {
 
 VxVector JitteredVelocity(const VxVector* velocity, float jitter) {
     VxVector v;
-    v.x = velocity->x + (Random() - 0.5f) * 2.0f * jitter;
-    v.y = velocity->y + (Random() - 0.5f) * 2.0f * jitter;
-    v.z = velocity->z + (Random() - 0.5f) * 2.0f * jitter;
+    v.x = velocity->x + (crt::Rand01() - 0.5f) * 2.0f * jitter;
+    v.y = velocity->y + (crt::Rand01() - 0.5f) * 2.0f * jitter;
+    v.z = velocity->z + (crt::Rand01() - 0.5f) * 2.0f * jitter;
     return v;
 }
 
@@ -165,7 +159,7 @@ void MoveTrailSpark(TrailSpark* s) {
 
 void AddTrailSpark(const VxVector* velocity, const VxVector* position, float jitter, float floor) {
     if (velocity == nullptr || position == nullptr) return;
-    if (!EnsureSparkTask(TrailSparkTask, TrailSparks, kSourceFile, &SpSparkExec, "SpSparkExec",
+    if (!EnsureSparkTask(TrailSparkTask, TrailSparks, kSparksSource, &SpSparkExec, "SpSparkExec",
                          &SelectTrailSparkTexture, &FreeTrailSparks))
         return;
     TrailSpark& s = NewSparkSlot(TrailSparks);
@@ -235,7 +229,7 @@ void SelectTrailSparkTexture(Task*) {
     const uint8_t fog = vxFogSettings.enable;
     vxFogSettings.enable = 0;
     vxApplyFog();
-    rs->materialB = BlendWord(rs->materialB, 4, 1);  // additive
+    rs->materialB = WithBlendCodes(rs->materialB, 4, 1);  // additive
     BeginBillboardDraw(1);
     for (int32_t i = 0; i < ring->count; ++i) {
         const TrailSpark& s = ring->sparks[(ring->start + i) % kSparkRingSlots];

@@ -25,8 +25,6 @@ namespace {
 constexpr uint32_t kScratchWords = 16384;  // 64 KiB: 4,094 coloured vertices
 int32_t g_scratch[kScratchWords];
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 uint32_t MultiplyBytes(uint32_t colour, uint32_t tint) {
     uint32_t out = 0;
     for (int s = 0; s < 32; s += 8) out |= ((((colour >> s) & 0xFF) * ((tint >> s) & 0xFF)) >> 8) << s;
@@ -85,16 +83,16 @@ ParticleNode* SpawnExplosionKind(int kind, const VxVector* position, const VxVec
     if (position) p->position = *position;
     if (velocity) p->velocity = *velocity;
     p->size = size;
-    p->angle = crt::FloatToInt((Rand01() * 80.0f - 40.0f) * kDegreesToAngleF);
+    p->angle = crt::FloatToInt((crt::Rand01() * 80.0f - 40.0f) * kDegreesToAngleF);
     if (kind == 0) {
-        p->rollSpeed = crt::FloatToInt((Rand01() * 1.8f - 0.9f) * kDegreesToAngleF);
-        const float sway = Rand01() * 16.0f;
+        p->rollSpeed = crt::FloatToInt((crt::Rand01() * 1.8f - 0.9f) * kDegreesToAngleF);
+        const float sway = crt::Rand01() * 16.0f;
         std::memcpy(&p->depthOffset, &sway, sizeof sway);  // the sway counter
     } else {
-        p->rollSpeed = crt::FloatToInt((Rand01() * 0.1f - 0.05f) * kDegreesToAngleF);
+        p->rollSpeed = crt::FloatToInt((crt::Rand01() * 0.1f - 0.05f) * kDegreesToAngleF);
         p->depthOffset = depthOffset;
     }
-    p->frame = Rand01();
+    p->frame = crt::Rand01();
     if (ExplosionHook) ExplosionHook(&p->position, &p->velocity, size, kind == 0 ? 0.0f : depthOffset);
     return p;
 }

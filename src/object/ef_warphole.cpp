@@ -16,18 +16,16 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "ef_wphole";
+constexpr const char* kWarpHoleSource = "ef_wphole";
 
 VxTexName gGlowNames[1] = {{"sikake_33_128", 0, {}}};
 VxTexlist gGlowTexlist = {gGlowNames, 1};
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 void FreeParts(WarpHoleRecord* record) {
     if (record == nullptr) return;
-    if (record->points != nullptr) FreeTagged(record->points, kSourceFile, 0);
-    if (record->countdowns != nullptr) FreeTagged(record->countdowns, kSourceFile, 0);
-    FreeTagged(record, kSourceFile, 0);
+    if (record->points != nullptr) FreeTagged(record->points, kWarpHoleSource, 0);
+    if (record->countdowns != nullptr) FreeTagged(record->countdowns, kWarpHoleSource, 0);
+    FreeTagged(record, kWarpHoleSource, 0);
 }
 
 int32_t ModeOf(const Task* task) { return task->objectWork != nullptr ? task->objectWork->action : 0; }
@@ -55,9 +53,9 @@ void SetWarpHoleGlow(Task* task, float glow) {
 
 void SeedWarpHolePoint(VxVector* point, uint16_t* countdown, float radius, int32_t flags) {
     const float inner = 0.07f * radius;
-    const float length = inner + radius * ((flags & 2) != 0 ? Random() : 0.8f + 0.2f * Random());
-    const int32_t az = crt::FloatToInt(Random() * 65536.0f);
-    const int32_t ax = crt::FloatToInt(Random() * 65536.0f);
+    const float length = inner + radius * ((flags & 2) != 0 ? crt::Rand01() : 0.8f + 0.2f * crt::Rand01());
+    const int32_t az = crt::FloatToInt(crt::Rand01() * 65536.0f);
+    const int32_t ax = crt::FloatToInt(crt::Rand01() * 65536.0f);
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxRotateX(&m, ax);
@@ -104,10 +102,11 @@ Task* CreateWarpHole(int32_t mode, const VxVector* position, float radius, float
     }
     task->objectWork->pos = *position;
     if (CheckRangeOutDefault(task) != 0) return nullptr;  // ends at its next exec
-    auto* record = static_cast<WarpHoleRecord*>(CallocTagged(1, sizeof(WarpHoleRecord), kSourceFile, 0));
+    auto* record = static_cast<WarpHoleRecord*>(CallocTagged(1, sizeof(WarpHoleRecord), kWarpHoleSource, 0));
     if (record != nullptr) {
-        record->points = static_cast<VxVector*>(CallocTagged(kWarpHolePoints, sizeof(VxVector), kSourceFile, 0));
-        record->countdowns = static_cast<uint16_t*>(CallocTagged(kWarpHolePoints, sizeof(uint16_t), kSourceFile, 0));
+        record->points = static_cast<VxVector*>(CallocTagged(kWarpHolePoints, sizeof(VxVector), kWarpHoleSource, 0));
+        record->countdowns =
+            static_cast<uint16_t*>(CallocTagged(kWarpHolePoints, sizeof(uint16_t), kWarpHoleSource, 0));
     }
     if (record == nullptr || record->points == nullptr || record->countdowns == nullptr) {
         FreeParts(record);

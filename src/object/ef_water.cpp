@@ -21,9 +21,6 @@
 
 namespace {
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-int32_t RandDegrees(float lo, float hi) { return crt::FloatToInt((lo + Rand01() * (hi - lo)) * kDegreesToAngleF); }
-
 #define TEX(n)   \
     VxTexName {  \
         n, 0, {} \
@@ -73,8 +70,8 @@ ParticleNode* SpawnWater(int32_t id, const VxVector* position, const VxVector* v
     if (position) p->position = *position;
     if (velocity) p->velocity = *velocity;
     p->size = size;
-    p->angle = RandDegrees(-40.0f, 40.0f);
-    p->rollSpeed = RandDegrees(-0.25f, 0.25f);
+    p->angle = RandomDegreesAngle(-40.0f, 40.0f);
+    p->rollSpeed = RandomDegreesAngle(-0.25f, 0.25f);
     p->frame = frame;
     return p;
 }
@@ -168,7 +165,7 @@ ParticleNode* SpawnSplash(const VxVector* pos, const VxVector* vel, float size) 
     return SpawnWater(kEmitSplash, pos, vel, size, 0.0f);
 }
 ParticleNode* SpawnSplashTinted(const VxVector* pos, const VxVector* vel, float size) {
-    ParticleNode* p = SpawnWater(kEmitSplashSlow, pos, vel, size, Rand01() * 2.0f);
+    ParticleNode* p = SpawnWater(kEmitSplashSlow, pos, vel, size, crt::Rand01() * 2.0f);
     if (p) p->color = 0xffa090ffu;
     return p;
 }
@@ -187,7 +184,7 @@ void SpawnSplashRing(const VxVector* centre, const VxVector* base, float radius,
     int32_t baseAngle = 0;
     const float lz = 0.07f * size, ly = 0.03f * size;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t angle = baseAngle + crt::FloatToInt(Rand01() * static_cast<float>(step) / 2.0f);
+        const int32_t angle = baseAngle + crt::FloatToInt(crt::Rand01() * static_cast<float>(step) / 2.0f);
         baseAngle = angle + step;
         // A turn about Y by `angle` takes (0, 0, d) to (d sin a, 0, d cos a).
         const float a = static_cast<float>(angle & 0xFFFF) * kAngleToRadiansF;
@@ -239,7 +236,7 @@ void SplashExec(Task* task) {
         const uint8_t action = object->action;
         const bool running = action == 1 || action == 14 || action == 25 || action == 32;
         if (grounded && running && pw->localSpeed.x >= 0.1f && (wrapped || (f0 < 15.0f && f >= 15.0f)) && counter > 4) {
-            SplashRingAt(centre, {v.x * 0.3f, (Rand01() + 9.0f) * 0.002f + 0.15f, v.z * 0.3f}, 1.4f, 5);
+            SplashRingAt(centre, {v.x * 0.3f, (crt::Rand01() + 9.0f) * 0.002f + 0.15f, v.z * 0.3f}, 1.4f, 5);
             counter = 0;
         }
         if (grounded && (action == 12 || action == 27) && wrapped && counter > 4) {
@@ -398,23 +395,23 @@ Task* CreateWaterSplash(const VxVector* position, const VxAngle3* angles, float 
     if (b > 0.0f) {
         const int32_t n = crt::FloatToInt(a * 16.0f);
         const float speed = std::sqrt(b) * 1.7f;
-        float base = Rand01() * 65536.0f;
+        float base = crt::Rand01() * 65536.0f;
         const float step = n > 0 ? 65536.0f / static_cast<float>(n) : 65536.0f;
         for (int32_t i = 0; i < n; ++i) {
-            const float yaw = ((0.5f - Rand01()) * step + base) * kAngleToRadiansF;
-            const float pitch = (Rand01() * 3072.0f + 10240.0f) * kAngleToRadiansF;
+            const float yaw = ((0.5f - crt::Rand01()) * step + base) * kAngleToRadiansF;
+            const float pitch = (crt::Rand01() * 3072.0f + 10240.0f) * kAngleToRadiansF;
             // (0, speed, 0) turned about X by the pitch, then about Y by the yaw.
             const float y = speed * std::cos(pitch), zz = speed * std::sin(pitch);
             const VxVector vel{zz * std::sin(yaw), y, zz * std::cos(yaw)};
-            SpawnWaterDrop(position, &vel, 0.9f + Rand01() * 0.3f);
+            SpawnWaterDrop(position, &vel, 0.9f + crt::Rand01() * 0.3f);
             base += step;
         }
         if (StageHasWaterSurface != 0) {
-            const VxVector g1{Rand01() * 0.02f + 0.03f * b + 0.03f, 0.0f, 3.0f};
+            const VxVector g1{crt::Rand01() * 0.02f + 0.03f * b + 0.03f, 0.0f, 3.0f};
             CreateWaterRipple(position, &g1, a * 1.1f);
-            const VxVector g2{Rand01() * 0.03f + 0.035f * b + 0.03f, 0.0f, 3.0f};
+            const VxVector g2{crt::Rand01() * 0.03f + 0.035f * b + 0.03f, 0.0f, 3.0f};
             CreateWaterRipple(position, &g2, a * 1.2f);
-            const VxVector g3{Rand01() * 0.02f + 0.04f * b + 0.03f, 0.0f, 3.0f};
+            const VxVector g3{crt::Rand01() * 0.02f + 0.04f * b + 0.03f, 0.0f, 3.0f};
             CreateWaterRipple(position, &g3, a * 1.3f);
         }
     }

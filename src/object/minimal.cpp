@@ -70,7 +70,7 @@ int32_t GardenDrivesSpawned = 0;
 
 namespace {
 
-constexpr const char* kSource = "..\\..\\src\\minimal";
+constexpr const char* kMinimalSource = "..\\..\\src\\minimal";
 constexpr float kCeilingNone = 1e10f;
 constexpr float kProbeLift = 0.5f;  // how far past the point the probes start
 constexpr int32_t kCageAction = 42;
@@ -85,7 +85,7 @@ bool g_slotTextures[kMinimalSlots] = {};
 
 float SinA(int32_t angle) { return std::sin(static_cast<float>(angle) * kAngleToRadiansF); }
 float CosA(int32_t angle) { return std::cos(static_cast<float>(angle) * kAngleToRadiansF); }
-int32_t RandomAngle() { return crt::FloatToInt(static_cast<float>(crt::rand()) / 32768.0f * 65536.0f); }
+int32_t MinimalRandomAngle() { return crt::FloatToInt(static_cast<float>(crt::rand()) / 32768.0f * 65536.0f); }
 int32_t RandomBelow(int32_t n) { return crt::FloatToInt(static_cast<float>(crt::rand()) / 32768.0f * n); }
 int32_t AngleTo(float dx, float dz) { return crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngleF) & 0xFFFF; }
 
@@ -311,7 +311,7 @@ void Animate(MinimalWork* w) {
 
 // Sets up an animal task's record, collision and callbacks; false on failure.
 bool StartAnimal(Task* task, int32_t slot, int32_t behaviour) {
-    auto* w = static_cast<MinimalWork*>(CallocTagged(1, sizeof(MinimalWork), kSource, 402));
+    auto* w = static_cast<MinimalWork*>(CallocTagged(1, sizeof(MinimalWork), kMinimalSource, 402));
     if (w == nullptr) return false;
     task->userWork = reinterpret_cast<TaskUserWork*>(w);
     task->destructor = &ReleaseMinimal;
@@ -330,7 +330,7 @@ Task* CreateMinimal(int32_t slot, int32_t behaviour, float x, float y, float z, 
     if (task == nullptr) return nullptr;
     ObjectWork* o = task->objectWork;
     o->pos = {x, y, z};
-    o->ang.y = RandomAngle();
+    o->ang.y = MinimalRandomAngle();
     o->scale.z = 1.0f;
     if (!counted) o->flags = static_cast<uint16_t>(o->flags | kMinimalUncounted);
     if (!StartAnimal(task, slot, behaviour)) {
@@ -580,7 +580,7 @@ void DisplayMinimalPass2(Task* task) {
 
 void ReleaseMinimal(Task* task) {
     if (task == nullptr || task->userWork == nullptr) return;
-    FreeTagged(task->userWork, kSource, 640);
+    FreeTagged(task->userWork, kMinimalSource, 640);
     task->userWork = nullptr;
     if (LastSpawnedMinimal == task) LastSpawnedMinimal = nullptr;
 }
@@ -637,7 +637,7 @@ void FreeMinimalCounter(Task* task) {
     if (c != nullptr) {
         const int32_t kept = c->count < 0 ? 0 : c->count > 255 ? 255 : c->count;
         KeptMinimalCount = KeepCountersOnRestart != 0 ? static_cast<uint8_t>(kept) : 0;
-        FreeTagged(c, kSource, 700);
+        FreeTagged(c, kMinimalSource, 700);
         task->userWork = nullptr;
     }
     if (MinimalCounterTask == task) MinimalCounterTask = nullptr;
@@ -648,7 +648,7 @@ void FreeMinimalCounter(Task* task) {
 Task* CreateMinimalCounter(int32_t player) {
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 1, &MinimalCounterExecutor, "MinimalCounterExecutor");
     if (task == nullptr) return nullptr;
-    auto* c = static_cast<MinimalCounter*>(CallocTagged(1, sizeof(MinimalCounter), kSource, 710));
+    auto* c = static_cast<MinimalCounter*>(CallocTagged(1, sizeof(MinimalCounter), kMinimalSource, 710));
     if (c == nullptr) {
         FreeTask(task);
         return nullptr;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "o_bubble";
+constexpr const char* kAirBubblesSource = "o_bubble";
 constexpr float kSearchReach = 20.0f;
 constexpr float kNoWaterBelow = -100000.0f;
 constexpr int32_t kBreathAction = 25;
@@ -39,12 +39,6 @@ static_assert(sizeof(BubbleSource) <= sizeof(TaskUserWork), "the source's record
 static_assert(sizeof(BubbleStream) <= sizeof(TaskUserWork), "the stream's record fits the user work");
 static_assert(sizeof(BigBubble) <= sizeof(TaskAuxWork), "the big bubble fits the aux work");
 static_assert(sizeof(RippleRecord) <= sizeof(TaskAuxWork), "the ripple fits the aux work");
-
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-uint32_t BlendWord(uint32_t word, uint32_t src, uint32_t dst) {
-    return (word & 0x03FFFFFFu) | (src << 29) | (dst << 26);
-}
 
 uint32_t ColourByte(float value) {
     if (!(value > 0.0f)) return 0;
@@ -67,7 +61,7 @@ public:
         rs_ = vxRenderState;
         if (rs_ != nullptr) {
             blend_ = rs_->materialB;
-            rs_->materialB = BlendWord(blend_, 4, 1);
+            rs_->materialB = WithBlendCodes(blend_, 4, 1);
         }
         vxFogSettings.enable = 0;
         if (vxFogSettings.lock == 0) vxApplyFog();
@@ -78,7 +72,7 @@ public:
     ~BubbleDrawScope() {
         vxFogSettings.enable = fog_;
         if (vxFogSettings.lock == 0) vxApplyFog();
-        if (rs_ != nullptr) rs_->materialB = BlendWord(blend_, 4, 5);
+        if (rs_ != nullptr) rs_->materialB = WithBlendCodes(blend_, 4, 5);
     }
     BubbleDrawScope(const BubbleDrawScope&) = delete;
     BubbleDrawScope& operator=(const BubbleDrawScope&) = delete;
@@ -111,7 +105,7 @@ bool RiseStep(Task* task, BigBubble* b) {
     if (WaterHeightHook != nullptr && surface < ceiling) ceiling = surface;
     b->wobbleAngle += 910;
     b->squash = (vxSin(b->wobbleAngle) * 0.5f + 0.5f) * 0.15f + 0.85f;
-    b->wanderAngle += crt::FloatToInt((2.0f * Random() - 1.0f) * 182.0f);
+    b->wanderAngle += crt::FloatToInt((2.0f * crt::Rand01() - 1.0f) * 182.0f);
     o->pos.x = b->source.x + vxCos(b->wanderAngle) * b->wanderRadius;
     o->pos.z = b->source.z + vxSin(b->wanderAngle) * b->wanderRadius;
     o->pos.y += b->rise;
@@ -164,8 +158,8 @@ Task* CreateBigBubble(Task* source) {
     task->objectWork->pos = source->objectWork->pos;
     BigBubble* b = BigBubbleOf(task);
     const BubbleSource* s = TaskUserWorkAs<BubbleSource>(source);
-    b->wanderRadius = 2.0f + 2.0f * Random();
-    const float r = Random();
+    b->wanderRadius = 2.0f + 2.0f * crt::Rand01();
+    const float r = crt::Rand01();
     b->rise = (1.0f - r * r) * 0.02f + 0.08f;
     b->growth = b->rise * 0.5f;
     b->radius = 0.0f;
@@ -198,7 +192,7 @@ void Unlink(StreamBubble** head, StreamBubble* e) {
 void FreeBubbleStream(Task* task) {
     BubbleStream* s = BubbleStreamOf(task);
     if (s == nullptr) return;
-    if (s->block != nullptr) FreeTagged(s->block, kSourceFile, 0);
+    if (s->block != nullptr) FreeTagged(s->block, kAirBubblesSource, 0);
     s->block = s->freeList = s->active = nullptr;
     s->activeCount = -1;
 }
@@ -212,7 +206,7 @@ struct RingVertex {
 };
 
 void FreeTaskRecordInAux(Task* task) {
-    if (task->auxWork != nullptr) FreeTagged(task->auxWork, kSourceFile, 0);
+    if (task->auxWork != nullptr) FreeTagged(task->auxWork, kAirBubblesSource, 0);
     task->auxWork = nullptr;
 }
 
@@ -346,7 +340,7 @@ void ObjectBubbles(Task* task) {
         if (wanted < static_cast<float>(kBubbleStreamPoolMax)) count = crt::FloatToInt(wanted);
         else if (wanted > static_cast<float>(kBubbleStreamPoolMax))
             SayOnce("BUBBLES: a pool of " + std::to_string(wanted) + " bubbles is held to 1024");
-        auto* block = static_cast<StreamBubble*>(CallocTagged(count, sizeof(StreamBubble), kSourceFile, 0));
+        auto* block = static_cast<StreamBubble*>(CallocTagged(count, sizeof(StreamBubble), kAirBubblesSource, 0));
         if (block != nullptr) {
             s->block = block;
             s->capacity = static_cast<int16_t>(count);
@@ -372,21 +366,21 @@ void BubbleStreamExec(Task* task) {
     int32_t searched = -1;
     float ceiling = 0.0f, floor = 0.0f;
     for (float k = o->scale.y; k > 0.0f && s->freeList != nullptr; k -= 1.0f) {
-        if (!(k > Random())) continue;
+        if (!(k > crt::Rand01())) continue;
         if (searched < 0) searched = FindCeilingAndFloor(&ceiling, &floor, o->pos.x, o->pos.y, o->pos.z);
         if ((searched & (kBubbleCeilingFound | kBubbleFloorFound)) != (kBubbleCeilingFound | kBubbleFloorFound)) break;
         StreamBubble* e = s->freeList;
         Unlink(&s->freeList, e);
-        e->position.x = o->pos.x + spread * (2.0f * Random() - 1.0f);
+        e->position.x = o->pos.x + spread * (2.0f * crt::Rand01() - 1.0f);
         e->position.y = floor;
-        e->position.z = o->pos.z + spread * (2.0f * Random() - 1.0f);
+        e->position.z = o->pos.z + spread * (2.0f * crt::Rand01() - 1.0f);
         e->baseX = e->position.x;
         e->baseZ = e->position.z;
         e->ceiling = ceiling;
         e->life = kBigBubbleLife;
-        e->size = 0.2f + 0.4f * Random();
-        e->wanderRadius = 1.0f + Random();
-        const float r = Random();
+        e->size = 0.2f + 0.4f * crt::Rand01();
+        e->wanderRadius = 1.0f + crt::Rand01();
+        const float r = crt::Rand01();
         e->rise = (1.0f - r * r) * 0.4f + 0.4f;
         e->wanderAngle = 0;
         PushFront(&s->active, e);
@@ -414,7 +408,7 @@ void BubbleStreamExec(Task* task) {
             PushFront(&s->freeList, e);
             s->activeCount = static_cast<int16_t>(s->activeCount - 1);
         } else {
-            e->wanderAngle += crt::FloatToInt((2.0f * Random() - 1.0f) * 1456.0f);
+            e->wanderAngle += crt::FloatToInt((2.0f * crt::Rand01() - 1.0f) * 1456.0f);
             e->position.x = e->baseX + vxCos(e->wanderAngle) * e->wanderRadius;
             e->position.z = e->baseZ + vxSin(e->wanderAngle) * e->wanderRadius;
             e->position.y += e->rise;
@@ -466,7 +460,7 @@ Task* CreateBubbleBurst(const VxVector* point, float ceiling) {
     if (point == nullptr) return nullptr;
     Task* task = CreateTask(3, &BubbleBurstExec, "bubble_crush_exec");
     if (task == nullptr) return nullptr;
-    auto* r = static_cast<BurstRecord*>(CallocTagged(1, sizeof(BurstRecord), kSourceFile, 0));
+    auto* r = static_cast<BurstRecord*>(CallocTagged(1, sizeof(BurstRecord), kAirBubblesSource, 0));
     if (r == nullptr) {
         FreeTask(task);
         return nullptr;
@@ -477,12 +471,12 @@ Task* CreateBubbleBurst(const VxVector* point, float ceiling) {
     r->ceiling = ceiling;
     r->alpha = 1.0f;
     for (BurstBubble& b : r->bubbles) {
-        const int32_t heading = crt::FloatToInt(Random() * 65536.0f);
-        const int32_t elevation = crt::FloatToInt(Random() * 32768.0f);
+        const int32_t heading = crt::FloatToInt(crt::Rand01() * 65536.0f);
+        const int32_t elevation = crt::FloatToInt(crt::Rand01() * 32768.0f);
         const float flat = vxCos(elevation);
         b.position = *point;
         b.velocity = {flat * vxCos(heading), vxSin(elevation), flat * vxSin(heading)};
-        b.size = 0.2f + 1.3f * Random();
+        b.size = 0.2f + 1.3f * crt::Rand01();
         b.alive = 1;
     }
     return task;

@@ -16,7 +16,7 @@ constexpr int kSecondFoot = 3;
 
 // The task keeps the sound ids in its spare words and the last sounded points
 // in its ObjectWork: position for the second foot, scale for the first.
-int32_t PlayerOf(const Task* task) { return task->objectWork->nextAction; }
+int32_t AsiotoPlayerOf(const Task* task) { return task->objectWork->nextAction; }
 
 ForceFieldCallback CallbackOf(const Task* task) { return reinterpret_cast<ForceFieldCallback>(task->spare[0]); }
 Task* NextOf(const Task* task) { return reinterpret_cast<Task*>(task->spare[1]); }
@@ -45,7 +45,7 @@ Task* CreateObjectAsioto(Task* parent, int32_t player, int32_t secondFootSound, 
 
 void ObjectAsiotoExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    const int32_t player = PlayerOf(task);
+    const int32_t player = AsiotoPlayerOf(task);
     if (player >= kPlayerSlotCount) return;
     const ObjectWork* o = PlayerObjectWorks[player];
     const PlayerWork* w = PlayerWorks[player];

@@ -43,22 +43,20 @@ struct NamesInit {
     NamesInit() { ResetBarrierNames(); }
 } g_namesInit;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kBarrierPi = 3.14159265358979f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-int32_t RandomAngle() { return static_cast<int32_t>(Rand01() * 65536.0f); }
+int32_t BarrierRandomAngle() { return static_cast<int32_t>(crt::Rand01() * 65536.0f); }
 
 // The effect's fields in its ObjectWork: the player in the kind byte, the age
 // in the action byte, the texture frame (or the invincibility counter) in the
 // flags word, the spark-model texture in the spare word; scale.z is the alpha
 // of the sparks.
-int32_t PlayerOf(const ObjectWork* o) { return static_cast<int8_t>(o->kind); }
+int32_t BarrierPlayerOf(const ObjectWork* o) { return static_cast<int8_t>(o->kind); }
 void SetPlayer(ObjectWork* o, int32_t player) { o->kind = static_cast<uint8_t>(static_cast<int8_t>(player)); }
 
-bool ValidPlayer(int32_t p) { return p >= 0 && p < kPlayerSlotCount; }
-ObjectWork* PlayerObject(int32_t p) { return ValidPlayer(p) ? PlayerObjectWorks[p] : nullptr; }
-PlayerWork* PlayerRecord(int32_t p) { return ValidPlayer(p) ? PlayerWorks[p] : nullptr; }
+ObjectWork* PlayerObject(int32_t p) { return ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr; }
+PlayerWork* PlayerRecord(int32_t p) { return ValidPlayerSlot(p) ? PlayerWorks[p] : nullptr; }
 
 // ---------------------------------------------------------------------------
 // The built-in models, as strips built once from their sizes.
@@ -79,8 +77,8 @@ struct Strip {
 // A point of a sphere of that radius at an elevation (degrees) and one of 8
 // steps round Y; u runs once round, v from `top` (0) down to `bottom` (1).
 StripVertex OnSphere(float radius, float elevationDeg, int32_t step, float top, float bottom) {
-    const float e = elevationDeg * kPi / 180.0f;
-    const float a = static_cast<float>(step % 8) * (2.0f * kPi / 8.0f);
+    const float e = elevationDeg * kBarrierPi / 180.0f;
+    const float a = static_cast<float>(step % 8) * (2.0f * kBarrierPi / 8.0f);
     return {radius * std::cos(e) * std::sin(a), radius * std::sin(e), radius * std::cos(e) * std::cos(a),
             static_cast<float>(step) / 8.0f, (top - elevationDeg) / (top - bottom)};
 }
@@ -96,13 +94,13 @@ Strip Band(float radius, float upper, float lower, float top, float bottom) {
     return s;
 }
 
-struct Model {
+struct BarrierModel {
     Strip strips[8];
     int32_t count = 0;
 };
 
-Model MakeCap(const float* elevations, int32_t rings) {
-    Model m;
+BarrierModel MakeCap(const float* elevations, int32_t rings) {
+    BarrierModel m;
     float upper = 90.0f;
     const float bottom = elevations[rings - 1];
     for (int32_t i = 0; i < rings && m.count < 8; ++i) {
@@ -112,19 +110,19 @@ Model MakeCap(const float* elevations, int32_t rings) {
     return m;
 }
 
-const Model& BarrierPieceModel() {
+const BarrierModel& BarrierPieceModel() {
     static const float e[] = {72.0f, 54.0f, 36.0f};
-    static const Model m = MakeCap(e, 3);
+    static const BarrierModel m = MakeCap(e, 3);
     return m;
 }
-const Model& SparkCapModel() {
+const BarrierModel& SparkCapModel() {
     static const float e[] = {72.0f, 54.0f};
-    static const Model m = MakeCap(e, 2);
+    static const BarrierModel m = MakeCap(e, 2);
     return m;
 }
-const Model& MutekiBallModel() {
+const BarrierModel& MutekiBallModel() {
     static const float e[] = {67.5f, 45.0f, 22.5f, 0.0f, -22.5f, -45.0f, -67.5f, -90.0f};
-    static const Model m = MakeCap(e, 8);
+    static const BarrierModel m = MakeCap(e, 8);
     return m;
 }
 
@@ -144,7 +142,7 @@ void DrawStrip(const StripVertex* in, int32_t n, uint32_t color, bool textured) 
     vxDrawColoredStrip3D(out, n);
 }
 
-void DrawModel(const Model& m, uint32_t color, bool textured) {
+void DrawBarrierModel(const BarrierModel& m, uint32_t color, bool textured) {
     for (int32_t s = 0; s < m.count; ++s) DrawStrip(m.strips[s].v, m.strips[s].n, color, textured);
 }
 
@@ -187,7 +185,7 @@ bool SelectBarrierTexture(uint32_t index) {
 
 // Fog off for a run of draws and back afterwards (both skipped while locked).
 uint8_t g_savedFog = 0;
-void FogOff() {
+void BarrierFogOff() {
     g_savedFog = vxFogSettings.enable;
     if (vxFogSettings.lock) return;
     vxFogSettings.enable = 0;
@@ -205,7 +203,7 @@ void StandardBlend() { vxSetBlendFactors(4, 5, 1); }
 // Tasks
 
 Task* StartEffect(int32_t player, TaskCallback exec, const char* name) {
-    if (!ValidPlayer(player)) return nullptr;
+    if (!ValidPlayerSlot(player)) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, exec, name);
     if (task == nullptr) return nullptr;
     SetPlayer(task->objectWork, player);
@@ -220,7 +218,7 @@ bool LastChild(const Task* t) { return t->parent != nullptr && t->next == t->par
 bool BeginPiece(const Task* task) {
     const ObjectWork* parent = task->parent->objectWork;
     if (FirstChild(task)) {
-        FogOff();
+        BarrierFogOff();
         if (!vxPushMatrix()) return false;
         vxTranslate(vxCurrentMatrix(), parent->pos.x, parent->pos.y, parent->pos.z);
         vxPushMatrix();
@@ -259,7 +257,7 @@ void NBarrierPieceDisplay(Task* task) {
     if (!BeginPiece(task)) return;
     const bool textured = SelectBarrierTexture(NBarrierTexture(o->action));
     TurnAndScale(o, task->parent->objectWork->scale.x);
-    DrawModel(BarrierPieceModel(), kWhite, textured);
+    DrawBarrierModel(BarrierPieceModel(), kWhite, textured);
     EndPiece(task);
 }
 
@@ -267,8 +265,8 @@ void TBarrierSparkExec(Task* task) {
     ObjectWork* o = task->objectWork;
     const uint8_t age = o->action;
     if (age <= 10) {
-        o->flags = static_cast<uint16_t>(Rand01() * 16.0f);
-        o->spare = static_cast<uint16_t>(Rand01() * 3.0f);
+        o->flags = static_cast<uint16_t>(crt::Rand01() * 16.0f);
+        o->spare = static_cast<uint16_t>(crt::Rand01() * 3.0f);
         ++o->action;
         return;
     }
@@ -289,7 +287,7 @@ void TBarrierSparkDisplay(Task* task) {
     TurnAndScale(o, task->parent->objectWork->scale.x);
     vxSetBlendFactors(4, 1, 1);
     // The cap takes the colour offset alpha - 1 on white: a grey of the alpha.
-    DrawModel(SparkCapModel(), Grey(o->scale.z), capTextured);
+    DrawBarrierModel(SparkCapModel(), Grey(o->scale.z), capTextured);
     const bool boltTextured = SelectBarrierTexture(TBarrierBoltTexture(o->flags));
     StripVertex bolt[4];
     ShiftU(kBoltQuad, bolt, o->flags);
@@ -300,18 +298,18 @@ void TBarrierSparkDisplay(Task* task) {
 
 // Both barriers: end with the bit, otherwise a piece about one frame in five.
 void BarrierStep(Task* task, uint16_t bit, TaskCallback pieceExec, TaskCallback pieceDisplay, bool spark) {
-    const int32_t p = PlayerOf(task->objectWork);
+    const int32_t p = BarrierPlayerOf(task->objectWork);
     const PlayerWork* w = PlayerRecord(p);
     if (PlayerObject(p) == nullptr || w == nullptr || (w->status & bit) == 0) {
         task->exec = FreeTask;
         return;
     }
-    if (Rand01() <= 0.8f) return;
+    if (crt::Rand01() <= 0.8f) return;
     Task* piece = CreateChildTask(kTaskWorkObject, pieceExec, task);
     if (piece == nullptr) return;
     ObjectWork* o = piece->objectWork;
-    o->ang.x = RandomAngle();
-    o->ang.y = RandomAngle();
+    o->ang.x = BarrierRandomAngle();
+    o->ang.y = BarrierRandomAngle();
     SetPlayer(o, p);
     if (spark) o->scale.z = 1.0f;
     piece->display3 = pieceDisplay;
@@ -319,7 +317,7 @@ void BarrierStep(Task* task, uint16_t bit, TaskCallback pieceExec, TaskCallback 
 
 void BarrierDisplay(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (FollowPlayerBodyPoint(o, PlayerOf(o))) o->scale.x = o->scale.y * 0.2f;
+    if (FollowPlayerBodyPoint(o, BarrierPlayerOf(o))) o->scale.x = o->scale.y * 0.2f;
 }
 
 void MutekiRayExec(Task* task) {
@@ -333,9 +331,9 @@ void MutekiRayExec(Task* task) {
 
 void MutekiRayDisplay(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (!FollowPlayerBodyPoint(o, PlayerOf(o))) return;
+    if (!FollowPlayerBodyPoint(o, BarrierPlayerOf(o))) return;
     o->scale.x = o->scale.y * 0.2f;
-    if (FirstChild(task)) FogOff();
+    if (FirstChild(task)) BarrierFogOff();
     if (vxPushMatrix()) {
         VxMatrix* m = vxCurrentMatrix();
         vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
@@ -348,19 +346,19 @@ void MutekiRayDisplay(Task* task) {
 }
 
 void EndMuteki(Task* task) {
-    if (PlayerWork* w = PlayerRecord(PlayerOf(task->objectWork)))
+    if (PlayerWork* w = PlayerRecord(BarrierPlayerOf(task->objectWork)))
         w->status = static_cast<uint16_t>(w->status & ~kPlayerStatusInvincible);
     task->exec = FreeTask;
 }
 
 void MutekiDisplay(Task* task) {
     ObjectWork* o = task->objectWork;
-    const int32_t p = PlayerOf(o);
+    const int32_t p = BarrierPlayerOf(o);
     if (!FollowPlayerBodyPoint(o, p)) return;
     const PlayerWork* w = PlayerRecord(p);
     if (w == nullptr) return;
     const VxVector& body = w->draw.nodes[kPlayerBodyNode];
-    FogOff();
+    BarrierFogOff();
     if (vxPushMatrix()) {
         VxMatrix* m = vxCurrentMatrix();
         vxTranslate(m, body.x, body.y, body.z);
@@ -371,7 +369,7 @@ void MutekiDisplay(Task* task) {
         vxScale(m, o->scale.x, o->scale.x, o->scale.x);
         const bool textured = SelectBarrierTexture(kBarrierTexMutekiBall);
         vxBeginPolygon3D(1);
-        DrawModel(MutekiBallModel(), 0x80FFFFFFu, textured);
+        DrawBarrierModel(MutekiBallModel(), 0x80FFFFFFu, textured);
         vxPopMatrix();
     }
     FogBack();
@@ -384,7 +382,7 @@ void TProminenceDisplay(Task* task) {
         task->parent != nullptr && !FirstChild(task) && prev != nullptr && prev->exec == TProminenceExec;
     if (!shared) {
         AdditiveBlend();
-        FogOff();
+        BarrierFogOff();
         if (!vxPushMatrix()) return;
     }
     VxMatrix* m = vxCurrentMatrix();
@@ -466,7 +464,7 @@ void TBarrierExec(Task* task) {
 
 void MutekiExec(Task* task) {
     ObjectWork* o = task->objectWork;
-    const int32_t p = PlayerOf(o);
+    const int32_t p = BarrierPlayerOf(o);
     if (PlayerObject(p) == nullptr) {
         EndMuteki(task);
         return;
@@ -482,8 +480,8 @@ void MutekiExec(Task* task) {
     for (int32_t i = 0; i < rays; ++i) {
         Task* ray = CreateChildTask(kTaskWorkObject, MutekiRayExec, task);
         if (ray == nullptr) continue;
-        ray->objectWork->ang.x = RandomAngle();
-        ray->objectWork->ang.y = RandomAngle();
+        ray->objectWork->ang.x = BarrierRandomAngle();
+        ray->objectWork->ang.y = BarrierRandomAngle();
         SetPlayer(ray->objectWork, p);
         ray->display3 = MutekiRayDisplay;
     }
@@ -492,7 +490,7 @@ void MutekiExec(Task* task) {
 void TProminenceExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o->action <= 10) {
-        o->flags = static_cast<uint16_t>(Rand01() * 16.0f);
+        o->flags = static_cast<uint16_t>(crt::Rand01() * 16.0f);
         ++o->action;
         return;
     }
@@ -533,10 +531,10 @@ Task* CreateTProminence(Task* parent, const VxVector* position, float radius) {
                                    : CreateTaskWithWorks(kTaskWorkObject, 3, TProminenceExec, "TProminence");
     if (task == nullptr) return nullptr;
     ObjectWork* o = task->objectWork;
-    int32_t a = static_cast<int32_t>(Rand01() * 28672.0f);
+    int32_t a = static_cast<int32_t>(crt::Rand01() * 28672.0f);
     if (a > 0x3800) a = -a;
     o->ang.x = a;
-    o->ang.y = RandomAngle();
+    o->ang.y = BarrierRandomAngle();
     const float ax = static_cast<float>(o->ang.x) * kAngleToRadiansF;
     const float by = static_cast<float>(o->ang.y) * kAngleToRadiansF;
     o->pos = {position->x + std::sin(by) * std::cos(ax) * radius, position->y - radius * std::sin(ax),

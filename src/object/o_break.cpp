@@ -24,8 +24,6 @@ constexpr int32_t kBreakVolumeOffset = 127;
 constexpr int32_t kCrumbleKind = 5;
 constexpr int32_t kRandomKind = 10;
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 Task* CreatePart(Task* parent, const VxVector* position, uint8_t mode, int32_t index, TaskCallback exec) {
     if (parent == nullptr) return nullptr;
     Task* part = CreateChildTask(kTaskWorkObject, exec, parent);
@@ -130,13 +128,13 @@ int32_t BreakSoundEffect(int32_t kind) {
 void PlayBreakSound(int32_t kind, const VxVector* position) {
     int32_t effect = -1;
     if (kind == kRandomKind) {
-        effect = kBreakSoundRandomEffects[crt::FloatToInt(Rand01() * 100.0f) % 5];
+        effect = kBreakSoundRandomEffects[crt::FloatToInt(crt::Rand01() * 100.0f) % 5];
     } else if (kind == kCrumbleKind) {
         Task* timer = CreateTaskWithWorks(kTaskWorkObject, 3, &ComObjDmySe, "ComObjDmySe");
         if (timer == nullptr) return;  // no work record: nothing plays
         ObjectWork* o = timer->objectWork;
-        o->spare = static_cast<uint16_t>(crt::FloatToInt(Rand01() * 8.0f + 4.0f));
-        o->nextAction = static_cast<uint8_t>(crt::FloatToInt(Rand01() * 2.0f + 1.0f));
+        o->spare = static_cast<uint16_t>(crt::FloatToInt(crt::Rand01() * 8.0f + 4.0f));
+        o->nextAction = static_cast<uint8_t>(crt::FloatToInt(crt::Rand01() * 2.0f + 1.0f));
         effect = BreakSoundEffect(kind);
     } else {
         effect = BreakSoundEffect(kind);
@@ -151,7 +149,7 @@ void ComObjDmySe(Task* task) {
     const int16_t word = static_cast<int16_t>(static_cast<int16_t>(o->spare) - 1);
     o->spare = static_cast<uint16_t>(word);
     if (word >= 0) return;
-    o->spare = static_cast<uint16_t>(crt::FloatToInt(Rand01() * 8.0f + 6.0f));
+    o->spare = static_cast<uint16_t>(crt::FloatToInt(crt::Rand01() * 8.0f + 6.0f));
     const int8_t left = static_cast<int8_t>(o->nextAction);
     if (left <= 0) {
         task->exec = &FreeTask;

@@ -31,13 +31,13 @@ VxObject* BunchinSolidOverride = nullptr;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_bunchin";
+constexpr const char* kBunchinSource = "..\\..\\src\\OBJECT\\o_bunchin";
 constexpr int32_t kBunchinClass = 4;
 constexpr float kHangExtra = 30.0f;
 constexpr uint16_t kLandedPause = 51;
 constexpr uint16_t kNearFlag = 0x100;
 
-constexpr const char* kModelNames[kBunchinModelCount] = {
+constexpr const char* kBunchinModelNames[kBunchinModelCount] = {
     "korvaleBunchinTop", "korvaleBunchinLampA", "korvaleBunchinLampB", "korvaleBunchinBlock", "korvaleBunchinShade"};
 constexpr const char* kSolidName = "korvaleBunchinLand";
 
@@ -51,36 +51,36 @@ const CollisionShape kBunchinShapes[3] = {
 
 // The plain block drawn where the data lacks the models (before the footprint
 // scale): half sizes 20 x 10 x 20 on the solid's origin.
-constexpr float kPlainHalf = 20.0f, kPlainHalfHeight = 10.0f;
+constexpr float kBunchinPlainHalf = 20.0f, kPlainHalfHeight = 10.0f;
 constexpr uint32_t kPlainColour = 0xFF505058u, kPlainShadeColour = 0xFFFFFFFFu;
 
 float& FallSpeedOf(Task* task) { return *reinterpret_cast<float*>(&task->spare[0]); }
 
-VxChunkModel* Model(int32_t part) {
+VxChunkModel* BunchinModel(int32_t part) {
     if (BunchinModelOverrides[part] != nullptr) return BunchinModelOverrides[part];
-    const VxObject* node = FindStageModelNode(kModelNames[part]);
+    const VxObject* node = FindStageModelNode(kBunchinModelNames[part]);
     return node != nullptr ? node->chunkModel() : nullptr;
 }
 
-int32_t Mode(const ObjectWork* o) { return o->ang.x & 3; }
+int32_t BunchinMode(const ObjectWork* o) { return o->ang.x & 3; }
 float Top(const ObjectWork* o) { return std::fabs(o->scale.y) + kHangExtra; }
 float HalfWidth(const ObjectWork* o) { return (o->scale.x + 1.0f) * 20.0f; }
 float HalfDepth(const ObjectWork* o) { return (o->scale.z + 1.0f) * 20.0f; }
 bool SwitchOn(const ObjectWork* o) { return (SwitchChannelStates[BunchinChannel(o->ang.z)] & kSwitchChannelOn) != 0; }
 
-float SolidRadius(const BunchinWork* w) {
+float BunchinSolidRadius(const BunchinWork* w) {
     const LandCollisionModel* model = w->solid.node.model != nullptr ? LandModelOf(&w->solid.node) : nullptr;
     return model != nullptr ? model->radius : 0.0f;
 }
 
-uint32_t SolidAttributes(float size) {
+uint32_t BunchinSolidAttributes(float size) {
     if (size > 200.0f) return 0x8000001u;
     if (size > 100.0f) return 0x28000001u;
     if (size > 30.0f) return 0x48000001u;
     return 0x68000001u;
 }
 
-ObjectWork* PlayerOf(int32_t p) { return PlayerObjectWorks[p]; }
+ObjectWork* BunchinPlayerOf(int32_t p) { return PlayerObjectWorks[p]; }
 
 bool InTriggerBox(const ObjectWork* o, const ObjectWork* player) {
     return player != nullptr &&
@@ -88,13 +88,15 @@ bool InTriggerBox(const ObjectWork* o, const ObjectWork* player) {
 }
 
 // Player 0 or player 1 in the trigger box.
-bool PlayerInBox(const ObjectWork* o) { return InTriggerBox(o, PlayerOf(0)) || InTriggerBox(o, PlayerOf(1)); }
+bool PlayerInBox(const ObjectWork* o) {
+    return InTriggerBox(o, BunchinPlayerOf(0)) || InTriggerBox(o, BunchinPlayerOf(1));
+}
 
 // Mode 1 at the top: a grounded player in the box sets the floor level and
 // starts the drop.
 bool GroundedPlayerDrop(const ObjectWork* o, BunchinWork* w) {
     for (int32_t p = 0; p < 2; ++p) {
-        const ObjectWork* player = PlayerOf(p);
+        const ObjectWork* player = BunchinPlayerOf(p);
         if (!InTriggerBox(o, player) || (player->flags & 0x3) == 0) continue;
         w->floorLevel = std::fmin(player->pos.y - o->pos.y, 0.0f);
         return true;
@@ -108,7 +110,7 @@ void Rise(ObjectWork* o, BunchinWork* w, float& v) {
     o->nextAction = kBunchinRising;
 }
 
-void Land(Task* task, BunchinWork* w) {
+void LandBunchin(Task* task, BunchinWork* w) {
     ObjectWork* o = task->objectWork;
     w->h = 0.0f;
     o->nextAction = kBunchinLanded;
@@ -116,7 +118,7 @@ void Land(Task* task, BunchinWork* w) {
     const float wx = (o->scale.x + 1.0f) * 40.0f, wz = (o->scale.z + 1.0f) * 40.0f;
     const float reach = 1.5f * std::sqrt(wx * wx + wz * wz);
     for (int32_t p = 0; p < 2; ++p) {
-        const ObjectWork* player = PlayerOf(p);
+        const ObjectWork* player = BunchinPlayerOf(p);
         if (player != nullptr && vxDistance(&player->pos, &o->pos) < reach) Vibrate(p, 20, 0, 5);
     }
     o->spare = 0;
@@ -125,10 +127,10 @@ void Land(Task* task, BunchinWork* w) {
     PlaySoundEffectAt(&o->pos, kBunchinLandSound, 0, 0, 50);
 }
 
-void RunState(Task* task, BunchinWork* w) {
+void RunBunchinState(Task* task, BunchinWork* w) {
     ObjectWork* o = task->objectWork;
     float& v = FallSpeedOf(task);
-    const int32_t mode = Mode(o);
+    const int32_t mode = BunchinMode(o);
     switch (o->nextAction) {
         case kBunchinTop:
             if (mode == kBunchinDropOnSwitchOff && SwitchOn(o)) break;
@@ -169,7 +171,7 @@ void RunState(Task* task, BunchinWork* w) {
                 CollisionSetShapeCenter(task, 1, &under);
                 CollisionSetShapeCenter(task, 2, &floor);
             } else {
-                Land(task, w);
+                LandBunchin(task, w);
             }
             break;
         }
@@ -213,8 +215,8 @@ void LiftPlayers(Task* task, const BunchinWork* w) {
     }
 }
 
-void DrawModel(int32_t part, uint32_t flags) {
-    VxChunkModel* m = Model(part);
+void DrawBunchinModel(int32_t part, uint32_t flags) {
+    VxChunkModel* m = BunchinModel(part);
     if (m == nullptr) return;
     const uint32_t saved = VxDrawFlags;
     VxDrawFlags |= flags;
@@ -223,7 +225,7 @@ void DrawModel(int32_t part, uint32_t flags) {
 }
 
 void DrawLamp(int32_t part, uint32_t tint) {
-    if (VxChunkModel* m = Model(part)) DrawChunkModelTinted(tint, m);
+    if (VxChunkModel* m = BunchinModel(part)) DrawChunkModelTinted(tint, m);
 }
 
 }  // namespace
@@ -262,7 +264,7 @@ void ObjectBunchin(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    auto* w = static_cast<BunchinWork*>(CallocTagged(1, sizeof(BunchinWork), kSourceFile, 80));
+    auto* w = static_cast<BunchinWork*>(CallocTagged(1, sizeof(BunchinWork), kBunchinSource, 80));
     if (w == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -296,8 +298,8 @@ void ObjectBunchin(Task* task) {
         w->solid.node.scl[0] = o->scale.x + 1.0f;
         w->solid.node.scl[1] = 1.0f;
         w->solid.node.scl[2] = o->scale.z + 1.0f;
-        const float size = (std::fmax(o->scale.x, o->scale.z) + 1.0f) * SolidRadius(w) + 10.0f;
-        if (AddDynamicCollision(SolidAttributes(size), task, &w->solid.node) != 0) {
+        const float size = (std::fmax(o->scale.x, o->scale.z) + 1.0f) * BunchinSolidRadius(w) + 10.0f;
+        if (AddDynamicCollision(BunchinSolidAttributes(size), task, &w->solid.node) != 0) {
             SayOnce("dropping weight: the dynamic collision list is full; a block has no solid\n");
             w->solid.node.model = nullptr;
         }
@@ -321,7 +323,7 @@ void ObjectBunchin(Task* task) {
     o->ang.x &= 0x103;
     o->ang.z &= 0x10FF;
     for (int32_t part = 0; part < kBunchinModelCount; ++part)
-        if (Model(part) == nullptr) {
+        if (BunchinModel(part) == nullptr) {
             SayOnce("dropping weight: a model is missing from the data; plain boxes are drawn\n");
             break;
         }
@@ -333,13 +335,13 @@ void BunchinExec(Task* task) {
     if (o == nullptr || w == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
     if (WorldFreeze != 0) CollisionDisableShape(task, 1);
-    else RunState(task, w);
+    else RunBunchinState(task, w);
     const float height = o->pos.y + 20.0f + w->h;
     if (LandCarryRecord* carry = LandCarryOf(task, 0)) carry->positionChange.y = height - w->solid.node.pos[1];
     w->solid.node.pos[1] = height;
     if (w->solid.node.model != nullptr) {
         const VxVector at{w->solid.node.pos[0], w->solid.node.pos[1], w->solid.node.pos[2]};
-        const float reach = (std::fmax(o->scale.x, o->scale.z) + 1.0f) * SolidRadius(w) + 32.0f;
+        const float reach = (std::fmax(o->scale.x, o->scale.z) + 1.0f) * BunchinSolidRadius(w) + 32.0f;
         if (IsPlayerNearPoint(&at, reach) != 0) o->flags = static_cast<uint16_t>(o->flags | kNearFlag);
         else o->flags = static_cast<uint16_t>(o->flags & ~kNearFlag);
     }
@@ -356,9 +358,9 @@ void DisplayBunchin(Task* task) {
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y + w->h + 20.0f, o->pos.z);
     vxRotateY(m, o->ang.y);
-    DrawModel(kBunchinModelTop, kComObjMaterialFlags);
+    DrawBunchinModel(kBunchinModelTop, kComObjMaterialFlags);
     vxScale(m, o->scale.x + 1.0f, 1.0f, o->scale.z + 1.0f);
-    const int32_t mode = Mode(o);
+    const int32_t mode = BunchinMode(o);
     if ((mode == kBunchinHoldOnSwitch || mode == kBunchinDropOnSwitchOff) && SwitchOn(o)) {
         DrawLamp(kBunchinModelLampA, 0xFF101010u);
         DrawLamp(kBunchinModelLampB, 0xFF202020u);
@@ -367,11 +369,11 @@ void DisplayBunchin(Task* task) {
         DrawLamp(kBunchinModelLampA, LerpColor(0xFF101010u, 0xFFFFFFFFu, blink));
         DrawLamp(kBunchinModelLampB, LerpColor(0xFF202020u, 0xFFFFFFFFu, PeriodicFadeValue(15, 30, 5)));
     }
-    if (Model(kBunchinModelBlock) != nullptr) {
-        DrawModel(kBunchinModelBlock, kComObjMaterialFlags);
+    if (BunchinModel(kBunchinModelBlock) != nullptr) {
+        DrawBunchinModel(kBunchinModelBlock, kComObjMaterialFlags);
     } else {
         vxTranslate(m, 0.0f, kPlainHalfHeight - 20.0f, 0.0f);
-        vxDrawPlainBox3D(kPlainHalf, kPlainHalfHeight, kPlainHalf, kPlainColour);
+        vxDrawPlainBox3D(kBunchinPlainHalf, kPlainHalfHeight, kBunchinPlainHalf, kPlainColour);
     }
     vxPopMatrix();
 }
@@ -388,8 +390,8 @@ void BunchinShadePass(Task* task) {
         vxTranslate(m, o->pos.x, o->pos.y + w->h + 20.0f, o->pos.z);
         vxRotateY(m, o->ang.y);
         vxScale(m, sx, 1.0f, sz);
-        if (VxChunkModel* mesh = Model(kBunchinModelShade)) vxDrawChunkModel(mesh);
-        else vxDrawPlainBox3D(kPlainHalf, kPlainHalfHeight, kPlainHalf, kPlainShadeColour);
+        if (VxChunkModel* mesh = BunchinModel(kBunchinModelShade)) vxDrawChunkModel(mesh);
+        else vxDrawPlainBox3D(kBunchinPlainHalf, kPlainHalfHeight, kBunchinPlainHalf, kPlainShadeColour);
         vxPopMatrix();
     }
     EndTopDownProjection();
@@ -402,7 +404,7 @@ void BunchinDestructor(Task* task) {
     if (w != nullptr) {
         ReleaseTopDownProjectionTarget(&w->shade);
         if (w->solid.node.model != nullptr) RemoveDynamicCollision(task, &w->solid.node);
-        FreeTagged(w, kSourceFile, 330);
+        FreeTagged(w, kBunchinSource, 330);
     }
     task->velocityWork = nullptr;
 }

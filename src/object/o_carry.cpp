@@ -12,19 +12,18 @@
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/kernel/vx_sortqueue.h"
 
 namespace {
 
-constexpr const char* kSource = "o_carry";
+constexpr const char* kCarrySource = "o_carry";
 
-VxVector* VelocityOf(Task* task) {
+VxVector* CarryVelocityOf(Task* task) {
     return task->velocityWork != nullptr ? reinterpret_cast<VxVector*>(task->velocityWork->data) : nullptr;
 }
-
-bool Frozen() { return ParticleFreeze != 0; }
 
 bool Still(const VxVector& v) { return std::fabs(v.x) < 0.001f && std::fabs(v.y) < 0.001f && std::fabs(v.z) < 0.001f; }
 
@@ -85,7 +84,7 @@ void ReflectOffWall(ObjectMoveWork* w, VxVector* v, const VxVector& n, VxAngle3*
     a->y += cross.y <= 0.0f ? w->wallTurn : -w->wallTurn;
 }
 
-int32_t TurnToward(int32_t angle, int32_t target, int32_t step) {
+int32_t CarryTurnToward(int32_t angle, int32_t target, int32_t step) {
     const int32_t d = static_cast<int16_t>(static_cast<uint16_t>(target - angle));
     if (d > step) return angle + step;
     if (d < -step) return angle - step;
@@ -100,7 +99,7 @@ bool StackedReady = false;
 const VxVector* SwitchPressers[kSwitchPresserCapacity] = {};
 
 ObjectMoveWork* AllocObjectMoveWork(const VxVector* position) {
-    auto* w = static_cast<ObjectMoveWork*>(CallocTagged(1, sizeof(ObjectMoveWork), kSource, 60));
+    auto* w = static_cast<ObjectMoveWork*>(CallocTagged(1, sizeof(ObjectMoveWork), kCarrySource, 60));
     if (w == nullptr) return nullptr;
     vxIdentityMatrix(&w->orientation);
     vxIdentityMatrix(&w->roll);
@@ -135,13 +134,13 @@ ObjectMoveWork* AttachObjectMoveWork(Task* task) {
 
 void FreeObjectMoveWork(Task* task) {
     if (task == nullptr || task->auxWork == nullptr) return;
-    FreeTagged(task->auxWork, kSource, 120);
+    FreeTagged(task->auxWork, kCarrySource, 120);
     task->auxWork = nullptr;
 }
 
 void UpdateObjectMoveWork(Task* task) {
     ObjectMoveWork* w = GetObjectMoveWork(task);
-    VxVector* v = VelocityOf(task);
+    VxVector* v = CarryVelocityOf(task);
     if (w == nullptr || v == nullptr || task->objectWork == nullptr) return;
     ObjectWork* o = task->objectWork;
     bool frameFlag = false;
@@ -152,11 +151,11 @@ void UpdateObjectMoveWork(Task* task) {
         w->flags &= ~kCarryLanded;
         vxIdentityMatrix(&w->orientation);
         vxIdentityMatrix(&w->roll);
-        if (Frozen()) w->flags |= kCarryMoveInFreeze;
+        if (WorldFrozen()) w->flags |= kCarryMoveInFreeze;
     } else {
         frameFlag = o->collision == nullptr || (o->collision->flags & 0x10) != 0;
         const bool resting = (w->flags & kCarryMayRest) != 0 && Still(*v) && !frameFlag;
-        if ((w->flags & kCarryMoveInFreeze) != 0 || !Frozen()) {
+        if ((w->flags & kCarryMoveInFreeze) != 0 || !WorldFrozen()) {
             if ((w->flags & kCarryNoGravity) == 0) {
                 if ((w->flags & kCarryLanded) != 0) {
                     if ((w->flags & kCarryRoll) != 0) {
@@ -203,7 +202,7 @@ void UpdateObjectMoveWork(Task* task) {
         if (!((w->flags & kCarryMayRest) != 0 && Still(*v) && !frameFlag)) ObjectGroundStep(w, &o->pos, v, &o->ang);
         if (o->collision != nullptr) CollisionRegister(task);
     }
-    if (!Frozen()) w->flags &= ~kCarryMoveInFreeze;
+    if (!WorldFrozen()) w->flags &= ~kCarryMoveInFreeze;
     w->flagsCopy = static_cast<uint16_t>(o->flags | (frameFlag ? 0x8000 : 0));
     if (!frameFlag) w->flagsCopy &= 0x7FFF;
 }
@@ -246,8 +245,8 @@ void ObjectGroundStep(ObjectMoveWork* w, VxVector* p, VxVector* v, VxAngle3* a) 
             v->z *= w->floorFriction;
             p->y += (floor.value - bottom) * 0.3f;
             if ((w->flags & kCarryAlignSlope) != 0) {
-                a->x = TurnToward(a->x, floor.angleX, 128);
-                a->z = TurnToward(a->z, floor.angleZ, 128);
+                a->x = CarryTurnToward(a->x, floor.angleX, 128);
+                a->z = CarryTurnToward(a->z, floor.angleZ, 128);
             }
             w->floorNormal = floor.normal;
             w->flags &= ~kCarryEdgeStopped;

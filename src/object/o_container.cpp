@@ -72,8 +72,7 @@ void ResetSignalReceivers() {
 
 namespace {
 
-constexpr const char* kSource = "o_container";
-constexpr float kDefaultUnloadRange = 168100.0f;
+constexpr const char* kContainerSource = "o_container";
 constexpr int32_t kKeyBoxPieces = 9;
 constexpr float kKeyDropSpeed = 2.5f;
 // Slot flags the boxes use: the animal roll is made (kept across restarts);
@@ -195,10 +194,6 @@ int32_t& Delay(Task* task) { return *reinterpret_cast<int32_t*>(&TaskSpareWord32
 
 // ---- Shared steps ----
 
-int32_t RangeOut(Task* task) {
-    return CheckRangeOut(task, task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange);
-}
-
 void RemoveWoodBox(Task* task);
 
 void ReleaseBox(Task* task) {
@@ -210,7 +205,7 @@ void ReleaseBox(Task* task) {
 void ReleaseCage(Task* task) {
     if (CageWork* cage = Cage(task)) {
         UnregisterSignalReceiver(&cage->signal);
-        FreeTagged(cage, kSource, __LINE__);
+        FreeTagged(cage, kContainerSource, __LINE__);
         task->velocityWork = nullptr;
     }
     ReleaseBox(task);
@@ -242,14 +237,12 @@ void Fall(Task* task, const CollisionShape* shape) {
     }
 }
 
-float Rand() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 void BreakPuffs(const ObjectWork* o) {
     const VxVector at = {o->pos.x, o->pos.y + 10.0f, o->pos.z};
     for (int i = 0; i < 14; ++i) {
-        const float offset = 7.0f + 3.0f * Rand();
-        const float speed = 0.5f + Rand();
-        const float size = 2.5f + 4.0f * Rand();
+        const float offset = 7.0f + 3.0f * crt::Rand01();
+        const float speed = 0.5f + crt::Rand01();
+        const float size = 2.5f + 4.0f * crt::Rand01();
         SpawnSmokePuffRandomDir(&at, offset, speed, size);
     }
 }
@@ -268,7 +261,8 @@ void SpawnRowDebris(Task* task, BoxKind kind, float floor) {
     DebrisSet* set = Debris(kind);
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < kDebrisRows[r].count; ++i)
-            Crash3DSpawnPiece(&at, 1, &scale, o->ang.y, 0.7f + 1.2f * Rand(), floor, &set->rows[r].model, nullptr, 0);
+            Crash3DSpawnPiece(&at, 1, &scale, o->ang.y, 0.7f + 1.2f * crt::Rand01(), floor, &set->rows[r].model,
+                              nullptr, 0);
 }
 
 void StopHittingPlayer(Task* partner, BoxKind kind) {
@@ -340,7 +334,7 @@ bool BreakingFrame(Task* task) {
 // The wooden and iron boxes.
 void BoxExec(Task* task, BoxKind kind) {
     ObjectWork* o = task->objectWork;
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     Fall(task, kind == BoxKind::Iron ? IronShape : WoodShape);
     switch (o->nextAction) {
         case kContainerIntact: {
@@ -374,7 +368,7 @@ void BoxExec(Task* task, BoxKind kind) {
             const int32_t m = o->character >> 4;
             SetObjectSlot* slot = task->setEntry;
             if (m != 0 && slot != nullptr && (slot->flags & kSlotRolled) == 0) {
-                const float r = Rand();
+                const float r = crt::Rand01();
                 if (r < static_cast<float>(m) * 0.01f || m >= 10)
                     SpawnMinimal((o->character & 0x0F) % 3, o->pos.x, o->pos.y + 10.0f, o->pos.z);
                 slot->flags |= kSlotRolled;
@@ -409,7 +403,7 @@ void GiveKeyBoxContents(Task* task) {
 
 void KeyBoxExec(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (o->nextAction == kContainerIntact && RangeOut(task)) return;
+    if (o->nextAction == kContainerIntact && CheckRangeOutDefault(task)) return;
     Fall(task, &kKeyBoxShape);
     switch (o->nextAction) {
         case kContainerIntact: {
@@ -458,7 +452,7 @@ void KeyBoxExec(Task* task) {
 
 void CageExec(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (o->action == 0 && RangeOut(task)) return;
+    if (o->action == 0 && CheckRangeOutDefault(task)) return;
     Fall(task, CageShape);
     switch (o->nextAction) {
         case kContainerIntact: {
@@ -518,7 +512,7 @@ void CageExec(Task* task) {
 
 // ---- Displays ----
 
-void SayPlainShapes() {
+void SayContainerPlainShapes() {
     static bool said = false;
     SayOnce(said, "boxes and cages: models missing from the data; plain built-in shapes stand in\n");
 }
@@ -526,14 +520,14 @@ void SayPlainShapes() {
 // The boxes draw with material flags 0x2400.
 constexpr uint32_t kBoxDrawFlags = 0x2400;
 
-void DrawBox(const Task* task, CommonModel model, uint32_t colour) {
+void DrawContainerBox(const Task* task, CommonModel model, uint32_t colour) {
     const ObjectWork* o = task->objectWork;
     if (!vxPushMatrix()) return;
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(vxCurrentMatrix(), o->ang.y);
     const uint32_t saved = VxDrawFlags;
     VxDrawFlags |= kBoxDrawFlags;
-    if (!DrawCommonModelOrBox(model, 10.0f, 10.0f, 10.0f, 0.0f, colour)) SayPlainShapes();
+    if (!DrawCommonModelOrBox(model, 10.0f, 10.0f, 10.0f, 0.0f, colour)) SayContainerPlainShapes();
     VxDrawFlags = saved;
     vxPopMatrix();
 }
@@ -568,13 +562,13 @@ void RemoveWoodBox(Task* task) {
 
 void DisplayWood(Task* task) {
     if (SeeThroughStage() && NearCamera(task->objectWork, ViewCamera())) return;
-    DrawBox(task, CommonModel::ContainerWood, kBoxColours[0]);
+    DrawContainerBox(task, CommonModel::ContainerWood, kBoxColours[0]);
 }
 
 void DisplayWoodSorted(Task* task) {
     const CameraState* camera = ViewCamera();
     if (!NearCamera(task->objectWork, camera)) {
-        DrawBox(task, CommonModel::ContainerWood, kBoxColours[0]);
+        DrawContainerBox(task, CommonModel::ContainerWood, kBoxColours[0]);
         return;
     }
     const Task* nearest = nullptr;
@@ -596,14 +590,14 @@ void DisplayWoodSorted(Task* task) {
     VxColorOverride[0] = 0.5f;
     VxColorOverride[1] = VxColorOverride[2] = VxColorOverride[3] = 1.0f;
     VxDrawFlags = (VxDrawFlags | kVxDrawColorReplace) & ~static_cast<uint32_t>(kVxDrawColorAdd);
-    DrawBox(task, CommonModel::ContainerWood, (kBoxColours[0] & 0x00FFFFFFu) | 0x80000000u);
+    DrawContainerBox(task, CommonModel::ContainerWood, (kBoxColours[0] & 0x00FFFFFFu) | 0x80000000u);
     VxDrawFlags = savedFlags;
     std::memcpy(VxColorOverride, savedColour, sizeof savedColour);
 }
 
-void DisplayIron(Task* task) { DrawBox(task, CommonModel::ContainerIron, kBoxColours[1]); }
-void DisplayKeyBox(Task* task) { DrawBox(task, CommonModel::ContainerKey, kBoxColours[2]); }
-void DisplayCage(Task* task) { DrawBox(task, CommonModel::Cage, kBoxColours[3]); }
+void DisplayIron(Task* task) { DrawContainerBox(task, CommonModel::ContainerIron, kBoxColours[1]); }
+void DisplayKeyBox(Task* task) { DrawContainerBox(task, CommonModel::ContainerKey, kBoxColours[2]); }
+void DisplayCage(Task* task) { DrawContainerBox(task, CommonModel::Cage, kBoxColours[3]); }
 
 // The load shared by the boxes: the state, the floor, the registry.
 void StartBox(Task* task) {
@@ -626,7 +620,7 @@ const VxVector* CageSignal(const Task* task) {
 int32_t CageDelay(const Task* task) { return task != nullptr ? Delay(const_cast<Task*>(task)) : 0; }
 
 void ObjectContWood(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     task->exec = &WoodExec;
     task->display = &DisplayWood;
     task->destructor = &ReleaseBox;
@@ -639,7 +633,7 @@ void ObjectContWood(Task* task) {
 }
 
 void ObjectContIron(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     task->exec = &IronExec;
     task->display = &DisplayIron;
     task->destructor = &ReleaseBox;
@@ -650,7 +644,7 @@ void ObjectContIron(Task* task) {
 }
 
 void ObjectContPomu(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     task->exec = &KeyBoxExec;
     task->display = &DisplayKeyBox;
     task->destructor = &ReleaseBox;
@@ -662,10 +656,10 @@ void ObjectContPomu(Task* task) {
 }
 
 void ObjectOri(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    auto* cage = static_cast<CageWork*>(CallocTagged(1, sizeof(CageWork), kSource, __LINE__));
+    auto* cage = static_cast<CageWork*>(CallocTagged(1, sizeof(CageWork), kContainerSource, __LINE__));
     if (cage == nullptr) {
         task->exec = &FreeTask;
         return;

@@ -8,13 +8,8 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_degring_linear";
-constexpr float kDefaultUnloadRange = 168100.0f;
+constexpr const char* kDegRingLinearSource = "..\\..\\src\\OBJECT\\o_degring_linear";
 constexpr int32_t kAngleUnitsPerDegree360 = 65536;
-
-int32_t RangeOut(Task* task) {
-    return CheckRangeOut(task, task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange);
-}
 
 // The placement's matrix: translate, then Z, Y and X, each only when not 0.
 void PlacementMatrix(const ObjectWork* o, VxMatrix* m) {
@@ -31,8 +26,8 @@ bool AnyChild(const RingGroup* g, int32_t n) {
     return false;
 }
 
-void Start(Task* task, void (*place)(Task*)) {
-    if (RangeOut(task)) return;
+void StartDegRingLinear(Task* task, void (*place)(Task*)) {
+    if (CheckRangeOutDefault(task)) return;
     task->exec = RingGroupExec;
     task->destructor = FreeRingGroup;
     if (AllocRingGroup(task)) place(task);
@@ -45,7 +40,7 @@ RingGroup* RingGroupOf(Task* task) { return task ? reinterpret_cast<RingGroup*>(
 int32_t RingGroupCount(const Task* task) { return task->objectWork->character; }
 
 RingGroup* AllocRingGroup(Task* task) {
-    auto* g = static_cast<RingGroup*>(CallocTagged(1, sizeof(RingGroup), kSourceFile, 155));
+    auto* g = static_cast<RingGroup*>(CallocTagged(1, sizeof(RingGroup), kDegRingLinearSource, 155));
     if (!g) return nullptr;
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(g);
     ObjectWork* o = task->objectWork;
@@ -87,14 +82,14 @@ void CalcRingCirclePositions(Task* task) {
     }
 }
 
-void RingLinear(Task* task) { Start(task, CalcRingLinePositions); }
-void RingCircle(Task* task) { Start(task, CalcRingCirclePositions); }
+void RingLinear(Task* task) { StartDegRingLinear(task, CalcRingLinePositions); }
+void RingCircle(Task* task) { StartDegRingLinear(task, CalcRingCirclePositions); }
 
 void RingGroupExec(Task* task) {
     RingGroup* g = RingGroupOf(task);
     if (!g) return;
     const int32_t n = RingGroupCount(task);
-    if (!AnyChild(g, n) && RangeOut(task)) return;
+    if (!AnyChild(g, n) && CheckRangeOutDefault(task)) return;
     bool remaining = false;
     for (int32_t i = 0; i < n; ++i) {
         RingLineEntry& e = g->entries[i];
@@ -124,6 +119,6 @@ void FreeRingGroup(Task* task) {
         if (e.flags & kRingLineCollected) saved |= static_cast<uint8_t>(0x80u >> i);
     }
     if (task->setEntry) task->setEntry->savedByte = saved;
-    FreeTagged(g, kSourceFile, 210);
+    FreeTagged(g, kDegRingLinearSource, 210);
     task->velocityWork = nullptr;
 }

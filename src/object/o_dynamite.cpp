@@ -35,7 +35,7 @@ int32_t DynamitesDestroyed = 0;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_dynamite";
+constexpr const char* kDynamiteSource = "..\\..\\src\\OBJECT\\o_dynamite";
 
 // The charge's own 8-byte record in its aux-work slot: the frames it has stood
 // (the lamp keeps no phase of its own) and a spare word.
@@ -172,7 +172,7 @@ void ObjectDynamite(Task* task) {
     if (ObjectCalls.loadExplosionTextures != nullptr) ObjectCalls.loadExplosionTextures();
     RegisterDynamite(task);
     if (CheckRangeOutDefault(task) != 0) return;
-    auto* aux = static_cast<DynamiteAux*>(CallocTagged(1, sizeof(DynamiteAux), kSourceFile, 60));
+    auto* aux = static_cast<DynamiteAux*>(CallocTagged(1, sizeof(DynamiteAux), kDynamiteSource, 60));
     if (aux == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -226,7 +226,7 @@ void DynamiteDestructor(Task* task) {
         AddScore(kDynamiteScore);
         UnregisterDynamite(task);
     }
-    if (task->auxWork != nullptr) FreeTagged(task->auxWork, kSourceFile, 180);
+    if (task->auxWork != nullptr) FreeTagged(task->auxWork, kDynamiteSource, 180);
     task->auxWork = nullptr;
 }
 

@@ -9,12 +9,6 @@
 #include "src/object/ef_water.h"
 #include "src/object/set.h"
 
-namespace {
-
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-}  // namespace
-
 bool SpawnEffectSourceKind(int32_t kind, const VxVector* position, const VxVector* velocity, float size) {
     if (position == nullptr || velocity == nullptr) return false;
     switch (kind) {
@@ -48,9 +42,9 @@ void EffObj0Exec(Task* task) {
     const ObjectWork* o = task->objectWork;
     const int32_t kind = o->ang.x & 0xFF;
     const int32_t chance = (o->ang.x >> 8) & 0xFF;
-    if (!(Random() < static_cast<float>(chance) / 255.0f)) return;
+    if (!(crt::Rand01() < static_cast<float>(chance) / 255.0f)) return;
     const VxVector& s = o->scale;
-    const float rx = Random() - 0.5f, ry = Random() - 0.5f, rz = Random() - 0.5f;
+    const float rx = crt::Rand01() - 0.5f, ry = crt::Rand01() - 0.5f, rz = crt::Rand01() - 0.5f;
     const VxVector local{rx * s.y, ry * s.y + s.x, rz * s.y};
     // Turned by the Y angle, then by the Z angle.
     VxMatrix m;
@@ -61,7 +55,7 @@ void EffObj0Exec(Task* task) {
     vxTransformVector(&local, &velocity, &m);
     float base = s.z + 0.05f;
     if (!(base <= kEffectSourceMaxSize)) base = kEffectSourceMaxSize;  // NaN too
-    const float size = (0.9f + 0.2f * Random()) * base;
+    const float size = (0.9f + 0.2f * crt::Rand01()) * base;
     SpawnEffectSourceKind(kind, &o->pos, &velocity, size);
 }
 

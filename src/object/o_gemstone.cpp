@@ -31,8 +31,7 @@ SearchGemstonesWork* HuntManager = nullptr;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_gemstone";
-constexpr float kDefaultUnloadRange = 168100.0f;
+constexpr const char* kGemstoneSource = "..\\..\\src\\OBJECT\\o_gemstone";
 constexpr uint32_t kPieceShapeFlags = 0x788000;
 constexpr float kPieceSortBias = 20.0f;
 
@@ -83,15 +82,10 @@ GemstonePathWork* GemstonePathWorkOf(Task* task) {
 
 namespace {
 
-int32_t Kind(const ObjectWork* o) { return GemstoneKindOf(o->ang.x); }
+int32_t GemstoneKind(const ObjectWork* o) { return GemstoneKindOf(o->ang.x); }
 // The manager keeps ids as signed bytes.
 int32_t Id(const ObjectWork* o) { return static_cast<int8_t>(GemstoneIdOf(o->ang.x)); }
 uint32_t& Spin(Task* task) { return TaskSpareWord32(task, 0); }
-
-int32_t RangeOut(Task* task) {
-    const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange;
-    return CheckRangeOut(task, range);
-}
 
 void InitPieceCollision(Task* task, int32_t collisionClass, float radius) {
     CollisionShape shape{};
@@ -133,7 +127,7 @@ bool CollectedBy(Task* task, bool bodyRule, int32_t* player) {
     if (record == nullptr || (record->flags & kCollisionTouched) == 0) return false;
     const CollisionRecord* last = record->lastPartner;
     if (last == nullptr) return false;
-    const int32_t kind = Kind(o), id = GemstoneIdOf(o->ang.x);
+    const int32_t kind = GemstoneKind(o), id = GemstoneIdOf(o->ang.x);
     if (CurrentStage == 26 && TwoPlayerMode == 0 && kind == 9 && record->lastPartnerShape != 0) return false;
     if (bodyRule && !TouchedByPlayerBody(record) && CurrentStage == 8 &&
         (kind == 4 || kind == 5 || (kind == 9 && id == 2)))
@@ -151,7 +145,7 @@ bool CollectedBy(Task* task, bool bodyRule, int32_t* player) {
 
 void Collect(Task* task, int32_t player, const VxVector* position) {
     const ObjectWork* o = task->objectWork;
-    HuntCollectPiece(Kind(o), Id(o), player, position);
+    HuntCollectPiece(GemstoneKind(o), Id(o), player, position);
     if (o->action == kGemOriginPlaced) DestroySetObject(task);
     else FreeTask(task);
 }
@@ -161,7 +155,7 @@ bool RunPiece(Task* task, const VxVector* position, bool bodyRule, bool report) 
     ObjectWork* o = task->objectWork;
     if (o->nextAction == kGemPhaseNew) o->nextAction = kGemPhaseAsking;
     if (o->nextAction == kGemPhaseAsking) {
-        const int32_t r = HuntFindPiece(Kind(o), Id(o), nullptr);
+        const int32_t r = HuntFindPiece(GemstoneKind(o), Id(o), nullptr);
         if (r == 0) o->nextAction = kGemPhaseSilent;
         else if (r >= 1 && r <= 3) o->nextAction = kGemPhaseHunted;
     }
@@ -174,7 +168,7 @@ bool RunPiece(Task* task, const VxVector* position, bool bodyRule, bool report) 
     }
     if (report && (o->action == kGemOriginRiding || o->action == kGemOriginInEnemy) &&
         (o->nextAction == kGemPhaseHunted || o->nextAction == kGemPhaseSilent))
-        HuntFindPiece(Kind(o), Id(o), position);
+        HuntFindPiece(GemstoneKind(o), Id(o), position);
     if (o->nextAction == kGemPhaseHunted && o->action != kGemOriginInEnemy) {
         CollisionRegister(task);
         Spin(task) += static_cast<uint32_t>(HuntPieceLooks.spinStep);
@@ -184,14 +178,14 @@ bool RunPiece(Task* task, const VxVector* position, bool bodyRule, bool report) 
 
 void StandardSetup(Task* task) {
     ObjectWork* o = task->objectWork;
-    HuntRegisterPiece(Kind(o), Id(o), &o->pos);
-    if (o->action == kGemOriginPlaced && RangeOut(task)) return;
+    HuntRegisterPiece(GemstoneKind(o), Id(o), &o->pos);
+    if (o->action == kGemOriginPlaced && CheckRangeOutDefault(task)) return;
     InitPieceCollision(task, 6, o->scale.y + 1.0f);
 }
 
 void StandardExec(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (o->action == kGemOriginPlaced && RangeOut(task)) return;
+    if (o->action == kGemOriginPlaced && CheckRangeOutDefault(task)) return;
     RunPiece(task, &o->pos, true, true);
 }
 
@@ -219,14 +213,14 @@ void RandomSpotSetup(Task* task) {
     o->pos.x += turned.x;
     o->pos.y += turned.y;
     o->pos.z += turned.z;
-    HuntRegisterPiece(Kind(o), Id(o), &o->pos);
-    if (o->action == kGemOriginPlaced && RangeOut(task)) return;
+    HuntRegisterPiece(GemstoneKind(o), Id(o), &o->pos);
+    if (o->action == kGemOriginPlaced && CheckRangeOutDefault(task)) return;
     InitPieceCollision(task, 4, o->scale.y + 1.0f);
 }
 
 void RandomSpotExec(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (o->action == kGemOriginPlaced && RangeOut(task)) return;
+    if (o->action == kGemOriginPlaced && CheckRangeOutDefault(task)) return;
     RunPiece(task, &o->pos, false, false);
 }
 
@@ -242,11 +236,6 @@ const HuntPiecePath* PathOf(const ObjectWork* o) {
     return path;
 }
 
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Walks the closed loop by `step` units and places the piece.
 void WalkPath(Task* task, const HuntPiecePath* path, float step) {
     ObjectWork* o = task->objectWork;
@@ -258,7 +247,7 @@ void WalkPath(Task* task, const HuntPiecePath* path, float step) {
     // Past the segment's end the walk goes on along the next ones; a loop
     // without length stays where it is.
     for (int32_t guard = 0; guard <= n; ++guard) {
-        const float length = Distance(path->points[seg], path->points[(seg + 1) % n]);
+        const float length = VecDistance(path->points[seg], path->points[(seg + 1) % n]);
         if (w->along < length) break;
         if (guard == n) {
             w->along = 0.0f;
@@ -270,7 +259,7 @@ void WalkPath(Task* task, const HuntPiecePath* path, float step) {
     task->spare[1] = static_cast<uint32_t>(seg);
     const VxVector& a = path->points[seg];
     const VxVector& b = path->points[(seg + 1) % n];
-    const float length = Distance(a, b);
+    const float length = VecDistance(a, b);
     const float t = length > 0.0f ? w->along / length : 0.0f;
     const VxVector at{a.x + (b.x - a.x) * t - w->centre.x, a.y + (b.y - a.y) * t - w->centre.y,
                       a.z + (b.z - a.z) * t - w->centre.z};
@@ -284,7 +273,7 @@ void PathSetup(Task* task) {
     ObjectWork* o = task->objectWork;
     const HuntPiecePath* path = PathOf(o);
     if (path == nullptr) return;
-    auto* w = static_cast<GemstonePathWork*>(CallocTagged(1, sizeof(GemstonePathWork), kSourceFile, 1717));
+    auto* w = static_cast<GemstonePathWork*>(CallocTagged(1, sizeof(GemstonePathWork), kGemstoneSource, 1717));
     if (w == nullptr) return;
     task->userWork = reinterpret_cast<TaskUserWork*>(w);
     VxVector lo = path->points[0], hi = path->points[0];
@@ -298,7 +287,7 @@ void PathSetup(Task* task) {
     task->spare[1] = saved < path->count ? saved : 0;
     w->along = 0.0f;
     WalkPath(task, path, o->scale.z + 3.0f);
-    HuntRegisterPiece(Kind(o), Id(o), &w->position);
+    HuntRegisterPiece(GemstoneKind(o), Id(o), &w->position);
     float radius = o->scale.y + 1.0f;
     if (CurrentStage == 18) {
         const VxVector& p = o->pos;
@@ -316,20 +305,20 @@ void PathSetup(Task* task) {
 
 void PathExec(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (o->action == kGemOriginPlaced && RangeOut(task)) return;
+    if (o->action == kGemOriginPlaced && CheckRangeOutDefault(task)) return;
     GemstonePathWork* w = GemstonePathWorkOf(task);
     const HuntPiecePath* path = PathOf(o);
     if (w == nullptr || path == nullptr) return;
     WalkPath(task, path, o->scale.z + 3.0f);
     if (!RunPiece(task, &w->position, true, false)) return;
-    if (o->nextAction == kGemPhaseHunted) HuntFindPiece(Kind(o), Id(o), &w->position);
+    if (o->nextAction == kGemPhaseHunted) HuntFindPiece(GemstoneKind(o), Id(o), &w->position);
 }
 
 void PathDestructor(Task* task) {
     GemstonePathWork* w = GemstonePathWorkOf(task);
     if (w == nullptr) return;
     if (task->setEntry) task->setEntry->savedByte = static_cast<uint8_t>(task->spare[1]);
-    FreeTagged(w, kSourceFile, 1786);
+    FreeTagged(w, kGemstoneSource, 1786);
     task->userWork = nullptr;
 }
 
@@ -363,7 +352,7 @@ void InEnemyExec(Task* task) {
 
 int32_t LookOf(const Task* task) {
     const ObjectWork* o = task->objectWork;
-    const int32_t kind = Kind(o);
+    const int32_t kind = GemstoneKind(o);
     if (kind == 9) {
         const int32_t id = GemstoneIdOf(o->ang.x);
         return id == 0 ? 2 : id == 1 ? 0 : 1;
@@ -373,7 +362,7 @@ int32_t LookOf(const Task* task) {
 }
 
 const VxVector* DrawPosition(Task* task) {
-    if (Kind(task->objectWork) == 7) {
+    if (GemstoneKind(task->objectWork) == 7) {
         const GemstonePathWork* w = GemstonePathWorkOf(task);
         if (w != nullptr) return &w->position;
     }
@@ -420,7 +409,7 @@ void DrawPieceNow(Task* task) {
 void PieceDisplay(Task* task) {
     const ObjectWork* o = task->objectWork;
     if (o == nullptr || o->action == kGemOriginInEnemy) return;
-    if (Kind(o) != 10 && o->nextAction != kGemPhaseHunted) return;
+    if (GemstoneKind(o) != 10 && o->nextAction != kGemPhaseHunted) return;
     if (task->display == PieceDisplay && SortQueueAvailable()) {
         epQueueTaskCallback(task, DrawPosition(task), DrawPieceNow, kPieceSortBias);
         return;
@@ -527,9 +516,9 @@ void ObjectGemstone(Task* task) {
         return;
     }
     if (HuntPieceModel == nullptr) HuntPieceModel = FindCommonModel(CommonModel::HuntPiece);
-    const GemstoneRow& row = GemstoneTable[Kind(o)];
+    const GemstoneRow& row = GemstoneTable[GemstoneKind(o)];
     task->exec = row.exec;
-    if (Kind(o) == 7 && SortQueueAvailable()) task->display = row.display;
+    if (GemstoneKind(o) == 7 && SortQueueAvailable()) task->display = row.display;
     else task->sortedDisplay = row.display;
     task->destructor = row.destructor;
     row.setup(task);

@@ -38,7 +38,7 @@ const CollisionShape kCollisionOnlyShapes[5] = {
     {0, kShapeCircle, kVolumeMask, kVolumeStrength, 0, {0.0f, 0.0f, 0.0f}, 60.0f, 1.0f, 10.0f, 0, 0, 0},
 };
 constexpr int kCircleRow = 4;
-constexpr int32_t kObjectClass = 4;
+constexpr int32_t kGenericObjectClass = 4;
 constexpr int32_t kCircleClass = 8;
 
 void CollisionOnly(Task* task, int row) {
@@ -50,8 +50,8 @@ void CollisionOnly(Task* task, int row) {
     ObjectWork* o = task->objectWork;
     switch (o->action) {
         case 0:
-            if (CollisionInit(task, &kCollisionOnlyShapes[row], 1, row == kCircleRow ? kCircleClass : kObjectClass) ==
-                0)
+            if (CollisionInit(task, &kCollisionOnlyShapes[row], 1,
+                              row == kCircleRow ? kCircleClass : kGenericObjectClass) == 0)
                 return;  // tried again next frame
             SetCollisionSizeFromScale(task);
             o->action = 1;
@@ -144,7 +144,7 @@ const SampleRow kSampleRows[5] = {
 void SampleObject(Task* task, int row) {
     if (task == nullptr || task->objectWork == nullptr) return;
     const SampleRow& r = kSampleRows[row];
-    if (CollisionInit(task, r.shapes, 2, kObjectClass) != 0) CollisionCalcRadius(task);
+    if (CollisionInit(task, r.shapes, 2, kGenericObjectClass) != 0) CollisionCalcRadius(task);
     if (task->velocityWork != nullptr) SetObjectContactKind(task->objectWork, r.contactKind);
     task->exec = r.exec;
     task->display = &DisplaySampleObject;
@@ -186,7 +186,7 @@ void SolidBox(Task* task) {
     SetGround(task, kSolidBoxNoGround);
     PendingDrop(task) = 0.0f;
     FallSpeed(task) = 0.0f;
-    if (CollisionInit(task, &kSolidBoxShape, 1, kObjectClass) != 0) CollisionCalcRadius(task);
+    if (CollisionInit(task, &kSolidBoxShape, 1, kGenericObjectClass) != 0) CollisionCalcRadius(task);
     RegisterStackedObject(task);
     o->ang.x = 0;
     o->ang.z = 0;
@@ -277,7 +277,7 @@ void LinkLink(Task* task) {
     task->exec = &LinkLinkExec;
     task->display = nullptr;
     task->destructor = &ReleaseLinkLink;
-    if (CollisionInit(task, &shape, 1, kObjectClass) != 0) CollisionCalcRadius(task);
+    if (CollisionInit(task, &shape, 1, kGenericObjectClass) != 0) CollisionCalcRadius(task);
 }
 
 void LinkLinkExec(Task* task) {

@@ -24,6 +24,7 @@
 #include "src/object/o_itembox.h"
 #include "src/object/talk_request.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
@@ -38,14 +39,14 @@ VxObject* MissionGoalGlowNodes[2] = {};
 
 namespace {
 
-constexpr const char* kSource = "o_goalring";
+constexpr const char* kGoalSource = "o_goalring";
 
-GoalRecord* RecordOf(Task* task) { return reinterpret_cast<GoalRecord*>(task->userWork); }
+GoalRecord* GoalRecordOf(Task* task) { return reinterpret_cast<GoalRecord*>(task->userWork); }
 
 // The ring (scaled by the shrink factor k sideways) and the lit sign.
 void DrawRingAndSign(Task* task, float k) {
     const ObjectWork* w = task->objectWork;
-    const GoalRecord* record = RecordOf(task);
+    const GoalRecord* record = GoalRecordOf(task);
     VxChunkModel* ring = GoalRingModel != nullptr ? GoalRingModel : record != nullptr ? record->ring : nullptr;
     VxChunkModel* sign = nullptr;
     const uint8_t lamp = w->character;
@@ -62,15 +63,12 @@ void DrawRingAndSign(Task* task, float k) {
     vxPopMatrix();
 }
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 // The goal's ObjectWork: action 0 range-checked or 1 never; next action =
 // touched; byte 3 = sign lamp; the word after the flags = frames since the
 // touch; angle Y = spin; scale Y = motion frame (type 1); scale Z = the floor
 // height under the goal.
 bool Touched(const ObjectWork* w) { return w->nextAction != 0; }
-uint16_t& Counter(ObjectWork* w) { return w->spare; }
-bool Frozen() { return ParticleFreeze != 0; }
+uint16_t& GoalCounter(ObjectWork* w) { return w->spare; }
 uint32_t Owner(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 bool InitGoalCollision(Task* task, float radius) {
@@ -87,7 +85,7 @@ bool InitGoalCollision(Task* task, float radius) {
 // A sparkle off the ring's rim: the rim point 25 up, turned about Z by a random
 // half turn and about Y by the spin; only points off the ring's top and bottom.
 void Sparkle(const ObjectWork* w) {
-    const float roll = (Rand01() - 0.5f) * 3.14159265f;
+    const float roll = (crt::Rand01() - 0.5f) * 3.14159265f;
     const float yaw = static_cast<float>(w->ang.y & 0xFFFF) * kAngleToRadiansF;
     const float x0 = -std::sin(roll), y = std::cos(roll);
     const float dx = x0 * std::cos(yaw), dz = -x0 * std::sin(yaw);
@@ -120,7 +118,7 @@ struct MissionGoalParts {
     VxObject* glow[2];
 };
 MissionGoalParts MissionPartsOf(const Task* task) {
-    const GoalRecord* r = RecordOf(const_cast<Task*>(task));
+    const GoalRecord* r = GoalRecordOf(const_cast<Task*>(task));
     const int32_t i = Touched(task->objectWork) ? 1 : 0;
     MissionGoalParts parts{};
     parts.model = MissionGoalModels[i] != nullptr ? MissionGoalModels[i] : r != nullptr ? r->missionModels[i] : nullptr;
@@ -227,7 +225,7 @@ void GoalRing(Task* task) {
     }
     if (w->action == 0 && CheckRangeOutDefault(task)) return;
     if (task->userWork == nullptr) {
-        auto* record = static_cast<GoalRecord*>(CallocTagged(1, sizeof(GoalRecord), kSource, 277));
+        auto* record = static_cast<GoalRecord*>(CallocTagged(1, sizeof(GoalRecord), kGoalSource, 277));
         if (record == nullptr) return;  // tried again next frame
         InitTopDownProjectionTarget(kGoalLightTargetSize, &record->target);
         if (GoalRingModel == nullptr) record->ring = FindCommonModel(CommonModel::GoalRing);
@@ -264,22 +262,22 @@ void GoalRingExec(Task* task) {
     w->character = (frame % 40u) < 25u ? (MissionNumber == 1 || MissionNumber == 2 ? 2 : 1) : 0;
     if (w->scale.z == kGoalNoFloor && (frame & 31u) == 0)
         w->scale.z = GetFloorBelow(w->pos.x, w->pos.y + 3.0f, w->pos.z, nullptr);
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         if (type == 0) {
             if (Touched(w)) {
                 w->ang.y += 0x350;
                 w->pos.y += kGoalRiseStep;
-                Counter(w) = static_cast<uint16_t>(Counter(w) + 1);
+                GoalCounter(w) = static_cast<uint16_t>(GoalCounter(w) + 1);
             } else {
                 w->ang.y += 0x180;
             }
-            if (Rand01() < 0.9f) Sparkle(w);
+            if (crt::Rand01() < 0.9f) Sparkle(w);
         }
         if (type == 0 || type == 2) {
-            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x1012, 1, -2 * Counter(w), 30);
+            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x1012, 1, -2 * GoalCounter(w), 30);
         } else if (!Touched(w)) {
             w->scale.y = std::fmin(w->scale.y + 0.12f, 9.0f);
-            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x100D, 1, (15 - Counter(w)) * 2, 30);
+            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x100D, 1, (15 - GoalCounter(w)) * 2, 30);
         } else {
             w->scale.y = std::fmin(w->scale.y + 0.33f, 19.0f);
             PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x100E, 1, 30, 30);
@@ -310,8 +308,8 @@ void GoalRingExec(Task* task) {
     // The mission goal's drops: while the glow node's frame is known, a
     // downward move of its drop point starts six frames of drops, two every
     // frame whose number modulo 6 is below 3.
-    GoalRecord* record = RecordOf(task);
-    if (type != 0 && record != nullptr && record->nodeMatrixValid != 0 && !Touched(w) && !Frozen()) {
+    GoalRecord* record = GoalRecordOf(task);
+    if (type != 0 && record != nullptr && record->nodeMatrixValid != 0 && !Touched(w) && !WorldFrozen()) {
         const VxVector point{0.7f, 0.55f, 1.5f};
         VxVector at{};
         vxMatrixTransform(&record->nodeMatrix, &at, &point, 0);
@@ -323,7 +321,7 @@ void GoalRingExec(Task* task) {
             MissionGoalDrops(record, rise);
         }
     }
-    if (type == 0 && Touched(w) && Counter(w) >= kGoalVanishFrames) {
+    if (type == 0 && Touched(w) && GoalCounter(w) >= kGoalVanishFrames) {
         DestroySetObject(task);
         task->exec = &FreeTask;
     }
@@ -337,7 +335,7 @@ void DisplayGoalRing(Task* task) {
         return;
     }
     float k = 1.0f;
-    if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
+    if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(GoalCounter(w)) / kGoalVanishFrames, 0.0f);
     VxFogOffScope fog;
     DrawRingAndSign(task, k);
 }
@@ -357,7 +355,7 @@ void DisplayGoalRingExtras(Task* task) {
     if (!mission) return;
     // The mission goal again, with the glow hook on its glow nodes.
     GlowPass pass;
-    pass.record = RecordOf(task);
+    pass.record = GoalRecordOf(task);
     const MissionGoalParts parts = MissionPartsOf(task);
     pass.glow[0] = parts.glow[0];
     pass.glow[1] = parts.glow[1];
@@ -369,20 +367,20 @@ void DisplayGoalRingExtras(Task* task) {
 
 void GoalRingLightPass(Task* task) {
     ObjectWork* w = task->objectWork;
-    GoalRecord* record = RecordOf(task);
+    GoalRecord* record = GoalRecordOf(task);
     if (record == nullptr || GoalType(w) == 1) return;
     if (!BeginTopDownProjection(&record->target, kGoalLightHalfWidth, 1.0f, 0.0f, &w->pos)) return;
     float k = 1.0f;
-    if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
+    if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(GoalCounter(w)) / kGoalVanishFrames, 0.0f);
     DrawRingAndSign(task, k);
     EndTopDownProjection();
     AddPointLight(&w->pos, 2, kGoalLightRange, &record->target.binding, nullptr, &record->target.projection);
 }
 
 void ReleaseGoalRing(Task* task) {
-    GoalRecord* record = RecordOf(task);
+    GoalRecord* record = GoalRecordOf(task);
     if (record == nullptr) return;
     ReleaseTopDownProjectionTarget(&record->target);
-    FreeTagged(record, kSource, 318);
+    FreeTagged(record, kGoalSource, 318);
     task->userWork = nullptr;
 }

@@ -35,23 +35,16 @@ namespace {
 
 constexpr const char* kHintSource = "..\\..\\src\\OBJECT\\o_hintbox";
 constexpr const char* kSearchSource = "..\\..\\src\\OBJECT\\o_searchbox";
-constexpr float kDefaultUnloadRange = 168100.0f;
-constexpr float kNearRadius = 50.0f;
-constexpr float kNoFloor = -1000000.0f;
-constexpr int32_t kTurnStep = 0x200;
+constexpr float kHintNearRadius = 50.0f;
+constexpr int32_t kHintTurnStep = 0x200;
 constexpr int32_t kRestEnd = 302;
 constexpr int32_t kPageFrames = 180;
 constexpr uint8_t kTwoPlayerBox = 6;
 
 Task* g_pauseWindow = nullptr;
 
-uint16_t& Counter(ObjectWork* o) { return o->spare; }
+uint16_t& HintCounter(ObjectWork* o) { return o->spare; }
 uint8_t& Reader(ObjectWork* o) { return o->character; }
-
-int32_t RangeOut(Task* task) {
-    const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange;
-    return CheckRangeOut(task, range);
-}
 
 void ClearPlacement(Task* task) {
     if (task->setEntry)
@@ -86,13 +79,11 @@ void UpdateGround(const ObjectWork* o, HintBoxWork* w) {
     if (floor != kNoFloor) w->ground = {o->pos.x, floor, o->pos.z};
 }
 
-int32_t Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * kRadiansToAngleF); }
-
 // Turns `facing` toward `target` by at most 0x200; true once they are equal.
-bool TurnToward(int32_t* facing, int32_t target) {
+bool HintTurnToward(int32_t* facing, int32_t target) {
     int32_t d = static_cast<int16_t>(target - *facing);
-    if (d > kTurnStep) d = kTurnStep;
-    if (d < -kTurnStep) d = -kTurnStep;
+    if (d > kHintTurnStep) d = kHintTurnStep;
+    if (d < -kHintTurnStep) d = -kHintTurnStep;
     *facing = (*facing + d) & 0xFFFF;
     return static_cast<int16_t>(target - *facing) == 0;
 }
@@ -100,15 +91,10 @@ bool TurnToward(int32_t* facing, int32_t target) {
 void FacePlayer(const ObjectWork* o, HintBoxWork* w, int32_t player) {
     const ObjectWork* po = player >= 0 && player < 2 ? PlayerObjectWorks[player] : nullptr;
     if (po == nullptr) return;
-    TurnToward(&w->facing, 0x4000 - Angle(po->pos.z - o->pos.z, po->pos.x - o->pos.x));
+    HintTurnToward(&w->facing, 0x4000 - Atan2Angle(po->pos.z - o->pos.z, po->pos.x - o->pos.x));
 }
 
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-void DrawBox(const ObjectWork* o, const HintBoxWork* w, CommonModel which) {
+void DrawHintBox(const ObjectWork* o, const HintBoxWork* w, CommonModel which) {
     VxChunkModel* model = FindCommonModel(which);
     if (model == nullptr || !vxPushMatrix()) return;
     VxMatrix* m = vxCurrentMatrix();
@@ -127,7 +113,7 @@ HintBoxWork* HintBoxWorkOf(Task* task) { return task ? reinterpret_cast<HintBoxW
 // ---- Hint box
 
 void HintBox(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     if (NewRecord(task, kHintSource, 177) == nullptr) {
         task->exec = FreeTask;
         return;
@@ -140,20 +126,21 @@ void HintBox(Task* task) {
 }
 
 void HintBoxExec(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     HintBoxWork* w = HintBoxWorkOf(task);
     if (w == nullptr) return;
     UpdateGround(o, w);
     w->bob = vxSin(w->bobAngle) * 0.7f;
-    const int32_t near = IsPlayerNearPoint(&o->pos, kNearRadius);
+    const int32_t near = IsPlayerNearPoint(&o->pos, kHintNearRadius);
     const int32_t p = near - 1;
     PlayerWork* pw = near ? PlayerWorks[p] : nullptr;
     switch (o->action) {
         case kBoxWaiting: o->action = kBoxOffering; break;
         case kBoxOffering:
             if (pw != nullptr && pw->actionBytes[0] != kReadAction) pw->offeredAction = kReadAction;
-            if (pw != nullptr && Counter(o) == 0 && pw->actionBytes[0] == kReadAction && PlayerControlEnabled[p] == 1) {
+            if (pw != nullptr && HintCounter(o) == 0 && pw->actionBytes[0] == kReadAction &&
+                PlayerControlEnabled[p] == 1) {
                 pw->actionBytes[0] = 0;
                 Reader(o) = static_cast<uint8_t>(p);
                 o->action = kBoxLifting;
@@ -179,7 +166,7 @@ void HintBoxExec(Task* task) {
                 w->bobAngle += 768;
             } else {
                 EnablePlayerControl(Reader(o));
-                Counter(o) = 30;
+                HintCounter(o) = 30;
                 o->action = kBoxWaiting;
             }
             break;
@@ -196,16 +183,16 @@ void HintBoxExec(Task* task) {
         w->lift -= 0.05f;
         if (w->lift <= 0.0f) {
             w->lift = 0.0f;
-            TurnToward(&w->facing, o->ang.y);
+            HintTurnToward(&w->facing, o->ang.y);
         }
     }
-    if (Counter(o) > 0 && !CollisionWasHit(task)) --Counter(o);
+    if (HintCounter(o) > 0 && !CollisionWasHit(task)) --HintCounter(o);
     CollisionRegister(task);
 }
 
 void HintBoxDisplay(Task* task) {
     const HintBoxWork* w = HintBoxWorkOf(task);
-    if (w && task->objectWork) DrawBox(task->objectWork, w, CommonModel::HintBox);
+    if (w && task->objectWork) DrawHintBox(task->objectWork, w, CommonModel::HintBox);
 }
 
 void HintBoxDestructor(Task* task) {
@@ -227,7 +214,7 @@ void LoadSearchBox(Task* task, bool twoPlayer) {
         FreeTask(task);
         return;
     }
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     if (NewRecord(task, kSearchSource, twoPlayer ? 483 : 419) == nullptr) {
         task->exec = FreeTask;
         return;
@@ -279,7 +266,7 @@ void SearchBoxExec(Task* task) {
     ObjectWork* o = task->objectWork;
     HintBoxWork* w = HintBoxWorkOf(task);
     if (w == nullptr) return;
-    if (Counter(o) == 0 && RangeOut(task)) return;
+    if (HintCounter(o) == 0 && CheckRangeOutDefault(task)) return;
     UpdateGround(o, w);
     w->partSpin = static_cast<int32_t>(GlobalFrameCounter * 512u);
     w->bob = vxSin(w->bobAngle) * 0.7f;
@@ -288,7 +275,7 @@ void SearchBoxExec(Task* task) {
             if (w->lift > 0.0f) {
                 w->lift -= 0.05f;
                 if (w->lift < 0.0f) w->lift = 0.0f;
-            } else if (TurnToward(&w->facing, o->ang.y)) {
+            } else if (HintTurnToward(&w->facing, o->ang.y)) {
                 o->action = kBoxOffering;
             }
             break;
@@ -297,7 +284,7 @@ void SearchBoxExec(Task* task) {
             for (int32_t p = 0; p < 2 && found < 0; ++p) {
                 ObjectWork* po = PlayerObjectWorks[p];
                 PlayerWork* pw = PlayerWorks[p];
-                if (po == nullptr || pw == nullptr || Distance(po->pos, o->pos) >= kNearRadius) continue;
+                if (po == nullptr || pw == nullptr || VecDistance(po->pos, o->pos) >= kHintNearRadius) continue;
                 if (pw->actionBytes[0] == kReadAction || OpenMessageWindowCount() > 0) found = p;
                 else if (BoxOnPlayersLeft(po, o)) pw->offeredAction = kReadAction;
             }
@@ -325,7 +312,7 @@ void SearchBoxExec(Task* task) {
             } else {
                 o->action = kBoxWaiting;
                 StartSearchBoxRest();
-                Counter(o) = 1;
+                HintCounter(o) = 1;
             }
             break;
     }
@@ -336,11 +323,11 @@ void SearchBoxExec(Task* task) {
         w->brightness += 0.09f;
         if (w->brightness > 1.0f) w->brightness = 1.0f;
     }
-    if (Counter(o) != 0) {
-        ++Counter(o);
+    if (HintCounter(o) != 0) {
+        ++HintCounter(o);
         o->pos.y += 1.0f;
         w->facing = (w->facing + 273) & 0xFFFF;
-        if (Counter(o) > 60) {
+        if (HintCounter(o) > 60) {
             ClearPlacement(task);
             FreeTask(task);
             return;
@@ -353,7 +340,7 @@ void SearchBoxExec(Task* task) {
     for (int32_t p = 0; p < 2; ++p) {
         const ObjectWork* po = PlayerObjectWorks[p];
         if (po == nullptr) continue;
-        const float d = Distance(po->pos, o->pos);
+        const float d = VecDistance(po->pos, o->pos);
         if (d > 0.01f && d < 12.0f) {
             const float k = 12.0f / d;
             SetPlayerPosition(p, o->pos.x + (po->pos.x - o->pos.x) * k, o->pos.y + (po->pos.y - o->pos.y) * k,
@@ -367,7 +354,7 @@ void DrawSearchBox(Task* task, bool translucentPass) {
     const ObjectWork* o = task->objectWork;
     const HintBoxWork* w = HintBoxWorkOf(task);
     if (o == nullptr || w == nullptr || (w->brightness < 1.0f) != translucentPass) return;
-    DrawBox(o, w, CommonModel::SearchBox);
+    DrawHintBox(o, w, CommonModel::SearchBox);
     if (w->ground.y != o->pos.y && vxPushMatrix()) {
         VxMatrix* m = vxCurrentMatrix();
         vxTranslate(m, w->ground.x, w->ground.y + 0.2f, w->ground.z);

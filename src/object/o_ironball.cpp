@@ -25,7 +25,7 @@ VxChunkModel* IronBallModelOverrides[kIronBallModelCount] = {};
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_ironball2";
+constexpr const char* kIronBallSource = "..\\..\\src\\OBJECT\\o_ironball2";
 constexpr int32_t kIronBallClass = 4;
 constexpr float kCircumference = 69.08f;  // of a ball rolling along its circle
 constexpr int32_t kFloorRetryFrames = 40;
@@ -39,22 +39,22 @@ const CollisionShape kIronBallShapes[4] = {
     {0, kShapeTiltedCylinder, 0x77, 0, 0, {0.0f, 10.0f, 0.0f}, 1.0f, 5.0f, 0.0f, 0, 0, 0x4000},
 };
 
-constexpr const char* kModelNames[kIronBallModelCount] = {"korvaleIronBallPivot", "korvaleIronBallArm",
-                                                          "korvaleIronBallBall"};
+constexpr const char* kIronBallModelNames[kIronBallModelCount] = {"korvaleIronBallPivot", "korvaleIronBallArm",
+                                                                  "korvaleIronBallBall"};
 
 // Plain shapes drawn where the data lacks a model.
 constexpr uint32_t kPlainPivotColour = 0xFF404048u, kPlainArmColour = 0xFF606060u, kPlainBallColour = 0xFF202028u;
 
-float& FloorOf(Task* task) { return *reinterpret_cast<float*>(&task->spare[1]); }
+float& IronBallFloorOf(Task* task) { return *reinterpret_cast<float*>(&task->spare[1]); }
 
-VxChunkModel* Model(int32_t part) {
+VxChunkModel* IronBallModel(int32_t part) {
     if (IronBallModelOverrides[part] != nullptr) return IronBallModelOverrides[part];
-    const VxObject* node = FindStageModelNode(kModelNames[part]);
+    const VxObject* node = FindStageModelNode(kIronBallModelNames[part]);
     return node != nullptr ? node->chunkModel() : nullptr;
 }
 
-void DrawPart(int32_t part, float hx, float hy, float hz, float offsetX, uint32_t colour) {
-    if (VxChunkModel* m = Model(part)) {
+void DrawIronBallPart(int32_t part, float hx, float hy, float hz, float offsetX, uint32_t colour) {
+    if (VxChunkModel* m = IronBallModel(part)) {
         vxDrawChunkModel(m);
         return;
     }
@@ -113,7 +113,7 @@ IronBallWork* IronBallWorkOf(const Task* task) {
 }
 
 float IronBallFloor(const Task* task) {
-    return IronBallWorkOf(task) != nullptr ? FloorOf(const_cast<Task*>(task)) : kIronBallNoFloor;
+    return IronBallWorkOf(task) != nullptr ? IronBallFloorOf(const_cast<Task*>(task)) : kIronBallNoFloor;
 }
 
 void ObjectIronBall2(Task* task) {
@@ -124,7 +124,7 @@ void ObjectIronBall2(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    auto* w = static_cast<IronBallWork*>(CallocTagged(1, sizeof(IronBallWork), kSourceFile, 60));
+    auto* w = static_cast<IronBallWork*>(CallocTagged(1, sizeof(IronBallWork), kIronBallSource, 60));
     if (w == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -143,7 +143,7 @@ void ObjectIronBall2(Task* task) {
     o->spare = 1;
     w->roll = 0;
     w->baseHeight = o->pos.y;
-    FloorOf(task) = kIronBallNoFloor;
+    IronBallFloorOf(task) = kIronBallNoFloor;
     if (CollisionInit(task, kIronBallShapes, 4, kIronBallClass) != 0 && o->collision != nullptr) {
         const float r = IronBallArm(o->scale.x);
         CollisionShape* s = o->collision->shapes;
@@ -153,7 +153,7 @@ void ObjectIronBall2(Task* task) {
         CollisionCalcRadius(task);
     }
     for (int32_t part = 0; part < kIronBallModelCount; ++part)
-        if (Model(part) == nullptr) {
+        if (IronBallModel(part) == nullptr) {
             SayOnce("iron ball: a model is missing from the data; plain boxes are drawn\n");
             break;
         }
@@ -165,7 +165,7 @@ void IronBall2Exec(Task* task) {
     if (o == nullptr || w == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
     CollisionRegister(task);
-    float& floor = FloorOf(task);
+    float& floor = IronBallFloorOf(task);
     if (o->spare == 1) {
         floor = GetFloorBelow(o->pos.x, o->pos.y + 10.0f, o->pos.z, nullptr);
         if (floor == kIronBallNoFloor) {
@@ -208,12 +208,12 @@ void DisplayIronBall2(Task* task) {
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y + 10.0f, o->pos.z);
     vxRotateY(m, o->ang.y);
-    DrawPart(kIronBallPivot, 4.0f, 10.0f, 4.0f, 0.0f, kPlainPivotColour);
+    DrawIronBallPart(kIronBallPivot, 4.0f, 10.0f, 4.0f, 0.0f, kPlainPivotColour);
     for (const int32_t k : {1, -1}) {
         if (vxPushMatrix()) {
             // The arm model is one half of the bar, along +x from the pivot.
             vxScale(vxCurrentMatrix(), static_cast<float>(k) * (o->scale.x + 1.0f), 1.0f, 1.0f);
-            DrawPart(kIronBallArm, 10.0f, 1.0f, 1.0f, 10.0f, kPlainArmColour);
+            DrawIronBallPart(kIronBallArm, 10.0f, 1.0f, 1.0f, 10.0f, kPlainArmColour);
             vxPopMatrix();
         }
         if (vxPushMatrix()) {
@@ -221,7 +221,7 @@ void DisplayIronBall2(Task* task) {
             vxTranslate(b, static_cast<float>(k) * r, 0.0f, 0.0f);
             vxRotateX(b, k * w->roll);
             if (k < 0) vxRotateY(b, 0x8000);
-            DrawPart(kIronBallBall, 10.0f, 10.0f, 10.0f, 0.0f, kPlainBallColour);
+            DrawIronBallPart(kIronBallBall, 10.0f, 10.0f, 10.0f, 0.0f, kPlainBallColour);
             vxPopMatrix();
         }
     }
@@ -233,7 +233,7 @@ void DisplayIronBall2Marks(Task* task) {
     if (o == nullptr || IronBallWorkOf(task) == nullptr || !vxPushMatrix()) return;
     const float r = IronBallArm(o->scale.x);
     VxMatrix* m = vxCurrentMatrix();
-    vxTranslate(m, o->pos.x, FloorOf(task) + 0.1f, o->pos.z);
+    vxTranslate(m, o->pos.x, IronBallFloorOf(task) + 0.1f, o->pos.z);
     vxRotateY(m, o->ang.y);
     GroundMark(0.0f, 5.0f);
     GroundMark(r, 10.0f);
@@ -243,6 +243,6 @@ void DisplayIronBall2Marks(Task* task) {
 
 void IronBall2Destructor(Task* task) {
     if (task == nullptr) return;
-    if (task->userWork != nullptr) FreeTagged(task->userWork, kSourceFile, 250);
+    if (task->userWork != nullptr) FreeTagged(task->userWork, kIronBallSource, 250);
     task->userWork = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "src/object/ef_particles.h"
 #include "src/object/o_ring.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/player/player_powerup.h"
 #include "src/player/player_service.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr const char* kSource = "o_itembox";
+constexpr const char* kItemBoxSource = "o_itembox";
 
 constexpr int32_t kBreakSound = 0x800D;
 constexpr int32_t kBalloonPopSound = 0x1006;
@@ -46,17 +47,15 @@ void DisplayItemBoxAir(Task* task);
 void DisplaySGItemBox(Task* task);
 void DisplaySGItemBoxShell(Task* task);
 
-bool Frozen() { return ParticleFreeze != 0; }
-bool ValidPlayer(int32_t p) { return p >= 0 && p < kPlayerSlotCount; }
-bool Missed(int32_t p) {
-    const PlayerWork* w = ValidPlayer(p) ? PlayerWorks[p] : nullptr;
+bool ItemBoxPlayerMissed(int32_t p) {
+    const PlayerWork* w = ValidPlayerSlot(p) ? PlayerWorks[p] : nullptr;
     return w != nullptr && (w->status & kPlayerStatusMissed) != 0;
 }
 
 // A box broken by a player who has not missed shows its content on the panel,
 // gives it and bounces the player off.
 void GiveBoxContents(Task* task, int32_t row, int32_t p) {
-    if (Missed(p)) return;
+    if (ItemBoxPlayerMissed(p)) return;
     ShowItemPanel(p, ItemBoxContents[row].kind);
     ItemBoxContents[row].handler(task, p);
     BouncePlayerAfterHit(p);
@@ -197,7 +196,7 @@ int32_t BreakingPlayer(Task* task) {
 }
 
 void Grow(ObjectWork* o, float step, bool freezeRule) {
-    if (freezeRule && Frozen()) {
+    if (freezeRule && WorldFrozen()) {
         o->scale.z = 1.0f;
         o->action = kItemBoxIdle;
         return;
@@ -252,7 +251,7 @@ void ItemBoxStep(Task* task) {
                 if (SetObjectSlot* slot = BoxSlot(task)) slot->flags |= kItemSlotBroken;
             }
             CollisionRegister(task);
-            if (!Frozen()) o->scale.y += 5.0f;
+            if (!WorldFrozen()) o->scale.y += 5.0f;
             return;
         }
         case kItemBoxBreak:
@@ -272,7 +271,7 @@ void ItemBoxStep(Task* task) {
 void BalloonStep(Task* task) {
     ObjectWork* o = task->objectWork;
     if (CheckRangeOutDefault(task)) return;
-    if (!Frozen()) ++o->spare;
+    if (!WorldFrozen()) ++o->spare;
     switch (o->action) {
         case kItemBoxStart: {
             o->action = kItemBoxGrow;
@@ -295,10 +294,10 @@ void BalloonStep(Task* task) {
                                   : -1;
             if (p != -1) {
                 const int32_t row = ItemBoxRowOfTask(task);
-                if (!Missed(p)) {
+                if (!ItemBoxPlayerMissed(p)) {
                     ShowItemPanel(p, ItemBoxContents[row].kind);
                     HandlerFor(task, row, true)(task, p);
-                    const ObjectWork* po = ValidPlayer(p) ? PlayerObjectWorks[p] : nullptr;
+                    const ObjectWork* po = ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr;
                     if (po != nullptr && (po->flags & 1) == 0) SetPlayerVelocity(p, 0.0f, 2.0f, 0.0f);
                 }
                 o->action = kItemBoxBreak;
@@ -525,7 +524,7 @@ void ItemBoxAirStep(Task* task) {
                 if (SetObjectSlot* slot = BoxSlot(task)) slot->flags |= kItemSlotBroken;
             }
             CollisionRegister(task);
-            if (!Frozen()) o->scale.y += 5.0f;
+            if (!WorldFrozen()) o->scale.y += 5.0f;
             return;
         }
         case kItemBoxBreak: o->action = kItemBoxBroken; return;
@@ -582,7 +581,7 @@ void SGItemBoxStep(Task* task) {
                 if (task->setEntry != nullptr) task->setEntry->flags |= kItemSlotBroken;
                 break;
             }
-            if (!Frozen()) o->scale.y += 5.0f;
+            if (!WorldFrozen()) o->scale.y += 5.0f;
             return;
         }
         case kItemBoxBreak: RemoveForGood(task); return;
@@ -617,7 +616,7 @@ void FreeBombBlasts(Task* task) {
     BombBlasts = nullptr;
     while (b != nullptr) {
         BombBlast* next = b->next;
-        FreeTagged(b, kSource, __LINE__);
+        FreeTagged(b, kItemBoxSource, __LINE__);
         b = next;
     }
     if (BombBlastTask == task) BombBlastTask = nullptr;
@@ -632,7 +631,7 @@ ItemPanel* PanelOf(Task* task) { return reinterpret_cast<ItemPanel*>(task->userW
 void FreeItemPanel(Task* task) {
     const int32_t player = task->objectWork != nullptr ? task->objectWork->character : 0;
     if (task->userWork != nullptr) {
-        FreeTagged(task->userWork, kSource, __LINE__);
+        FreeTagged(task->userWork, kItemBoxSource, __LINE__);
         task->userWork = nullptr;
     }
     if (player >= 0 && player < 2 && ItemPanelTasks[player] == task) ItemPanelTasks[player] = nullptr;
@@ -746,7 +745,7 @@ void ItemBoxBalloonGeneratorExec(Task* task) {
 }
 
 void ApplyItemContent(int32_t kind, int32_t player) {
-    if (Missed(player)) return;
+    if (ItemBoxPlayerMissed(player)) return;
     for (const ItemBoxContent& row : ItemBoxContents) {
         if (row.kind != kind) continue;
         ShowItemPanel(player, kind);
@@ -774,7 +773,7 @@ BombBlast* AddBombBlast(const VxVector* position, float maximumRadius) {
         task->display = DisplayBombBlasts;
         BombBlastTask = task;
     }
-    auto* blast = static_cast<BombBlast*>(AllocTagged(sizeof(BombBlast), kSource, __LINE__));
+    auto* blast = static_cast<BombBlast*>(AllocTagged(sizeof(BombBlast), kItemBoxSource, __LINE__));
     if (blast == nullptr) return nullptr;
     *blast = BombBlast{*position, 0.0f, maximumRadius, BombBlasts};
     if (BlastAreaHook == nullptr) BlastAreaHook = IsInBombBlast;
@@ -791,7 +790,7 @@ void ExpManExec(Task* task) {
         b->radius += 10.0f;
         if (b->radius > b->maximum) {
             *link = b->next;
-            FreeTagged(b, kSource, __LINE__);
+            FreeTagged(b, kItemBoxSource, __LINE__);
         } else {
             link = &b->next;
         }
@@ -826,7 +825,7 @@ void ShowItemPanel(int32_t player, int32_t kind) {
     if (task == nullptr) {
         task = CreateTaskWithWorks(kTaskWorkObject, 3, itemBoxManager, "itemBoxManager");
         if (task == nullptr) return;
-        auto* panel = static_cast<ItemPanel*>(AllocTagged(sizeof(ItemPanel), kSource, __LINE__));
+        auto* panel = static_cast<ItemPanel*>(AllocTagged(sizeof(ItemPanel), kItemBoxSource, __LINE__));
         if (panel == nullptr) {
             FreeTask(task);
             return;

@@ -37,12 +37,6 @@ VxTexName gLensNames[kLensFlareFrames] = {
 // override, blended.
 constexpr int32_t kFlareSpriteFlags = kVxSpriteColorOverride | kVxSpriteTranslucent;
 
-// The blend word's source and destination factors (4 source alpha, 1 one,
-// 5 inverse source alpha).
-uint32_t BlendWord(uint32_t word, uint32_t src, uint32_t dst) {
-    return (word & 0x03FFFFFFu) | (src << 29) | (dst << 26);
-}
-
 const CameraState* CurrentCamera() {
     const int32_t index = CurrentViewportIndex == 1 ? 1 : 0;
     return CameraStates[index];
@@ -126,7 +120,7 @@ void DrawLensFlare(const VxVector* light) {
 
     VxRenderState* rs = vxRenderState;
     const uint32_t savedBlend = rs != nullptr ? rs->materialB : 0;
-    if (rs != nullptr) rs->materialB = BlendWord(rs->materialB, 4, 1);
+    if (rs != nullptr) rs->materialB = WithBlendCodes(rs->materialB, 4, 1);
     const uint8_t fog = vxFogSettings.enable;
     vxFogSettings.enable = 0;
     if (vxFogSettings.lock == 0) vxApplyFog();
@@ -158,7 +152,7 @@ void DrawLensFlare(const VxVector* light) {
     for (int i = 0; i < 4; ++i) VxColorOverride[i] = savedOverride[i];
     vxFogSettings.enable = fog;
     if (vxFogSettings.lock == 0) vxApplyFog();
-    if (rs != nullptr) rs->materialB = BlendWord(savedBlend, 4, 5);
+    if (rs != nullptr) rs->materialB = WithBlendCodes(savedBlend, 4, 5);
 }
 
 void UnregisterLensFlare(Task* task) {

@@ -67,18 +67,12 @@ UpgradeTableRow UpgradeTable[kUpgradeRows] = {
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_levelupdai";
-constexpr float kDefaultUnloadRange = 168100.0f;
+constexpr const char* kLevelUpDaiSource = "..\\..\\src\\OBJECT\\o_levelupdai";
 
 // The pedestal keeps its counter in the word after the flags and its marker in
 // the fourth byte.
-uint16_t& Counter(ObjectWork* o) { return o->spare; }
+uint16_t& LevelUpDaiCounter(ObjectWork* o) { return o->spare; }
 uint8_t& Marker(ObjectWork* o) { return o->character; }
-
-int32_t RangeOut(Task* task) {
-    const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange;
-    return CheckRangeOut(task, range);
-}
 
 void FindTexlist(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
@@ -94,7 +88,7 @@ void Touch(Task* task, int32_t p) {
     ObtainedUpgrades()[row->number] = 1;
     if (PlayerWorks[p]) PlayerWorks[p]->upgrades |= row->bit;
     o->action = kPedestalPresenting;
-    Counter(o) = 0;
+    LevelUpDaiCounter(o) = 0;
     PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), &o->pos, 0x1015, 1, -10, 30);
     const char* text = CommonMessageCount >= 114 ? GetCommonMessage(50 + o->nextAction) : nullptr;
     if (w->messageWindow) {
@@ -194,9 +188,9 @@ VxTexlist* GetCharacterTexlist(int32_t character, int32_t player) {
 }
 
 void LevUpDai(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
-    auto* w = static_cast<LevUpDaiWork*>(CallocTagged(1, sizeof(LevUpDaiWork), kSourceFile, 120));
+    auto* w = static_cast<LevUpDaiWork*>(CallocTagged(1, sizeof(LevUpDaiWork), kLevelUpDaiSource, 120));
     if (!w) {
         task->exec = FreeTask;
         return;
@@ -218,7 +212,7 @@ void LevUpDai(Task* task) {
     FindTexlist(task);
     if (ObtainedUpgrades()[w->row->number]) {
         o->action = kPedestalTaken;
-        Counter(o) = 1000;
+        LevelUpDaiCounter(o) = 1000;
     }
     CollisionShape shape{};
     shape.kind = 4;
@@ -232,7 +226,7 @@ void LevUpDai(Task* task) {
 }
 
 void LevUpDaiExec(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->row) return;
@@ -248,7 +242,7 @@ void LevUpDaiExec(Task* task) {
             else EndPresentation(task);
             break;
         default:
-            if (Counter(o) < 1000) ++Counter(o);
+            if (LevelUpDaiCounter(o) < 1000) ++LevelUpDaiCounter(o);
             break;
     }
     CollisionRegister(task);
@@ -260,7 +254,7 @@ void LevUpDaiDestructor(Task* task) {
     if (!w) return;
     if (w->messageWindow) CloseMessageWindow(w->messageWindow);
     w->messageWindow = nullptr;
-    FreeTagged(w, kSourceFile, 300);
+    FreeTagged(w, kLevelUpDaiSource, 300);
     task->velocityWork = nullptr;
 }
 
@@ -299,8 +293,8 @@ void LevUpDaiSortedDisplay(Task* task) {
             vxRotateY(m, frame * 128);
             vxScale(m, -0.7f, 0.61f * w1, 0.72f);
             DrawChunkModelTinted(colour, PedestalColumnModel);
-        } else if (Counter(o) < 35) {
-            const float k = static_cast<float>(30 - Counter(o)) / 30.0f;
+        } else if (LevelUpDaiCounter(o) < 35) {
+            const float k = static_cast<float>(30 - LevelUpDaiCounter(o)) / 30.0f;
             vxScale(m, -0.7f, w1 * k, 0.72f);
             DrawChunkModelTinted(colour, PedestalColumnModel);
             vxRotateY(m, frame * 128);
@@ -485,8 +479,6 @@ void PrepareNotes() {
     g_notesReady = true;
 }
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 void SpawnNote(int which, const VxVector& at, const VxVector& v, float size) {
     PrepareNotes();
     ParticleNode* p = SpawnParticle(&g_notes[which]);
@@ -494,9 +486,9 @@ void SpawnNote(int which, const VxVector& at, const VxVector& v, float size) {
     p->position = at;
     p->velocity = v;
     p->size = size;
-    p->angle = crt::FloatToInt(Rand01() * 360.0f * kDegreesToAngleF);
-    p->param = static_cast<uint32_t>(0x4000 + crt::FloatToInt(Rand01() * 20.0f * kDegreesToAngleF));
-    p->rollSpeed = which < 2 ? crt::FloatToInt((Rand01() * 3.0f - 1.5f) * kDegreesToAngleF) : 0;
+    p->angle = crt::FloatToInt(crt::Rand01() * 360.0f * kDegreesToAngleF);
+    p->param = static_cast<uint32_t>(0x4000 + crt::FloatToInt(crt::Rand01() * 20.0f * kDegreesToAngleF));
+    p->rollSpeed = which < 2 ? crt::FloatToInt((crt::Rand01() * 3.0f - 1.5f) * kDegreesToAngleF) : 0;
     if (which >= 2) p->color = RandomNoteColour();
 }
 
@@ -513,10 +505,10 @@ ParticleEmitter* MelodyEmitter(int32_t which) {
 }
 
 uint32_t RandomNoteColour() {
-    const uint32_t a = static_cast<uint32_t>(crt::FloatToInt((0.7f + 0.3f * Rand01()) * 255.0f)) & 0xFF;
-    const uint32_t r = static_cast<uint32_t>(crt::FloatToInt(Rand01() * 255.0f)) & 0xFF;
-    const uint32_t g = static_cast<uint32_t>(crt::FloatToInt(Rand01() * 255.0f)) & 0xFF;
-    const uint32_t b = static_cast<uint32_t>(crt::FloatToInt(Rand01() * 255.0f)) & 0xFF;
+    const uint32_t a = static_cast<uint32_t>(crt::FloatToInt((0.7f + 0.3f * crt::Rand01()) * 255.0f)) & 0xFF;
+    const uint32_t r = static_cast<uint32_t>(crt::FloatToInt(crt::Rand01() * 255.0f)) & 0xFF;
+    const uint32_t g = static_cast<uint32_t>(crt::FloatToInt(crt::Rand01() * 255.0f)) & 0xFF;
+    const uint32_t b = static_cast<uint32_t>(crt::FloatToInt(crt::Rand01() * 255.0f)) & 0xFF;
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
@@ -546,18 +538,20 @@ void EmitMelodyNotes(Task* task) {
     const VxVector& at = task->objectWork->pos;
     const int32_t frame = static_cast<int32_t>(GlobalFrameCounter);
     if (frame % 15 == 0) {
-        const VxVector v{(Rand01() - 0.5f) * 0.2f, (Rand01() - 0.2f) * 0.2f * 0.5f + 0.025f, (Rand01() - 0.5f) * 0.2f};
+        const VxVector v{(crt::Rand01() - 0.5f) * 0.2f, (crt::Rand01() - 0.2f) * 0.2f * 0.5f + 0.025f,
+                         (crt::Rand01() - 0.5f) * 0.2f};
         const float lift = 20.0f + 1.5f * Sin(frame * 256);
         SpawnNote(0, {at.x + v.x, at.y + lift + v.y, at.z + v.z}, v, 0.5f);
     }
     if (frame % 40 == 0) {
-        const VxVector v{(Rand01() - 0.5f) * 0.2f, (Rand01() - 0.5f) * 0.2f * 0.1f + 0.01f, (Rand01() - 0.5f) * 0.2f};
+        const VxVector v{(crt::Rand01() - 0.5f) * 0.2f, (crt::Rand01() - 0.5f) * 0.2f * 0.1f + 0.01f,
+                         (crt::Rand01() - 0.5f) * 0.2f};
         SpawnNote(1, {at.x, at.y + 20.0f + 3.0f * Sin(frame * 128), at.z}, v, 0.7f);
     }
     if (frame % 50 == 0) {
-        const int which = 2 + crt::FloatToInt(Rand01() * 100.0f) % 2;
-        const VxVector v{(Rand01() - 0.5f) * 0.35f, (Rand01() - 0.5f) * 0.2f * 0.5f + 0.015f,
-                         (Rand01() - 0.5f) * 0.35f};
+        const int which = 2 + crt::FloatToInt(crt::Rand01() * 100.0f) % 2;
+        const VxVector v{(crt::Rand01() - 0.5f) * 0.35f, (crt::Rand01() - 0.5f) * 0.2f * 0.5f + 0.015f,
+                         (crt::Rand01() - 0.5f) * 0.35f};
         SpawnNote(which, {at.x, at.y + 20.0f + 3.0f * Sin(frame * 128), at.z}, v, 2.5f);
     }
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_light";
+constexpr const char* kLightSource = "..\\..\\src\\OBJECT\\o_light";
 
 // The trigger volume's one shape: class 4, refusing classes 4-7.
 constexpr uint8_t kTriggerClassMask = 0xF0;
@@ -105,7 +105,7 @@ void LightZone(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
     if (LightZoneRecordOf(task) == nullptr) {
-        void* record = CallocTagged(1, sizeof(LightZoneRecord), kSourceFile, 94);
+        void* record = CallocTagged(1, sizeof(LightZoneRecord), kLightSource, 94);
         if (record == nullptr) return;  // tried again next frame
         task->userWork = static_cast<TaskUserWork*>(record);
     }

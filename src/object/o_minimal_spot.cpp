@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kPipePlainColour = 0xFF8C8C96u;
 
-constexpr int32_t kObjectClass = 4;
+constexpr int32_t kMinimalSpotClass = 4;
 constexpr float kPipeKick = 0.08f;
 constexpr float kPipeDamping = 0.95f;
 constexpr float kPipeSpring = 0.15f;
@@ -112,7 +112,7 @@ void PomuPipe(Task* task) {
     task->exec = &PomuPipeExec;
     task->display = &DisplayPomuPipe;
     task->destructor = &ReleasePomuPipe;
-    if (CollisionInit(task, &kPipeShape, 1, kObjectClass) != 0) CollisionCalcRadius(task);
+    if (CollisionInit(task, &kPipeShape, 1, kMinimalSpotClass) != 0) CollisionCalcRadius(task);
 }
 
 void PomuPipeExec(Task* task) {
@@ -226,7 +226,7 @@ void AnimalSpotExec(Task* task) {
 void SlidingBlock(Task* task) {
     if (task == nullptr || task->objectWork == nullptr || CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
-    if (CollisionInit(task, kBlockShapes, 2, kObjectClass) != 0) CollisionCalcRadius(task);
+    if (CollisionInit(task, kBlockShapes, 2, kMinimalSpotClass) != 0) CollisionCalcRadius(task);
     if (task->velocityWork != nullptr) SetObjectContactKind(o, kSlidingContactKind);
     AddSwitchPresser(&o->pos);  // a full table leaves the block out
     task->exec = &SlidingBlockExec;
@@ -282,7 +282,7 @@ void StopLsd(Task* task) {
         shape.c = o->scale.z;
         shape.angleZ = o->ang.z;
     }
-    if (CollisionInit(task, &shape, 1, kObjectClass) != 0) CollisionCalcRadius(task);
+    if (CollisionInit(task, &shape, 1, kMinimalSpotClass) != 0) CollisionCalcRadius(task);
     task->exec = &RangeAndRegisterExec;
     task->display = &EmptyFunction;
     task->destructor = &EmptyFunction;

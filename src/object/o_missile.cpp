@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_rocketmissile";
+constexpr const char* kMissileSource = "..\\..\\src\\OBJECT\\o_rocketmissile";
 constexpr int32_t kMissileClass = 4;
-constexpr int32_t kTurnStep = 320;
+constexpr int32_t kMissileTurnStep = 320;
 constexpr float kStep = 0.05f;  // the ramp's and the rise's step per frame
-constexpr float kUnfoldStep = 0.3f;
-constexpr float kUnfolded = 7.0f;
+constexpr float kMissileUnfoldStep = 0.3f;
+constexpr float kMissileUnfolded = 7.0f;
 constexpr float kChargeStep = 0.07f;
 constexpr uint32_t kAttackFrame = 17;  // the child attacks from this frame of flight
 constexpr float kRollAmplitude = 10.0f * 65536.0f / 360.0f;
@@ -49,17 +49,15 @@ constexpr uint32_t kBaseColour = 0xFF607080u;
 constexpr float kButtonHalf = 3.0f, kButtonHalfHeight = 0.5f;
 constexpr uint32_t kButtonColour = 0xFFE02020u;
 constexpr float kBodyHalfLength = 5.0f, kBodyHalfWidth = 1.2f;
-constexpr uint32_t kBodyColour = 0xFFE0E0E0u;
+constexpr uint32_t kMissileBodyColour = 0xFFE0E0E0u;
 constexpr float kFlameHalf = 1.0f;
 
 bool Reversed(const ObjectWork* o) { return (o->ang.x & 0x10) != 0; }
-int32_t Mode(const ObjectWork* o) { return o->ang.x & 3; }
-int32_t Channel(const ObjectWork* o) { return o->ang.z & 0x1F; }
-uint16_t& Counter(ObjectWork* o) { return o->spare; }
+int32_t MissileMode(const ObjectWork* o) { return o->ang.x & 3; }
+int32_t MissileChannel(const ObjectWork* o) { return o->ang.z & 0x1F; }
+uint16_t& MissileCounter(ObjectWork* o) { return o->spare; }
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-float SolidRadius(const MissileWork* w) {
+float MissileSolidRadius(const MissileWork* w) {
     const LandCollisionModel* model = w->solid.model != nullptr ? LandModelOf(&w->solid) : nullptr;
     return model != nullptr ? model->radius : 0.0f;
 }
@@ -129,14 +127,14 @@ void Waiting(Task* task, MissileWork* w) {
     ObjectWork* o = task->objectWork;
     ResetMissile(o, w);
     o->action = kMissileArmed;
-    const int32_t channel = Channel(o);
-    if (Mode(o) == 2 && (SwitchChannelStates[channel] & kSwitchChannelOn) == 0) o->action = kMissileWaiting;
-    if (Mode(o) == 3 && (IsPlayerNearPoint(&o->pos, 100.0f) == 0 || EnemyGroupCounts[channel] != 0))
+    const int32_t channel = MissileChannel(o);
+    if (MissileMode(o) == 2 && (SwitchChannelStates[channel] & kSwitchChannelOn) == 0) o->action = kMissileWaiting;
+    if (MissileMode(o) == 3 && (IsPlayerNearPoint(&o->pos, 100.0f) == 0 || EnemyGroupCounts[channel] != 0))
         o->action = kMissileWaiting;
     if (!HasReceiver(channel)) o->action = kMissileWaiting;
     if (o->action == kMissileArmed) {
         PlaySoundEffectAt(&o->pos, kMissileArmSound, 0, 0, 0);
-        Counter(o) = 0;
+        MissileCounter(o) = 0;
     }
 }
 
@@ -145,31 +143,31 @@ void Waiting(Task* task, MissileWork* w) {
 // arming, so that the ramp and the rise land on their ends exactly.
 void Armed(ObjectWork* o, MissileWork* w) {
     if (w->ramp < 1.0f) {
-        const uint16_t n = ++Counter(o);
+        const uint16_t n = ++MissileCounter(o);
         w->ramp = n >= 20 ? 1.0f : static_cast<float>(n) * kStep;
         return;
     }
     const float sign = Reversed(o) ? -1.0f : 1.0f;
     const float risen = (w->position.y - o->pos.y) * sign;
     if (risen < kMissileRise) {
-        const uint16_t n = ++Counter(o);
+        const uint16_t n = ++MissileCounter(o);
         const float rise = static_cast<float>(n - 20) * kStep;
         w->position.y = o->pos.y + sign * (rise >= kMissileRise - 0.001f ? kMissileRise : rise);
         return;
     }
-    if (w->frame < kUnfolded) {
-        w->frame += kUnfoldStep;
-        if (w->frame > kUnfolded) w->frame = kUnfolded;
+    if (w->frame < kMissileUnfolded) {
+        w->frame += kMissileUnfoldStep;
+        if (w->frame > kMissileUnfolded) w->frame = kMissileUnfolded;
         return;
     }
     if (w->padFree == 0.0f) {
         w->charge = 0.0f;
-        Counter(o) = 0;
+        MissileCounter(o) = 0;
         o->action = kMissileAiming;
     }
 }
 
-void Aiming(Task* task, MissileWork* w) {
+void MissileAiming(Task* task, MissileWork* w) {
     ObjectWork* o = task->objectWork;
     const bool reversed = Reversed(o);
     const float dx = o->scale.x - w->position.x, dy = o->scale.y - w->position.y, dz = o->scale.z - w->position.z;
@@ -179,10 +177,10 @@ void Aiming(Task* task, MissileWork* w) {
         yaw = 0x8000 - yaw;
         pitch = -pitch;
     }
-    const bool yawDone = TurnAngleToward(&w->yaw, yaw, kTurnStep);
+    const bool yawDone = TurnAngleToward(&w->yaw, yaw, kMissileTurnStep);
     bool pitchDone = false;
-    if (yawDone) pitchDone = TurnAngleToward(&w->pitch, pitch, kTurnStep);
-    uint16_t& counter = Counter(o);
+    if (yawDone) pitchDone = TurnAngleToward(&w->pitch, pitch, kMissileTurnStep);
+    uint16_t& counter = MissileCounter(o);
     w->roll = static_cast<int32_t>(kRollAmplitude * std::sin(static_cast<float>(counter * 1024) * kAngleToRadiansF));
     ++counter;
     w->position.y = o->pos.y + (reversed ? -kMissileRise : kMissileRise) +
@@ -190,9 +188,9 @@ void Aiming(Task* task, MissileWork* w) {
     VxVector tail, direction;
     Exhaust(w, &tail, &direction);
     ThrustSound(task, &tail);
-    VxVector v{direction.x + (Rand01() - 0.5f) * 0.8f, direction.y + (Rand01() - 0.5f) * 0.8f,
-               direction.z + (Rand01() - 0.5f) * 0.8f};
-    SpawnRocketThrustTrail(&tail, &v, 3.5f + 2.0f * Rand01(), o->pos.y);
+    VxVector v{direction.x + (crt::Rand01() - 0.5f) * 0.8f, direction.y + (crt::Rand01() - 0.5f) * 0.8f,
+               direction.z + (crt::Rand01() - 0.5f) * 0.8f};
+    SpawnRocketThrustTrail(&tail, &v, 3.5f + 2.0f * crt::Rand01(), o->pos.y);
     if (!yawDone || !pitchDone) return;
     if (w->ramp > 0.0f) {
         w->ramp -= kStep;
@@ -220,7 +218,7 @@ void Flying(Task* task, MissileWork* w) {
     if (length < kMissileSpeed || hit) {
         if (!hit) {
             w->position = o->scale;
-            const int32_t channel = Channel(o);
+            const int32_t channel = MissileChannel(o);
             for (SignalReceiver& slot : SignalReceiverTable)
                 if (slot.variable != nullptr && (slot.channel & 0xFFFF) == channel) *slot.variable = &w->position;
         }
@@ -236,18 +234,18 @@ void Flying(Task* task, MissileWork* w) {
     VxVector tail, direction;
     Exhaust(w, &tail, &direction);
     ThrustSound(task, &tail);
-    VxVector v{direction.x + (Rand01() - 0.5f) * 0.3f, direction.y + (Rand01() - 0.5f) * 0.3f,
-               direction.z + (Rand01() - 0.5f) * 0.3f};
-    SpawnRocketThrust(&tail, &v, 3.0f + 2.0f * Rand01());
+    VxVector v{direction.x + (crt::Rand01() - 0.5f) * 0.3f, direction.y + (crt::Rand01() - 0.5f) * 0.3f,
+               direction.z + (crt::Rand01() - 0.5f) * 0.3f};
+    SpawnRocketThrust(&tail, &v, 3.0f + 2.0f * crt::Rand01());
 }
 
 void Exploded(ObjectWork* o, MissileWork* w) {
-    switch (Mode(o)) {
+    switch (MissileMode(o)) {
         case 0: o->action = kMissileWaiting; break;
         case 1: o->action = kMissileSpent; break;
         case 2: {
             o->action = kMissileWaiting;
-            uint8_t& state = SwitchChannelStates[Channel(o)];
+            uint8_t& state = SwitchChannelStates[MissileChannel(o)];
             state = static_cast<uint8_t>((state & ~kSwitchChannelOn) | kSwitchChannelChanged);
             break;
         }
@@ -284,7 +282,7 @@ void MissileChildExec(Task* child) {
         CollisionRegister(child);
 }
 
-void SayPlainShapes() {
+void SayMissilePlainShapes() {
     static bool said = false;
     SayOnce(said, "missile launcher: models missing from the data; plain shapes are drawn\n");
 }
@@ -328,7 +326,7 @@ void ObjectMissileLauncher(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
     if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    auto* w = static_cast<MissileWork*>(CallocTagged(1, sizeof(MissileWork), kSourceFile, 60));
+    auto* w = static_cast<MissileWork*>(CallocTagged(1, sizeof(MissileWork), kMissileSource, 60));
     if (w == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -340,7 +338,7 @@ void ObjectMissileLauncher(Task* task) {
     task->destructor = &MissileLauncherDestructor;
     o->action = kMissileWaiting;
     o->nextAction = 0;
-    Counter(o) = 0;
+    MissileCounter(o) = 0;
     o->ang.x &= 0x1F;
     o->ang.z = (o->ang.z & 0x1F) + (Reversed(o) ? 0x8000 : 0);
     ResetMissile(o, w);
@@ -349,7 +347,7 @@ void ObjectMissileLauncher(Task* task) {
     w->padPlayer = 0;
     // The base's solid: the data's template at the launcher.
     if (TakeStageSolid(&w->solid, kMissileBaseSolidName, o->pos, {0, o->ang.y, Reversed(o) ? 0x8000 : 0})) {
-        if (AddDynamicCollision(SolidSizeAttributes(SolidRadius(w), 0x1u), task, &w->solid) != 0) {
+        if (AddDynamicCollision(SolidSizeAttributes(MissileSolidRadius(w), 0x1u), task, &w->solid) != 0) {
             SayOnce("missile launcher: the dynamic collision list is full; a base has no solid\n");
             w->solid.model = nullptr;
         }
@@ -374,14 +372,14 @@ void MissileLauncherExec(Task* task) {
         switch (o->action) {
             case kMissileWaiting: Waiting(task, w); break;
             case kMissileArmed: Armed(o, w); break;
-            case kMissileAiming: Aiming(task, w); break;
+            case kMissileAiming: MissileAiming(task, w); break;
             case kMissileFlying: Flying(task, w); break;
             case kMissileExploded: Exploded(o, w); break;
             default: break;
         }
     }
     const VxVector at{w->solid.pos[0], w->solid.pos[1], w->solid.pos[2]};
-    if (w->solid.model != nullptr && IsPlayerNearPoint(&at, SolidRadius(w) + 32.0f) != 0)
+    if (w->solid.model != nullptr && IsPlayerNearPoint(&at, MissileSolidRadius(w) + 32.0f) != 0)
         o->flags = static_cast<uint16_t>(o->flags | 0x100);
     else o->flags = static_cast<uint16_t>(o->flags & ~0x100);
 }
@@ -400,7 +398,7 @@ void DisplayMissileLauncher(Task* task) {
         if (reversed) vxRotateZ(m, 0x8000);
         if (!DrawStageChunkModel(kMissileBaseModelName)) {
             Box(kBaseHalf, kBaseHalfHeight, kBaseHalf, kBaseColour, -kBaseHalfHeight);
-            SayPlainShapes();
+            SayMissilePlainShapes();
         }
         // The pad button beside the base.
         if (vxPushMatrix()) {
@@ -420,11 +418,11 @@ void DisplayMissileLauncher(Task* task) {
         // The body grows out of the base as it unfolds, along +x (the data's
         // model is drawn whole).
         const bool model = DrawStageChunkModel(kMissileModelName);
-        if (!model) SayPlainShapes();
-        const float unfold = 0.5f + 0.5f * w->frame / kUnfolded;
+        if (!model) SayMissilePlainShapes();
+        const float unfold = 0.5f + 0.5f * w->frame / kMissileUnfolded;
         if (!model && vxPushMatrix()) {
             vxTranslate(vxCurrentMatrix(), kBodyHalfLength * unfold - 0.5f, 0.0f, 0.0f);
-            vxDrawPlainBox3D(kBodyHalfLength * unfold, kBodyHalfWidth, kBodyHalfWidth, kBodyColour);
+            vxDrawPlainBox3D(kBodyHalfLength * unfold, kBodyHalfWidth, kBodyHalfWidth, kMissileBodyColour);
             vxPopMatrix();
         }
         // The flame: its brightness is the launch charge, x 0.6 on odd frames.
@@ -452,7 +450,7 @@ void MissileLauncherDestructor(Task* task) {
             if (slot.variable != nullptr && *slot.variable == &w->position) *slot.variable = nullptr;
         if (w->solid.model != nullptr) RemoveDynamicCollision(task, &w->solid);
         FreeTaskWhenChildless(task);  // the missile child
-        FreeTagged(w, kSourceFile, 400);
+        FreeTagged(w, kMissileSource, 400);
     }
     task->velocityWork = nullptr;
 }

@@ -20,6 +20,7 @@
 #include "src/object/o_trail.h"
 #include "src/object/stage_messages.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
@@ -49,7 +50,7 @@ VxChunkModel* Part(int32_t part) {
     return MessengerPartOverrides[part] != nullptr ? MessengerPartOverrides[part] : g_dataParts[part];
 }
 
-constexpr const char* kSource = "o_messenger";
+constexpr const char* kMessengerSource = "o_messenger";
 constexpr float kPlacedRange = 168100.0f;
 constexpr int32_t kDegree = static_cast<int32_t>(kDegreesToAngle);  // a degree in whole units, truncated
 
@@ -85,11 +86,9 @@ constexpr StageRemark kStageRemarks[] = {
 };
 
 MessengerWork* WorkOf(const Task* task) { return reinterpret_cast<MessengerWork*>(task->userWork); }
-VxVector& VelocityOf(Task* task) { return *reinterpret_cast<VxVector*>(task->velocityWork->data); }
+VxVector& MessengerVelocityOf(Task* task) { return *reinterpret_cast<VxVector*>(task->velocityWork->data); }
 bool Created(const Task* task) { return task->spare[0] == kKindCreated; }
-bool Frozen() { return ParticleFreeze != 0; }
 bool AnyWindowOpen() { return CurrentMessageWindow != nullptr || OpenMessageWindowCount() > 0; }
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 int32_t Short(int32_t a) { return static_cast<int16_t>(static_cast<uint16_t>(a)); }
 
 float HorizontalDistance(const VxVector& a, const VxVector& b) {
@@ -123,7 +122,7 @@ bool Struck(Task* task) {
 }
 
 // The touching player's number, or -1.
-int32_t TouchingPlayer(Task* task) {
+int32_t MessengerTouchingPlayer(Task* task) {
     if (task->objectWork->collision == nullptr) return -1;
     CollisionResetHitIterator();
     Task* p = CollisionNextPlayerHitTask(task);
@@ -162,12 +161,12 @@ void PredictFollowPoint(const MessengerWork* w, VxVector* point, VxVector* mean)
 
 void PickSteerTarget(Task* task, MessengerWork* w, const VxVector& predicted) {
     const int32_t p = w->followPlayer;
-    VxVector offset{12.0f + 5.0f * Random(), 13.0f + Random(), 0.0f};
+    VxVector offset{12.0f + 5.0f * crt::Rand01(), 13.0f + crt::Rand01(), 0.0f};
     int32_t heading = 0;
     if (p >= 0 && p < kPlayerSlotCount && PlayerObjectWorks[p] != nullptr) {
         heading = PlayerObjectWorks[p]->ang.y;
         if (PlayerWorks[p] != nullptr && (PlayerWorks[p]->characterId == 6 || PlayerWorks[p]->characterId == 7))
-            offset = {25.0f + 5.0f * Random(), 30.0f + Random(), 0.0f};
+            offset = {25.0f + 5.0f * crt::Rand01(), 30.0f + crt::Rand01(), 0.0f};
     }
     const float s = vxSin(heading), c = vxCos(heading);
     w->steerTarget = {predicted.x + offset.x * c + offset.z * s, predicted.y + offset.y,
@@ -178,7 +177,7 @@ void PickSteerTarget(Task* task, MessengerWork* w, const VxVector& predicted) {
 
 void Steer(Task* task, MessengerWork* w) {
     ObjectWork* o = task->objectWork;
-    VxVector& v = VelocityOf(task);
+    VxVector& v = MessengerVelocityOf(task);
     VxVector to{w->steerTarget.x - o->pos.x, w->steerTarget.y - o->pos.y, w->steerTarget.z - o->pos.z};
     const int32_t want = static_cast<int32_t>(std::atan2(to.x, to.z) * kRadiansToAngleF);
     const float hv = std::sqrt(v.x * v.x + v.z * v.z);
@@ -221,11 +220,11 @@ void FlightStep(Task* task, MessengerWork* w) {
         }
         Steer(task, w);
         const float after = vxDistance(&o->pos, &w->steerTarget);
-        if (before - after < 0.1f && o->kind == 0 && Random() < 0.1f)
-            o->kind = static_cast<uint8_t>(6 + static_cast<int32_t>(8.0f * Random()));
+        if (before - after < 0.1f && o->kind == 0 && crt::Rand01() < 0.1f)
+            o->kind = static_cast<uint8_t>(6 + static_cast<int32_t>(8.0f * crt::Rand01()));
         w->flightSpeed *= 0.96f;
         if ((o->nextAction & kMsgerFollow) != 0) {
-            VxVector& v = VelocityOf(task);
+            VxVector& v = MessengerVelocityOf(task);
             const float toTarget = vxDistance(&o->pos, &w->steerTarget);
             if (vxDistance(&predicted, &w->anchor) > 28.0f || toTarget < 8.0f || GlobalFrameCounter % 200 == 0) {
                 PickSteerTarget(task, w, predicted);
@@ -253,10 +252,11 @@ void FlightStep(Task* task, MessengerWork* w) {
         }
     }
     // Sparkles.
-    if (o->scale.y < 1.0f && vxVectorLength(&VelocityOf(task)) > 0.4f && Random() < 0.3f) {
-        const VxVector at{o->pos.x + (Random() - 0.5f) * 4.0f, o->pos.y + 4.0f + (Random() - 0.5f) * 4.0f,
-                          o->pos.z + (Random() - 0.5f) * 4.0f};
-        const VxVector drift{(Random() - 0.5f) * 0.1f, (Random() - 0.5f) * 0.1f, (Random() - 0.5f) * 0.1f};
+    if (o->scale.y < 1.0f && vxVectorLength(&MessengerVelocityOf(task)) > 0.4f && crt::Rand01() < 0.3f) {
+        const VxVector at{o->pos.x + (crt::Rand01() - 0.5f) * 4.0f, o->pos.y + 4.0f + (crt::Rand01() - 0.5f) * 4.0f,
+                          o->pos.z + (crt::Rand01() - 0.5f) * 4.0f};
+        const VxVector drift{(crt::Rand01() - 0.5f) * 0.1f, (crt::Rand01() - 0.5f) * 0.1f,
+                             (crt::Rand01() - 0.5f) * 0.1f};
         SpawnTwinkle(&at, &drift, 1.0f);
     }
 }
@@ -271,12 +271,12 @@ void Knock(Task* task, MessengerWork* w, int32_t timer) {
     o->action = kMsgerKnockedOver;
     w->timer = timer;
     for (int i = 0; i < 6; ++i) {
-        const VxVector v{(Random() - 0.5f) * 0.6f, Random() * 0.4f, (Random() - 0.5f) * 0.6f};
+        const VxVector v{(crt::Rand01() - 0.5f) * 0.6f, crt::Rand01() * 0.4f, (crt::Rand01() - 0.5f) * 0.6f};
         SpawnExplosionParticleSlow(&o->pos, &v, 6.0f, 5.0f);
     }
     PlaySoundEffectAt(&o->pos, kSoundHit, 0, 0, 0);
     w->shakeTarget = 1.0f;
-    VelocityOf(task) = {0.0f, 0.8f, 0.0f};
+    MessengerVelocityOf(task) = {0.0f, 0.8f, 0.0f};
     ShowRandomCommonMessage(&w->window, 0);
 }
 
@@ -285,9 +285,9 @@ void FlyAway(Task* task, MessengerWork* w) {
 }
 
 // One frame of the state machine. Returns false when the task was freed.
-bool RunState(Task* task, MessengerWork* w) {
+bool RunMessengerState(Task* task, MessengerWork* w) {
     ObjectWork* o = task->objectWork;
-    VxVector& v = VelocityOf(task);
+    VxVector& v = MessengerVelocityOf(task);
     const bool carried = (o->flags & kObjectFlagHeld) != 0;
     switch (o->action) {
         case kMsgerHover: {
@@ -313,7 +313,7 @@ bool RunState(Task* task, MessengerWork* w) {
                     } else if (o->pos.y > w->home.y + 0.5f && v.y < 0.001f) {
                         o->pos.y -= 0.01f;
                     }
-                    const int32_t toucher = TouchingPlayer(task);
+                    const int32_t toucher = MessengerTouchingPlayer(task);
                     if (toucher >= 0 && !AnyWindowOpen()) {
                         w->followPlayer = toucher;
                         o->action = kMsgerGreeting;
@@ -342,7 +342,7 @@ bool RunState(Task* task, MessengerWork* w) {
                 w->limbAngle1 = static_cast<int32_t>(
                     (-90.0f + 15.0f * vxSin(static_cast<int32_t>(GlobalFrameCounter) * 0x800)) * kDegreesToAngleF);
                 w->limbAngle2 += 0x800 + static_cast<int32_t>(w->wobble * kDegreesToAngleF);
-                if (Random() < 0.005f) w->wobble += (Random() - 0.2f) * 9.0f;
+                if (crt::Rand01() < 0.005f) w->wobble += (crt::Rand01() - 0.2f) * 9.0f;
             } else {
                 o->ang.x = static_cast<int32_t>(static_cast<float>(o->ang.x) * 0.97f);
                 o->ang.z = static_cast<int32_t>(static_cast<float>(o->ang.z) * 0.97f);
@@ -383,7 +383,7 @@ bool RunState(Task* task, MessengerWork* w) {
             w->limbAngle1 += static_cast<int32_t>(static_cast<float>(-90 * kDegree - w->limbAngle1) * 0.6f);
             w->limbAngle2 += static_cast<int32_t>(static_cast<float>(-90 * kDegree - w->limbAngle2) * 0.6f);
             if (w->timer > 0) {
-                if (Random() < 0.08f) {
+                if (crt::Rand01() < 0.08f) {
                     const VxVector rise{0.0f, 0.1f, 0.0f};
                     SpawnSmokePuffOffset(&o->pos, &rise, 3.3f, 3.0f);
                 }
@@ -471,7 +471,7 @@ void AnswerCarrier(Task* task, MessengerWork* w) {
                     break;
                 case 3: ShowRandomCommonMessage(&w->window, 82); break;
                 default:
-                    if (w->window == nullptr && !AnyWindowOpen() && w->quietFrames > 150 && Random() < 0.03f) {
+                    if (w->window == nullptr && !AnyWindowOpen() && w->quietFrames > 150 && crt::Rand01() < 0.03f) {
                         if (w->chatterCount <= 1) {
                             ShowRandomCommonMessage(&w->window, 12);
                             ++w->chatterCount;
@@ -498,7 +498,7 @@ void AnswerCarrier(Task* task, MessengerWork* w) {
         w->chatterCount = 0;
         w->headSway = static_cast<int32_t>(static_cast<float>(w->headSway) * 0.8f);
         if (w->timer == 110 && o->action == kMsgerHover && ResultPoseActive == 0)
-            ShowRandomCommonMessage(&w->window, vxVectorLength(&VelocityOf(task)) < 1.0f ? 20 : 24);
+            ShowRandomCommonMessage(&w->window, vxVectorLength(&MessengerVelocityOf(task)) < 1.0f ? 20 : 24);
     }
 }
 
@@ -518,7 +518,7 @@ void CompanionExec(Task* child) {
 }
 
 void MessengerSetUp(Task* task) {
-    auto* w = static_cast<MessengerWork*>(CallocTagged(1, sizeof(MessengerWork), kSource, 2444));
+    auto* w = static_cast<MessengerWork*>(CallocTagged(1, sizeof(MessengerWork), kMessengerSource, 2444));
     if (w == nullptr) return;
     task->userWork = reinterpret_cast<TaskUserWork*>(w);
     InitTopDownProjectionTarget(kMessengerShadeSize, &w->shade);
@@ -563,7 +563,7 @@ void ShowCommonMessage(int32_t index, Task** slot) {
 }
 
 void ShowRandomCommonMessage(Task** slot, int32_t base) {
-    const int32_t r = static_cast<int32_t>(Random() * 100.0f) % 4;
+    const int32_t r = static_cast<int32_t>(crt::Rand01() * 100.0f) % 4;
     if (CurrentMessageWindow != nullptr && (slot == nullptr || *slot == nullptr)) return;
     ShowCommonMessage(base + r, slot);
 }
@@ -585,7 +585,7 @@ void MessengerExec(Task* task) {
         CheckRangeOut(task, task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kPlacedRange) != 0)
         return;
     const bool carried = (o->flags & kObjectFlagHeld) != 0;
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         // 3. Quiet frames.
         if (AnyWindowOpen()) w->quietFrames = 0;
         else if (w->quietFrames < 600) ++w->quietFrames;
@@ -616,7 +616,7 @@ void MessengerExec(Task* task) {
             o->pos.y > w->home.y - 10.0f)
             o->pos.y = w->home.y;
         // 6.
-        if (!RunState(task, w)) return;
+        if (!RunMessengerState(task, w)) return;
         // 7.
         AnswerCarrier(task, w);
         // 8.
@@ -633,7 +633,7 @@ void MessengerExec(Task* task) {
         ForceFieldResult field;
         SumForceFields(&field, &o->pos);
         if ((field.flags & 2) != 0) {
-            VxVector& v = VelocityOf(task);
+            VxVector& v = MessengerVelocityOf(task);
             v.x += (field.vector.x - v.x) * 0.2f;
             v.y += (field.vector.y - v.y) * 0.2f;
             v.z += (field.vector.z - v.z) * 0.2f;
@@ -646,9 +646,9 @@ void MessengerExec(Task* task) {
     // 11.
     UpdateObjectMoveWork(task);
     // 12.
-    const VxVector& v = VelocityOf(task);
+    const VxVector& v = MessengerVelocityOf(task);
     const float speed = vxVectorLength(&v);
-    if (!Frozen() && (o->nextAction & kMsgerFlying) != 0 && speed > 0.01f) {
+    if (!WorldFrozen() && (o->nextAction & kMsgerFlying) != 0 && speed > 0.01f) {
         const float hv = std::sqrt(v.x * v.x + v.z * v.z);
         int32_t pitch = static_cast<int32_t>(std::atan2(v.y, hv) * kRadiansToAngleF);
         if (pitch > 45 * kDegree) pitch = 45 * kDegree;
@@ -780,7 +780,7 @@ void MessengerDestructor(Task* task) {
         FreeTrail(&kTrailStyle, t);
         t = nullptr;
     }
-    FreeTagged(w, kSource, 2500);
+    FreeTagged(w, kMessengerSource, 2500);
     task->userWork = nullptr;
 }
 

@@ -30,19 +30,13 @@ const char* const kPedestalSecondPlaceholder = "いちどだけです（メッ�
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_peddai";
-constexpr float kDefaultUnloadRange = 168100.0f;
-constexpr float kNearRadius = 38.0f;
+constexpr const char* kPedDaiSource = "..\\..\\src\\OBJECT\\o_peddai";
+constexpr float kPedDaiNearRadius = 38.0f;
 constexpr int32_t kTextFrames = 600;
 constexpr int32_t kPlaceholderFrames = 200;
 constexpr uint16_t kSolidFlag = 0x100;
 
-uint8_t& Counter(ObjectWork* o) { return o->character; }
-
-int32_t RangeOut(Task* task) {
-    const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange;
-    return CheckRangeOut(task, range);
-}
+uint8_t& PedDaiCounter(ObjectWork* o) { return o->character; }
 
 bool SlotOn(int32_t slot) { return (PedestalActivationMask >> slot & 1u) != 0; }
 
@@ -68,12 +62,10 @@ void Offer(int32_t player, int8_t action) {
     if (PlayerWork* pw = PlayerWorks[player]) pw->offeredAction = action;
 }
 
-int32_t Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * kRadiansToAngleF); }
-
 void TurnPlayerToward(int32_t player, const ObjectWork* o) {
     ObjectWork* po = PlayerObjectWorks[player];
     if (po == nullptr) return;
-    const int32_t direction = Angle(o->pos.z - po->pos.z, o->pos.x - po->pos.x);
+    const int32_t direction = Atan2Angle(o->pos.z - po->pos.z, o->pos.x - po->pos.x);
     const int32_t target = 0x4000 - direction;
     const int32_t delta = static_cast<int16_t>(target - po->ang.y);
     po->ang.y = (po->ang.y + delta / 3) & 0xFFFF;
@@ -125,9 +117,9 @@ int32_t GetPedestalPosition(uint32_t slot, VxVector* out) {
 }
 
 void Peddai(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
-    auto* w = static_cast<PedestalWork*>(CallocTagged(1, sizeof(PedestalWork), kSourceFile, 150));
+    auto* w = static_cast<PedestalWork*>(CallocTagged(1, sizeof(PedestalWork), kPedDaiSource, 150));
     if (w == nullptr) {
         task->exec = FreeTask;
         return;
@@ -159,12 +151,12 @@ void Peddai(Task* task) {
 }
 
 void PeddaiExec(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     PedestalWork* w = PedestalWorkOf(task);
     if (w == nullptr) return;
     const int32_t slot = PedestalSlotOf(o->ang.x);
-    const int32_t near = IsPlayerNearPoint(&o->pos, kNearRadius);
+    const int32_t near = IsPlayerNearPoint(&o->pos, kPedDaiNearRadius);
     if (near != 0) {
         const int32_t p = near - 1;
         const ObjectWork* po = PlayerObjectWorks[p];
@@ -187,7 +179,7 @@ void PeddaiExec(Task* task) {
                     PlaySoundEffectOnceAt(&o->pos, kPedestalEffect,
                                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), 0, 160);
                     PedestalActivationMask |= 1u << slot;
-                    Counter(o) = 0;
+                    PedDaiCounter(o) = 0;
                     {
                         char line[48];
                         std::snprintf(line, sizeof line, "pedestal: slot %d on\n", static_cast<int>(slot));
@@ -199,14 +191,14 @@ void PeddaiExec(Task* task) {
                                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), 0, 160);
                     [[fallthrough]];
                 case 47:
-                    if (Counter(o) > 10 && motion == 83 && previous == 82)
+                    if (PedDaiCounter(o) > 10 && motion == 83 && previous == 82)
                         OpenText(task, first, kPedestalFirstPlaceholder);
-                    Counter(o) = 0;
+                    PedDaiCounter(o) = 0;
                     break;
                 case 48:
-                    if (Counter(o) > 10) {
+                    if (PedDaiCounter(o) > 10) {
                         OpenText(task, first, kPedestalFirstPlaceholder);
-                        Counter(o) = 0;
+                        PedDaiCounter(o) = 0;
                     }
                     break;
                 default: Offer(p, 45); break;
@@ -220,14 +212,14 @@ void PeddaiExec(Task* task) {
                         PlaySoundEffectOnceAt(&o->pos, kPedestalEffect,
                                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), 0, 160);
                     if (motion == 83) {
-                        if (Counter(o) > 10) OpenText(task, second, kPedestalSecondPlaceholder);
-                        Counter(o) = 0;
+                        if (PedDaiCounter(o) > 10) OpenText(task, second, kPedestalSecondPlaceholder);
+                        PedDaiCounter(o) = 0;
                     }
                     break;
                 default: Offer(p, 46); break;
             }
         }
-        if (Counter(o) < 30) ++Counter(o);
+        if (PedDaiCounter(o) < 30) ++PedDaiCounter(o);
         if (w->window) TurnPlayerToward(p, o);
     }
     if (InDynamicList(task, &w->node)) {
@@ -263,7 +255,7 @@ void PeddaiDestructor(Task* task) {
             StopAllVoices();
         }
         if (InDynamicList(task, &w->node)) RemoveDynamicCollision(task, &w->node);
-        FreeTagged(w, kSourceFile, 234);
+        FreeTagged(w, kPedDaiSource, 234);
         task->velocityWork = nullptr;
     }
     for (Task*& t : PedestalTable)

@@ -26,12 +26,6 @@
 
 namespace {
 
-// A velocity slot the row filled with a kernel record gives it back before
-// the object's own record takes it.
-void TakeVelocitySlot(Task* task) {
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-}
-
 constexpr const char* kWarpSource = "..\\..\\src\\OBJECT\\o_pd_warphole";
 constexpr const char* kDoorSource = "..\\..\\src\\OBJECT\\o_pd_door";
 constexpr const char* kScaffoldSource = "..\\..\\src\\OBJECT\\o_pd_asiba";
@@ -46,8 +40,6 @@ constexpr uint8_t kActionWarpReleased = 15;
 constexpr uint16_t kPlayerMissedStatus = 0x4000;
 constexpr uint16_t kSolidNowFlag = 0x100;
 constexpr int32_t kPlayersLooked = 2;
-
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 uint32_t OwnerOf(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
@@ -69,11 +61,6 @@ uint32_t AngleSlot(const ObjectWork* o) { return static_cast<uint32_t>(o->ang.x)
 void EndForGood(Task* task) {
     if (task->setEntry) DestroySetObject(task);
     else task->exec = FreeTask;
-}
-
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 void SetPlayerScale(int32_t player, float s) {
@@ -115,7 +102,7 @@ void WarpEnd(Task* task, PdWarpHoleWork* w, int16_t& carried, const VxVector& e,
     ObjectWork* o = task->objectWork;
     for (int32_t p = 0; p < kPlayersLooked; ++p) {
         const ObjectWork* po = PlayerObjectWorks[p];
-        if (po == nullptr || Distance(po->pos, e) >= kPdWarpReach) continue;
+        if (po == nullptr || VecDistance(po->pos, e) >= kPdWarpReach) continue;
         if (WarpCoolDown(o) == 0 && carried < 0) {
             carried = static_cast<int16_t>(p);
             o->nextAction = 0;
@@ -195,7 +182,7 @@ void StartDoor(Task* task, bool flat) {
         task->exec = FreeTask;
         return;
     }
-    TakeVelocitySlot(task);
+    FreeTaskVelocityWork(task);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     task->spare[1] = flat ? 1 : 0;
     CollisionShape shapes[5];
@@ -234,7 +221,7 @@ void PedestalWarpHole(Task* task) {
         task->exec = FreeTask;
         return;
     }
-    TakeVelocitySlot(task);
+    FreeTaskVelocityWork(task);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     w->carriedA = w->carriedB = -1;
     if (open) {
@@ -327,12 +314,12 @@ void PedestalDoorExec(Task* task) {
         if (!sideways) {
             // A puff at the panel's lower edge, 2.5 in front, moving along the facing axis.
             const float k = o->scale.y + 1.0f;
-            VxVector at{(Rand01() * 2.0f - 1.0f) * 25.0f, 0.0f, 2.5f};
+            VxVector at{(crt::Rand01() * 2.0f - 1.0f) * 25.0f, 0.0f, 2.5f};
             VxVector v{0.0f, 0.0f, k * 0.2f};
             VectorToObjectWorld(&at, o);
             VectorToObjectWorld(&v, o);
             at = {at.x + o->pos.x, at.y + o->pos.y, at.z + o->pos.z};
-            SpawnSmokePuffNear(&at, &v, (1.0f + Rand01()) * k);
+            SpawnSmokePuffNear(&at, &v, (1.0f + crt::Rand01()) * k);
         }
         if (w->open > (o->scale.y + 1.0f) * 55.0f) {
             EndForGood(task);
@@ -403,14 +390,14 @@ void PedestalScaffold(Task* task) {
         task->exec = FreeTask;
         return;
     }
-    TakeVelocitySlot(task);
+    FreeTaskVelocityWork(task);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     w->node.pos[0] = o->pos.x;
     w->node.pos[1] = o->pos.y;
     w->node.pos[2] = o->pos.z;
     w->node.ang[1] = o->ang.y;
     w->node.scl[0] = w->node.scl[1] = w->node.scl[2] = 1.0f;
-    o->character = static_cast<uint8_t>(crt::FloatToInt(Rand01() * 30.0f));
+    o->character = static_cast<uint8_t>(crt::FloatToInt(crt::Rand01() * 30.0f));
     o->nextAction = kPdScaffoldHidden;
     // No model of ours: no solid node joins the dynamic list (said once).
     SayDoorShapes();
@@ -432,18 +419,18 @@ void PedestalScaffoldExec(Task* task) {
         case kPdScaffoldHidden: {
             VxVector point{};
             if (SlotSwitchedOn(AngleSlot(o), &point)) {
-                o->spare = static_cast<uint16_t>(crt::FloatToInt(std::fmin(160.0f, 0.8f * Distance(point, o->pos))));
+                o->spare = static_cast<uint16_t>(crt::FloatToInt(std::fmin(160.0f, 0.8f * VecDistance(point, o->pos))));
                 o->nextAction = kPdScaffoldSparkling;
             }
             break;
         }
         case kPdScaffoldSparkling:
-            if (o->spare < 30 && Rand01() < 0.9f) {
-                VxVector at{(Rand01() - 0.5f) * 35.0f, Rand01() * 5.0f, (Rand01() - 0.5f) * 35.0f};
-                const int32_t turn = crt::FloatToInt(Rand01() * 65536.0f);
+            if (o->spare < 30 && crt::Rand01() < 0.9f) {
+                VxVector at{(crt::Rand01() - 0.5f) * 35.0f, crt::Rand01() * 5.0f, (crt::Rand01() - 0.5f) * 35.0f};
+                const int32_t turn = crt::FloatToInt(crt::Rand01() * 65536.0f);
                 const float c = vxCos(turn), s = vxSin(turn);
                 at = {o->pos.x + at.x * c + at.z * s, o->pos.y + at.y, o->pos.z - at.x * s + at.z * c};
-                const VxVector v{(Rand01() - 0.5f) * 0.2f, Rand01() * 0.2f, (Rand01() - 0.5f) * 0.2f};
+                const VxVector v{(crt::Rand01() - 0.5f) * 0.2f, crt::Rand01() * 0.2f, (crt::Rand01() - 0.5f) * 0.2f};
                 SpawnRingSparkle(&at, &v, 1.0f);
             }
             if (o->spare == 0) {
@@ -478,7 +465,8 @@ void PedestalScaffoldExec(Task* task) {
     if (o->nextAction != kPdScaffoldHidden) {
         const VxVector centre{w->node.pos[0], w->node.pos[1], w->node.pos[2]};
         for (int32_t p = 0; p < kPlayersLooked; ++p)
-            if (PlayerObjectWorks[p] && Distance(PlayerObjectWorks[p]->pos, centre) < kPdScaffoldDefaultRadius + 5.0f)
+            if (PlayerObjectWorks[p] &&
+                VecDistance(PlayerObjectWorks[p]->pos, centre) < kPdScaffoldDefaultRadius + 5.0f)
                 near = true;
     }
     if (near) o->flags |= kSolidNowFlag;
@@ -532,7 +520,7 @@ void FreeChildren(Task* task) {
 
 uint32_t SpringSlot(const ObjectWork* o) { return static_cast<uint32_t>(crt::FloatToInt(o->scale.z)) & 7u; }
 
-void StartSpring(Task* task, bool b) {
+void StartPedestalSpring(Task* task, bool b) {
     if (CheckRangeOutDefault(task)) return;
     task->objectWork->nextAction = GetSetObjectSavedByte(task) != 0 ? 1 : 0;
     task->spare[1] = b ? 1 : 0;
@@ -565,8 +553,8 @@ void PedestalItemBoxExec(Task* task) {
     }
 }
 
-void PedestalSpring(Task* task) { StartSpring(task, false); }
-void PedestalSpringB(Task* task) { StartSpring(task, true); }
+void PedestalSpring(Task* task) { StartPedestalSpring(task, false); }
+void PedestalSpringB(Task* task) { StartPedestalSpring(task, true); }
 
 void PedestalSpringExec(Task* task) {
     if (CheckRangeOutDefault(task)) return;

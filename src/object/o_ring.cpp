@@ -17,6 +17,7 @@
 #include "src/object/o_degring_linear.h"
 #include "src/object/ef_particles.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/player/player_miss.h"
 #include "src/player/player_powerup.h"
@@ -37,19 +38,14 @@ VxChunkModel* HiddenRingModel = nullptr;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_ring";
+constexpr const char* kRingSource = "..\\..\\src\\OBJECT\\o_ring";
 constexpr float kNoFloorMark = 1000000.0f;
-constexpr float kDefaultUnloadRange = 168100.0f;
-
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 int32_t TakeFloorPhase() {
     const int32_t phase = RingFloorPhase;
     RingFloorPhase = RingFloorPhase >= 8 ? 0 : RingFloorPhase + 1;
     return phase;
 }
-
-bool Frozen() { return ParticleFreeze != 0; }
 
 CollisionShape RingShape() {
     CollisionShape s{};
@@ -82,7 +78,7 @@ bool PlayerMissed(int32_t p) {
 
 // The player task that touched the ring in the last pass, or -2 when none; the
 // player's number (or -1 when it has none) otherwise.
-int32_t TouchingPlayer(Task* task) {
+int32_t RingTouchingPlayer(Task* task) {
     if (!task->objectWork->collision || !CollisionWasHit(task)) return -2;
     Task* player = CollisionNextPlayerHitTask(task);
     if (!player) return -2;
@@ -91,12 +87,12 @@ int32_t TouchingPlayer(Task* task) {
 
 // The range test of every ring: the slot's unload range, 410 squared without.
 int32_t RingRangeOut(Task* task) {
-    const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange;
+    const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
     return CheckRangeOut(task, range);
 }
 
 RingWork* AllocRingWork(Task* task) {
-    auto* w = static_cast<RingWork*>(CallocTagged(1, sizeof(RingWork), kSourceFile, 20));
+    auto* w = static_cast<RingWork*>(CallocTagged(1, sizeof(RingWork), kRingSource, 20));
     if (w) task->auxWork = reinterpret_cast<TaskAuxWork*>(w);
     return w;
 }
@@ -132,7 +128,7 @@ float& AxisCoordinate(VxVector& v, int32_t axis) {
 
 float Clamp4(float v) { return v < -4.0f ? -4.0f : (v > 4.0f ? 4.0f : v); }
 
-TobitiriFloor* FloorOf(Task* task) { return reinterpret_cast<TobitiriFloor*>(task->userWork); }
+TobitiriFloor* RingFloorOf(Task* task) { return reinterpret_cast<TobitiriFloor*>(task->userWork); }
 
 // Gives the rewards of a collected ring to player p (0 or 1, not missed).
 void Reward(int32_t p, bool score) {
@@ -270,7 +266,7 @@ void Ring(Task* task) {
             return;
         }
         case kRingIdle: {
-            const int32_t p = TouchingPlayer(task);
+            const int32_t p = RingTouchingPlayer(task);
             if (p != -2) {
                 o->action = kRingGone;
                 Reward(p, true);
@@ -281,7 +277,7 @@ void Ring(Task* task) {
                 o->scale.y = kNoFloor;
             } else {
                 CollisionRegister(task);
-                if (!Frozen()) o->ang.y += 364;
+                if (!WorldFrozen()) o->ang.y += 364;
             }
             const RingWork* w = RingWorkOf(task);
             int8_t phase = static_cast<int8_t>(o->nextAction);
@@ -304,7 +300,7 @@ void Ring(Task* task) {
                         } else {
                             o->action = kRingGone;
                             const VxVector at{o->pos.x, o->pos.y - 10.0f, o->pos.z};
-                            CreateTobitiri(&at, crt::FloatToInt(Rand01() * 360.0f * kDegreesToAngleF));
+                            CreateTobitiri(&at, crt::FloatToInt(crt::Rand01() * 360.0f * kDegreesToAngleF));
                         }
                     }
                 }
@@ -350,7 +346,7 @@ void SGRing(Task* task) {
                     return;
                 }
             }
-            if (!Frozen()) o->ang.y += 364;
+            if (!WorldFrozen()) o->ang.y += 364;
             return;
         default:
             MarkLineEntryCollected(task);
@@ -408,7 +404,7 @@ void ScatterPlayerRings(int32_t player) {
     }
     AddRings(player, -n);
     const int32_t count = n < 20 ? n : 20;
-    const float r = Rand01() * 360.0f;
+    const float r = crt::Rand01() * 360.0f;
     const ObjectWork* po = PlayerObjectWorks[player];
     const VxVector at = po ? po->pos : VxVector{0.0f, 0.0f, 0.0f};
     for (int32_t k = 0; k < count; ++k) {
@@ -419,9 +415,9 @@ void ScatterPlayerRings(int32_t player) {
 }
 
 void Tobitiri(Task* task) {
-    if (CheckRangeOut(task, kDefaultUnloadRange)) return;
+    if (CheckRangeOut(task, kSetUnloadRangeSquared)) return;
     ObjectWork* o = task->objectWork;
-    TobitiriFloor* floor = FloorOf(task);
+    TobitiriFloor* floor = RingFloorOf(task);
     RingWork* w = RingWorkOf(task);
     if (!floor) {
         task->exec = FreeTask;
@@ -435,7 +431,7 @@ void Tobitiri(Task* task) {
         m->floorAngles = {o->ang.x, spin, o->ang.z};
         m->floorHeight = (o->action == kTobitiriFlying ? floor->floor : w->restHeight) + 0.4f;
         if (o->action != kTobitiriFlying) SetHidden(m, (age & 2) == 0);
-        else SetHidden(m, Frozen() && !w->frozenBorn && o->nextAction <= 46);
+        else SetHidden(m, WorldFrozen() && !w->frozenBorn && o->nextAction <= 46);
     }
     const int32_t axis = GetGravityAxis(&Gravity.direction);
     switch (o->action) {
@@ -455,7 +451,7 @@ void Tobitiri(Task* task) {
             if (Gravity.angleZ & 0xFFFF) vxRotateZ(&turn, Gravity.angleZ);
             if (Gravity.angleX & 0xFFFF) vxRotateX(&turn, Gravity.angleX);
             vxMatrixTransform(&turn, &o->scale, &local, 1);
-            w->spin = Rand01() * 360.0f;
+            w->spin = crt::Rand01() * 360.0f;
             o->collision->flags &= static_cast<uint16_t>(~0x40u);
             task->destructor = ReleaseRing;
             if (RingModel* m = AllocRingModel()) {
@@ -469,8 +465,8 @@ void Tobitiri(Task* task) {
         }
         case kTobitiriFlying: {
             if (!w) return;
-            if (!Frozen()) w->spin += 5.0f;
-            const int32_t p = TouchingPlayer(task);
+            if (!WorldFrozen()) w->spin += 5.0f;
+            const int32_t p = RingTouchingPlayer(task);
             if (p != -2) {
                 o->collision->flags &= static_cast<uint16_t>(~kCollisionTouched);
                 w->spin = 0.0f;
@@ -496,7 +492,7 @@ void Tobitiri(Task* task) {
                 }
                 floor->countdown = 8.0f;
             }
-            if (!Frozen()) {
+            if (!WorldFrozen()) {
                 ++age;
                 if (age > 240) {
                     o->action = kTobitiriResting;
@@ -553,8 +549,8 @@ void Tobitiri(Task* task) {
         }
         case kTobitiriResting: {
             if (!w) return;
-            if (!Frozen()) w->spin += 5.0f;
-            const int32_t p = TouchingPlayer(task);
+            if (!WorldFrozen()) w->spin += 5.0f;
+            const int32_t p = RingTouchingPlayer(task);
             if (p != -2) {
                 o->collision->flags &= static_cast<uint16_t>(~kCollisionTouched);
                 w->spin = 0.0f;
@@ -565,7 +561,7 @@ void Tobitiri(Task* task) {
                 return;
             }
             RegisterLowered(task);
-            if (!Frozen() && ++age >= 180) o->action = kTobitiriExpired;
+            if (!WorldFrozen() && ++age >= 180) o->action = kTobitiriExpired;
             return;
         }
         case kTobitiriCollected:
@@ -635,7 +631,7 @@ int32_t AttractRingToPlayer(Task* ring) {
 // ---------------------------------------------------------------- ring models
 
 RingModel* AllocRingModel() {
-    auto* m = static_cast<RingModel*>(CallocTagged(1, sizeof(RingModel), kSourceFile, 2002));
+    auto* m = static_cast<RingModel*>(CallocTagged(1, sizeof(RingModel), kRingSource, 2002));
     if (!m) return nullptr;
     CreateRingModelTask();
     m->object.flags &= ~3u;
@@ -672,7 +668,7 @@ void RingModelExec(Task* task) {
             if (!m->object.model) {
                 if (previous != nullptr) previous->object.sibling = reinterpret_cast<VxObject*>(next);
                 else RingModelHead = next;
-                FreeTagged(m, kSourceFile, 2040);
+                FreeTagged(m, kRingSource, 2040);
             } else {
                 previous = m;
             }
@@ -694,7 +690,7 @@ void ReleaseRing(Task* task) {
     if (RingLineEntry* e = RingLineLinkOf(task); e && e->task == task) e->task = nullptr;
     UnlinkRingFromLine(task);
     if (task->auxWork) {
-        FreeTagged(task->auxWork, kSourceFile, 1697);
+        FreeTagged(task->auxWork, kRingSource, 1697);
         task->auxWork = nullptr;
     }
 }
@@ -750,7 +746,7 @@ void DisplayRingFloorMarks(Task*) {
 void FreeRingModels(Task* task) {
     while (RingModel* m = RingModelHead) {
         RingModelHead = reinterpret_cast<RingModel*>(m->object.sibling.get());
-        FreeTagged(m, kSourceFile, 2080);
+        FreeTagged(m, kRingSource, 2080);
     }
     RingModelsDirty = 0;
     if (RingModelTask == task) RingModelTask = nullptr;

@@ -22,25 +22,19 @@
 
 namespace {
 
-// A velocity slot the row filled with a kernel record gives it back before
-// the object's own record takes it.
-void TakeVelocitySlot(Task* task) {
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-}
-
 constexpr const char* kPedestalSource = "..\\..\\src\\OBJECT\\o_pd_ring";
 constexpr const char* kSwitchSource = "..\\..\\src\\OBJECT\\o_sw_ring";
 constexpr int32_t kWaveSound = 0x100F;
 constexpr int32_t kNoWaitStage = 34;
 constexpr int32_t kAngleUnitsPerTurn = 65536;
 
-enum class Kind { PedestalLine, PedestalCircle, SwitchLine, SwitchCircle };
+enum class RingGroupKind { PedestalLine, PedestalCircle, SwitchLine, SwitchCircle };
 
-bool PedestalKind(Kind k) { return k == Kind::PedestalLine || k == Kind::PedestalCircle; }
-bool LineKind(Kind k) { return k == Kind::PedestalLine || k == Kind::SwitchLine; }
+bool PedestalKind(RingGroupKind k) { return k == RingGroupKind::PedestalLine || k == RingGroupKind::PedestalCircle; }
+bool LineKind(RingGroupKind k) { return k == RingGroupKind::PedestalLine || k == RingGroupKind::SwitchLine; }
 
 int32_t CountOf(const Task* task) { return task->objectWork->character; }
-uint16_t& Counter(ObjectWork* o) { return o->spare; }
+uint16_t& RingGroupCounter(ObjectWork* o) { return o->spare; }
 
 bool Alive(const RingLineEntry& e) { return e.task != nullptr; }
 bool Collected(const RingLineEntry& e) { return (e.flags & kRingLineCollected) != 0; }
@@ -74,7 +68,7 @@ void LayOut(Task* task, TriggeredRingGroup* g, bool line) {
     }
 }
 
-void Start(Task* task, Kind kind) {
+void StartRingGroup(Task* task, RingGroupKind kind) {
     if (CheckRangeOutDefault(task)) return;
     const char* source = PedestalKind(kind) ? kPedestalSource : kSwitchSource;
     auto* g = static_cast<TriggeredRingGroup*>(CallocTagged(1, sizeof(TriggeredRingGroup), source, 165));
@@ -82,7 +76,7 @@ void Start(Task* task, Kind kind) {
         task->exec = FreeTask;
         return;
     }
-    TakeVelocitySlot(task);
+    FreeTaskVelocityWork(task);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(g);
     ObjectWork* o = task->objectWork;
     int32_t n = crt::FloatToInt(o->scale.z);
@@ -94,18 +88,18 @@ void Start(Task* task, Kind kind) {
         if (saved & (0x80u >> i)) g->entries[i].flags |= kRingLineCollected;
     LayOut(task, g, LineKind(kind));
     o->action = kTrigRingsWaiting;
-    Counter(o) = 0;
+    RingGroupCounter(o) = 0;
     task->display = TriggeredRingsDisplay;
     switch (kind) {
-        case Kind::PedestalLine: task->exec = PedestalRingLineExec; break;
-        case Kind::PedestalCircle: task->exec = PedestalRingCircleExec; break;
-        case Kind::SwitchLine: task->exec = SwitchRingLineExec; break;
-        case Kind::SwitchCircle: task->exec = SwitchRingCircleExec; break;
+        case RingGroupKind::PedestalLine: task->exec = PedestalRingLineExec; break;
+        case RingGroupKind::PedestalCircle: task->exec = PedestalRingCircleExec; break;
+        case RingGroupKind::SwitchLine: task->exec = SwitchRingLineExec; break;
+        case RingGroupKind::SwitchCircle: task->exec = SwitchRingCircleExec; break;
     }
     task->destructor = PedestalKind(kind) ? PedestalRingsDestructor : SwitchRingsDestructor;
 }
 
-bool Triggered(Task* task, Kind kind, TriggeredRingGroup* g) {
+bool Triggered(Task* task, RingGroupKind kind, TriggeredRingGroup* g) {
     const ObjectWork* o = task->objectWork;
     if (PedestalKind(kind)) {
         const uint32_t slot = static_cast<uint32_t>(o->ang.z) & 7u;
@@ -121,16 +115,16 @@ bool Triggered(Task* task, Kind kind, TriggeredRingGroup* g) {
     return true;
 }
 
-int32_t Threshold(Kind kind, float distance) {
+int32_t Threshold(RingGroupKind kind, float distance) {
     switch (kind) {
-        case Kind::PedestalLine:
+        case RingGroupKind::PedestalLine:
             return CurrentStage == kNoWaitStage ? 0 : crt::FloatToInt(std::fmin(160.0f, 0.8f * distance));
-        case Kind::PedestalCircle: return crt::FloatToInt(std::fmin(10000.0f, 0.8f * distance));
+        case RingGroupKind::PedestalCircle: return crt::FloatToInt(std::fmin(10000.0f, 0.8f * distance));
         default: return crt::FloatToInt(std::fmin(10000.0f, 0.2f * distance));
     }
 }
 
-bool Spawn(RingLineEntry& e, const VxVector& at) {
+bool SpawnRingLineEntry(RingLineEntry& e, const VxVector& at) {
     Task* ring = CreateTaskWithWorks(kTaskWorkObject, 1, Ring, "Ring");
     if (ring == nullptr) return false;
     if (ring->objectWork == nullptr) {
@@ -143,7 +137,7 @@ bool Spawn(RingLineEntry& e, const VxVector& at) {
     return true;
 }
 
-void Exec(Task* task, Kind kind) {
+void Exec(Task* task, RingGroupKind kind) {
     TriggeredRingGroup* g = TriggeredRingGroupOf(task);
     if (g == nullptr) return;
     ObjectWork* o = task->objectWork;
@@ -155,7 +149,7 @@ void Exec(Task* task, Kind kind) {
     }
     if (!anyAlive && CheckRangeOutDefault(task)) return;
     if (o->action == kTrigRingsWaiting && Triggered(task, kind, g)) o->action = kTrigRingsAppearing;
-    if (o->action == kTrigRingsAppearing && Counter(o) < kTrigRingsCounterMax) ++Counter(o);
+    if (o->action == kTrigRingsAppearing && RingGroupCounter(o) < kTrigRingsCounterMax) ++RingGroupCounter(o);
     bool waiting = false;
     if (o->action != kTrigRingsWaiting) {
         for (int32_t i = 0; i < n; ++i) {
@@ -166,12 +160,12 @@ void Exec(Task* task, Kind kind) {
                 const VxVector& p = g->points[i];
                 const float dx = p.x - g->origin.x, dy = p.y - g->origin.y, dz = p.z - g->origin.z;
                 const int32_t threshold = Threshold(kind, std::sqrt(dx * dx + dy * dy + dz * dz));
-                if (kind == Kind::PedestalCircle && threshold < Counter(o) + 3)
+                if (kind == RingGroupKind::PedestalCircle && threshold < RingGroupCounter(o) + 3)
                     PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &o->pos,
                                            kWaveSound, 1, 127, 80);
-                due = Counter(o) >= threshold;
+                due = RingGroupCounter(o) >= threshold;
             }
-            if (!due || !Spawn(e, g->points[i])) waiting = true;  // a failed spawn is tried again
+            if (!due || !SpawnRingLineEntry(e, g->points[i])) waiting = true;  // a failed spawn is tried again
         }
         if (o->action == kTrigRingsAppearing && !waiting) o->action = kTrigRingsPlaced;
     }
@@ -180,7 +174,7 @@ void Exec(Task* task, Kind kind) {
     if (all) DestroySetObject(task);  // never comes back
 }
 
-void Release(Task* task, const char* source, int32_t line) {
+void ReleaseRingGroup(Task* task, const char* source, int32_t line) {
     TriggeredRingGroup* g = TriggeredRingGroupOf(task);
     if (g == nullptr) return;
     uint8_t saved = 0;
@@ -205,15 +199,15 @@ TriggeredRingGroup* TriggeredRingGroupOf(Task* task) {
     return task ? reinterpret_cast<TriggeredRingGroup*>(task->velocityWork) : nullptr;
 }
 
-void PedestalRingLine(Task* task) { Start(task, Kind::PedestalLine); }
-void PedestalRingCircle(Task* task) { Start(task, Kind::PedestalCircle); }
-void SwitchRingLine(Task* task) { Start(task, Kind::SwitchLine); }
-void SwitchRingCircle(Task* task) { Start(task, Kind::SwitchCircle); }
+void PedestalRingLine(Task* task) { StartRingGroup(task, RingGroupKind::PedestalLine); }
+void PedestalRingCircle(Task* task) { StartRingGroup(task, RingGroupKind::PedestalCircle); }
+void SwitchRingLine(Task* task) { StartRingGroup(task, RingGroupKind::SwitchLine); }
+void SwitchRingCircle(Task* task) { StartRingGroup(task, RingGroupKind::SwitchCircle); }
 
-void PedestalRingLineExec(Task* task) { Exec(task, Kind::PedestalLine); }
-void PedestalRingCircleExec(Task* task) { Exec(task, Kind::PedestalCircle); }
-void SwitchRingLineExec(Task* task) { Exec(task, Kind::SwitchLine); }
-void SwitchRingCircleExec(Task* task) { Exec(task, Kind::SwitchCircle); }
+void PedestalRingLineExec(Task* task) { Exec(task, RingGroupKind::PedestalLine); }
+void PedestalRingCircleExec(Task* task) { Exec(task, RingGroupKind::PedestalCircle); }
+void SwitchRingLineExec(Task* task) { Exec(task, RingGroupKind::SwitchLine); }
+void SwitchRingCircleExec(Task* task) { Exec(task, RingGroupKind::SwitchCircle); }
 
 void TriggeredRingsDisplay(Task* task) {
     TriggeredRingGroup* g = TriggeredRingGroupOf(task);
@@ -247,5 +241,5 @@ void TriggeredRingsDisplay(Task* task) {
     if (!vxFogSettings.lock) vxApplyFog();
 }
 
-void PedestalRingsDestructor(Task* task) { Release(task, kPedestalSource, 258); }
-void SwitchRingsDestructor(Task* task) { Release(task, kSwitchSource, 264); }
+void PedestalRingsDestructor(Task* task) { ReleaseRingGroup(task, kPedestalSource, 258); }
+void SwitchRingsDestructor(Task* task) { ReleaseRingGroup(task, kSwitchSource, 264); }

@@ -29,14 +29,14 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_rocket";
+constexpr const char* kRocketSource = "..\\..\\src\\OBJECT\\o_rocket";
 constexpr int32_t kRocketClass = 4;
-constexpr int32_t kTurnStep = 256;
+constexpr int32_t kRocketTurnStep = 256;
 constexpr float kRampStep = 0.05f;
 constexpr float kRiseStep = 0.15f;
 constexpr float kRiseTop = 8.0f;  // the rocket's height above the launcher once risen
-constexpr float kUnfoldStep = 0.3f;
-constexpr float kUnfolded = 7.0f;
+constexpr float kRocketUnfoldStep = 0.3f;
+constexpr float kRocketUnfolded = 7.0f;
 constexpr uint32_t kAttackAfter = 10;  // counted frames with a rider before the body attacks
 constexpr uint8_t kBoardAction = 9;
 constexpr uint8_t kReleaseAction = 15;
@@ -64,11 +64,10 @@ constexpr float kRocketHalfLength = 6.0f, kRocketHalfWidth = 2.0f;
 constexpr uint32_t kRocketColour = 0xFFD03030u;
 
 bool Steep(const ObjectWork* o) { return o->nextAction == kRocketSteep; }
-uint16_t& Counter(ObjectWork* o) { return o->spare; }
+uint16_t& RocketCounter(ObjectWork* o) { return o->spare; }
 uint32_t& FramesWithRider(Task* rocket) { return TaskSpareWord32(rocket, 0); }
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
-float SolidRadius(const RocketWork* w) {
+float RocketSolidRadius(const RocketWork* w) {
     const LandCollisionModel* model = w->solid.model != nullptr ? LandModelOf(&w->solid) : nullptr;
     return model != nullptr ? model->radius : 0.0f;
 }
@@ -155,8 +154,9 @@ void Rising(Task* task, RocketWork* w) {
         if (!frozen) r->pos.y = r->pos.y + kRiseStep >= top - 0.001f ? top : r->pos.y + kRiseStep;
         return;
     }
-    if (w->frame < kUnfolded) {
-        if (!frozen) w->frame = w->frame + kUnfoldStep > kUnfolded ? kUnfolded : w->frame + kUnfoldStep;
+    if (w->frame < kRocketUnfolded) {
+        if (!frozen)
+            w->frame = w->frame + kRocketUnfoldStep > kRocketUnfolded ? kRocketUnfolded : w->frame + kRocketUnfoldStep;
         return;
     }
     const int32_t p = SeatRider(rocket);
@@ -169,11 +169,11 @@ void Rising(Task* task, RocketWork* w) {
     RequestPlayerAction(p, kBoardAction, 76);
     ++w->rides;
     o->action = kRocketLauncherAiming;
-    Counter(o) = 0;
+    RocketCounter(o) = 0;
     PlayerObjectWorks[p]->ang = {0, r->ang.y, 0};
 }
 
-void Aiming(Task* task, RocketWork* w) {
+void RocketAiming(Task* task, RocketWork* w) {
     ObjectWork* o = task->objectWork;
     Task* rocket = w->rocket;
     if (rocket == nullptr) {
@@ -183,14 +183,14 @@ void Aiming(Task* task, RocketWork* w) {
     ObjectWork* r = rocket->objectWork;
     int32_t yaw = 0, pitch = 0;
     AnglesToward(r->pos, o->scale, &yaw, &pitch);
-    const bool yawDone = TurnAngleToward(&r->ang.y, yaw, kTurnStep);
-    const bool pitchDone = yawDone && TurnAngleToward(&r->ang.z, pitch, kTurnStep);
+    const bool yawDone = TurnAngleToward(&r->ang.y, yaw, kRocketTurnStep);
+    const bool pitchDone = yawDone && TurnAngleToward(&r->ang.z, pitch, kRocketTurnStep);
     r->pos.y = o->pos.y + kRiseTop;
     const VxVector nozzle = Nozzle(r, Steep(o));
-    const VxVector v{(Rand01() - 0.5f) * 0.8f, (Rand01() - 0.5f) * 0.8f, (Rand01() - 0.5f) * 0.8f};
-    if (ParticleNode* flame = SpawnRocketThrustTrail(&nozzle, &v, 3.5f + 2.5f * Rand01(), o->pos.y))
+    const VxVector v{(crt::Rand01() - 0.5f) * 0.8f, (crt::Rand01() - 0.5f) * 0.8f, (crt::Rand01() - 0.5f) * 0.8f};
+    if (ParticleNode* flame = SpawnRocketThrustTrail(&nozzle, &v, 3.5f + 2.5f * crt::Rand01(), o->pos.y))
         flame->color = 0x90FFFFFFu;
-    uint16_t& counter = Counter(o);
+    uint16_t& counter = RocketCounter(o);
     ++counter;
     if (!yawDone || !pitchDone || counter <= 7) return;
     w->ramp -= kRampStep;
@@ -259,10 +259,10 @@ bool Fly(Task* rocket, int32_t p) {
     if (FramesWithRider(rocket) % 19 == 0) Vibrate(p, 60, 1, 1);
     const Task* launcher = LauncherOf(rocket);
     const VxVector nozzle = Nozzle(r, launcher != nullptr && Steep(launcher->objectWork));
-    const float back = 0.5f + 0.5f * Rand01();
-    const VxVector v{-step.x * back + (Rand01() - 0.5f) * 0.25f, -step.y * back + (Rand01() - 0.5f) * 0.25f,
-                     -step.z * back + (Rand01() - 0.5f) * 0.25f};
-    if (ParticleNode* flame = SpawnRocketThrust(&nozzle, &v, 3.5f + 3.0f * Rand01())) flame->color = 0xA0FFFFFFu;
+    const float back = 0.5f + 0.5f * crt::Rand01();
+    const VxVector v{-step.x * back + (crt::Rand01() - 0.5f) * 0.25f, -step.y * back + (crt::Rand01() - 0.5f) * 0.25f,
+                     -step.z * back + (crt::Rand01() - 0.5f) * 0.25f};
+    if (ParticleNode* flame = SpawnRocketThrust(&nozzle, &v, 3.5f + 3.0f * crt::Rand01())) flame->color = 0xA0FFFFFFu;
     return true;
 }
 
@@ -293,7 +293,7 @@ void RocketLoad(Task* rocket) {
     RocketExec(rocket);
 }
 
-void SayPlainShapes() {
+void SayRocketPlainShapes() {
     static bool said = false;
     SayOnce(said, "rocket launcher: models missing from the data; plain shapes are drawn\n");
 }
@@ -322,7 +322,7 @@ void ObjectRocketLauncher(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
     if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-    auto* w = static_cast<RocketWork*>(CallocTagged(1, sizeof(RocketWork), kSourceFile, 70));
+    auto* w = static_cast<RocketWork*>(CallocTagged(1, sizeof(RocketWork), kRocketSource, 70));
     if (w == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -340,9 +340,9 @@ void ObjectRocketLauncher(Task* task) {
     o->ang.x &= 1;
     o->ang.z &= 0x1F;
     o->character = 0;
-    Counter(o) = 0;
+    RocketCounter(o) = 0;
     if (TakeStageSolid(&w->solid, kRocketBaseSolidName, o->pos, {0, o->ang.y, 0})) {
-        if (AddDynamicCollision(SolidSizeAttributes(SolidRadius(w), 0x101u), task, &w->solid) != 0) {
+        if (AddDynamicCollision(SolidSizeAttributes(RocketSolidRadius(w), 0x101u), task, &w->solid) != 0) {
             SayOnce("rocket launcher: the dynamic collision list is full; a launcher has no solid\n");
             w->solid.model = nullptr;
         }
@@ -380,12 +380,12 @@ void RocketLauncherExec(Task* task) {
                 }
                 break;
             case kRocketLauncherRising: Rising(task, w); break;
-            case kRocketLauncherAiming: Aiming(task, w); break;
+            case kRocketLauncherAiming: RocketAiming(task, w); break;
             default: o->action = kRocketLauncherIdle; break;
         }
     }
     const VxVector at{w->solid.pos[0], w->solid.pos[1], w->solid.pos[2]};
-    if (w->solid.model != nullptr && IsPlayerNearPoint(&at, SolidRadius(w) + 32.0f) != 0)
+    if (w->solid.model != nullptr && IsPlayerNearPoint(&at, RocketSolidRadius(w) + 32.0f) != 0)
         o->flags = static_cast<uint16_t>(o->flags | 0x100);
     else o->flags = static_cast<uint16_t>(o->flags & ~0x100);
 }
@@ -426,7 +426,7 @@ void DisplayRocketLauncher(Task* task) {
     if (DrawStageChunkModel(kRocketBaseModelName)) {
         // the data's launcher
     } else if (vxPushMatrix()) {
-        SayPlainShapes();
+        SayRocketPlainShapes();
         vxTranslate(vxCurrentMatrix(), 0.0f, -kLauncherHalfHeight, 0.0f);
         vxDrawPlainBox3D(kLauncherHalf, kLauncherHalfHeight, kLauncherHalf, kLauncherColour);
         vxPopMatrix();
@@ -457,13 +457,13 @@ void DisplayRocket(Task* rocket) {
         vxPopMatrix();
         return;
     }
-    SayPlainShapes();
+    SayRocketPlainShapes();
     if (vxPushMatrix()) {
         vxTranslate(vxCurrentMatrix(), 3.0f, 5.0f, 0.0f);
         vxDrawPlainBox3D(kRocketHalfLength, kRocketHalfWidth, kRocketHalfWidth, kRocketColour);
         vxPopMatrix();
     }
-    const float fins = w != nullptr && r->action == kRocketWaiting ? w->frame / kUnfolded : 1.0f;
+    const float fins = w != nullptr && r->action == kRocketWaiting ? w->frame / kRocketUnfolded : 1.0f;
     if (fins > 0.0f && vxPushMatrix()) {
         vxTranslate(vxCurrentMatrix(), -2.0f, 5.0f, 0.0f);
         vxDrawPlainBox3D(1.0f, 0.3f, 2.0f + 2.0f * fins, kRocketColour);
@@ -485,7 +485,7 @@ void RocketLauncherDestructor(Task* task) {
     if (w != nullptr) {
         if (w->solid.model != nullptr) RemoveDynamicCollision(task, &w->solid);
         FreeTaskWhenChildless(task);  // the rockets, releasing their riders
-        FreeTagged(w, kSourceFile, 420);
+        FreeTagged(w, kRocketSource, 420);
     }
     task->velocityWork = nullptr;
 }

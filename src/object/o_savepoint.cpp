@@ -36,7 +36,7 @@ const CollisionShape kSavePointShape = {0, kShapeBox, 0xB0, 0xE0, 0, {0.0f, 6.0f
 
 namespace {
 
-constexpr const char* kSource = "o_savepoint";
+constexpr const char* kSavePointSource = "o_savepoint";
 constexpr int32_t kStartTilt = 0x4000;
 constexpr int32_t kStartYaw = -0x4000;
 constexpr int32_t kPendulumSpin = 3640;
@@ -150,7 +150,7 @@ SavePointRecord* AllocSavePointRecord(Task* task) {
     // without that work gets one here (freed with the task).
     if (task->userWork == nullptr) task->userWork = AllocUserWork();
     if (task->userWork == nullptr) return nullptr;
-    auto* r = static_cast<SavePointRecord*>(CallocTagged(1, sizeof(SavePointRecord), kSource, 796));
+    auto* r = static_cast<SavePointRecord*>(CallocTagged(1, sizeof(SavePointRecord), kSavePointSource, 796));
     if (r == nullptr) return nullptr;
     TaskUserWorkAs<RecordSlot>(task)->record = r;
     return r;
@@ -160,7 +160,7 @@ void FreeSavePointRecord(Task* task) {
     SavePointRecord* r = SavePointRecordOf(task);
     if (r == nullptr) return;
     if (CurrentSavePoint == r) CurrentSavePoint = nullptr;
-    FreeTagged(r, kSource, 613);
+    FreeTagged(r, kSavePointSource, 613);
     TaskUserWorkAs<RecordSlot>(task)->record = nullptr;
 }
 

@@ -40,14 +40,11 @@ constexpr float kFlightGravity = 0.1f;
 constexpr float kAnimalRise = 3.0f;
 // The plain shape drawn when the data lacks the skull: a white box of half
 // size 2 standing on the origin.
-constexpr float kPlainHalf = 2.0f;
+constexpr float kSkullPlainHalf = 2.0f;
 
 VxVector& Velocity(Task* task) { return *reinterpret_cast<VxVector*>(task->velocityWork->data); }
 uint16_t& IdleFrames(Task* task) { return task->objectWork->spare; }
 void SetFade(Task* task, float fade) { SetSlotFloat(task->userWork, fade); }
-
-// A random chance in [0, 1): rand / 32768.
-float RandomChance() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 // The first pick-up of a placed skull: its slot remembers it, and the animal
 // the code hides comes out at the code's chance.
@@ -59,13 +56,13 @@ void FirstPickUp(Task* task) {
     const int32_t tenths = code >> 4;
     if (tenths == 0) return;
     const float chance = static_cast<float>(tenths) * 0.1f + 0.05f;
-    if (chance > RandomChance()) {
+    if (chance > crt::Rand01()) {
         const VxVector& p = task->objectWork->pos;
         SpawnMinimal((code & 0x0F) % 3, p.x, p.y + kAnimalRise, p.z);
     }
 }
 
-void Land(Task* task) {
+void LandSkull(Task* task) {
     IdleFrames(task) = 0;
     task->objectWork->nextAction = kSkullCarriable;
     CollisionEnableShape(task, 0);
@@ -183,7 +180,7 @@ Task* SpawnSkull(const VxVector* point, float upSpeed) {
         FreeTask(task);
         return nullptr;
     }
-    o->ang.y = crt::FloatToInt(RandomChance() * 360.0f * kDegreesToAngleF);
+    o->ang.y = crt::FloatToInt(crt::Rand01() * 360.0f * kDegreesToAngleF);
     Velocity(task) = {0.0f, upSpeed, 0.0f};
     o->nextAction = kSkullFlying;
     return task;
@@ -210,7 +207,7 @@ void SkullExec(Task* task) {
                 lands = task->velocityWork == nullptr || Velocity(task).y < 0.0f;
             }
             if (lands) {
-                Land(task);
+                LandSkull(task);
                 break;
             }
             VxVector& v = Velocity(task);
@@ -282,7 +279,7 @@ void DisplaySkull(Task* task) {
         SayOnce(said, "skull: the data lacks its model; it draws as a plain white box\n");
         const float alpha = fade >= 1.0f ? 255.0f : (fade <= 0.0f ? 0.0f : fade * 255.0f);
         const uint32_t colour = (static_cast<uint32_t>(crt::FloatToInt(alpha)) << 24) | 0x00FFFFFFu;
-        DrawCarBox(kPlainHalf, kPlainHalf, kPlainHalf, colour, 0xFFFFFFFFu);
+        DrawCarBox(kSkullPlainHalf, kSkullPlainHalf, kSkullPlainHalf, colour, 0xFFFFFFFFu);
     }
     vxPopMatrix();
 }

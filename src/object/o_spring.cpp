@@ -28,9 +28,8 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_3spring";
-constexpr float kDefaultUnloadRange = 168100.0f;
-constexpr float kPi = 3.14159265f;
+constexpr const char* kSpringSource = "..\\..\\src\\OBJECT\\o_3spring";
+constexpr float kSpringPi = 3.14159265f;
 constexpr uint8_t kRetriggerCap = 50;
 constexpr float kLaunchMark = 0.1f;  // d while a launch is under way
 
@@ -73,7 +72,7 @@ constexpr SpringLook kSpringBLook = {CommonModel::SpringBBase,
                                      0xFFC0C0C0u,
                                      0xFFE0C030u};
 
-void SayPlainShapes() {
+void SaySpringPlainShapes() {
     static bool said = false;
     SayOnce(said, "springs and launchers: models missing from the data; plain built-in shapes stand in\n");
 }
@@ -81,7 +80,7 @@ void SayPlainShapes() {
 // A model the data leaves to the data module, or in its stead a plain box
 // standing on y0.
 void DrawModelOrBox(CommonModel which, float w, float h, float l, uint32_t colour, float y0 = 0.0f) {
-    if (!DrawCommonModelOrBox(which, w, h, l, y0, colour)) SayPlainShapes();
+    if (!DrawCommonModelOrBox(which, w, h, l, y0, colour)) SaySpringPlainShapes();
 }
 
 // ---- Plain values in work slots ----
@@ -96,10 +95,6 @@ void ClearPlainSlots(Task* task) {
     task->velocityWork = nullptr;
     task->auxWork = nullptr;
     task->userWork = nullptr;
-}
-
-int32_t RangeOut(Task* task) {
-    return CheckRangeOut(task, task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange);
 }
 
 bool IsSpringB(const Task* task) { return task->exec == &SpringB || task->exec == &SGSpringB; }
@@ -136,7 +131,7 @@ VxVector UpLaunch(const ObjectWork* o, float speed) {
 // launcher's (those calls take the Y angle as a heading, 0x4000 - Y).
 VxAngle3 PlayerAnglesOf(int32_t x, int32_t y, int32_t z) { return VxAngle3{x, 0x4000 - y, z}; }
 
-bool Missed(int32_t p) {
+bool SpringPlayerMissed(int32_t p) {
     const PlayerWork* w = PlayerWorks[p];
     return w != nullptr && (w->status & kPlayerStatusMissed) != 0;
 }
@@ -178,10 +173,10 @@ void Bounce(Task* task, bool b) {
     ObjectWork* o = task->objectWork;
     float a = BounceAngle(task, b);
     const float step = o->scale.z;
-    SetDisplacement(task, -std::fabs(std::sin(a * (kPi / 180.0f)) * Amplitude(task)));
+    SetDisplacement(task, -std::fabs(std::sin(a * (kSpringPi / 180.0f)) * Amplitude(task)));
     a += step;
     if (a >= 290.0f && a < 290.0f + step) o->scale.z = 18.0f;
-    const float amplitude = 0.6f * std::cos((a - 180.0f) * 0.1f * (kPi / 180.0f));
+    const float amplitude = 0.6f * std::cos((a - 180.0f) * 0.1f * (kSpringPi / 180.0f));
     SetAmplitude(task, amplitude);
     if (amplitude < 0.0f) {
         a = 180.0f;
@@ -244,7 +239,7 @@ void LaunchStep(Task* task, bool b, bool hidden) {
 }
 
 void SpringExec(Task* task, bool b, bool hidden) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     switch (o->action) {
         case kSpringStart: StartSpring(task, b, hidden); break;
@@ -268,7 +263,7 @@ void Launch(Task* task, int32_t mode, bool hidden) {
     const float h = std::sqrt(dx * dx + dz * dz);
     float s = h;
     if ((P->flags & kPlayerFlagsGrounded) != 0) s = PlayerWorks[p] != nullptr ? PlayerWorks[p]->localSpeed.x : 0.0f;
-    const bool missedGuard = !hidden && Missed(p);
+    const bool missedGuard = !hidden && SpringPlayerMissed(p);
     bool placed = false;
     if (s >= 1.0f && Displacement(task) == kLaunchMark) {
         if (!missedGuard) {
@@ -434,9 +429,9 @@ ThreeSpringWobble* ThreeSpringWobbleOf(const Task* task) {
 }
 
 void ThreeSpring(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     TakeSlotForValue(task, &task->velocityWork);
-    auto* w = static_cast<ThreeSpringWobble*>(CallocTagged(1, sizeof(ThreeSpringWobble), kSourceFile, 201));
+    auto* w = static_cast<ThreeSpringWobble*>(CallocTagged(1, sizeof(ThreeSpringWobble), kSpringSource, 201));
     if (w == nullptr) return;  // tried again next frame
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     task->exec = &ThreeSpringExec;
@@ -450,7 +445,7 @@ void ThreeSpring(Task* task) {
 }
 
 void ThreeSpringExec(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ThreeSpringWobble* w = ThreeSpringWobbleOf(task);
     if (w == nullptr) return;
     if (CollisionHit* hit = CollisionNextPlayerHit(task)) {
@@ -514,7 +509,7 @@ void DisplayThreeSpring(Task* task) {
 }
 
 void FreeThreeSpring(Task* task) {
-    if (task->velocityWork != nullptr) FreeTagged(task->velocityWork, kSourceFile, 230);
+    if (task->velocityWork != nullptr) FreeTagged(task->velocityWork, kSpringSource, 230);
     task->velocityWork = nullptr;
 }
 
@@ -523,7 +518,7 @@ void FreeThreeSpring(Task* task) {
 int32_t DashPanelCooldown(const Task* task) { return task != nullptr ? SlotInt(task->userWork) : 0; }
 
 void DashPanel(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     if (o->action == 0) {
         TakeSlotForValue(task, &task->velocityWork);
@@ -591,7 +586,7 @@ LandObjectNode* BigJumpLandObject(const Task* task) {
 }
 
 void BigJump(Task* task) {
-    if (RangeOut(task)) return;
+    if (CheckRangeOutDefault(task)) return;
     ObjectWork* o = task->objectWork;
     if (o->action != 0) {
         BigJumpExec(task);

@@ -31,7 +31,7 @@ void ClearSwitchChannelStates() { std::memset(SwitchChannelStates, 0, sizeof Swi
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_switch";
+constexpr const char* kSwitchObjectSource = "..\\..\\src\\OBJECT\\o_switch";
 constexpr float kSpring = 0.01875f;
 constexpr float kDamping = 0.95f;
 constexpr float kPushGain = 0.2f;
@@ -61,9 +61,8 @@ uint8_t& PressedCountdown(Task* task) { return task->objectWork->character; }
 bool Pressed(Task* task) { return task->objectWork->character != 0; }
 uint8_t& Lit(Task* task) { return task->objectWork->nextAction; }
 uint16_t& FramesLeft(Task* task) { return task->objectWork->spare; }
-uint8_t& Channel(const SwitchRecord* s) { return SwitchChannelStates[s->channel % kSwitchChannelCount]; }
+uint8_t& SwitchRecordChannel(const SwitchRecord* s) { return SwitchChannelStates[s->channel % kSwitchChannelCount]; }
 
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 float LengthSquared(const VxVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // The colour word as the four override floats (alpha, red, green, blue).
@@ -71,7 +70,7 @@ void SetColourOverride(uint32_t argb) {
     for (int i = 0; i < 4; ++i) VxColorOverride[i] = static_cast<float>((argb >> (24 - 8 * i)) & 0xFF) / 255.0f;
 }
 
-void FogOff() {
+void SwitchFogOff() {
     vxFogSettings.enable = 0;
     vxApplyFog();
 }
@@ -82,7 +81,7 @@ void FogOn() {
 
 // The model, or the plain box of the given half sizes (from y0 up) in the
 // colour override's colour; a missing model is said once.
-void DrawPart(CommonModel which, float half, float y0, float height, uint32_t colour) {
+void DrawSwitchPart(CommonModel which, float half, float y0, float height, uint32_t colour) {
     static bool said = false;
     if (!DrawCommonModelOrBox(which, half, height / 2.0f, half, y0, colour))
         SayOnce(said, "switch: a model is missing; it draws as plain built-in shapes\n");
@@ -133,7 +132,7 @@ void StartSwitch(Task* task) {
 
 SwitchRecord* InitSwitchRecord(Task* task) {
     if (SwitchRecord* s = SwitchRecordOf(task)) return s;
-    auto* s = static_cast<SwitchRecord*>(CallocTagged(1, sizeof(SwitchRecord), kSourceFile, 517));
+    auto* s = static_cast<SwitchRecord*>(CallocTagged(1, sizeof(SwitchRecord), kSwitchObjectSource, 517));
     if (s == nullptr) return nullptr;
     const ObjectWork* o = Work(task);
     s->kind = SwitchKindOf(o->scale.x);
@@ -178,7 +177,7 @@ void StepSwitchOrb(Task* task) {
     const ObjectWork* o = Work(task);
     uint8_t& countdown = PressedCountdown(task);
     VxVector t = {s->offset.x + s->velocity.x, s->offset.y + s->velocity.y, s->offset.z + s->velocity.z};
-    const float l = Length(t);
+    const float l = VecLength(t);
     if (l > 0.001f) {
         s->velocity.x -= kSpring * t.x;
         s->velocity.y -= kSpring * t.y;
@@ -222,7 +221,7 @@ void StepSwitchOrb(Task* task) {
     s->velocity.x += kPushGain * (m.x - a.x);
     s->velocity.y += kPushGain * (m.y - a.y);
     s->velocity.z += kPushGain * (m.z - a.z);
-    const float speed = Length(s->velocity);
+    const float speed = VecLength(s->velocity);
     if (speed > kMaxSpeed) {
         const float k = kMaxSpeed / speed;
         s->velocity = {s->velocity.x * k, s->velocity.y * k, s->velocity.z * k};
@@ -247,7 +246,7 @@ void StepSwitchOrb(Task* task) {
 void SetSwitchChannel(Task* task, int32_t on) {
     SwitchRecord* s = SwitchRecordOf(task);
     if (s == nullptr) return;
-    uint8_t& c = Channel(s);
+    uint8_t& c = SwitchRecordChannel(s);
     if (on != 0) {
         if ((c & kSwitchChannelOn) == 0) {
             PlaySoundEffect(kSwitchOnEffect, 0, 0, 0);
@@ -265,9 +264,10 @@ void SetSwitchChannel(Task* task, int32_t on) {
 void ToggleSwitch(Task* task) {
     SwitchRecord* s = SwitchRecordOf(task);
     const bool pressed = Pressed(task);
-    if (pressed && s->pressedLast == 0) SetSwitchChannel(task, (Channel(s) & kSwitchChannelOn) == 0 ? 1 : 0);
+    if (pressed && s->pressedLast == 0)
+        SetSwitchChannel(task, (SwitchRecordChannel(s) & kSwitchChannelOn) == 0 ? 1 : 0);
     s->pressedLast = pressed ? 1 : 0;
-    Lit(task) = Channel(s) & kSwitchChannelOn;
+    Lit(task) = SwitchRecordChannel(s) & kSwitchChannelOn;
     if (Lit(task) != 0) s->glow = kGlowFull;
 }
 
@@ -286,13 +286,13 @@ void MomentarySwitch(Task* task) {
 void LatchSwitch(Task* task) {
     SwitchRecord* s = SwitchRecordOf(task);
     if (Pressed(task)) SetSwitchChannel(task, 1);
-    Lit(task) = Channel(s) & kSwitchChannelOn;
+    Lit(task) = SwitchRecordChannel(s) & kSwitchChannelOn;
     if (Lit(task) != 0) s->glow = kGlowFull;
 }
 
 void TimedSwitch(Task* task) {
     SwitchRecord* s = SwitchRecordOf(task);
-    uint8_t& c = Channel(s);
+    uint8_t& c = SwitchRecordChannel(s);
     auto light = [&]() {
         Lit(task) = 1;
         s->glow = kGlowFull;
@@ -357,7 +357,7 @@ void DisplaySwitch(Task* task) {
     if (o->ang.x != 0) vxRotateX(m, o->ang.x);
     if (o->ang.y != 0) vxRotateY(m, o->ang.y);
     if (o->ang.z != 0) vxRotateZ(m, o->ang.z);
-    DrawPart(CommonModel::SwitchBase, 6.0f, 0.0f, 1.0f, kPlainBaseColour);
+    DrawSwitchPart(CommonModel::SwitchBase, 6.0f, 0.0f, 1.0f, kPlainBaseColour);
 
     const uint32_t savedFlags = VxDrawFlags, savedAnd = VxStripFlagAndMask, savedOr = VxStripFlagOrMask;
     VxDrawFlags =
@@ -368,10 +368,10 @@ void DisplaySwitch(Task* task) {
     const bool bright = g > 0.5f;
     VxStripFlagAndMask = kStripOverrideMask;
     VxStripFlagOrMask = bright ? kStripUnlit : kStripLit;
-    if (bright) FogOff();
+    if (bright) SwitchFogOff();
     const uint32_t glowColour = LerpColor(kGlowBase, kLitColour, plain);
     SetColourOverride(glowColour);
-    DrawPart(CommonModel::SwitchGlow, 4.0f, 1.0f, 0.5f, glowColour);
+    DrawSwitchPart(CommonModel::SwitchGlow, 4.0f, 1.0f, 0.5f, glowColour);
 
     vxTranslate(m, 0.0f, s->offset.y, 0.0f);
     if (o->ang.y != 0) vxRotateY(m, -o->ang.y);
@@ -385,11 +385,11 @@ void DisplaySwitch(Task* task) {
     wobble.m[1][1] = 1.0f + 0.04f * vxCos(3 * a);
     wobble.m[2][2] = 1.0f + 0.1f * vxSin(5 * b);
     vxMultiplyMatrix(m, m, &wobble);
-    if ((Channel(s) & kSwitchChannelOn) != 0) vxRotateY(m, 2 * a);
+    if ((SwitchRecordChannel(s) & kSwitchChannelOn) != 0) vxRotateY(m, 2 * a);
     const uint32_t orbColour = LerpColor(kOrbDark, kLitColour, g);
     SetColourOverride(orbColour);
     // The plain orb: a block round the orb's centre above the base.
-    DrawPart(CommonModel::SwitchOrb, 1.5f, kSwitchOrbRestHeight - 1.5f, 3.0f, orbColour);
+    DrawSwitchPart(CommonModel::SwitchOrb, 1.5f, kSwitchOrbRestHeight - 1.5f, 3.0f, orbColour);
     if (bright) FogOn();
 
     VxDrawFlags = savedFlags;
@@ -402,6 +402,6 @@ void DisplaySwitch(Task* task) {
 void FreeSwitchRecord(Task* task) {
     SwitchRecord* s = SwitchRecordOf(task);
     if (s == nullptr) return;
-    FreeTagged(s, kSourceFile, 1316);
+    FreeTagged(s, kSwitchObjectSource, 1316);
     task->userWork = nullptr;
 }

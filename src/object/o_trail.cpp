@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kSource = "o_trail";
+constexpr const char* kTrailSource = "o_trail";
 
 float Curve(uint32_t flags, float t) {
     switch (flags & kTrailCurveMask) {
@@ -105,11 +105,12 @@ uint32_t TrailRibbonVerticesDrawn = 0;
 
 Trail* AllocTrail(const TrailStyle*, int32_t count) {
     if (count <= 0 || count > kTrailMaxPoints) return nullptr;
-    auto* trail = static_cast<Trail*>(CallocTagged(1, sizeof(Trail), kSource, 40));
+    auto* trail = static_cast<Trail*>(CallocTagged(1, sizeof(Trail), kTrailSource, 40));
     if (trail == nullptr) return nullptr;
-    trail->points = static_cast<VxVector*>(CallocTagged(static_cast<uint32_t>(count), sizeof(VxVector), kSource, 43));
+    trail->points =
+        static_cast<VxVector*>(CallocTagged(static_cast<uint32_t>(count), sizeof(VxVector), kTrailSource, 43));
     if (trail->points == nullptr) {
-        FreeTagged(trail, kSource, 45);
+        FreeTagged(trail, kTrailSource, 45);
         return nullptr;
     }
     trail->capacity = count;
@@ -118,8 +119,8 @@ Trail* AllocTrail(const TrailStyle*, int32_t count) {
 
 void FreeTrail(const TrailStyle*, Trail* trail) {
     if (trail == nullptr) return;
-    FreeTagged(trail->points, kSource, 53);
-    FreeTagged(trail, kSource, 54);
+    FreeTagged(trail->points, kTrailSource, 53);
+    FreeTagged(trail, kTrailSource, 54);
 }
 
 void DrawTrail(const TrailStyle* style, Trail* trail, const VxVector* position) {

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_udreel";
+constexpr const char* kUdReelSource = "..\\..\\src\\OBJECT\\o_udreel";
 constexpr int32_t kReelClass = 4;
 constexpr float kHandleDrop = 3.5f;  // the handle point below the cable's end
 
@@ -38,7 +38,7 @@ const CollisionShape kHandleShape = {
 // the reel's origin as the common land box its solid is made from does (20
 // across, 10 high).
 constexpr float kBodyHalf = 10.0f, kBodyHalfHeight = 5.0f;
-constexpr uint32_t kBodyColour = 0xFF806040u;
+constexpr uint32_t kUdReelBodyColour = 0xFF806040u;
 constexpr float kCableHalf = 0.4f;
 constexpr uint32_t kCableColour = 0xFF303030u;
 constexpr float kHandleHalfWidth = 4.0f, kHandleHalfHeight = 1.0f;
@@ -57,12 +57,12 @@ int32_t RiderOf(const ObjectWork* o) { return static_cast<int16_t>(o->spare); }
 
 ObjectWork* RiderWork(int32_t p) { return p >= 0 && p < kPlayerSlotCount ? PlayerObjectWorks[p] : nullptr; }
 
-float SolidRadius(const UdReelWork* r) {
+float UdReelSolidRadius(const UdReelWork* r) {
     const LandCollisionModel* model = r->solid.node.model != nullptr ? LandModelOf(&r->solid.node) : nullptr;
     return model != nullptr ? model->radius : 0.0f;
 }
 
-uint32_t SolidAttributes(float radius) {
+uint32_t UdReelSolidAttributes(float radius) {
     const float size = radius + 5.0f;
     if (size > 200.0f) return 0x1u;
     if (size > 100.0f) return 0x20000001u;
@@ -108,7 +108,7 @@ void Throw(Task* task) {
     SetPlayerVelocity(p, v.x, v.y, v.z);
 }
 
-void RunState(ObjectWork* o, UdReelWork* r) {
+void RunUdReelState(ObjectWork* o, UdReelWork* r) {
     const bool held = (o->action & kReelHeld) != 0;
     const float hi = High(o), lo = Low(o);
     switch (o->nextAction) {
@@ -247,7 +247,7 @@ void ObjectUdReel(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    auto* r = static_cast<UdReelWork*>(CallocTagged(1, sizeof(UdReelWork), kSourceFile, 90));
+    auto* r = static_cast<UdReelWork*>(CallocTagged(1, sizeof(UdReelWork), kUdReelSource, 90));
     if (r == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -282,7 +282,7 @@ void ObjectUdReel(Task* task) {
         r->solid.node.ang[0] = 0;
         r->solid.node.ang[1] = o->ang.y;
         r->solid.node.ang[2] = 0;
-        if (AddDynamicCollision(SolidAttributes(SolidRadius(r)), task, &r->solid.node) != 0) {
+        if (AddDynamicCollision(UdReelSolidAttributes(UdReelSolidRadius(r)), task, &r->solid.node) != 0) {
             SayOnce("reel: the dynamic collision list is full; a reel has no solid\n");
             r->solid.node.model = nullptr;
         }
@@ -313,11 +313,12 @@ void UdReelExec(Task* task) {
         ++counter;
     }
     if ((o->action & kReelReleasing) != 0) Throw(task);
-    RunState(o, r);
+    RunUdReelState(o, r);
     UpdateDrawValues(r);
     if (r->solid.node.model != nullptr) {
         const VxVector at{r->solid.node.pos[0], r->solid.node.pos[1], r->solid.node.pos[2]};
-        if (IsPlayerNearPoint(&at, SolidRadius(r) + 32.0f) != 0) o->flags = static_cast<uint16_t>(o->flags | 0x100);
+        if (IsPlayerNearPoint(&at, UdReelSolidRadius(r) + 32.0f) != 0)
+            o->flags = static_cast<uint16_t>(o->flags | 0x100);
         else o->flags = static_cast<uint16_t>(o->flags & ~0x100);
     }
     if ((o->action & kReelHeld) != 0) {
@@ -351,7 +352,7 @@ void DisplayUdReel(Task* task) {
         VxDrawFlags = saved;
     } else if (vxPushMatrix()) {
         vxTranslate(vxCurrentMatrix(), 0.0f, kBodyHalfHeight, 0.0f);
-        vxDrawPlainBox3D(kBodyHalf, kBodyHalfHeight, kBodyHalf, kBodyColour);
+        vxDrawPlainBox3D(kBodyHalf, kBodyHalfHeight, kBodyHalf, kUdReelBodyColour);
         vxPopMatrix();
     }
     if (vxPushMatrix()) {
@@ -390,7 +391,7 @@ void UdReelDestructor(Task* task) {
     auto* r = reinterpret_cast<UdReelWork*>(task->velocityWork);
     if (r != nullptr) {
         if (r->solid.node.model != nullptr) RemoveDynamicCollision(task, &r->solid.node);
-        FreeTagged(r, kSourceFile, 300);
+        FreeTagged(r, kUdReelSource, 300);
     }
     task->velocityWork = nullptr;
 }

@@ -27,7 +27,7 @@ const char* Entry(MessageTable table, int32_t count, int32_t index) {
     return table[index];
 }
 
-void Release(MessageTable& table, int32_t& count, const char* source, int32_t line) {
+void ReleaseStageMessages(MessageTable& table, int32_t& count, const char* source, int32_t line) {
     if (table != nullptr) FreeTagged(const_cast<Ref32<const char>*>(table), source, line);
     table = nullptr;
     count = -1;
@@ -138,11 +138,11 @@ int32_t LoadStageMessages(const char* name) {
 }
 
 void FreeStageMessages() {
-    Release(StageMessageTable, StageMessageCount, "o_messenger", 433);
-    Release(CommonMessageTable, CommonMessageCount, "o_messenger", 440);
+    ReleaseStageMessages(StageMessageTable, StageMessageCount, "o_messenger", 433);
+    ReleaseStageMessages(CommonMessageTable, CommonMessageCount, "o_messenger", 440);
 }
 
-void FreeHintBoxMessages() { Release(HintBoxMessageTable, HintBoxMessageCount, "o_hintbox", 126); }
+void FreeHintBoxMessages() { ReleaseStageMessages(HintBoxMessageTable, HintBoxMessageCount, "o_hintbox", 126); }
 
 const char* GetStageMessage(int32_t index) { return Entry(StageMessageTable, StageMessageCount, index); }
 const char* GetCommonMessage(int32_t index) { return Entry(CommonMessageTable, CommonMessageCount, index); }

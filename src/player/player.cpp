@@ -31,8 +31,6 @@ uint8_t PoseEffectActive = 0;
 int32_t PoseEffect2PPhase = -1;
 int32_t PoseEffect2PFrame = 0;
 
-static bool ValidPlayer(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
-
 // ---------------------------------------------------------------------------
 // Physics table: rows with the same values share one column.
 
@@ -181,7 +179,7 @@ void ApplyStageGravityOverride(PlayerWork* work) {
 }
 
 bool InitPlayerWork(Task* task, int32_t player) {
-    if (!ValidPlayer(player) || task == nullptr || task->objectWork == nullptr || task->userWork == nullptr)
+    if (!ValidPlayerSlot(player) || task == nullptr || task->objectWork == nullptr || task->userWork == nullptr)
         return false;
     auto* work = reinterpret_cast<PlayerWork*>(task->userWork);
     if (work->kind < 0 || work->kind >= kPlayerPhysicsRows) return false;
@@ -234,7 +232,7 @@ bool InitPlayerWork(Task* task, int32_t player) {
 }
 
 void ReleasePlayerWork(int32_t player) {
-    if (!ValidPlayer(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     PlayerWork* work = PlayerWorks[player];
     PlayerTasks[player] = nullptr;
     PlayerObjectWorks[player] = nullptr;
@@ -259,7 +257,7 @@ static int HistoryEntry(int32_t player, int32_t framesBack) {
 }
 
 void RecordPlayerHistory(int32_t player) {
-    if (!ValidPlayer(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     PlayerHistoryIndex[player] = uint8_t(PlayerHistoryIndex[player] + 1);
     const ObjectWork* object = PlayerObjectWorks[player];
     if (object == nullptr) return;
@@ -269,21 +267,21 @@ void RecordPlayerHistory(int32_t player) {
 }
 
 int32_t SetPlayerHistoryPosition(int32_t player, const VxVector* position, int32_t framesBack) {
-    if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr) return 0;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return 0;
     if (position != nullptr && PlayerPositionHistory != nullptr)
         PlayerPositionHistory[HistoryEntry(player, framesBack)] = *position;
     return 1;
 }
 
 bool GetPlayerHistoryPosition(int32_t player, int32_t framesBack, VxVector* out) {
-    if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr || out == nullptr) return false;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr || out == nullptr) return false;
     *out = PlayerPositionHistory != nullptr ? PlayerPositionHistory[HistoryEntry(player, framesBack)]
                                             : PlayerObjectWorks[player]->pos;
     return true;
 }
 
 bool GetPlayerHistoryAngles(int32_t player, int32_t framesBack, VxAngle3* out) {
-    if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr || out == nullptr) return false;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr || out == nullptr) return false;
     *out = PlayerAngleHistory != nullptr ? PlayerAngleHistory[HistoryEntry(player, framesBack)]
                                          : PlayerObjectWorks[player]->ang;
     return true;
@@ -351,7 +349,7 @@ void SetPlayerAction(ObjectWork* work, uint8_t action) {
 }
 
 void ReadyPlayerForRestart(int32_t player) {
-    if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return;
     ObjectWork* work = PlayerObjectWorks[player];
     work->nextAction = 0;
     if (TwoPlayerMode == 0 && (work->flags & kPlayerFlagNoControl) != 0 && player < 2) {

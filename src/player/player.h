@@ -24,6 +24,8 @@ class RenderTexture;
 }
 
 constexpr int kPlayerSlotCount = 8;
+// Whether a player number names one of the slots.
+inline bool ValidPlayerSlot(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
 constexpr int kPlayerHistoryLength = 256;
 constexpr int kPlayerTargetCount = 15;
 constexpr int kPlayerPhysicsRows = 19;
@@ -270,6 +272,12 @@ constexpr uint8_t kPlayerActionRestartRequest = 36;
 
 // Sets the action byte of the player's ObjectWork directly.
 void SetPlayerAction(ObjectWork* work, uint8_t action);
+// Requests an action change on a player's ObjectWork: the request code in the
+// next-action byte with the request flag 0x1000.
+inline void RequestObjectAction(ObjectWork* object, uint8_t code) {
+    object->nextAction = code;
+    object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
+}
 // Requests an action change: the request code in the next-action byte with the
 // request flag 0x1000, and the PlayerWork action argument. Nothing without the
 // player's ObjectWork.

@@ -10,6 +10,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/land/pathctrl.h"
+#include "src/player/player_action_kit.h"
 #include "src/player/player_input.h"
 #include "src/player/player_effects.h"
 #include "src/player/player_hooks.h"
@@ -57,8 +58,6 @@ void SetMotion(PlayerWork* work, int16_t motion) { work->motion.requested = moti
 void SetAction(ObjectWork* object, uint8_t action) { object->action = action; }
 
 void ClearSetterFlags(ObjectWork* object) { object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear); }
-
-bool Carrying(const ObjectWork* object) { return (object->flags & kPlayerFlagCarrying) != 0; }
 
 bool IsWalker(const PlayerWork* work) { return work->characterId == 6 || work->characterId == 7; }
 
@@ -758,7 +757,7 @@ void SetPlayerRunMotion(PlayerWork* work, ObjectWork* object) {
     const PlayerPhysicsParams& w = work->physics;
     const float forward = work->localSpeed.x;
     const float v = work->speedOverflow * 5.0f + forward;
-    if (Carrying(object)) {
+    if (player_kit::Carrying(object)) {
         SetMotion(work, v > w.jogSpeed ? 32 : 38);
     } else if (v > w.topSpeedBand) {
         SetMotion(work, 10);
@@ -803,7 +802,7 @@ int32_t CheckPlayerStop(ObjectWork* object, PlayerWork* work, PlayerVelocityWork
     if (object == nullptr || work == nullptr) return 0;
     if (HasUsableStick(object, work)) return 0;
     if (work->localSpeed.x != 0.0f) return 0;
-    if (!Carrying(object)) {
+    if (!player_kit::Carrying(object)) {
         SetPlayerStandAction(object, work, velocity);
         return 1;
     }
@@ -884,12 +883,12 @@ int32_t CheckPlayerFall(ObjectWork* object, PlayerVelocityWork* velocity, Player
         SetAction(object, kActionRotatedFall);
         return 1;
     }
-    if (Carrying(object) && (CarriedCapability(work, object) & 0x0200) != 0) {
+    if (player_kit::Carrying(object) && (CarriedCapability(work, object) & 0x0200) != 0) {
         SetAction(object, 28);
         SetMotion(work, 47);
         return 1;
     }
-    if (Carrying(object)) DropPlayerCarriedObject(object, work);
+    if (player_kit::Carrying(object)) DropPlayerCarriedObject(object, work);
     SetAction(object, kActionFall);
     SetMotion(work, 15);
     return 1;
@@ -913,7 +912,7 @@ int32_t CheckPlayerPushWall(PlayerWork* work, int32_t, ObjectWork* object) {
     if (work == nullptr || object == nullptr) return 0;
     const int32_t c = GetStickVsNormalClass(object, work);
     if (c == 0) return 0;
-    if (Carrying(object) && (CarriedCapability(work, object) & 0x0800) != 0) {
+    if (player_kit::Carrying(object) && (CarriedCapability(work, object) & 0x0800) != 0) {
         SetAction(object, 34);
         SetMotion(work, 41);
         if (work->characterId == 2) PlayVoice(2, 1731);
@@ -973,7 +972,7 @@ void StartPlayerCarryAction22(PlayerWork* work, ObjectWork* object) {
 
 int32_t EndPlayerCarryState(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity) {
     if (object == nullptr || work == nullptr) return 0;
-    if (Carrying(object)) return 0;
+    if (player_kit::Carrying(object)) return 0;
     if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) {
         SetPlayerStandAction(object, work, velocity);
     } else {
@@ -1122,7 +1121,7 @@ int32_t PushPlayerUpgradeAction(PlayerWork* work) {
 
 int32_t QueuePlayerContactActions(PlayerWork* work, ObjectWork* object) {
     if (work == nullptr || object == nullptr) return 0;
-    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0 || Carrying(object)) return 0;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0 || player_kit::Carrying(object)) return 0;
     const int action = object->action;
     if (action >= 18 && action <= 58) return 0;
     if ((work->characterId == 4 || work->characterId == 5) && action >= 61 && action <= 76) return 0;
@@ -1162,7 +1161,7 @@ int32_t QueuePlayerContactActions(PlayerWork* work, ObjectWork* object) {
 }
 
 int32_t QueuePlayerCarryReleaseAction(ObjectWork* object, PlayerWork* work) {
-    if (object == nullptr || work == nullptr || !Carrying(object)) return 0;
+    if (object == nullptr || work == nullptr || !player_kit::Carrying(object)) return 0;
     if ((CarriedCapability(work, object) & 0x0200) == 0) return 0;
     if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0) {
         PushActionRequest(work, 33);

@@ -6,6 +6,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "src/land/c_colli.h"
+#include "src/player/player_action_kit.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_hooks.h"
 #include "src/player/player_input.h"
@@ -19,9 +20,6 @@ namespace {
 constexpr uint16_t kContactHeld = 0x0200;
 
 bool IsThrowMotion(int16_t motion) { return (motion >= 49 && motion <= 52) || motion == 73; }
-
-VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VxVector Scale(const VxVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 }  // namespace
 
@@ -48,14 +46,14 @@ void PlaceCarriedObjectAtHands(PlayerWork* work, ObjectWork* object) {
     if (carried == nullptr) return;
     const VxVector* nodes = work->draw.nodes;
     if (IsThrowMotion(work->motion.requested)) {
-        carried->pos = Add(Add(nodes[0], Scale(nodes[kBodyPointFirstDirection0], 2.5f)),
-                           Scale(nodes[kBodyPointSecondDirection0], 1.2f));
+        carried->pos = VecAdd(VecAdd(nodes[0], VecScale(nodes[kBodyPointFirstDirection0], 2.5f)),
+                              VecScale(nodes[kBodyPointSecondDirection0], 1.2f));
         return;
     }
-    VxVector position = Scale(Add(nodes[0], nodes[1]), 0.5f);
-    const VxVector sum = Add(nodes[kBodyPointSecondDirection0], nodes[kBodyPointSecondDirection1]);
+    VxVector position = VecScale(VecAdd(nodes[0], nodes[1]), 0.5f);
+    const VxVector sum = VecAdd(nodes[kBodyPointSecondDirection0], nodes[kBodyPointSecondDirection1]);
     const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
-    if (length > 0.0f) position = Add(position, Scale(sum, 1.2f / length));
+    if (length > 0.0f) position = VecAdd(position, VecScale(sum, 1.2f / length));
     carried->pos = position;
 }
 
@@ -89,7 +87,6 @@ namespace {
 constexpr int32_t kSoundLift = 0x2004;
 constexpr int32_t kSoundThrow = 0x8007;
 
-bool Carrying(const ObjectWork* object) { return (object->flags & kPlayerFlagCarrying) != 0; }
 void ClearFlags(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags & ~bits); }
 void SetFlags(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags | bits); }
 
@@ -101,7 +98,7 @@ void Hook(void (*hook)(const ObjectWork*, const PlayerWork*), const ObjectWork* 
 // -1 when an object is carried.
 int32_t NothingCarried(ObjectWork* object, PlayerWork* work) {
     if (work->carriedObject != nullptr) return -1;
-    if (Carrying(object)) {
+    if (player_kit::Carrying(object)) {
         ClearFlags(object, kPlayerFlagCarrying);
         return 1;
     }
@@ -186,7 +183,7 @@ int32_t UpdateCarryPickUp(ObjectWork* object, PlayerVelocityWork* velocity, Play
         }
     } else if (current == 79) {
         const int32_t flags = GetPlayerContactObjectFlags(work, object);
-        if (!Carrying(object)) {
+        if (!player_kit::Carrying(object)) {
             if ((flags & 0x1000) != 0 && GetSurfaceDirectionClass(work, object) == 4) {
                 TakeIntoHands(object, work, kObjectHeld | kContactHeld, style);
                 if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)

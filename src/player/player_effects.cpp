@@ -34,17 +34,9 @@ namespace {
 
 const char kEffectsSource[] = "..\\..\\src\\playersub";
 
-bool Valid(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
-
-float Random01() { return static_cast<float>(crt::rand()) * (1.0f / 32768.0f); }
-
-int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
-
 int32_t Clamp(int32_t value, int32_t maximum, int32_t minimum) {
     return value > maximum ? maximum : (value < minimum ? minimum : value);
 }
-
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // ---------------------------------------------------------------------------
 // Program-named models from the data module, checked where read
@@ -125,8 +117,8 @@ void AnglesToward(int32_t player, const VxVector& point, int32_t* b, int32_t* a)
     }
     const VxVector d = {point.x - from.x, point.y - from.y, point.z - from.z};
     const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    *b = static_cast<int16_t>(ToAngle(std::atan2(d.z, d.x)) - object->ang.y);
-    *a = ToAngle(std::atan2(d.y, flat));
+    *b = static_cast<int16_t>(AngleFromRadians(std::atan2(d.z, d.x)) - object->ang.y);
+    *a = AngleFromRadians(std::atan2(d.y, flat));
 }
 
 void ApplyLook(PlayerLookAtWork* look, int32_t b, int32_t a) {
@@ -208,7 +200,7 @@ void DelayedSoundExec(Task* task) {
 
 void LoopSoundExec(Task* task) {
     auto* work = reinterpret_cast<LoopSoundWork*>(task->userWork);
-    const ObjectWork* object = Valid(work->player) ? PlayerObjectWorks[work->player] : nullptr;
+    const ObjectWork* object = ValidPlayerSlot(work->player) ? PlayerObjectWorks[work->player] : nullptr;
     if (object == nullptr || object->action != work->action) {
         FreeTask(task);
         return;
@@ -249,7 +241,7 @@ void DrawAtPlayer(const ObjectWork* object, VxObject* model, const VxMotion* mot
 
 void PoseEffectDisplay(Task* task) {
     const PoseWork* pose = PoseOf(task);
-    if (pose == nullptr || !Valid(pose->player)) return;
+    if (pose == nullptr || !ValidPlayerSlot(pose->player)) return;
     const PlayerWork* work = PlayerWorks[pose->player];
     if (work == nullptr) return;
     DrawAtPlayer(PlayerObjectWorks[pose->player], TakeModel(StageTable::PoseEffectModels, work->kind),
@@ -307,12 +299,12 @@ void VersusPoseDestructor(Task* task) {
 }
 
 int32_t KindOf(int32_t player) {
-    const PlayerWork* work = Valid(player) ? PlayerWorks[player] : nullptr;
+    const PlayerWork* work = ValidPlayerSlot(player) ? PlayerWorks[player] : nullptr;
     return work != nullptr ? work->kind : -1;
 }
 
 void PoseCameraFor(int32_t player, int32_t mode) {
-    if (Valid(player)) StartPlayerPoseCamera(PlayerObjectWorks[player], PlayerWorks[player], mode);
+    if (ValidPlayerSlot(player)) StartPlayerPoseCamera(PlayerObjectWorks[player], PlayerWorks[player], mode);
 }
 
 // The versus pose table: camera frame step and the three voices (alone,
@@ -382,7 +374,7 @@ void FluteTip(const FluteWork* flute, const ObjectWork* object, VxVector* tip, V
         const float a = static_cast<float>(object->ang.y) * (1.0f / kRadiansToAngleF);
         *direction = {std::cos(a), 0.0f, std::sin(a)};
     }
-    const float l = Length(*direction);
+    const float l = VecLength(*direction);
     if (l > 0.0f) *direction = {direction->x / l, direction->y / l, direction->z / l};
 }
 
@@ -393,7 +385,7 @@ bool PlayingFlute(const PlayerWork* work) {
 void FluteDisplay(Task* task) {
     const FluteWork* flute = FluteOf(task);
     if (flute == nullptr || flute->visible == 0 || flute->model == nullptr || vxCurrentMatrix() == nullptr) return;
-    const ObjectWork* object = Valid(flute->player) ? PlayerObjectWorks[flute->player] : nullptr;
+    const ObjectWork* object = ValidPlayerSlot(flute->player) ? PlayerObjectWorks[flute->player] : nullptr;
     if (object == nullptr) return;
     int pushed = 0;
     if (flute->captured != 0) {
@@ -470,7 +462,7 @@ Task* CreateWithRecord(int32_t level, TaskCallback exec, const char* name, uint3
 // Look-at
 
 int32_t StartPlayerLookAt(int32_t player, VxObject* head, VxObject* eye1, VxObject* eye2) {
-    if (!Valid(player) || PlayerTasks[player] == nullptr || PlayerWorks[player] == nullptr) return 0;
+    if (!ValidPlayerSlot(player) || PlayerTasks[player] == nullptr || PlayerWorks[player] == nullptr) return 0;
     Task* task = CreateChildTask(0, &PlayerLookAtExec, PlayerTasks[player]);
     if (task == nullptr) return 0;
     auto* look = static_cast<PlayerLookAtWork*>(CallocTagged(1, sizeof(PlayerLookAtWork), kEffectsSource, 100));
@@ -570,7 +562,7 @@ Task* StartPlayerDrawMotionWithAlphaReducing(VxObject* model, const VxMotion* mo
 
 void ExecutePlayerDrawMotionWithAlphaReducing(Task* task) {
     AfterImageWork* after = AfterOf(task);
-    if (after == nullptr || !Valid(after->player) || PlayerObjectWorks[after->player] == nullptr) {
+    if (after == nullptr || !ValidPlayerSlot(after->player) || PlayerObjectWorks[after->player] == nullptr) {
         FreeTask(task);
         return;
     }
@@ -582,23 +574,23 @@ void ExecutePlayerDrawMotionWithAlphaReducing(Task* task) {
 // Water
 
 void EmitPlayerWaterBubble(int32_t player, const void* water, float surfaceHeight) {
-    if (!Valid(player) || PlayerBubbleHook == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerBubbleHook == nullptr) return;
     const PlayerWork* work = PlayerWorks[player];
     const ObjectWork* object = PlayerObjectWorks[player];
     if (work == nullptr || object == nullptr) return;
     if (object->pos.y + work->physics.bodyHeight >= surfaceHeight) return;
     const VxVector& s = work->localSpeed;
     if (s.x == 0.0f && s.y == 0.0f && s.z == 0.0f) return;
-    if (Random01() <= 0.85f) return;
+    if (crt::Rand01() <= 0.85f) return;
     const VxVector drift = {0.03f - 0.005f * s.y, 0.0f, 0.85f};
     PlayerBubbleHook(water, &drift, 0.1f * work->physics.bodyRadius);
 }
 
 void SplashPlayerIntoWater(const VxVector* position, int32_t player) {
-    if (position == nullptr || !Valid(player) || PlayerSplashHook == nullptr) return;
+    if (position == nullptr || !ValidPlayerSlot(player) || PlayerSplashHook == nullptr) return;
     const PlayerWork* work = PlayerWorks[player];
     const ObjectWork* object = PlayerObjectWorks[player];
-    if (work == nullptr || object == nullptr || Length(work->localSpeed) <= 1.0f) return;
+    if (work == nullptr || object == nullptr || VecLength(work->localSpeed) <= 1.0f) return;
     const float above = object->pos.y - work->probes[0].floorHeight;
     float size = 0.0f;
     if (above > 8.0f) {
@@ -611,7 +603,8 @@ void SplashPlayerIntoWater(const VxVector* position, int32_t player) {
         }
     }
     float speed = 0.0f;
-    if (PlayerVelocityWorks[player] != nullptr) speed = Length(PlayerVelocityOf(PlayerVelocityWorks[player])->velocity);
+    if (PlayerVelocityWorks[player] != nullptr)
+        speed = VecLength(PlayerVelocityOf(PlayerVelocityWorks[player])->velocity);
     PlayerSplashHook(position, 0, size, 0.5f * speed);
     PlaySoundEffectAt(position, kSplashSound, 0, 0, 0);
 }
@@ -629,7 +622,7 @@ Task* PlaySoundEffectDelayed(int32_t effect, int32_t frames) {
 }
 
 Task* StartPlayerActionLoopSound(int32_t effect, int32_t player, int32_t action) {
-    if (!Valid(player)) return nullptr;
+    if (!ValidPlayerSlot(player)) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &LoopSoundExec, "LoopSECallForTheMode");
     if (task == nullptr) return nullptr;
     auto* work = reinterpret_cast<LoopSoundWork*>(task->userWork);
@@ -648,7 +641,7 @@ int32_t PomunadeVoice(int32_t kind) {
 }
 
 Task* StartPomunade(int32_t player) {
-    if (!Valid(player)) return nullptr;
+    if (!ValidPlayerSlot(player)) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkUser, 2, &PomunadeExec, "PomunadeExec");
     if (task == nullptr) return nullptr;
     task->objectWork->nextAction = static_cast<uint8_t>(player);
@@ -671,8 +664,8 @@ Task* StartPomunade(int32_t player) {
 void PomunadeExec(Task* task) {
     ObjectWork* object = task->objectWork;
     const int32_t p = object != nullptr ? object->nextAction : -1;
-    const ObjectWork* body = Valid(p) ? PlayerObjectWorks[p] : nullptr;
-    const PlayerWork* work = Valid(p) ? PlayerWorks[p] : nullptr;
+    const ObjectWork* body = ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr;
+    const PlayerWork* work = ValidPlayerSlot(p) ? PlayerWorks[p] : nullptr;
     if (object == nullptr || body == nullptr || work == nullptr || body->action != kPomunadeAction) {
         FreeTask(task);
         return;
@@ -689,7 +682,7 @@ void PomunadeExec(Task* task) {
 // Stage-clear pose
 
 Task* StartPlayerPoseEffect(int32_t player, int32_t motion) {
-    if (StageEnded != 0 || !Valid(player)) return nullptr;
+    if (StageEnded != 0 || !ValidPlayerSlot(player)) return nullptr;
     ObjectWork* object = PlayerObjectWorks[player];
     PlayerWork* work = PlayerWorks[player];
     if (object == nullptr || work == nullptr) return nullptr;
@@ -734,8 +727,8 @@ void PoseEffectMan(Task* task) {
         return;
     }
     const int32_t p = pose->player;
-    const ObjectWork* object = Valid(p) ? PlayerObjectWorks[p] : nullptr;
-    const PlayerWork* work = Valid(p) ? PlayerWorks[p] : nullptr;
+    const ObjectWork* object = ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr;
+    const PlayerWork* work = ValidPlayerSlot(p) ? PlayerWorks[p] : nullptr;
     bool movedOn = object == nullptr || work == nullptr || object->action != kPlayerActionScriptedPose;
     if (!movedOn) {
         const PlayerMotionControl& m = work->motion;
@@ -781,7 +774,7 @@ void StartPlayerPoseCamera(ObjectWork* object, PlayerWork* work, int32_t mode) {
     cameras::StartMotion(0, &request);
     if (mode != 0) return;
     const int32_t other = FindOtherPlayerOfKind(work->playerNumber);
-    const int32_t coin = Random01() > 0.5f ? 1 : 0;
+    const int32_t coin = crt::Rand01() > 0.5f ? 1 : 0;
     const int32_t voice = VersusPoseVoice(work->kind, other >= 0 ? KindOf(other) : -1, coin);
     if (voice >= 0) PlayVoice(2, voice);
     work->motion.requested = row.motion;
@@ -881,7 +874,7 @@ int32_t PlayIdleVoice(PlayerWork* work, int32_t parity) {
         {5, 44, 1967, 1968}, {5, 37, 1784, 1789}, {6, 9, 2017, 2018},  {6, 17, 1989, 1990}, {6, 23, 1931, 1932},
         {6, 24, 1892, 1893}, {6, 36, 1786, 1791}, {7, 11, 1918, 1919}, {7, 21, 2045, 2046}, {7, 27, 1951, 1952},
         {7, 12, 2065, 2066}, {7, 43, 2062, 2063}, {7, 35, 1782, 1787}, {0, 91, 0, 0}};
-    const float r = Random01();
+    const float r = crt::Rand01();
     int32_t voice = -1;
     if (r > 0.5f) {
         for (const KindRow* row = kKinds; row->kind != -1; ++row)
@@ -911,7 +904,7 @@ float FluteAlpha(float frame, float frameCount) {
 }
 
 Task* StartPlayerFlute(int32_t player) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr) return nullptr;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr) return nullptr;
     if (g_fluteTasks[player] != nullptr) return g_fluteTasks[player];
     Task* task = CreateWithRecord(4, &psExecuteFlute, "psExecuteFlute", sizeof(FluteWork), 300);
     if (task == nullptr) return nullptr;
@@ -926,7 +919,7 @@ Task* StartPlayerFlute(int32_t player) {
 }
 
 void CapturePlayerFluteNode(int32_t player, const VxMatrix* matrix) {
-    if (!Valid(player) || matrix == nullptr || g_fluteTasks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || matrix == nullptr || g_fluteTasks[player] == nullptr) return;
     FluteWork* flute = FluteOf(g_fluteTasks[player]);
     flute->hand = *matrix;
     flute->captured = 1;
@@ -935,8 +928,8 @@ void CapturePlayerFluteNode(int32_t player, const VxMatrix* matrix) {
 void psExecuteFlute(Task* task) {
     FluteWork* flute = FluteOf(task);
     const int32_t p = flute != nullptr ? flute->player : -1;
-    const PlayerWork* work = Valid(p) ? PlayerWorks[p] : nullptr;
-    const ObjectWork* object = Valid(p) ? PlayerObjectWorks[p] : nullptr;
+    const PlayerWork* work = ValidPlayerSlot(p) ? PlayerWorks[p] : nullptr;
+    const ObjectWork* object = ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr;
     if (work == nullptr || object == nullptr || !PlayingFlute(work)) {
         FreeTask(task);
         return;
@@ -955,7 +948,7 @@ void psExecuteFlute(Task* task) {
     const int16_t delay = flute->noteDelay;
     flute->noteDelay = static_cast<int16_t>(delay - 1);
     if (delay >= 1) return;
-    flute->noteDelay = static_cast<int16_t>(Random01() * 17.0f);
+    flute->noteDelay = static_cast<int16_t>(crt::Rand01() * 17.0f);
     VxVector tip{}, direction{};
     FluteTip(flute, object, &tip, &direction);
     const VxVector start = {tip.x + 2.0f * direction.x, tip.y + 2.0f * direction.y, tip.z + 2.0f * direction.z};
@@ -968,14 +961,14 @@ Task* StartFluteNote(const VxVector* position, const VxVector* direction) {
     if (task == nullptr) return nullptr;
     NoteWork* note = NoteOf(task);
     note->position = *position;
-    const float along = 0.05f + 0.1f * Random01();
-    const float lift = 0.01f + 0.05f * Random01();
+    const float along = 0.05f + 0.1f * crt::Rand01();
+    const float lift = 0.01f + 0.05f * crt::Rand01();
     const VxVector& g = Gravity.direction;
     note->velocity = {direction->x * along - g.x * lift, direction->y * along - g.y * lift,
                       direction->z * along - g.z * lift};
     note->scale = 0.1f;
     note->alphaOffset = 0.0f;
-    for (int32_t& s : note->spin) s = -crt::FloatToInt(Random01() * 65536.0f);
+    for (int32_t& s : note->spin) s = -crt::FloatToInt(crt::Rand01() * 65536.0f);
     note->colour = static_cast<uint8_t>(SessionLogicSteps & 1u);
     task->display = &NoteDisplay;
     return task;
@@ -998,7 +991,7 @@ void psExecuteNote(Task* task) {
     note->scale = ApproachValue(note->scale, 1.0f, 0.05f);
     VxVector& v = note->velocity;
     note->position = {note->position.x + v.x, note->position.y + v.y, note->position.z + v.z};
-    const float speed = Length(v);
+    const float speed = VecLength(v);
     const VxVector& g = Gravity.direction;
     v = {v.x * 0.996f - g.x * 0.003f * speed, v.y * 0.996f - g.y * 0.003f * speed, v.z * 0.996f - g.z * 0.003f * speed};
 }

@@ -35,8 +35,6 @@ constexpr uint8_t kMissAction = 15;
 constexpr uint8_t kKillRequest = 37;
 constexpr uint8_t kSinkRequest = 28;
 
-bool Valid(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
-
 DeathZoneWatchWork* WatchOf(Task* task) {
     return task != nullptr ? reinterpret_cast<DeathZoneWatchWork*>(task->userWork) : nullptr;
 }
@@ -47,10 +45,11 @@ static_assert(sizeof(DeathZoneWatchWork) <= sizeof(TaskUserWork), "the watcher w
 static_assert(sizeof(PlayerMissWork) <= sizeof(TaskUserWork), "the miss work fits the user work");
 
 bool IsDown(int32_t player) {
-    return Valid(player) && PlayerWorks[player] != nullptr && (PlayerWorks[player]->status & kPlayerStatusMissed) != 0;
+    return ValidPlayerSlot(player) && PlayerWorks[player] != nullptr &&
+           (PlayerWorks[player]->status & kPlayerStatusMissed) != 0;
 }
 
-bool PlayerExists(int32_t player) { return Valid(player) && PlayerTasks[player] != nullptr; }
+bool PlayerExists(int32_t player) { return ValidPlayerSlot(player) && PlayerTasks[player] != nullptr; }
 
 // In one-player play: the other of players 0 and 1 exists and is down.
 bool OtherPlayerDown(int32_t player) {
@@ -231,7 +230,7 @@ void SinkStep(int32_t p, float surfaceHeight, bool holdHeight) {
 void SinkHoldExec(Task* task) {
     PlayerMissWork* hold = MissOf(task);
     const int32_t p = hold != nullptr ? hold->player : -1;
-    if (!Valid(p) || PlayerObjectWorks[p] == nullptr || IsDown(p)) {
+    if (!ValidPlayerSlot(p) || PlayerObjectWorks[p] == nullptr || IsDown(p)) {
         task->exec = &FreeTask;
         return;
     }
@@ -243,14 +242,14 @@ void SinkHoldExec(Task* task) {
 void SinkHoldDownExec(Task* task) {
     PlayerMissWork* hold = MissOf(task);
     const int32_t p = hold != nullptr ? hold->player : -1;
-    if (Valid(p) && PlayerObjectWorks[p] != nullptr) SinkStep(p, hold->surfaceHeight, true);
+    if (ValidPlayerSlot(p) && PlayerObjectWorks[p] != nullptr) SinkStep(p, hold->surfaceHeight, true);
     task->exec = &FreeTask;
 }
 
 void SinkMissExec(Task* task) {
     PlayerMissWork* miss = MissOf(task);
     const int32_t p = miss->player;
-    const ObjectWork* object = Valid(p) ? PlayerObjectWorks[p] : nullptr;
+    const ObjectWork* object = ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr;
     if (StageEnded == 1 || object == nullptr || (object->action != 56 && object->action != 57)) {
         task->exec = &FreeTask;
         return;
@@ -266,7 +265,7 @@ void SinkMissExec(Task* task) {
 void BuoyancyExec(Task* task) {
     PlayerMissWork* miss = MissOf(task);
     const int32_t p = miss != nullptr ? miss->player : -1;
-    if (!Valid(p) || PlayerWorks[p] == nullptr || IsDown(p)) {
+    if (!ValidPlayerSlot(p) || PlayerWorks[p] == nullptr || IsDown(p)) {
         task->exec = &FreeTask;
         return;
     }
@@ -406,7 +405,7 @@ void KillPlayerFallingDownStageP(Task* task) {
 // Misses
 
 void KillPlayer(int32_t player) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return;
     PlayerWork* work = PlayerWorks[player];
     if (work->health > 0.0f) return;
     if (OtherPlayerDown(player)) {
@@ -422,14 +421,14 @@ void KillPlayer(int32_t player) {
 }
 
 void StartPlayerMissed(int32_t player) {
-    if (!Valid(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     if (PlayerWorks[player] != nullptr && IsDown(player)) return;
     NewMissTask(CurrentDeathZoneTask, player, &GamePlayerMissed);
     StartPlayerMissedEffects(player);
 }
 
 void StartPlayerMissedEffects(int32_t player) {
-    if (!Valid(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     MissCamera(player);
     const PlayerWork* work = PlayerWorks[player];
     if (work != nullptr) {
@@ -442,7 +441,7 @@ void StartPlayerMissedEffects(int32_t player) {
 }
 
 void StartPlayerMissedEffectsWithMotion(int32_t player) {
-    if (!Valid(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     MissCamera(player);
     PlayerWork* work = PlayerWorks[player];
     if (work != nullptr) {
@@ -477,7 +476,7 @@ void GamePlayerMissed(Task* task) {
     }
     const int32_t p = miss->player;
     ClearSpecials(p);
-    const ObjectWork* object = Valid(p) ? PlayerObjectWorks[p] : nullptr;
+    const ObjectWork* object = ValidPlayerSlot(p) ? PlayerObjectWorks[p] : nullptr;
     if (StageEnded == 1 || (object != nullptr && object->action == kPosingAction)) {
         FreeTask(task);
         return;
@@ -495,7 +494,7 @@ void ReturnVersusPlayer(int32_t player) {
 }
 
 void RevivePlayer(int32_t player) {
-    if (!Valid(player) || PlayerTasks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerTasks[player] == nullptr) return;
     if (ObjectWork* object = PlayerObjectWorks[player]) {
         object->nextAction = kPlayerActionRestartRequest;
         object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
@@ -555,7 +554,7 @@ void GrantMissComebackLevel(int32_t player) {
 // Sink and water zones
 
 void StartPlayerSink(Task* watcher, int32_t player, float surfaceHeight) {
-    if (!Valid(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     Task* miss = NewMissTask(watcher, player, &SinkMissExec);
     if (miss != nullptr) {
         Task* hold = CreateChildTask(kTaskWorkUser, &SinkHoldExec, miss);
@@ -568,7 +567,7 @@ void StartPlayerSink(Task* watcher, int32_t player, float surfaceHeight) {
 }
 
 void StartPlayerWaterMiss(Task* watcher, int32_t player) {
-    if (!Valid(player)) return;
+    if (!ValidPlayerSlot(player)) return;
     Task* miss = NewMissTask(watcher, player, &GamePlayerMissed);
     StartPlayerMissedEffects(player);
     if (miss == nullptr) return;

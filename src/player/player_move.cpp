@@ -22,18 +22,9 @@ constexpr int kMoveEntryMax = 31;
 const float kFloorCos = float(std::cos(0x2C00 * 3.14159265358979 / 32768.0));
 const float kHeadOnCos = float(std::cos(4096 * 3.14159265358979 / 32768.0));
 
-VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VxVector Scale(const VxVector& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const VxVector& a) { return std::sqrt(Dot(a, a)); }
 VxVector Unit(const VxVector& a) {
-    const float l = Length(a);
-    return l > 0.0f ? Scale(a, 1.0f / l) : VxVector{0.0f, 0.0f, 0.0f};
-}
-
-VxVector Cross(const VxVector& a, const VxVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const float l = VecLength(a);
+    return l > 0.0f ? VecScale(a, 1.0f / l) : VxVector{0.0f, 0.0f, 0.0f};
 }
 
 int32_t Heading(const VxVector& d) { return crt::FloatToInt(std::atan2(d.z, d.x) * kRadiansToAngleF); }
@@ -86,17 +77,17 @@ VxVector ObjectContactNormal(const ObjectWork* object) {
 // meets the surface, keeping its length.
 void SlidePlayerAlongObject(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
     const CollisionRecord* record = object->collision;
-    if ((object->flags & kPlayerFlagsGrounded) == 0 || Length(v->velocity) < 1.0f || v->velocity.y > 0.0f ||
+    if ((object->flags & kPlayerFlagsGrounded) == 0 || VecLength(v->velocity) < 1.0f || v->velocity.y > 0.0f ||
         record == nullptr || (record->flags & 0x14) != 0x14 || (object->flags & kPlayerFlagDamaged) != 0)
         return;
     const VxVector n = ObjectContactNormal(object);
-    if (Length(n) == 0.0f) return;
+    if (VecLength(n) == 0.0f) return;
     work->wallNormal = n;
     const VxVector& up = work->surfaceUp;
-    VxVector d = Unit(Cross(n, up));
-    if (Dot(d, v->velocity) < 0.0f) d = Scale(d, -1.0f);
+    VxVector d = Unit(VecCross(n, up));
+    if (VecDot(d, v->velocity) < 0.0f) d = VecScale(d, -1.0f);
     const VxVector old = v->velocity;
-    v->velocity = Scale(d, Length(old));
+    v->velocity = VecScale(d, VecLength(old));
     FaceAlong(object, v, old, v->velocity);
 }
 
@@ -117,7 +108,7 @@ void SlideOrStop(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const 
         const VxVector h = Unit({v->velocity.x, 0.0f, v->velocity.z});
         const VxVector sum = {h.x + n.x, 0.0f, h.z + n.z};
         const float vx = work->localSpeed.x;
-        if (Length(h) == 0.0f || Length(n) == 0.0f || Length(sum) == 0.0f) {
+        if (VecLength(h) == 0.0f || VecLength(n) == 0.0f || VecLength(sum) == 0.0f) {
             v->velocity.x = v->velocity.z = 0.0f;
         } else {
             const VxVector along = Unit(sum);
@@ -152,7 +143,7 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
     const VxVector n = ObjectContactNormal(object);
     work->wallNormal = n;
     const VxVector u = Unit(v->velocity);
-    const float k = Dot(u, n);
+    const float k = VecDot(u, n);
     const CollisionShape* shape = PartnerShapeOf(object, partner);
     const bool kind16 = shape != nullptr && shape->kind == 16;
     if (vx >= 15.0f && !kind16) {
@@ -208,7 +199,7 @@ const float kWallHoldCos = float(std::cos(0x3400 * 3.14159265358979 / 32768.0));
 // A contact is floor when its normal lies within 0x2C00 of the up vector or
 // faces more against gravity than the up vector does.
 bool IsFloorNormal(const VxVector& n, const VxVector& up) {
-    return Dot(n, up) >= kFloorCos || Dot(n, Gravity.direction) < Dot(up, Gravity.direction);
+    return VecDot(n, up) >= kFloorCos || VecDot(n, Gravity.direction) < VecDot(up, Gravity.direction);
 }
 
 bool IsHeroOrRival(const PlayerWork* work) { return work->characterId == 0 || work->characterId == 1; }
@@ -249,10 +240,10 @@ int32_t LimitPlayerMove(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
         const LandContact& k = LandContacts[c];
         const VxVector& n = k.orientedNormal;
         if (IsFloorNormal(n, m->up)) continue;
-        const float into = Dot(dir, n);
+        const float into = VecDot(dir, n);
         if (!(into < headInto)) continue;
-        const float distance = Length(Sub(k.contactPoint, q.centre));
-        if (walls == 0 || Dot(n, nearestNormal) < 0.99999f) ++walls;
+        const float distance = VecLength(VecSub(k.contactPoint, q.centre));
+        if (walls == 0 || VecDot(n, nearestNormal) < 0.99999f) ++walls;
         if (walls == 1 || distance < nearest) {
             nearest = distance;
             nearestNormal = n;
@@ -261,9 +252,9 @@ int32_t LimitPlayerMove(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
         if (-into >= kSquareOnCos) {
             v->velocity = {0.0f, 0.0f, 0.0f};
             if ((entry.attributes & 0x400000) != 0 && vx >= work->physics.wallStopSpeed) code = kPlayerMoveStopped;
-        } else if (Dot(q.velocity, n) < -4.5f) {
-            const float l = Length(v->velocity);
-            if (l > distance) v->velocity = Scale(v->velocity, distance / l);
+        } else if (VecDot(q.velocity, n) < -4.5f) {
+            const float l = VecLength(v->velocity);
+            if (l > distance) v->velocity = VecScale(v->velocity, distance / l);
             code = std::max(code, kPlayerMoveSliding);
         }
     }
@@ -278,13 +269,13 @@ int32_t LimitPlayerMove(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
     if (grounded && object->action == 1 && m->wedged && (entry.attributes & 0x1000) == 0) {
         const float limit = 0.6f * work->physics.walkSpeed;
         if (work->localSpeed.x > limit) {
-            if (vx > 0.0f) v->velocity = Scale(v->velocity, limit / vx);
+            if (vx > 0.0f) v->velocity = VecScale(v->velocity, limit / vx);
             work->localSpeed.x = limit;
         }
         return kPlayerMoveSliding;
     }
-    const float l = Length(q.velocity);
-    if (l > nearest) q.velocity = Scale(q.velocity, nearest / l);
+    const float l = VecLength(q.velocity);
+    if (l > nearest) q.velocity = VecScale(q.velocity, nearest / l);
     return code;
 }
 
@@ -295,16 +286,16 @@ void SlidePlayerAlongWall(ObjectWork* object, PlayerVelocity* v, PlayerWork* wor
                           uint16_t previousFlags, const VxVector& queryMove, LandMove* m) {
     if (work->characterId == 6 || work->characterId == 7) return;
     const bool wasDown = (previousFlags & 0x0003) != 0;
-    if (!wasDown && !(Length(work->localSpeed) > work->physics.walkSpeed)) return;
-    VxVector e = Cross(n, d);
-    const float el = Length(e);
+    if (!wasDown && !(VecLength(work->localSpeed) > work->physics.walkSpeed)) return;
+    VxVector e = VecCross(n, d);
+    const float el = VecLength(e);
     if (el == 0.0f) return;
-    e = el > 0.15f ? Scale(e, 1.0f / el) : m->up;
-    VxVector slide = Unit(Cross(n, e));
-    if (Dot(slide, d) > 0.0f) slide = Scale(slide, -1.0f);
-    m->move = Scale(slide, wasDown ? Length(queryMove) : Length(m->move));
-    if ((work->previousSurfaceAttributes & 0x80000) != 0) v->velocity = Scale(slide, Length(v->velocity));
-    if (Length(queryMove) > 0.2f) FaceAlong(object, v, queryMove, slide);
+    e = el > 0.15f ? VecScale(e, 1.0f / el) : m->up;
+    VxVector slide = Unit(VecCross(n, e));
+    if (VecDot(slide, d) > 0.0f) slide = VecScale(slide, -1.0f);
+    m->move = VecScale(slide, wasDown ? VecLength(queryMove) : VecLength(m->move));
+    if ((work->previousSurfaceAttributes & 0x80000) != 0) v->velocity = VecScale(slide, VecLength(v->velocity));
+    if (VecLength(queryMove) > 0.2f) FaceAlong(object, v, queryMove, slide);
 }
 
 // A wall contact: the sphere is put back against it; the player slides along
@@ -313,19 +304,19 @@ int32_t ResolvePlayerWallContact(ObjectWork* object, PlayerVelocity* v, PlayerWo
                                  uint32_t attributes, int32_t result, uint16_t previousFlags, LandMove* m) {
     const VxVector n = k.orientedNormal;
     const VxVector queryMove = m->move;
-    const float into = Dot(Unit(queryMove), n);
-    const float lift = Dot(Sub(k.resolvedCentre, m->centre), n);
+    const float into = VecDot(Unit(queryMove), n);
+    const float lift = VecDot(VecSub(k.resolvedCentre, m->centre), n);
     if (into >= 0.0f) {
         // Moving away from it: only an overlap is undone.
-        if (lift > 0.0f) m->centre = Add(m->centre, Scale(n, lift));
+        if (lift > 0.0f) m->centre = VecAdd(m->centre, VecScale(n, lift));
         return result;
     }
     work->wallNormal = n;
-    m->centre = Add(m->centre, Scale(n, lift));
-    m->move = Sub(queryMove, Scale(n, Dot(queryMove, n)));
+    m->centre = VecAdd(m->centre, VecScale(n, lift));
+    m->move = VecSub(queryMove, VecScale(n, VecDot(queryMove, n)));
     // h, the angle between the normal and the reversed move, as its cosine.
-    const VxVector d = Scale(Unit(queryMove), -1.0f);
-    const float cosH = Dot(n, d);
+    const VxVector d = VecScale(Unit(queryMove), -1.0f);
+    const float cosH = VecDot(n, d);
     const float vx = work->localSpeed.x;
     const bool wasDown = (previousFlags & 0x0003) != 0;
     if ((object->flags & kPlayerFlagOnGround) != 0) {
@@ -357,7 +348,7 @@ int32_t ResolvePlayerWallContact(ObjectWork* object, PlayerVelocity* v, PlayerWo
             }
             result = kPlayerMoveSliding;
         }
-    } else if (work->localSpeed.y > 0.0f && Dot(n, m->up) < kOverhangCos) {
+    } else if (work->localSpeed.y > 0.0f && VecDot(n, m->up) < kOverhangCos) {
         // Rising under an overhang: the up part goes and the hold lift ends.
         VxVector t = m->move;
         VectorToObjectLocal(&t, object);
@@ -381,8 +372,8 @@ int32_t ResolvePlayerWallContact(ObjectWork* object, PlayerVelocity* v, PlayerWo
         result = kPlayerMoveSliding;
     }
     if (object->action == 10 || object->action == 13) {
-        const float l = Length(m->move);
-        if (l > 3.0f) m->move = Scale(m->move, 3.0f / l);
+        const float l = VecLength(m->move);
+        if (l > 3.0f) m->move = VecScale(m->move, 3.0f / l);
     }
     return result;
 }
@@ -399,9 +390,9 @@ int NearestBlockingWall(const VxVector& queryCentre, const VxVector& queryMove, 
         const LandContact& k = LandContacts[c];
         const VxVector& n = k.orientedNormal;
         if (!isWall(n)) continue;
-        const float into = Dot(dir, n);
-        if (!(into < 0.0f) || !(into < -kSquareOnCos || Dot(queryMove, n) < -4.5f)) continue;
-        const float distance = Length(Sub(k.contactPoint, queryCentre));
+        const float into = VecDot(dir, n);
+        if (!(into < 0.0f) || !(into < -kSquareOnCos || VecDot(queryMove, n) < -4.5f)) continue;
+        const float distance = VecLength(VecSub(k.contactPoint, queryCentre));
         if (distance < *best) {
             *best = distance;
             found = c;
@@ -426,28 +417,28 @@ int32_t BlockPlayerMoveAtWalls(ObjectWork* object, PlayerVelocity* v, PlayerWork
         v->velocity = {0.0f, 0.0f, 0.0f};
         return kPlayerMoveFree;
     }
-    if (Length(queryMove) <= best || (work->previousSurfaceAttributes & 0x100) != 0) return kPlayerMoveFree;
-    const float tl = Length(m->move);
+    if (VecLength(queryMove) <= best || (work->previousSurfaceAttributes & 0x100) != 0) return kPlayerMoveFree;
+    const float tl = VecLength(m->move);
     if (tl == 0.0f) return kPlayerMoveFree;
-    m->move = Scale(m->move, best / tl);
+    m->move = VecScale(m->move, best / tl);
     const VxVector n = LandContacts[found].orientedNormal;
     work->wallNormal = n;
-    const float wl = Length(v->velocity);
+    const float wl = VecLength(v->velocity);
     if (wl == 0.0f) return kPlayerMoveFree;
     const float vx = work->localSpeed.x;
-    if (-Dot(n, Scale(v->velocity, 1.0f / wl)) >= kHeadOnCos) {
+    if (-VecDot(n, VecScale(v->velocity, 1.0f / wl)) >= kHeadOnCos) {
         if (vx >= work->physics.wallStopSpeed) {
             m->move = {0.0f, 0.0f, 0.0f};
             return kPlayerMoveStopped;
         }
-        if (vx > work->physics.walkSpeed) v->velocity = Scale(v->velocity, 0.2f * work->physics.walkSpeed / wl);
+        if (vx > work->physics.walkSpeed) v->velocity = VecScale(v->velocity, 0.2f * work->physics.walkSpeed / wl);
         return kPlayerMoveSliding;
     }
-    VxVector e = Cross(n, Unit(m->move));
-    e = Length(e) > 0.0f ? Unit(e) : m->up;
-    VxVector along = Unit(Cross(n, e));
-    if (Dot(along, m->move) < 0.0f) along = Scale(along, -1.0f);
-    v->velocity = Scale(along, wl);
+    VxVector e = VecCross(n, Unit(m->move));
+    e = VecLength(e) > 0.0f ? Unit(e) : m->up;
+    VxVector along = Unit(VecCross(n, e));
+    if (VecDot(along, m->move) < 0.0f) along = VecScale(along, -1.0f);
+    v->velocity = VecScale(along, wl);
     m->move = v->velocity;
     object->ang.y = Heading(along);
     if (std::abs(int16_t(uint16_t(object->ang.y - v->target.y))) > 0x6000)
@@ -466,8 +457,8 @@ int32_t BlockPlayerMoveAtWallsRotated(ObjectWork*, PlayerVelocity* v, PlayerWork
     const int found = NearestBlockingWall(
         queryCentre, queryMove,
         [&](const VxVector& n) {
-            return (attributes & 0x100) == 0 && !(Dot(n, m->up) >= kFloorCos) && !(n.y > m->up.y) &&
-                   !(Dot(n, m->up) < kOverhangCos);
+            return (attributes & 0x100) == 0 && !(VecDot(n, m->up) >= kFloorCos) && !(n.y > m->up.y) &&
+                   !(VecDot(n, m->up) < kOverhangCos);
         },
         &best);
     if (found < 0) return kPlayerMoveFree;
@@ -476,18 +467,18 @@ int32_t BlockPlayerMoveAtWallsRotated(ObjectWork*, PlayerVelocity* v, PlayerWork
         v->velocity = {0.0f, 0.0f, 0.0f};
         return kPlayerMoveFree;
     }
-    if (Length(queryMove) <= best || (work->previousSurfaceAttributes & 0x100) != 0) return kPlayerMoveFree;
-    if (Length(m->move) == 0.0f) return kPlayerMoveFree;
-    m->move = Add(m->move, work->sphereQuery->normalVelocity);
+    if (VecLength(queryMove) <= best || (work->previousSurfaceAttributes & 0x100) != 0) return kPlayerMoveFree;
+    if (VecLength(m->move) == 0.0f) return kPlayerMoveFree;
+    m->move = VecAdd(m->move, work->sphereQuery->normalVelocity);
     const VxVector n = LandContacts[found].orientedNormal;
     work->wallNormal = n;
-    const float wl = Length(v->velocity);
+    const float wl = VecLength(v->velocity);
     if (wl == 0.0f) return kPlayerMoveFree;
-    VxVector e = Cross(n, Unit(m->move));
-    e = Length(e) > 0.0f ? Unit(e) : m->up;
-    VxVector along = Unit(Cross(n, e));
-    if (Dot(along, m->move) < 0.0f) along = Scale(along, -1.0f);
-    v->velocity = Scale(along, wl);
+    VxVector e = VecCross(n, Unit(m->move));
+    e = VecLength(e) > 0.0f ? Unit(e) : m->up;
+    VxVector along = Unit(VecCross(n, e));
+    if (VecDot(along, m->move) < 0.0f) along = VecScale(along, -1.0f);
+    v->velocity = VecScale(along, wl);
     m->move = v->velocity;
     return kPlayerMoveSliding;
 }
@@ -518,8 +509,8 @@ void AlignPlayerToFloor(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
         return;
     }
     const VxVector& n = m.floorNormal;
-    const float against = -Dot(n, Gravity.direction);
-    const float upAgainst = -Dot(m.up, Gravity.direction);
+    const float against = -VecDot(n, Gravity.direction);
+    const float upAgainst = -VecDot(m.up, Gravity.direction);
     const bool still = v->velocity.x == 0.0f && v->velocity.z == 0.0f;
     if ((previousFlags & kPlayerFlagOnGround) != 0 && still && against < upAgainst) return;
     // The contact's angles read for the body's side of the floor.
@@ -566,7 +557,7 @@ float CalcPlayerGroundReach(const ObjectWork*, const PlayerWork* work, const VxV
     if (work->localSpeed.y > 0.0f) return (previousFlags & 0x2000) != 0 ? R : 0.0f;
     if ((work->surfaceAttributes & 0x8) != 0) return 0.3f * R;
     const VxVector up = queryUp != nullptr ? *queryUp : VxVector{0.0f, 1.0f, 0.0f};
-    const float f = -Dot(up, Gravity.direction);
+    const float f = -VecDot(up, Gravity.direction);
     if ((previousFlags & 0x2000) != 0) return f <= -0.6f ? 1.8f * R : (f <= 0.05f ? 1.65f * R : 1.4f * R);
     const bool grounded = (previousFlags & 0x0001) != 0;
     const float vx = work->localSpeed.x;
@@ -665,11 +656,11 @@ bool ProbePlayerFloorContinuation(const VxObject* entry, const LandSphereQuery& 
 
     LandSphereQuery probe = query;
     probe.radius = radius;
-    probe.centre = Add(position, Scale(up, 4.0f - reach));
+    probe.centre = VecAdd(position, VecScale(up, 4.0f - reach));
     int found = -1;
     if (CollideSphereWithLandPolygons(entry, &probe, 0)) {
         for (int c = 0; c < LandContactCount && c < kLandContactMax; ++c) {
-            if (Dot(LandContacts[c].orientedNormal, up) < kFloorCos) continue;
+            if (VecDot(LandContacts[c].orientedNormal, up) < kFloorCos) continue;
             if (found < 0 || LandContacts[c].endDistance < LandContacts[found].endDistance) found = c;
         }
     }
@@ -687,9 +678,9 @@ bool ProbePlayerFloorContinuation(const VxObject* entry, const LandSphereQuery& 
     } else {
         const VxVector& n = floor.orientedNormal;
         const VxVector& p = contact->resolvedCentre;
-        const VxVector dropped = Sub(p, Scale(n, Dot(Sub(p, floor.contactPoint), n)));
-        k.resolvedCentre = Add(dropped, Scale(n, query.radius));
-        k.tangentialVelocity = Add(contact->tangentialVelocity, Sub(floor.contactPoint, contact->contactPoint));
+        const VxVector dropped = VecSub(p, VecScale(n, VecDot(VecSub(p, floor.contactPoint), n)));
+        k.resolvedCentre = VecAdd(dropped, VecScale(n, query.radius));
+        k.tangentialVelocity = VecAdd(contact->tangentialVelocity, VecSub(floor.contactPoint, contact->contactPoint));
     }
     *contact = k;
     return true;
@@ -703,15 +694,15 @@ void PlacePlayerOnFloor(ObjectWork* object, PlayerWork* work, LandMove* m) {
     LandCarryRecord* carry = CarryCallbackOf(m->floorOwner, work);
     if (carry != nullptr) {
         const VxVector saved = object->pos;
-        object->pos = Sub(m->centre, m->offset);
+        object->pos = VecSub(m->centre, m->offset);
         RunPlayerFloorCarryCallback(work->playerNumber, work, object, carry);
-        m->centre = Add(object->pos, m->offset);
+        m->centre = VecAdd(object->pos, m->offset);
         object->pos = saved;
     }
     // The body follows the sphere unless the step is tiny, or a still
     // player off a carrying floor would only settle by a unit or less.
-    const VxVector target = Sub(m->centre, m->offset);
-    const float moved = Length(Sub(target, object->pos));
+    const VxVector target = VecSub(m->centre, m->offset);
+    const float moved = VecLength(VecSub(target, object->pos));
     const bool still = work->localSpeed.x == 0.0f && work->localSpeed.z == 0.0f;
     if (!(moved <= 0.0001f || (still && carry == nullptr && moved <= 1.0f)) || work->draw.attachPlaced != 0)
         object->pos = target;
@@ -731,7 +722,7 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
     const bool autoRun = (previousFlags & kPlayerFlagAutoRun) != 0;
     // A player standing on a moving land object rides it: the body first
     // moves by the object's displacement, then the move starts from there.
-    if (grounded) object->pos = Add(object->pos, RideDisplacement(work));
+    if (grounded) object->pos = VecAdd(object->pos, RideDisplacement(work));
 
     // The sphere: half the body height, its centre lowered by the reach, both
     // along the query's up vector.
@@ -751,10 +742,10 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
     // In the world frame the centre is raised by half the height, then lowered
     // by the reach (the order of the two float steps kept).
     const bool worldFrame = !rotated && (work->previousSurfaceAttributes & 0x100) == 0;
-    const VxVector start =
-        worldFrame ? VxVector{object->pos.x, object->pos.y + half - reach, object->pos.z} : Add(object->pos, lowered);
+    const VxVector start = worldFrame ? VxVector{object->pos.x, object->pos.y + half - reach, object->pos.z}
+                                      : VecAdd(object->pos, lowered);
     q.centre = start;
-    q.velocity = Add(v->velocity, work->collisionPush);
+    q.velocity = VecAdd(v->velocity, work->collisionPush);
     CollectNearbyLandPolygons(&q);
 
     // First pass: the entries the move is tested against (at most 31), the
@@ -790,7 +781,7 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
     }
     const VxVector w0 = v->velocity;
     m.centre = start;
-    m.move = Add(v->velocity, work->collisionPush);
+    m.move = VecAdd(v->velocity, work->collisionPush);
     work->objectUnder = nullptr;
 
     // The body's forward in world space (backward while moving backward):
@@ -809,7 +800,7 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
         const VxVector queryCentre = q.centre;
         const VxVector queryMove = q.velocity;
         const VxVector heading = Unit(v->velocity);
-        const float speed = Length(v->velocity);
+        const float speed = VecLength(v->velocity);
         // The floor candidate: the lowest accepted floor contact. A contact
         // steeper than the floor cone that faces against gravity is taken
         // against the gravity's up instead (found by gravity); any other
@@ -823,8 +814,8 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
         const bool probeRising = work->localSpeed.y > 0.0f;
         for (int c = 0; c < hitCount; ++c) {
             LandContact k = LandContacts[c];
-            const float g = Dot(k.orientedNormal, Gravity.direction);
-            const bool floorLike = Dot(k.orientedNormal, m.up) >= kFloorCos;
+            const float g = VecDot(k.orientedNormal, Gravity.direction);
+            const bool floorLike = VecDot(k.orientedNormal, m.up) >= kFloorCos;
             const bool byGravity = !floorLike && g < 0.0f && -g >= kFloorCos;
             bool byProbe = false;
             if (!floorLike && !byGravity) {
@@ -833,7 +824,7 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
                 // finds past a steep contact.
                 if (floorIndex >= 0 && !floorByProbe) continue;
                 const bool headedIntoWall =
-                    Dot(queryMove, k.orientedNormal) < 0.0f && Dot(k.orientedNormal, m.up) >= kOverhangCos;
+                    VecDot(queryMove, k.orientedNormal) < 0.0f && VecDot(k.orientedNormal, m.up) >= kOverhangCos;
                 const float radius = PlayerFloorProbeRadius(work, (attributes & 0x100) != 0, probeRising);
                 if (!ProbePlayerFloorContinuation(entries[i].object, q, object->pos, m.up, reach, radius,
                                                   headedIntoWall, &k))
@@ -844,27 +835,27 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
             // A floor on another object continues the accepted one only
             // when it lies near and not behind its plane.
             if (m.floor && entries[i].object != m.floorObject) {
-                const VxVector step = Sub(k.contactPoint, m.floorPoint);
-                if (Length(step) > work->physics.bodyHeight || Dot(Unit(step), n) < -0.2f) continue;
+                const VxVector step = VecSub(k.contactPoint, m.floorPoint);
+                if (VecLength(step) > work->physics.bodyHeight || VecDot(Unit(step), n) < -0.2f) continue;
             }
             if ((flagsBefore & kPlayerFlagOnGround) != 0 && !grounded) continue;
             if (downBefore && !autoRun && (work->previousSurfaceAttributes & 0x100) == 0 &&
-                Dot(Sub(k.contactPoint, queryCentre), heading) < 0.0f)
+                VecDot(VecSub(k.contactPoint, queryCentre), heading) < 0.0f)
                 continue;
-            if (!(Dot(n, Gravity.direction) < 0.0f) && !wasDown) continue;
+            if (!(VecDot(n, Gravity.direction) < 0.0f) && !wasDown) continue;
             // On the body's side: not above the sphere centre, and not well
             // behind the body while it moves on the ground; a floor the
             // wider sphere found counts as confirmed.
-            const VxVector toContact = Sub(k.contactPoint, queryCentre);
-            if (!byProbe && Dot(toContact, m.up) > 0.0f) continue;
+            const VxVector toContact = VecSub(k.contactPoint, queryCentre);
+            if (!byProbe && VecDot(toContact, m.up) > 0.0f) continue;
             if (looksAhead && !byProbe) {
                 VxVector d = toContact;
-                if (m.surfaceFrame) d = Sub(d, Scale(m.up, Dot(d, m.up)));
-                if (Dot(Unit(d), forward) < -0.4f) continue;
+                if (m.surfaceFrame) d = VecSub(d, VecScale(m.up, VecDot(d, m.up)));
+                if (VecDot(Unit(d), forward) < -0.4f) continue;
             }
             const bool frameFloor = (attributes & 0x100) != 0;
-            if (!(speed < work->physics.jogSpeed || frameFloor == (object->action != 6) || Dot(heading, n) <= 0.52f ||
-                  byGravity))
+            if (!(speed < work->physics.jogSpeed || frameFloor == (object->action != 6) ||
+                  VecDot(heading, n) <= 0.52f || byGravity))
                 continue;
             if (work->localSpeed.y > 0.0f && grounded && !byGravity) continue;
             if (floorIndex < 0 || (floorByProbe && !byProbe) ||
@@ -882,9 +873,9 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
                 m.move = k.tangentialVelocity;
                 code = BlockPlayerMoveAtWallsRotated(object, v, work, attributes, queryCentre, queryMove, &m);
             } else {
-                const float lift = Dot(Sub(k.resolvedCentre, queryCentre), k.orientedNormal);
-                m.centre = Add(m.centre, Scale(k.orientedNormal, lift));
-                m.move = Sub(queryMove, Scale(k.orientedNormal, Dot(queryMove, k.orientedNormal)));
+                const float lift = VecDot(VecSub(k.resolvedCentre, queryCentre), k.orientedNormal);
+                m.centre = VecAdd(m.centre, VecScale(k.orientedNormal, lift));
+                m.move = VecSub(queryMove, VecScale(k.orientedNormal, VecDot(queryMove, k.orientedNormal)));
                 code = BlockPlayerMoveAtWalls(object, v, work, attributes, queryCentre, queryMove, &m);
             }
             if (code == kPlayerMoveStopped || (result == kPlayerMoveFree && code != kPlayerMoveFree)) result = code;
@@ -909,27 +900,27 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
                 v->target.z = k.angleZ;
                 work->surfaceUp = m.up;
                 VxVector t = m.move;
-                const float tl = Length(t);
+                const float tl = VecLength(t);
                 if (tl > 4.1f) {
-                    m.move = Scale(t, (tl - 4.1f) / tl);
-                    t = Scale(t, 4.1f / tl);
+                    m.move = VecScale(t, (tl - 4.1f) / tl);
+                    t = VecScale(t, 4.1f / tl);
                 } else {
                     m.move = {0.0f, 0.0f, 0.0f};
                 }
-                const VxVector p = Add(k.resolvedCentre, t);
-                m.centre = Add(Sub(p, Scale(m.up, Dot(Sub(p, k.contactPoint), m.up))), m.offset);
+                const VxVector p = VecAdd(k.resolvedCentre, t);
+                m.centre = VecAdd(VecSub(p, VecScale(m.up, VecDot(VecSub(p, k.contactPoint), m.up))), m.offset);
             } else {
                 // Standing: fast enough, level enough, or a surface-frame
                 // floor; a floor too steep pushes the player off it.
                 const bool stands = std::fabs(work->localSpeed.x) >= 1.85f ||
-                                    Dot(k.orientedNormal, Gravity.direction) < -0.34f || (attributes & 0x100) != 0;
+                                    VecDot(k.orientedNormal, Gravity.direction) < -0.34f || (attributes & 0x100) != 0;
                 if (stands) {
                     object->flags = uint16_t(object->flags | kPlayerFlagOnGround);
                     ApplyPlayerSurfaceAttributes(work, attributes, object);
                 } else {
                     ApplyPlayerSurfaceAttributes(work, 0, object);
                     if (work->localSpeed.x > 0.0f) {
-                        v->push = Add(v->push, Scale(k.orientedNormal, 3.0f));
+                        v->push = VecAdd(v->push, VecScale(k.orientedNormal, 3.0f));
                         m.move.x += 2.0f * k.orientedNormal.x;
                         m.move.z += 2.0f * k.orientedNormal.z;
                     }
@@ -955,11 +946,11 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
                         work->localSpeed.y <= 0.0f && work->localSpeed.x <= work->physics.jogSpeed &&
                         (work->previousSurfaceAttributes & 0x1C) == 0 && work->slopeFactor > 0.7f;
     if (atEdge) {
-        object->pos = Sub(object->pos, Scale(w0, 0.5f));
+        object->pos = VecSub(object->pos, VecScale(w0, 0.5f));
         v->velocity = {0.0f, 0.0f, 0.0f};
         ApplyPlayerSurfaceAttributes(work, 0, object);
     } else if (!touched) {
-        object->pos = Add(object->pos, Add(w0, work->collisionPush));
+        object->pos = VecAdd(object->pos, VecAdd(w0, work->collisionPush));
         ApplyPlayerSurfaceAttributes(work, 0, object);
         work->lastFloor = nullptr;
         work->objectUnder = nullptr;
@@ -967,11 +958,11 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
         if (!rotated) AlignPlayerToFloor(object, v, work, m, previousFlags);
         PlacePlayerOnFloor(object, work, &m);
         if (!rotated) work->surfaceUp = m.floorNormal;
-        object->pos = Add(object->pos, m.move);
+        object->pos = VecAdd(object->pos, m.move);
     } else {
         const VxVector back =
-            worldFrame ? VxVector{m.centre.x, m.centre.y - half + reach, m.centre.z} : Sub(m.centre, lowered);
-        object->pos = Add(back, m.move);
+            worldFrame ? VxVector{m.centre.x, m.centre.y - half + reach, m.centre.z} : VecSub(m.centre, lowered);
+        object->pos = VecAdd(back, m.move);
         ApplyPlayerSurfaceAttributes(work, 0, object);
     }
     return result;

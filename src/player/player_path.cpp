@@ -12,14 +12,7 @@
 
 namespace {
 
-int32_t ToAngle(float radians) { return int32_t(radians * kRadiansToAngleF); }
-
-bool ValidSlot(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
-
-void Request(ObjectWork* object, uint8_t code) {
-    object->nextAction = code;
-    object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
-}
+int32_t PathAngleUnits(float radians) { return int32_t(radians * kRadiansToAngleF); }
 
 float NearestDistance(const PathRecord* path, const VxVector& position) {
     float along = 0.0f;
@@ -54,12 +47,6 @@ float ProjectOn(VxVector* v, const VxVector& up) {
         v->z /= length;
     }
     return length;
-}
-
-float Dot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-VxVector Cross(const VxVector& a, const VxVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 void AddVelocity(ObjectWork* object, PlayerVelocityWork* velocity) {
@@ -99,28 +86,28 @@ void TurnAlongPath(ObjectWork* object, PlayerVelocityWork* velocity, const PathS
 // Requests
 
 void RunPlayerOnPath(int32_t player, const PathRecord* path) {
-    if (!ValidSlot(player) || PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return;
     ObjectWork* object = PlayerObjectWorks[player];
     PlayerWork* work = PlayerWorks[player];
-    Request(object, kPlayerRequestRunOnPath);
+    RequestObjectAction(object, kPlayerRequestRunOnPath);
     work->path = const_cast<PathRecord*>(path);
     if (work->localSpeed.x < kPathRunSpeed) work->localSpeed.x = kPathRunSpeed;
     work->pathDistance = NearestDistance(path, object->pos);
 }
 
 void StartPlayerPathAutoRun(int32_t player, const PathRecord* path) {
-    if (!ValidSlot(player) || PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return;
     ObjectWork* object = PlayerObjectWorks[player];
     PlayerWork* work = PlayerWorks[player];
-    Request(object, kPlayerRequestPathAutoRun);
+    RequestObjectAction(object, kPlayerRequestPathAutoRun);
     work->path = const_cast<PathRecord*>(path);
     work->pathDistance = NearestDistance(path, object->pos);
 }
 
 static void StartPathRequest(int32_t player, const PathRecord* path, float distance, uint8_t code) {
-    if (!ValidSlot(player) || PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return;
     PlayerWork* work = PlayerWorks[player];
-    Request(PlayerObjectWorks[player], code);
+    RequestObjectAction(PlayerObjectWorks[player], code);
     work->pathDistance = distance;
     work->path = const_cast<PathRecord*>(path);
     int32_t index = 0;
@@ -177,8 +164,8 @@ void IntegratePlayerSpeedStraight(ObjectWork* object, PlayerWork* work, PlayerVe
 static void EndAutoRun(ObjectWork* object) { object->flags = uint16_t(object->flags & ~kPlayerFlagAutoRun); }
 
 static VxVector UnitCross(const VxVector& a, const VxVector& b, const VxVector& fallback) {
-    VxVector c = Cross(a, b);
-    const float length = std::sqrt(Dot(c, c));
+    VxVector c = VecCross(a, b);
+    const float length = std::sqrt(VecDot(c, c));
     if (length <= 0.1f) return fallback;
     return {c.x / length, c.y / length, c.z / length};
 }
@@ -200,7 +187,7 @@ void UpdatePlayerPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, P
     state.distance = work->pathDistance;
     VxVector oldPoint = p0;
     if (CalcPathPosition(path, &state)) {
-        if (Dot(state.direction, f) >= 0.0f) work->pathDistance += work->localSpeed.x;
+        if (VecDot(state.direction, f) >= 0.0f) work->pathDistance += work->localSpeed.x;
         else work->pathDistance -= work->localSpeed.x;
         oldPoint = state.position;
     }
@@ -216,7 +203,7 @@ void UpdatePlayerPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, P
     vxNormalize(&k);
     VxVector q = {newPoint.x - oldPoint.x, newPoint.y - oldPoint.y, newPoint.z - oldPoint.z};
     vxNormalize(&q);
-    if (Dot(q, f) < 0.0f) q = {-q.x, -q.y, -q.z};
+    if (VecDot(q, f) < 0.0f) q = {-q.x, -q.y, -q.z};
     VxVector look = {k.x + 9.0f * q.x, k.y + 9.0f * q.y, k.z + 9.0f * q.z};
     const VxVector n = work->sphereQuery != nullptr ? work->sphereQuery->callerVector : work->surfaceUp;
     VxVector fp = f;
@@ -236,7 +223,7 @@ void UpdatePlayerPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, P
     if (a < 0) a = -a;
     const VxVector c1 = UnitCross(f, d, n);
     const VxVector c2 = UnitCross(lp, d, n);
-    const float c = Dot(c1, c2);
+    const float c = VecDot(c1, c2);
     int32_t e;
     if (c < 0.0f) {
         e = a >> 1;
@@ -245,8 +232,8 @@ void UpdatePlayerPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, P
     } else if (a <= 1024) {
         e = a >> 7;
     } else {
-        const float cosine = std::fmax(-1.0f, std::fmin(1.0f, Dot(f, d)));
-        e = ToAngle(std::acos(cosine)) >> 4;
+        const float cosine = std::fmax(-1.0f, std::fmin(1.0f, VecDot(f, d)));
+        e = PathAngleUnits(std::acos(cosine)) >> 4;
     }
     object->ang.y = ApproachAngle(object->ang.y, e, v);
 }
@@ -273,7 +260,7 @@ bool StepAlongPath(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* vel
         VectorToObjectLocal(&local, object);
         *backward = local.x < 0.0f;
     } else {
-        *backward = Dot(state->direction, BodyAxis(object, 1.0f, 0.0f, 0.0f)) < 0.0f;
+        *backward = VecDot(state->direction, BodyAxis(object, 1.0f, 0.0f, 0.0f)) < 0.0f;
     }
     work->pathDistance += *backward ? -work->localSpeed.x : work->localSpeed.x;
     if (!Evaluate(work, state)) {
@@ -331,7 +318,7 @@ void MovePlayerAlongPathFree(ObjectWork* object, PlayerVelocityWork* velocity, P
     object->ang.z = yaw;
     object->ang.x = pitch;
     VxVector m = {state.position.x - object->pos.x, state.position.y - object->pos.y, state.position.z - object->pos.z};
-    const float length = std::sqrt(Dot(m, m));
+    const float length = std::sqrt(VecDot(m, m));
     const float limit = 1.3f * std::fabs(work->localSpeed.x);
     if (length > limit && length > 0.0f) {
         const float k = limit / length;
@@ -385,7 +372,7 @@ int32_t TurnPlayerTowardTarget(ObjectWork* object, PlayerVelocityWork* velocity,
         PlayerTargetEntry& e = work->targets[i];
         if (e.position.y > pos.y) continue;
         const float dx = e.position.x - pos.x, dz = e.position.z - pos.z;
-        const int32_t c = ToAngle(std::atan2(dz, dx));
+        const int32_t c = PathAngleUnits(std::atan2(dz, dx));
         const int32_t d = int16_t(uint16_t(uint32_t(c - object->ang.y)));
         const float h = std::sqrt(dx * dx + dz * dz);
         if ((d > 6144 || d < -6144) && e.radius < h) continue;

@@ -27,8 +27,6 @@ constexpr float kAutoRunPress = -0.8f;
 
 namespace {
 
-int32_t RadiansToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
-
 int32_t AbsAngleDelta(int32_t a, int32_t b) {
     const int32_t d = int16_t(uint16_t(a - b));
     return d < 0 ? -d : d;
@@ -121,7 +119,7 @@ bool ClimbingSteeply(const PlayerWork* work, const PlayerVelocity* v) {
 // The heading of the raw stick as the carves read it: 0xC000 - heading(y, -x).
 int32_t CarveHeadingOf(const PlayerWork* work) {
     const PadState& pad = ControlRecords[work->playerNumber & 7];
-    return 0xC000 - RadiansToAngle(std::atan2(-float(pad.stickX), float(pad.stickY)));
+    return 0xC000 - AngleFromRadians(std::atan2(-float(pad.stickX), float(pad.stickY)));
 }
 
 bool Airborne(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0; }
@@ -378,7 +376,7 @@ void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocit
     if (ClimbingSteeply(work, v)) return;
     if (work->noControlTimer > 0 || (work->surfaceAttributes & 0x100) != 0) return;
     const VxVector g = LocalGravity(object);
-    const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
+    const int32_t downhill = object->ang.y + AngleFromRadians(std::atan2(g.z, std::fabs(g.x)));
     TurnDownhill(work, object, v, downhill, CurrentStage == 34 ? -0.9f : -0.87f);
 }
 
@@ -389,7 +387,7 @@ float TurnPlayerDownSlope(PlayerWork* work, ObjectWork* object, PlayerVelocityWo
     const float c = std::cos(a);
     if (ClimbingSteeply(work, v)) return c;
     if (work->noControlTimer > 0 || (work->surfaceAttributes & 0x100) != 0) return c;
-    int32_t downhill = object->ang.y + RadiansToAngle(a);
+    int32_t downhill = object->ang.y + AngleFromRadians(a);
     if (c < 0.0f) downhill -= 0x8000;
     TurnDownhill(work, object, v, downhill, -0.87f);
     return c;
@@ -403,7 +401,7 @@ void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelo
     const float step = (object->flags & kPlayerFlagRotatedBody) != 0
                            ? std::fabs(g.z) * 4096.0f * work->localSpeed.x / work->physics.walkSpeed
                            : std::fabs(g.z) * 2048.0f;
-    const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
+    const int32_t downhill = object->ang.y + AngleFromRadians(std::atan2(g.z, std::fabs(g.x)));
     v->target.y = ApproachAngle(downhill, crt::FloatToInt(step), object->ang.y);
     TurnPlayerKeepMomentum(object, work, v->target.y);
 }
@@ -426,7 +424,7 @@ void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerW
         // On a stick-frame surface the raw stick turns the view direction
         // about the surface's up; the body turns toward it by the limited turn.
         const PadState& pad = ControlRecords[work->playerNumber & 7];
-        const int32_t h = RadiansToAngle(std::atan2(float(pad.stickX), float(pad.stickY)));
+        const int32_t h = AngleFromRadians(std::atan2(float(pad.stickX), float(pad.stickY)));
         const VxVector& up = work->surfaceUp;
         VxVector view = PlayerViewDirection(work);
         VxMatrix turn;
@@ -476,7 +474,7 @@ void TurnPlayerToRideObject(ObjectWork* object, PlayerVelocityWork* velocity, Pl
                 continue;
             VxVector c{};
             CollisionShapeCenter(partner->objectWork, &p->shapes[hit.partnerShape], &c);
-            const int32_t h = RadiansToAngle(std::atan2(c.z - object->pos.z, c.x - object->pos.x));
+            const int32_t h = AngleFromRadians(std::atan2(c.z - object->pos.z, c.x - object->pos.x));
             Vel(velocity)->target.y = h;
             object->ang.y = ApproachAngle(h, 4096, object->ang.y);
             work->turnObject = partner;
@@ -559,7 +557,7 @@ void TurnPlayerToNearestTarget(PlayerWork* work, ObjectWork* object, PlayerVeloc
     }
     const VxVector from = CollisionCentre(object);
     const VxVector to = CollisionCentre(target);
-    int32_t h = RadiansToAngle(std::atan2(to.z - from.z, to.x - from.x));
+    int32_t h = AngleFromRadians(std::atan2(to.z - from.z, to.x - from.x));
     if (Gravity.direction.y > 0.1f) h = 0x8000 - h;
     if ((flags & kTargetTurnAheadOnly) != 0 && AbsAngleDelta(h, object->ang.y) > 0x2C00) return;
     v->target.y = h;
@@ -582,7 +580,7 @@ int32_t DirectionClass(int32_t d, int32_t front) {
 // The heading of a vector in the gravity frame.
 int32_t GravityFrameHeading(const VxVector& v) {
     const VxVector& G = Gravity.direction;
-    if (G.y != 0.0f) return RadiansToAngle(G.y > 0.0f ? std::atan2(-v.z, v.x) : std::atan2(-v.z, -v.x));
+    if (G.y != 0.0f) return AngleFromRadians(G.y > 0.0f ? std::atan2(-v.z, v.x) : std::atan2(-v.z, -v.x));
     const int32_t ax = Gravity.angleX, az = Gravity.angleZ;
     float first = v.y, second = -v.x;
     if (ax == 0) {
@@ -594,7 +592,7 @@ int32_t GravityFrameHeading(const VxVector& v) {
     }
     if (AbsAngleDelta(0x4000, ax) > 0x4000) first = -first;
     if (AbsAngleDelta(0x4000, az) > 0x4000) second = -second;
-    return RadiansToAngle(std::atan2(first, second));
+    return AngleFromRadians(std::atan2(first, second));
 }
 
 bool IsZero(const VxVector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
@@ -719,7 +717,7 @@ Task* FindNearestObjectAhead(Task* task, int32_t angle) {
         if (p == nullptr || p->shapes == nullptr || p->shapeCount == 0 || p->shapes[0].kind == 18) continue;
         const VxVector d = {partner->objectWork->pos.x - from.x, partner->objectWork->pos.y - from.y,
                             partner->objectWork->pos.z - from.z};
-        if (AbsAngleDelta(RadiansToAngle(std::atan2(d.x, d.z)), angle) > 0x3000) continue;
+        if (AbsAngleDelta(AngleFromRadians(std::atan2(d.x, d.z)), angle) > 0x3000) continue;
         const float distance = vxVectorLength(&d);
         if (best == nullptr || distance < bestDistance) {
             best = partner;
@@ -779,7 +777,7 @@ int32_t KeepPlayerAtAttachRadius(PlayerVelocityWork* velocity, ObjectWork* objec
     VxVector u{};
     if (!GetDirectionFromAttachedObject(work, object, &u)) return 0;
     PlayerVelocity* v = Vel(velocity);
-    v->target.y = ApproachAngle(RadiansToAngle(std::atan2(-u.z, -u.x)), 0x800, v->target.y);
+    v->target.y = ApproachAngle(AngleFromRadians(std::atan2(-u.z, -u.x)), 0x800, v->target.y);
     object->ang.y = ApproachAngle(v->target.y, 0xC00, object->ang.y);
     const CollisionRecord* record = work->attachedObject->objectWork->collision;
     const Task* anchor = record != nullptr ? record->owner : nullptr;
@@ -1110,7 +1108,7 @@ void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* vel
             // The wanted direction: the view direction laid on the surface,
             // turned about its up by the raw stick's heading.
             const PadState& pad = ControlRecords[work->playerNumber & 7];
-            const int32_t h = RadiansToAngle(std::atan2(-float(pad.stickX), -float(pad.stickY)));
+            const int32_t h = AngleFromRadians(std::atan2(-float(pad.stickX), -float(pad.stickY)));
             VxVector view = PlayerViewDirection(work);
             const float along = vxDotProduct(&view, &up);
             view = {view.x - along * up.x, view.y - along * up.y, view.z - along * up.z};
@@ -1141,7 +1139,7 @@ void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* vel
             // Under way, the target drifts downhill.
             if (vxVectorLength(&v->velocity) > P.walkSpeed && !ClimbingSteeply(work, v)) {
                 const VxVector g = LocalGravity(object);
-                const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
+                const int32_t downhill = object->ang.y + AngleFromRadians(std::atan2(g.z, std::fabs(g.x)));
                 v->target.y = ApproachAngle(downhill, crt::FloatToInt(std::fabs(g.z) * 512.0f), v->target.y);
             }
         }
@@ -1421,7 +1419,7 @@ void CalcPlayerRideAirAccel(ObjectWork* object, PlayerWork* work, PlayerVelocity
         VxVector up = {0.0f, 1.0f, 0.0f};
         VectorToObjectWorld(&up, &floor);
         if (std::sqrt(up.x * up.x + up.z * up.z) > 0.01f) {
-            v->target.y = ApproachAngle(RadiansToAngle(std::atan2(up.z, up.x)), 512, object->ang.y);
+            v->target.y = ApproachAngle(AngleFromRadians(std::atan2(up.z, up.x)), 512, object->ang.y);
             TurnPlayerKeepMomentum(object, work, v->target.y);
         } else {
             v->target.y = object->ang.y;
@@ -1452,9 +1450,9 @@ void CalcPlayerRideBrakeAccel(ObjectWork* object, PlayerWork* work, PlayerVeloci
     VxVector down = {0.0f, -1.0f, 0.0f};
     VectorToObjectLocal(&down, object);
     const int32_t h =
-        std::fabs(down.y) < vxCos(1024) ? object->ang.y + RadiansToAngle(std::atan2(down.z, down.x)) : object->ang.y;
+        std::fabs(down.y) < vxCos(1024) ? object->ang.y + AngleFromRadians(std::atan2(down.z, down.x)) : object->ang.y;
     if (work->localSpeed.x > P.walkSpeed) {
-        v->target.y = RadiansToAngle(std::atan2(v->velocity.z, v->velocity.x));
+        v->target.y = AngleFromRadians(std::atan2(v->velocity.z, v->velocity.x));
         work->localSpeed = TurnKeepingWorldSpeed(object, work, v->target.y, 512);
     }
     v->target.y = h;

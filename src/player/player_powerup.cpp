@@ -21,8 +21,6 @@ namespace {
 constexpr uint8_t kDrownRequest = 27;
 constexpr int32_t kDrownSound = 0x7008;
 
-bool Valid(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
-
 // Player numbers above 7 mean player 0.
 int32_t PowerUpPlayer(int32_t player) { return player < 0 || player > 7 ? 0 : player; }
 
@@ -32,7 +30,7 @@ static_assert(sizeof(BreathCounterWork) <= sizeof(TaskUserWork), "the breath wor
 
 void SpeedUpDestructor(Task* task) {
     SpeedUpWork* work = SpeedOf(task);
-    if (work == nullptr || !Valid(work->player)) return;
+    if (work == nullptr || !ValidPlayerSlot(work->player)) return;
     if (EndPhysicsKeep(work->player, task)) return;
     // Not in the chain (it was full): put back what it kept all the same.
     if (PlayerWork* p = PlayerWorks[work->player]) {
@@ -81,7 +79,7 @@ float* PlayerWord(PlayerWork* p, int word) {
 
 void JoinPhysicsKeep(int32_t player, Task* task, float* freeRunSpeed, float* groundAcceleration,
                      float* holdingFriction) {
-    if (!Valid(player) || task == nullptr) return;
+    if (!ValidPlayerSlot(player) || task == nullptr) return;
     for (KeepLink& link : KeepChain[player]) {
         if (link.task == nullptr) {
             link = {task, {freeRunSpeed, groundAcceleration, holdingFriction}};
@@ -91,7 +89,7 @@ void JoinPhysicsKeep(int32_t player, Task* task, float* freeRunSpeed, float* gro
 }
 
 bool EndPhysicsKeep(int32_t player, Task* task) {
-    if (!Valid(player)) return false;
+    if (!ValidPlayerSlot(player)) return false;
     KeepLink* chain = KeepChain[player];
     int index = -1;
     for (int i = 0; i < kKeepChain; ++i)
@@ -160,7 +158,7 @@ void StartPlayerSpeedUp(int32_t player) {
 
 void PlayerSpeedUp(Task* task) {
     SpeedUpWork* work = SpeedOf(task);
-    PlayerWork* p = Valid(work->player) ? PlayerWorks[work->player] : nullptr;
+    PlayerWork* p = ValidPlayerSlot(work->player) ? PlayerWorks[work->player] : nullptr;
     if (p == nullptr) {
         FreeTask(task);
         return;
@@ -181,7 +179,7 @@ void PlayerSpeedUp(Task* task) {
 
 void Vantu2PSpeedUpMan(Task* task) {
     SpeedUpWork* work = SpeedOf(task);
-    if (!Valid(work->player) || PlayerWorks[work->player] == nullptr) {
+    if (!ValidPlayerSlot(work->player) || PlayerWorks[work->player] == nullptr) {
         FreeTask(task);
         return;
     }
@@ -225,7 +223,7 @@ void GivePlayerInvincibility(int32_t player) {
 // Health and upgrades
 
 void AddPlayerHealth(int32_t player, float amount) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr) return;
     PlayerWork* work = PlayerWorks[player];
     if (work->characterId != 6 && work->characterId != 7) return;
     const float before = work->health;
@@ -247,7 +245,7 @@ void AddPlayerHealth(int32_t player, float amount) {
 
 int32_t PlayerHasIronBreakUpgrade(const Task* task) {
     const int32_t player = GetPlayerNumberOfTask(task);
-    if (!Valid(player) || PlayerWorks[player] == nullptr) return 0;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr) return 0;
     const PlayerWork* work = PlayerWorks[player];
     uint32_t bit = 0;
     switch (work->characterId) {
@@ -275,7 +273,7 @@ Task* StartBreathCounter(int32_t player) {
 void BreathCounterP(Task* task) {
     BreathCounterWork* work = BreathOf(task);
     const int32_t player = work->player;
-    PlayerWork* p = Valid(player) ? PlayerWorks[player] : nullptr;
+    PlayerWork* p = ValidPlayerSlot(player) ? PlayerWorks[player] : nullptr;
     if (p == nullptr) {
         FreeTask(task);
         return;
@@ -326,7 +324,7 @@ void BreathCounterP(Task* task) {
 void DrawBreathCountdown(Task* task) {
     BreathCounterWork* work = BreathOf(task);
     const int32_t player = work->player;
-    if (!Valid(player) || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return;
     if (ActiveViewportCount > 1 && CurrentViewportIndex != player) return;
     const int32_t c = int32_t(work->counter);
     if (c < 360) return;

@@ -21,20 +21,12 @@
 
 namespace {
 
-bool Valid(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
-
 // Radians to angle units, truncated toward zero; NaN and out-of-range values
 // take the defined conversion.
-int32_t RadiansToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
 
 // The restart request: next action 36 with the request flag.
 bool RestartPending(const ObjectWork* object) {
     return object->nextAction == kPlayerRequestRestart && (object->flags & kPlayerFlagActionRequest) != 0;
-}
-
-void Request(ObjectWork* object, uint8_t code) {
-    object->nextAction = code;
-    object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
 }
 
 // Angles from the arguments, Y and the target angle = 0x4000 - heading; world
@@ -51,7 +43,7 @@ void PlaceLaunch(int32_t player, const VxAngle3* angles) {
 }
 
 bool HasRecords(int32_t player) {
-    return Valid(player) && PlayerObjectWorks[player] != nullptr && PlayerWorks[player] != nullptr &&
+    return ValidPlayerSlot(player) && PlayerObjectWorks[player] != nullptr && PlayerWorks[player] != nullptr &&
            PlayerVelocityWorks[player] != nullptr;
 }
 
@@ -83,8 +75,8 @@ void VectorToObjectWorld(VxVector* vector, const ObjectWork* object) {
 }
 
 void UpVectorAngles(const VxVector& up, int32_t* angleX, int32_t* angleZ) {
-    *angleX = RadiansToAngle(std::asin(std::fmax(-1.0f, std::fmin(1.0f, up.z))));
-    *angleZ = RadiansToAngle(-std::atan2(up.x, up.y));
+    *angleX = AngleFromRadians(std::asin(std::fmax(-1.0f, std::fmin(1.0f, up.z))));
+    *angleZ = AngleFromRadians(-std::atan2(up.x, up.y));
 }
 
 void VectorToSurfaceLocal(VxVector* vector, const VxVector* up, int32_t angleY) {
@@ -140,14 +132,14 @@ void UpdatePlayerSpeedFromVelocity(ObjectWork* object, PlayerVelocityWork* veloc
 // Requests and launches
 
 void RequestPlayerAction(int32_t player, uint8_t code, int32_t argument) {
-    if (!Valid(player) || PlayerObjectWorks[player] == nullptr) return;
-    Request(PlayerObjectWorks[player], code);
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return;
+    RequestObjectAction(PlayerObjectWorks[player], code);
     if (PlayerWorks[player] != nullptr) PlayerWorks[player]->actionArgument = argument;
 }
 
 void LaunchPlayer(int32_t player, float x, float y, float z) {
     if (!HasRecords(player) || RestartPending(PlayerObjectWorks[player])) return;
-    Request(PlayerObjectWorks[player], 4);
+    RequestObjectAction(PlayerObjectWorks[player], 4);
     SetPlayerVelocity(player, x, y, z);
 }
 
@@ -155,7 +147,7 @@ void LaunchPlayerUp(int32_t player, const VxAngle3* angles, float upSpeed, int16
     if (!HasRecords(player) || RestartPending(PlayerObjectWorks[player])) return;
     PlayerWork* work = PlayerWorks[player];
     work->noControlTimer = noControlFrames;
-    Request(PlayerObjectWorks[player], 6);
+    RequestObjectAction(PlayerObjectWorks[player], 6);
     work->localSpeed = {0.0f, upSpeed, 0.0f};
     PlaceLaunch(player, angles);
 }
@@ -164,10 +156,10 @@ void LaunchPlayerAlong(int32_t player, const VxVector* direction, float speed) {
     if (!HasRecords(player) || RestartPending(PlayerObjectWorks[player])) return;
     ObjectWork* object = PlayerObjectWorks[player];
     PlayerVelocity* velocity = PlayerVelocityOf(PlayerVelocityWorks[player]);
-    Request(object, 7);
+    RequestObjectAction(object, 7);
     object->ang.x = 0;
     object->ang.z = 0;
-    object->ang.y = 0x4000 - RadiansToAngle(std::atan2(direction->x, direction->z));
+    object->ang.y = 0x4000 - AngleFromRadians(std::atan2(direction->x, direction->z));
     velocity->target.y = object->ang.y;
     velocity->velocity = {direction->x * speed, direction->y * speed, direction->z * speed};
     VxVector local = velocity->velocity;
@@ -177,7 +169,7 @@ void LaunchPlayerAlong(int32_t player, const VxVector* direction, float speed) {
 
 static void Knock(const VxVector* localSpeed, const VxAngle3* angles, int32_t player, int16_t frames, uint8_t code) {
     PlayerWorks[player]->noControlTimer = frames;
-    Request(PlayerObjectWorks[player], code);
+    RequestObjectAction(PlayerObjectWorks[player], code);
     PlayerWorks[player]->localSpeed = *localSpeed;
     PlaceLaunch(player, angles);
 }
@@ -200,9 +192,9 @@ void LaunchPlayerFacingAway(int32_t player, float x, float y, float z) {
 }
 
 void HandObjectToPlayer(int32_t player, void* object) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return;
     if (PlayerWorks[player]->eventObject != nullptr) return;
-    Request(PlayerObjectWorks[player], 26);
+    RequestObjectAction(PlayerObjectWorks[player], 26);
     PlayerWorks[player]->eventObject = object;
 }
 
@@ -229,7 +221,7 @@ uint16_t DropPlayerCarriedObject(ObjectWork* object, PlayerWork* work) {
 }
 
 uint16_t ReleasePlayerCarriedObject(int32_t player, ObjectWork* object) {
-    if (!Valid(player) || object == nullptr) return 0;
+    if (!ValidPlayerSlot(player) || object == nullptr) return 0;
     return DropPlayerCarriedObject(object, PlayerWorks[player]);
 }
 
@@ -256,25 +248,25 @@ void SetPlayerSpeed(int32_t player, float x, float y, float z) {
 }
 
 void SetPlayerPush(int32_t player, float x, float y, float z) {
-    if (!Valid(player) || PlayerVelocityWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerVelocityWorks[player] == nullptr) return;
     PlayerVelocityOf(PlayerVelocityWorks[player])->push = {x, y, z};
 }
 
 void SetPlayerPushPerGravity(int32_t player, float x, float y, float z) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr) return;
     const float g = PlayerWorks[player]->physics.gravity;
     SetPlayerPush(player, x / g, y / g, z / g);
 }
 
 void SetPlayerPosition(int32_t player, float x, float y, float z) {
-    if (!Valid(player) || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return;
     const VxVector p = {x, y, z};
     PlayerObjectWorks[player]->pos = p;
     SetPlayerHistoryPosition(player, &p, 0);
 }
 
 void SetPlayerAngles(int32_t player, int32_t x, int32_t heading, int32_t z) {
-    if (!Valid(player) || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return;
     ObjectWork* object = PlayerObjectWorks[player];
     object->ang.x = x;
     object->ang.y = 0x4000 - heading;
@@ -283,7 +275,7 @@ void SetPlayerAngles(int32_t player, int32_t x, int32_t heading, int32_t z) {
 }
 
 void SetPlayerAnglesToVector(int32_t player, float x, float y, float z) {
-    if (!Valid(player) || PlayerObjectWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerObjectWorks[player] == nullptr) return;
     ObjectWork* object = PlayerObjectWorks[player];
     const float length = std::sqrt(x * x + y * y + z * z);
     const float yaw = std::atan2(z, x);
@@ -292,9 +284,9 @@ void SetPlayerAnglesToVector(int32_t player, float x, float y, float z) {
     const float r = std::sqrt(x * x + y * y);
     const float roll = std::asin(y / r) - std::asin(s * std::sin(pitch) / r);
     // A zero s or r gives NaN angles: they take the defined conversion.
-    object->ang.y = RadiansToAngle(yaw);
-    object->ang.x = RadiansToAngle(pitch);
-    object->ang.z = RadiansToAngle(roll);
+    object->ang.y = AngleFromRadians(yaw);
+    object->ang.x = AngleFromRadians(pitch);
+    object->ang.z = AngleFromRadians(roll);
     if (PlayerVelocityWorks[player] != nullptr) PlayerVelocityOf(PlayerVelocityWorks[player])->target.y = object->ang.y;
 }
 
@@ -329,7 +321,7 @@ int32_t GetNearestPlayer(const VxVector* point) {
 }
 
 int32_t GetPlayerCharacterId(int32_t player) {
-    return Valid(player) && PlayerWorks[player] != nullptr ? PlayerWorks[player]->characterId : -1;
+    return ValidPlayerSlot(player) && PlayerWorks[player] != nullptr ? PlayerWorks[player]->characterId : -1;
 }
 
 int32_t GetPlayerCharacterOfTask(const Task* task) {
@@ -357,7 +349,7 @@ int32_t FindOtherPlayerOfKind(int32_t player) {
 }
 
 int32_t IsPlayerStandingOnTask(int32_t player, const Task* task) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return 0;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return 0;
     return (PlayerObjectWorks[player]->flags & kPlayerFlagOnGround) != 0 && PlayerWorks[player]->objectUnder == task
                ? 1
                : 0;
@@ -416,7 +408,7 @@ void ClearEnemyIdCounts() {
 
 void PushPlayerToAction8(int32_t player, float x, float y, float z) {
     if (!HasRecords(player) || RestartPending(PlayerObjectWorks[player]) || StageEnded == 1) return;
-    Request(PlayerObjectWorks[player], 8);
+    RequestObjectAction(PlayerObjectWorks[player], 8);
     PlayerVelocityOf(PlayerVelocityWorks[player])->push = {x, y, z};
 }
 
@@ -425,7 +417,8 @@ namespace {
 // The player a task answers for (GetPlayerNumberOfTask), with its records.
 PlayerWork* AttackingPlayer(const Task* task, ObjectWork** object) {
     const int32_t player = GetPlayerNumberOfTask(task);
-    if (!Valid(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return nullptr;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr)
+        return nullptr;
     *object = PlayerObjectWorks[player];
     return PlayerWorks[player];
 }
@@ -547,7 +540,7 @@ int SwapModelSlots(int32_t character, const int16_t** slots) {
 }
 
 void MarkSwapModels(int32_t player, bool hidden) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr) return;
     const int16_t* slots = nullptr;
     const int count = SwapModelSlots(PlayerWorks[player]->characterId, &slots);
     for (int i = 0; i < count; ++i) {
@@ -568,7 +561,7 @@ float MiniEventAttachFrame() {
 }
 
 void DrawPlayerAttachModels(int32_t player) {
-    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    if (!ValidPlayerSlot(player) || PlayerWorks[player] == nullptr) return;
     const PlayerWork* work = PlayerWorks[player];
     if (const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment)) {
         const float frame = MiniEventAttachFrame();

@@ -34,6 +34,13 @@ KORVALE_ASSERT_LAYOUT32(sizeof(CharacterMotionEntry) == 8, "motion entry is two 
 
 extern CharacterModelEntry CharacterModelTable[kCharacterModelCount];
 extern CharacterMotionEntry CharacterMotionTable[kCharacterMotionCount];
+// A row's object or motion; null for a row outside the tables.
+inline VxObject* CharacterModelAt(int32_t row) {
+    return row >= 0 && row < kCharacterModelCount ? CharacterModelTable[row].object : nullptr;
+}
+inline VxMotion* CharacterMotionAt(int32_t row) {
+    return row >= 0 && row < kCharacterMotionCount ? CharacterMotionTable[row].motion : nullptr;
+}
 
 // Every object/motion null, every id its index, every node count 0.
 void ResetCharacterTables();

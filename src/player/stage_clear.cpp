@@ -24,8 +24,8 @@ namespace {
 
 constexpr int32_t kVoiceClass = 2;
 
-bool ValidPlayer(int32_t player) { return player == 0 || player == 1; }
-ObjectWork* WorkOf(int32_t player) { return ValidPlayer(player) ? PlayerObjectWorks[player] : nullptr; }
+bool IsFirstOrSecondPlayer(int32_t player) { return player == 0 || player == 1; }
+ObjectWork* WorkOf(int32_t player) { return IsFirstOrSecondPlayer(player) ? PlayerObjectWorks[player] : nullptr; }
 
 bool IsDuelStage(int16_t stage) { return stage == 19 || stage == 20 || stage == 29 || stage == 33 || stage == 42; }
 
@@ -109,7 +109,7 @@ uint32_t g_kartLifeFrame = 0xFFFFFFFFu;
 }  // namespace
 
 void ClearRestartPoint(int32_t player) {
-    if (!ValidPlayer(player)) return;
+    if (!IsFirstOrSecondPlayer(player)) return;
     RestartPoint& r = RestartPoints[player];
     r = RestartPoint{};
     r.checkpoint = -1;
@@ -121,7 +121,7 @@ void ClearRestartPoint(int32_t player) {
 }
 
 void SetRestartPoint(const VxVector* position, const VxAngle3* angles, int32_t player, int32_t checkpoint) {
-    if (!ValidPlayer(player) || position == nullptr || angles == nullptr) return;
+    if (!IsFirstOrSecondPlayer(player) || position == nullptr || angles == nullptr) return;
     RestartPoint& r = RestartPoints[player];
     if (r.stage != CurrentStage) ClearRestartPoint(player);
     if (r.checkpoint > checkpoint) return;
@@ -143,7 +143,7 @@ void SetRestartPoint(const VxVector* position, const VxAngle3* angles, int32_t p
 }
 
 void RestoreFromRestartPoint(VxAngle3* angles, int32_t player, VxVector* position) {
-    if (!ValidPlayer(player) || angles == nullptr || position == nullptr) return;
+    if (!IsFirstOrSecondPlayer(player) || angles == nullptr || position == nullptr) return;
     const RestartPoint& r = RestartPoints[player];
     *position = {r.position[0], r.position[1], r.position[2]};
     *angles = {r.angles[0], r.angles[1], r.angles[2]};
@@ -245,7 +245,7 @@ void StageClear(int32_t player) {
     if (TwoPlayerMode != 0) DisableControl(1);
     StageIntroActive = 1;
     StageTransitionActive = 1;
-    const bool ranked = ValidPlayer(player);
+    const bool ranked = IsFirstOrSecondPlayer(player);
     if (TwoPlayerMode != 0 && ranked) {
         ++RoundWins[player];
         if (ObjectWork* w = WorkOf(player)) WinnerCharacter = w->character;

@@ -23,6 +23,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/stage_execs.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
 
@@ -30,9 +31,8 @@ const CrashPart* (*TruckCrashDebrisPart)(int32_t row) = nullptr;
 
 namespace {
 
-const char kSource[] = "..\\..\\src\\stagecommon\\car_crash";
+const char kCarCrashSource[] = "..\\..\\src\\stagecommon\\car_crash";
 
-float RandomUnit() { return float(crt::rand()) / 32768.0f; }
 
 // The crash sound's owner keys, taken in turn (opaque values of our own).
 constexpr uint32_t kCrashSoundKeys[6] = {0x43524101u, 0x43524102u, 0x43524103u, 0x43524104u, 0x43524105u, 0x43524106u};
@@ -100,7 +100,6 @@ void TurnYXZ(const VxAngle3& a, const VxVector& v, VxVector* out) {
     vxTransformVector(&v, out, &m);
 }
 
-int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * kRadiansToAngle3Places); }
 
 void ReadSurfaces(Task* task) {
     CarWreckWork* w = CarWreckWorkOf(task);
@@ -125,8 +124,8 @@ void ReadSurfaces(Task* task) {
     vxRotateX(&m, floor.angleX);
     vxTransformVector(&n, &t, &m);
     const double h = std::sqrt(double(t.x) * t.x + double(t.z) * t.z);
-    w->floorAngle[1] = h > 0.01 ? Atan16(t.x, t.z) : 0;
-    w->floorAngle[0] = Atan16(h, t.y);
+    w->floorAngle[1] = h > 0.01 ? Atan2Angle3Places(t.x, t.z) : 0;
+    w->floorAngle[0] = Atan2Angle3Places(h, t.y);
     w->floorAngle[2] = 0;
 }
 
@@ -188,12 +187,12 @@ void FloorStage13(Task* task, const CarKind* kind) {
                 const int32_t dY = S16(o->ang.y - w->floorAngle[1]);
                 const int32_t dZ = flipped ? S16(o->ang.z) : S16(o->ang.z - 32768);
                 w->spin[0] -=
-                    Pull(dX, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
+                    Pull(dX, 60, 1.0f / 30.0f) + int32_t((crt::Rand01() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
                 w->spin[1] -=
-                    Pull(dY, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 0.1f * kDegreesToAngle3PlacesF);
+                    Pull(dY, 60, 1.0f / 30.0f) + int32_t((crt::Rand01() - 0.5f) * 0.1f * kDegreesToAngle3PlacesF);
                 if (w->spin[2] >= -1535 && w->spin[2] <= 1535)
                     w->spin[2] -=
-                        Pull(dZ, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
+                        Pull(dZ, 60, 1.0f / 30.0f) + int32_t((crt::Rand01() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
             }
         }
     }
@@ -313,9 +312,9 @@ void Walls(Task* task) {
     CarWreckWork* w = CarWreckWorkOf(task);
     for (int32_t met = SetBackFromSteepWalls(&o->pos, &w->velocity, w->surfaces); met > 0; --met) {
         if (w->stage == 17) {
-            w->spin[0] += int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
-            w->spin[1] += int32_t((RandomUnit() - 0.5f) * 0.1f * kDegreesToAngle3PlacesF);
-            w->spin[2] += int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
+            w->spin[0] += int32_t((crt::Rand01() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
+            w->spin[1] += int32_t((crt::Rand01() - 0.5f) * 0.1f * kDegreesToAngle3PlacesF);
+            w->spin[2] += int32_t((crt::Rand01() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
         }
     }
 }
@@ -339,7 +338,7 @@ void TruckShove(Task* task) {
     o->pos.x = world.x;
     o->pos.z = world.z;
     if (world.y > o->pos.y) o->pos.y = world.y;
-    if (RandomUnit() < 0.03f) {
+    if (crt::Rand01() < 0.03f) {
         w->spin[1] = -w->spin[1];
         w->spin[2] = -w->spin[2];
     } else if (std::fabs(vxSin(o->ang.x)) < 0.8f) {
@@ -435,21 +434,21 @@ void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck) {
     if (byTruck) {
         const VxVector& tv = CurrentTruckVelocity;
         const float truckSpeed = std::sqrt(tv.x * tv.x + tv.y * tv.y + tv.z * tv.z);
-        if (RandomUnit() < 0.3f && CameraObjectWork != nullptr) {
+        if (crt::Rand01() < 0.3f && CameraObjectWork != nullptr) {
             VxVector d{CameraObjectWork->pos.x - o->pos.x, CameraObjectWork->pos.y - o->pos.y,
                        CameraObjectWork->pos.z - o->pos.z};
             const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             if (len > 0.0f) {
-                const float push = RandomUnit() * (truckSpeed * 0.3f + 2.0f) / len;
+                const float push = crt::Rand01() * (truckSpeed * 0.3f + 2.0f) / len;
                 thrown = {thrown.x + d.x * push, thrown.y + d.y * push, thrown.z + d.z * push};
             }
         }
-        const float f = RandomUnit() < 0.3f ? 0.9f + RandomUnit() * 0.5f : 0.92f;
+        const float f = crt::Rand01() < 0.3f ? 0.9f + crt::Rand01() * 0.5f : 0.92f;
         thrown = {thrown.x + tv.x * f, thrown.y + tv.y * f, thrown.z + tv.z * f};
-        thrown.y += RandomUnit() < 0.2f ? 1.2f : 0.2f + RandomUnit();
-        thrown.x += (RandomUnit() - 0.5f) * 2.0f;
-        thrown.y += (RandomUnit() - 0.5f) * 2.0f;
-        thrown.z += (RandomUnit() - 0.5f) * 2.0f;
+        thrown.y += crt::Rand01() < 0.2f ? 1.2f : 0.2f + crt::Rand01();
+        thrown.x += (crt::Rand01() - 0.5f) * 2.0f;
+        thrown.y += (crt::Rand01() - 0.5f) * 2.0f;
+        thrown.z += (crt::Rand01() - 0.5f) * 2.0f;
         if (CurrentTruck != nullptr && CurrentTruck->objectWork != nullptr) {
             VxVector side{1.0f, 0.0f, 0.0f};
             const ObjectWork* t = CurrentTruck->objectWork;
@@ -457,9 +456,9 @@ void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck) {
             thrown = {thrown.x + side.x, thrown.y + side.y, thrown.z + side.z};
         }
         // Road-side debris flies off with the car.
-        if (RandomUnit() < 0.5f && TruckCrashDebrisPart != nullptr) {
+        if (crt::Rand01() < 0.5f && TruckCrashDebrisPart != nullptr) {
             for (int32_t attempt = 0; attempt < 2; ++attempt) {
-                const int32_t row = int32_t(RandomUnit() * 100.0f) % kRoadsideRowsTotal;
+                const int32_t row = int32_t(crt::Rand01() * 100.0f) % kRoadsideRowsTotal;
                 if (row >= kRoadsideDebrisRows) continue;
                 const CrashPart* part = TruckCrashDebrisPart(row);
                 if (part == nullptr) continue;
@@ -471,11 +470,11 @@ void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck) {
                                CameraObjectWork->pos.z - o->pos.z};
                     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
                     if (len > 0.0f) {
-                        const float push = RandomUnit() * (truckSpeed * 0.5f + 1.0f) / len;
+                        const float push = crt::Rand01() * (truckSpeed * 0.5f + 1.0f) / len;
                         v = {v.x + d.x * push, v.y + d.y * push, v.z + d.z * push};
                     }
                 }
-                const float r1 = RandomUnit(), r2 = RandomUnit(), r3 = RandomUnit(), r4 = RandomUnit();
+                const float r1 = crt::Rand01(), r2 = crt::Rand01(), r3 = crt::Rand01(), r4 = crt::Rand01();
                 v = {v.x + r1 - 0.5f, v.y + r2 + 3.0f * r3, v.z + r4 - 0.5f};
                 CreateCrashPiece(0, part, &offset, &o->pos, &angles, &v, attempt == 0 ? 300 : 330);
             }
@@ -555,7 +554,7 @@ Task* CreateCarWreck(const CarKind* kind, const VxVector* position, const VxAngl
         FreeTask(task);
         return nullptr;
     }
-    auto* w = static_cast<CarWreckWork*>(CallocTagged(1, sizeof(CarWreckWork), kSource, 1));
+    auto* w = static_cast<CarWreckWork*>(CallocTagged(1, sizeof(CarWreckWork), kCarCrashSource, 1));
     if (w == nullptr) {
         task->exec = &FreeTask;
         return nullptr;
@@ -597,25 +596,25 @@ Task* CreateCarWreck(const CarKind* kind, const VxVector* position, const VxAngl
     if (n < 1) n = 1;
     int32_t hx = 0, hy = 0, hz = 1;
     if ((kind->flags & kCarKindLarge) == 0) {
-        hx = int32_t(RandomUnit() * 3.0f);
-        hy = int32_t(RandomUnit() * 2.5f);
-        hz = int32_t(RandomUnit() * 2.0f);
+        hx = int32_t(crt::Rand01() * 3.0f);
+        hy = int32_t(crt::Rand01() * 2.5f);
+        hz = int32_t(crt::Rand01() * 2.0f);
         if ((hx + hz) % 2 == 0) {
             if (hx == 0) hx = 1;
-            else if (RandomUnit() < 0.5f) ++hx;
+            else if (crt::Rand01() < 0.5f) ++hx;
             else ++hz;
         }
     }
     if (o->action == 0) {
         w->spin[0] = 0;
         w->spin[1] = 0;
-        w->spin[2] = (RandomUnit() < 0.5f ? 32768 : -32768) / n;
+        w->spin[2] = (crt::Rand01() < 0.5f ? 32768 : -32768) / n;
     } else {
-        if (RandomUnit() < 0.5f) hx = -hx;
-        if (RandomUnit() < 0.5f) hz = -hz;
-        w->spin[0] = (hx * 32768 - int32_t(RandomUnit() * 15.0f * kDegreesToAngle3PlacesF) - 1024) / n;
-        w->spin[1] = (hy * 65536 - int32_t(RandomUnit() * 10.0f * kDegreesToAngle3PlacesF)) / n;
-        w->spin[2] = (hz * 32768 - int32_t(RandomUnit() * 15.0f * kDegreesToAngle3PlacesF) - 1024) / n;
+        if (crt::Rand01() < 0.5f) hx = -hx;
+        if (crt::Rand01() < 0.5f) hz = -hz;
+        w->spin[0] = (hx * 32768 - int32_t(crt::Rand01() * 15.0f * kDegreesToAngle3PlacesF) - 1024) / n;
+        w->spin[1] = (hy * 65536 - int32_t(crt::Rand01() * 10.0f * kDegreesToAngle3PlacesF)) / n;
+        w->spin[2] = (hz * 32768 - int32_t(crt::Rand01() * 15.0f * kDegreesToAngle3PlacesF) - 1024) / n;
     }
     const int32_t list = (!truck && (kind->flags & kCarKindCommonList) == 0) ? 5 : 4;
     if (kind->shapes != nullptr && kind->shapeCount > 0)
@@ -643,10 +642,10 @@ void ObjectCarCrashExec(Task* task) {
         std::sqrt(w->velocity.x * w->velocity.x + w->velocity.y * w->velocity.y + w->velocity.z * w->velocity.z);
     if (!truck && speed > 0.39f) {
         const VxVector v{w->velocity.x * 0.7f, w->velocity.y * 0.7f, w->velocity.z * 0.7f};
-        if (w->velocity.y > 0.0f && RandomUnit() < 0.03f) {
+        if (w->velocity.y > 0.0f && crt::Rand01() < 0.03f) {
             SpawnSmokePuffOffset(&o->pos, &v, 10.0f, 15.0f);
-        } else if (RandomUnit() < 0.1f) {
-            const float r1 = RandomUnit(), r2 = RandomUnit(), r3 = RandomUnit();
+        } else if (crt::Rand01() < 0.1f) {
+            const float r1 = crt::Rand01(), r2 = crt::Rand01(), r3 = crt::Rand01();
             const VxVector at{o->pos.x + (r1 - 0.5f) * 11.0f, o->pos.y + (r2 - 0.5f) * 11.0f,
                               o->pos.z + (r3 - 0.5f) * 11.0f};
             SpawnSmokePuffOffset(&at, &v, 10.0f, 10.0f);

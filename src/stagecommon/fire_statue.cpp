@@ -55,7 +55,6 @@ constexpr CollisionShape kFlameShape = {
 constexpr VxVector kMouthPoint = {0.0f, 9.0f, 6.0f};
 constexpr VxVector kFlameDirection = {0.0f, 0.0f, 1.5f};
 
-float Rand() { return float(crt::rand()) / 32768.0f; }
 
 int32_t Degrees(float degrees) { return crt::FloatToInt(degrees * kDegreesToAngleF); }
 
@@ -97,10 +96,10 @@ void SpawnStatueFlame(Task* task, const FireStatueRules& rules) {
     vxMatrixTransform(&m, &mouth, &kMouthPoint, 0);
     vxMatrixTransform(&m, &direction, &kFlameDirection, 1);
     const float speed = o->scale.x + 1.0f;
-    direction.x = (Rand() - 0.5f) * 0.1f + speed * direction.x;
-    direction.y = (Rand() - 0.5f) * 0.1f + speed * direction.y;
-    direction.z = (Rand() - 0.5f) * 0.1f + speed * direction.z;
-    const float size = Rand() * 0.8f + 2.2f;
+    direction.x = (crt::Rand01() - 0.5f) * 0.1f + speed * direction.x;
+    direction.y = (crt::Rand01() - 0.5f) * 0.1f + speed * direction.y;
+    direction.z = (crt::Rand01() - 0.5f) * 0.1f + speed * direction.z;
+    const float size = crt::Rand01() * 0.8f + 2.2f;
     if (rules.watery != 0 && !(mouth.y > WaterHeightAt(&mouth) + 1.0f)) return;
     if (Task* flame = CreateStatueFlame(&mouth, &direction, size)) {
         if (rules.sortedFlames != 0) flame->sortedDisplay = &StatueFlameDisplay;
@@ -152,8 +151,8 @@ constexpr StatueInstance kStatueInstances[] = {
 // ---- Stage data ----
 
 constexpr const char* kDataNames[kFireStatueDataCount] = {"Model", "Texlist", "FireTexlist"};
-constexpr int32_t kFirstStage = 5, kLastStage = 7;
-bool modelSaid[kLastStage - kFirstStage + 1] = {};
+constexpr int32_t kStatueFirstStage = 5, kStatueLastStage = 7;
+bool modelSaid[kStatueLastStage - kStatueFirstStage + 1] = {};
 
 bool ChunkInside(const VxObject* node) {
     return node != nullptr && node->model != nullptr && InsideDataModule(node->model, sizeof(VxChunkModel));
@@ -170,9 +169,9 @@ FireStatueRules FireStatueRulesOf(int32_t stage) {
 }
 
 const char* FireStatueDataName(FireStatueData data, int32_t stage) {
-    if (stage < kFirstStage || stage > kLastStage || int(data) >= kFireStatueDataCount) return nullptr;
-    static char names[kLastStage - kFirstStage + 1][kFireStatueDataCount][40];
-    char* name = names[stage - kFirstStage][int(data)];
+    if (stage < kStatueFirstStage || stage > kStatueLastStage || int(data) >= kFireStatueDataCount) return nullptr;
+    static char names[kStatueLastStage - kStatueFirstStage + 1][kFireStatueDataCount][40];
+    char* name = names[stage - kStatueFirstStage][int(data)];
     if (name[0] == 0) std::snprintf(name, 40, "korvaleStg%02dFireStatue%s", int(stage), kDataNames[int(data)]);
     return name;
 }
@@ -186,7 +185,7 @@ VxObject* FireStatueModel() {
     VxObject* lid = body != nullptr ? body->child.get() : nullptr;
     VxObject* flap = lid != nullptr ? lid->sibling.get() : nullptr;
     if (ChunkInside(body) && ChunkInside(lid) && ChunkInside(flap)) return body;
-    SayOnce(modelSaid[CurrentStage - kFirstStage],
+    SayOnce(modelSaid[CurrentStage - kStatueFirstStage],
             std::string("fire statue: ") + name + " is missing or lacks its lid and flap: a plain box stands in\n");
     return nullptr;
 }
@@ -358,11 +357,11 @@ Task* CreateStatueFlame(const VxVector* mouth, const VxVector* direction, float 
     SetSlotFloat(task->velocityWork, size);
     o->pos = *mouth;
     o->scale = *direction;
-    o->ang.z = Degrees((Rand() - 0.5f) * 120.0f);
-    o->ang.x = Degrees((Rand() - 0.5f) * 3.0f);
-    o->ang.y = 0x4000 + Degrees((Rand() - 0.5f) * 10.0f);
-    SetSlotFloat(task->auxWork, Rand() * 0.5f);
-    uint32_t alpha = 160u + uint32_t(crt::FloatToInt(Rand() * 80.0f));
+    o->ang.z = Degrees((crt::Rand01() - 0.5f) * 120.0f);
+    o->ang.x = Degrees((crt::Rand01() - 0.5f) * 3.0f);
+    o->ang.y = 0x4000 + Degrees((crt::Rand01() - 0.5f) * 10.0f);
+    SetSlotFloat(task->auxWork, crt::Rand01() * 0.5f);
+    uint32_t alpha = 160u + uint32_t(crt::FloatToInt(crt::Rand01() * 80.0f));
     if (alpha > 255u) alpha = 255u;
     // The port's colour words are ARGB: white with the alpha on top.
     SetSlotInt(task->userWork, int32_t((alpha << 24) | 0x00FFFFFFu));

@@ -14,12 +14,12 @@ namespace {
 
 // The margin added to the model's bounding radius for its size class and for
 // the nearness test that switches the entry on.
-constexpr float kNearMargin = 15.0f;
+constexpr float kModelColliNearMargin = 15.0f;
 constexpr uint32_t kSolidBit = 0x1u;
-constexpr uint32_t kDrawControl = 0x2400u;
+constexpr uint32_t kModelColliDrawControl = 0x2400u;
 constexpr uint16_t kNearFlag = 0x100;
 // The half size of the plain box drawn for a missing draw model.
-constexpr float kPlainHalf = 10.0f;
+constexpr float kModelColliPlainHalf = 10.0f;
 
 ModelColliWork* WorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<ModelColliWork*>(task->velocityWork) : nullptr;
@@ -33,10 +33,10 @@ void Draw(Task* task, bool viewportTest, bool landStyle) {
     if (w->texlist != nullptr) vxSetTexlist(w->texlist);
     if (vxPushMatrix() == 0) return;
     SceneryPlaceZYX(vxCurrentMatrix(), o);
-    if (landStyle) VxDrawFlags |= kDrawControl;
+    if (landStyle) VxDrawFlags |= kModelColliDrawControl;
     if (w->drawModel != nullptr) epDrawModel(w->drawModel);
-    else if (w->plain != 0) DrawSceneryPlainBox(kPlainHalf);
-    if (landStyle) VxDrawFlags &= ~kDrawControl;
+    else if (w->plain != 0) DrawSceneryPlainBox(kModelColliPlainHalf);
+    if (landStyle) VxDrawFlags &= ~kModelColliDrawControl;
     vxPopMatrix();
 }
 
@@ -119,14 +119,14 @@ void ModelColliEnter(Task* task, ModelColliWork* w, const VxObject* collision, u
     ModelColliPlaceCopy(task, collision, &w->copy, w->centre);
     if (w->copy.model == nullptr) return;
     const uint32_t attribute =
-        ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kNearMargin, kSolidBit | extraBits);
+        ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kModelColliNearMargin, kSolidBit | extraBits);
     // A full list leaves the object drawn but not solid.
     w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
 }
 
 void ModelColliMarkNear(ObjectWork* o, const ModelColliWork* w) {
     const VxVector centre = {w->centre[0], w->centre[1], w->centre[2]};
-    SceneryMarkNear(o, &w->copy, centre, kNearMargin);
+    SceneryMarkNear(o, &w->copy, centre, kModelColliNearMargin);
 }
 
 void ModelColliExec(Task* task) {

@@ -1,6 +1,5 @@
 #include "src/stagecommon/props.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/static_model.h"
 
 namespace {
@@ -128,10 +128,6 @@ const Stage6Prop* FindStage6Prop(const char* row) {
     return nullptr;
 }
 
-float SlotRange(const Task* task) { return StaticModelRange(task); }
-
-float FloatOfWord(uintptr_t word) { return std::bit_cast<float>(static_cast<uint32_t>(word)); }
-uintptr_t WordOfFloat(float value) { return std::bit_cast<uint32_t>(value); }
 
 // A model of the stage data by name, or null (said once).
 VxMeshModel* PropModel(const char* name, const char* row) {
@@ -142,11 +138,11 @@ VxMeshModel* PropModel(const char* name, const char* row) {
     return nullptr;
 }
 
-void DrawPlainProp() { DrawCarBox(kPlainHalfWidth, kPlainHalfHeight, kPlainHalfWidth, kPropPlainColour, 0xFFFFFFFFu); }
+void DrawPlainStage6Prop() { DrawCarBox(kPlainHalfWidth, kPlainHalfHeight, kPlainHalfWidth, kPropPlainColour, 0xFFFFFFFFu); }
 
 void LoadStage5(Task* task, Prop5 which, const char* row) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOut(task, StaticModelRange(task)) != 0) return;
     const Stage5Prop& p = kStage5Props[static_cast<int>(which)];
     ObjectWork* o = task->objectWork;
     FreeWorkSlotsBeforeBorrowing(task, true);
@@ -237,7 +233,7 @@ const char* SwayPropTexlistName(int32_t index) {
 
 void SwayPropExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOut(task, StaticModelRange(task)) != 0) return;
     ObjectWork* o = task->objectWork;
     if (o->collision == nullptr) return;
     float speed = PropSwaySpeed(task);
@@ -290,7 +286,7 @@ void SwayPropDisplay(Task* task) {
     if (SwayPropPulseScale(o->action, uint32_t(o->spare) + StageFrameCounter, PropSwayOffset(task), &scale))
         vxScale(m, scale.x, scale.y, scale.z);
     if (model != nullptr) vxDrawMeshModel(model);
-    else DrawPlainProp();
+    else DrawPlainStage6Prop();
     vxPopMatrix();
 }
 
@@ -322,6 +318,6 @@ void PlainPropDisplay(Task* task) {
         vxScale(m, scale.x, scale.y, scale.z);
     auto* model = reinterpret_cast<VxMeshModel*>(task->velocityWork);
     if (model != nullptr) epDrawModel(model);
-    else DrawPlainProp();
+    else DrawPlainStage6Prop();
     vxPopMatrix();
 }

@@ -24,7 +24,7 @@ const TrailStyle kLightTrailStyle = {0xB, 2.0f, 2.0f, 0x50FFFFA0u, 0x02A0FFA0u};
 
 namespace {
 
-constexpr const char* kSource = "road_lights";
+constexpr const char* kRoadLightsSource = "road_lights";
 constexpr int32_t kLightTrailPoints = 9;
 constexpr uint32_t kStage14 = 14;
 constexpr uint32_t kStage17 = 17;
@@ -51,7 +51,7 @@ void LoadRLight(Task* task, uint32_t stage) {
 
 void LoadGLight(Task* task, uint32_t stage, TaskCallback exec) {
     if (task->objectWork == nullptr || CheckRangeOutDefault(task) != 0) return;
-    auto* pair = static_cast<LightTrailPair*>(AllocTagged(sizeof(LightTrailPair), kSource, __LINE__));
+    auto* pair = static_cast<LightTrailPair*>(AllocTagged(sizeof(LightTrailPair), kRoadLightsSource, __LINE__));
     if (pair == nullptr) return;
     pair->trails[0] = AllocTrail(&kLightTrailStyle, kLightTrailPoints);
     pair->trails[1] = AllocTrail(&kLightTrailStyle, kLightTrailPoints);
@@ -179,7 +179,7 @@ void GLightDestroy(Task* task) {
         if (trail != nullptr) FreeTrail(&kLightTrailStyle, trail);
         trail = nullptr;
     }
-    FreeTagged(pair, kSource, __LINE__);
+    FreeTagged(pair, kRoadLightsSource, __LINE__);
     task->velocityWork = nullptr;
 }
 
@@ -190,7 +190,7 @@ void SeToppuExec(Task* task) {
         if (ObjectFreezeFlag != 0) return;
         PlaySoundEffectTimedAt(SharedToppuOwner(), &o->pos, 8, 1, 0, 120);
     } else {
-        PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &o->pos, 16, 1, 0, 120);
+        PlaySoundEffectTimedAt(SoundOwnerKey(task), &o->pos, 16, 1, 0, 120);
     }
 }
 

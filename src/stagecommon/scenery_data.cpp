@@ -35,15 +35,15 @@ constexpr const char* kItemNames[kSceneryItemCount] = {
     "FruitModel",     "CarrySkullModel",
 };
 
-constexpr int32_t kFirstStage = 5, kLastStage = 7;
-bool said[kLastStage - kFirstStage + 1][kSceneryItemCount] = {};
+constexpr int32_t kSceneryFirstStage = 5, kSceneryLastStage = 7;
+bool said[kSceneryLastStage - kSceneryFirstStage + 1][kSceneryItemCount] = {};
 
 // Says once per item and stage that the data lacks it.
 void SayMissing(SceneryItem item, const char* what) {
     const int32_t stage = CurrentStage;
-    if (stage < kFirstStage || stage > kLastStage) return;
+    if (stage < kSceneryFirstStage || stage > kSceneryLastStage) return;
     const char* name = SceneryDataName(item, stage);
-    SayOnce(said[stage - kFirstStage][int(item)],
+    SayOnce(said[stage - kSceneryFirstStage][int(item)],
             std::string("scenery: ") + (name != nullptr ? name : "?") + " " + what + "\n");
 }
 
@@ -59,9 +59,9 @@ T* Override(SceneryItem item) {
 const void* SceneryDataOverride[kSceneryItemCount] = {};
 
 const char* SceneryDataName(SceneryItem item, int32_t stage) {
-    if (stage < kFirstStage || stage > kLastStage || int(item) >= kSceneryItemCount) return nullptr;
-    static char names[kLastStage - kFirstStage + 1][kSceneryItemCount][48];
-    char* name = names[stage - kFirstStage][int(item)];
+    if (stage < kSceneryFirstStage || stage > kSceneryLastStage || int(item) >= kSceneryItemCount) return nullptr;
+    static char names[kSceneryLastStage - kSceneryFirstStage + 1][kSceneryItemCount][48];
+    char* name = names[stage - kSceneryFirstStage][int(item)];
     if (name[0] == 0) std::snprintf(name, 48, "korvaleStg%02dScenery%s", int(stage), kItemNames[int(item)]);
     return name;
 }
@@ -166,10 +166,7 @@ float SceneryRangeSquared(const Task* task) {
 
 bool SceneryRangeOut(Task* task) { return CheckRangeOut(task, SceneryRangeSquared(task)) != 0; }
 
-float SceneryCopyRadius(const VxObject* copy) {
-    const LandCollisionModel* model = LandModelOf(copy);
-    return model != nullptr ? model->radius : 0.0f;
-}
+float SceneryCopyRadius(const VxObject* copy) { return LandModelRadius(copy); }
 
 void SceneryTurnZYX(VxMatrix* m, const VxAngle3& angles) {
     if (angles.z != 0) vxRotateZ(m, angles.z);

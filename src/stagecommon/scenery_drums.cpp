@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr float kNearMargin = 15.0f;
+constexpr float kDrumNearMargin = 15.0f;
 constexpr uint32_t kSpinnerBits = 0x81u;  // solid, moving-object mark
 constexpr uint16_t kAnyHitFlag = 0x4;
 constexpr float kSpinnerPlainHalf = 8.0f;
@@ -33,7 +33,6 @@ constexpr float kShedPlainHalf = 12.0f;
 constexpr int32_t kDrumCollisionClass = 4;
 constexpr int32_t kSignalChannelMask = 31;
 
-float Rand() { return float(crt::rand()) / 32768.0f; }
 
 SpinnerWork* SpinnerOf(const Task* task) { return reinterpret_cast<SpinnerWork*>(task->velocityWork); }
 DrumWork* DrumOf(const Task* task) { return reinterpret_cast<DrumWork*>(task->velocityWork); }
@@ -46,9 +45,9 @@ void Burst(Task* task) {
     ObjectWork* o = task->objectWork;
     const VxVector centre = {o->pos.x, o->pos.y + 10.0f, o->pos.z};
     for (int32_t i = 0; i < kDrumPuffs; ++i) {
-        const float offset = 6.0f + 3.0f * Rand();
-        const float speed = 1.0f + 0.7f * Rand();
-        const float size = 3.0f + 4.0f * Rand();
+        const float offset = 6.0f + 3.0f * crt::Rand01();
+        const float speed = 1.0f + 0.7f * crt::Rand01();
+        const float size = 3.0f + 4.0f * crt::Rand01();
         SpawnSmokePuffRandomDir(&centre, offset, speed, size);
     }
     o->character = 1;
@@ -108,8 +107,8 @@ void SpinnerLoad(Task* task) {
     task->exec = &SpinnerExec;
     task->destructor = &SpinnerDestructor;
     o->nextAction = 0;
-    o->spare = uint16_t(crt::FloatToInt(Rand() * 360.0f * kDegreesToAngle5PlacesF));
-    SetSlotInt(task->userWork, kSpinnerMinSpeed + crt::FloatToInt(Rand() * 1.5f * kDegreesToAngle5PlacesF));
+    o->spare = uint16_t(crt::FloatToInt(crt::Rand01() * 360.0f * kDegreesToAngle5PlacesF));
+    SetSlotInt(task->userWork, kSpinnerMinSpeed + crt::FloatToInt(crt::Rand01() * 1.5f * kDegreesToAngle5PlacesF));
     w->holdsInTimeStop = CurrentStage == 6 ? 1 : 0;
     w->texlist = SceneryTexlist();
     w->base = SceneryMesh(SceneryItem::SpinnerBase);
@@ -117,7 +116,7 @@ void SpinnerLoad(Task* task) {
     const VxObject* solid = ScenerySolid(SceneryItem::SpinnerSolid);
     if (solid == nullptr) return;
     SceneryUprightCopy(solid, &w->copy, o, o->ang.z);
-    const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kNearMargin, kSpinnerBits);
+    const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(&w->copy) + kDrumNearMargin, kSpinnerBits);
     w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
 }
 
@@ -128,7 +127,7 @@ void SpinnerExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (w->holdsInTimeStop == 0 || TimeStopMask == 0) o->spare = uint16_t(o->spare + uint32_t(SpinnerSpeed(task)));
     const VxVector at = {w->copy.pos[0], w->copy.pos[1], w->copy.pos[2]};
-    SceneryMarkNear(o, &w->copy, at, kNearMargin);
+    SceneryMarkNear(o, &w->copy, at, kDrumNearMargin);
 }
 
 void SpinnerDisplay(Task* task) {

@@ -22,14 +22,13 @@
 namespace {
 
 constexpr uint32_t kGraveBits = 0x21u;
-constexpr uint32_t kDrawControl = 0x2400u;
+constexpr uint32_t kWallDrawControl = 0x2400u;
 constexpr float kWallPlainHalf = 15.0f;
 constexpr float kGravePlainHalf = 7.0f;
 constexpr float kFruitPlainHalf = 3.0f;
 constexpr int32_t kObjectCollisionClass = 4;
 constexpr int32_t kCarriableContactKind = 10;
 
-float Rand() { return float(crt::rand()) / 32768.0f; }
 
 // The gravestone's one shape, kept in static data (CollisionInitShared).
 CollisionShape GraveShape[1] = {
@@ -66,7 +65,7 @@ void FirstPickUp(Task* task) {
     const uint8_t code = task->objectWork->character;
     if (code <= 15) return;
     const float chance = float(code >> 4) * 0.1f + 0.05f;
-    if (chance > Rand()) {
+    if (chance > crt::Rand01()) {
         const VxVector& p = task->objectWork->pos;
         SpawnMinimal((code & 0x0F) % 3, p.x, p.y + kFruitAnimalRise, p.z);
     }
@@ -144,9 +143,9 @@ void WallPieceDisplay(Task* task) {
     EnableNearPointLights(&centre, w->drawModel->r);
     SetPointLightTransform(&o->pos, &o->ang);
     const bool control = w->display == uint8_t(WallPieceLook::kLitControl);
-    if (control) VxDrawFlags |= kDrawControl;
+    if (control) VxDrawFlags |= kWallDrawControl;
     vxDrawMeshModel(w->drawModel);
-    if (control) VxDrawFlags &= ~kDrawControl;
+    if (control) VxDrawFlags &= ~kWallDrawControl;
     DisablePointLights();
     vxPopMatrix();
 }
@@ -194,7 +193,7 @@ void GraveStoneLoad(Task* task) {
     task->display = &GraveStoneDisplay;
     task->exec = &GraveStoneExec;
     task->destructor = &GraveStoneDestructor;
-    o->spare = uint16_t(crt::FloatToInt(Rand() * 60.0f));
+    o->spare = uint16_t(crt::FloatToInt(crt::Rand01() * 60.0f));
     w->set = uint8_t(o->ang.x & 1);
     const bool second = w->set != 0;
     w->texlist = SceneryTexlist();

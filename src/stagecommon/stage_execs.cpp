@@ -26,12 +26,11 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/say_once.h"
+#include "src/stagecommon/stage_helpers.h"
 
 namespace {
 
-uint32_t OwnerKey(const ObjectWork* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
-float RandomFactor() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 }  // namespace
 
@@ -52,7 +51,7 @@ void FlickerExec(Task* task) {
         return;
     }
     // The counter ran out: the phase flips.
-    const float r = RandomFactor();
+    const float r = crt::Rand01();
     if (o->action == 0) {
         o->action = 1;
         o->spare = static_cast<uint16_t>(1 + crt::FloatToInt(2.0f * r));
@@ -210,7 +209,7 @@ void CarEngineSoundExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     ObjectWork* o = task->objectWork;
     if (o->nextAction == 0 && CheckRangeOutDefault(task) != 0) return;
-    const uint32_t owner = OwnerKey(o);
+    const uint32_t owner = SoundOwnerKey(o);
     PlaySoundEffectTimedAt(owner, &o->pos, 7, 1, 0, 10);
     const CameraState* camera = CameraStates[0];
     if (camera == nullptr) return;
@@ -307,8 +306,7 @@ CrashPieceWork* CrashWork(const Task* task) {
 }
 int32_t& CrashLife(Task* task) { return reinterpret_cast<int32_t&>(task->spare[1]); }
 // Up to 3 degrees a frame either way: (random 0..1 - 0.5) x 6 degrees.
-int32_t RandomSpin() { return crt::FloatToInt((RandomFactor() - 0.5f) * 6.0f * kDegreesToAngleF); }
-int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * kRadiansToAngle3Places); }
+int32_t RandomSpin() { return crt::FloatToInt((crt::Rand01() - 0.5f) * 6.0f * kDegreesToAngleF); }
 
 // World <-> the floor's frame (turned by the floor's Y, then X angle).
 void CrashFloorMatrix(const CrashPieceWork* w, VxMatrix* m) {
@@ -351,8 +349,8 @@ void ProbeCrashSurfaces(Task* task, CrashPieceWork* w) {
     VxVector n{};
     vxTransformVector(&up, &n, &m);
     const double h = std::sqrt(double(n.x) * n.x + double(n.z) * n.z);
-    w->floorAngleY = h > 0.01 ? Atan16(n.x, n.z) : 0;
-    w->floorAngleX = Atan16(h, n.y);
+    w->floorAngleY = h > 0.01 ? Atan2Angle3Places(n.x, n.z) : 0;
+    w->floorAngleX = Atan2Angle3Places(h, n.y);
 }
 
 }  // namespace

@@ -406,13 +406,12 @@ void RotateOffsetY(int16_t angle, float x, float z, float* outX, float* outZ) {
 }
 
 namespace {
-float RandomFactor() { return static_cast<float>(crt::rand()) / 32768.0f; }
-int32_t RandomAngle() { return crt::FloatToInt(RandomFactor() * 360.0f * kDegreesToAngleF); }
+int32_t RandomAngle() { return crt::FloatToInt(crt::Rand01() * 360.0f * kDegreesToAngleF); }
 }  // namespace
 
 VxVector* MakeRandomDirectionVector(VxVector* out, float length, int32_t flag) {
     if (out == nullptr) return nullptr;
-    const float r = (flag & 0xFF) != 0 ? length - 5.0f * RandomFactor() : length * RandomFactor();
+    const float r = (flag & 0xFF) != 0 ? length - 5.0f * crt::Rand01() : length * crt::Rand01();
     const int32_t ax = RandomAngle();
     const int32_t az = RandomAngle();
     // (0, r, 0) about X, then about Z.
@@ -425,14 +424,14 @@ VxVector* MakeRandomDirectionVector(VxVector* out, float length, int32_t flag) {
 
 void MakeStreamSpeck(VxVector* out, int32_t angle, float length, float radius, float* outDistance) {
     if (out == nullptr) return;
-    const int32_t e = crt::FloatToInt(RandomFactor() * 65536.0f);
-    const float u = RandomFactor() * vxCos(e) * radius * 0.8f;
-    const float v = RandomFactor() * vxSin(e) * radius * 0.8f;
+    const int32_t e = crt::FloatToInt(crt::Rand01() * 65536.0f);
+    const float u = crt::Rand01() * vxCos(e) * radius * 0.8f;
+    const float v = crt::Rand01() * vxSin(e) * radius * 0.8f;
     const float sa = vxSin(angle), ca = vxCos(angle);
     out->x = u * ca;
     out->z = -u * sa;
     out->y = v;
-    const float d = -(RandomFactor() * length);
+    const float d = -(crt::Rand01() * length);
     if (outDistance != nullptr) *outDistance = d;
     out->x += sa * d;
     out->z += ca * d;

@@ -7,8 +7,11 @@
 // The execs several object kinds share, the effect spawners and the shared
 // draws are in src/stagecommon/stage_execs.h.
 #pragma once
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "src/enemy/enemy.h"
 #include "src/stagecommon/object_list.h"
@@ -101,6 +104,14 @@ void UpdateLandVisibilityMask(int32_t viewport);
 float GetAreaWaterLevel(int32_t viewport);
 
 // ---- Geometry and motion helpers ----
+
+// A float kept in a pointer-sized word (a task's spare word): its bits in the
+// low 32 bits of the word.
+inline float FloatOfWord(uintptr_t word) { return std::bit_cast<float>(static_cast<uint32_t>(word)); }
+inline uintptr_t WordOfFloat(float value) { return std::bit_cast<uint32_t>(value); }
+// The angle of the vector (x, y) (atan2 of y and x) in angle units, by the
+// three-place factor in double precision, truncated toward zero.
+inline int32_t Atan2Angle3Places(double y, double x) { return int32_t(std::atan2(y, x) * kRadiansToAngle3Places); }
 
 // One row of a sine table: a frequency and an amplitude.
 struct SineRow {

@@ -18,7 +18,7 @@
 
 namespace {
 
-float SlotRange(const Task* task) {
+float ServiceRange(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kServiceDefaultRangeSquared;
 }
 
@@ -43,19 +43,19 @@ bool BeginPlacedDraw(Task* task, bool tilted) {
 
 void RangeCheckAndCollide(Task* task) {
     if (task == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOut(task, ServiceRange(task)) != 0) return;
     if (task->objectWork != nullptr) CollisionRegister(task);
 }
 
 void RangeCheckAndCollideIfSolid(Task* task) {
     if (task == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOut(task, ServiceRange(task)) != 0) return;
     if (task->objectWork != nullptr && task->objectWork->collision != nullptr) CollisionRegister(task);
 }
 
 void PulsingLampExec(Task* task) {
     if (task == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOut(task, ServiceRange(task)) != 0) return;
     if (task->objectWork != nullptr) task->objectWork->spare = uint16_t(task->objectWork->spare + kPulsingLampStep);
 }
 
@@ -163,7 +163,7 @@ void ObjectMatrixOnlyDisplay(Task* task) { DrawModelModifier(task); }
 
 void ObjectModMod(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOut(task, ServiceRange(task)) != 0) return;
     task->exec = &PlaceholderObjectExec;
     task->destructor = &EmptyFunction;
     task->display = &ObjectMatrixOnlyDisplay;

@@ -1,6 +1,5 @@
 #include "src/stagecommon/static_model.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -17,12 +16,13 @@
 #include "src/object/plain_box.h"
 #include "src/object/set.h"
 #include "src/stagecommon/scenery_data.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "platform/crt.h"
 
 namespace {
 
 // Half size of the plain cube that stands in for a missing model.
-constexpr float kPlainHalf = 10.0f;
+constexpr float kStaticPlainHalf = 10.0f;
 
 // ---- Stage 7's decorations ----
 
@@ -80,9 +80,6 @@ void LoadDecoration(Task* task, Decoration which) {
     task->objectWork->nextAction = row.rotationMode;
     if (row.shapes != nullptr) CollisionInit(task, row.shapes, row.shapeCount, 4);
 }
-
-float FloatOfWord(uintptr_t word) { return std::bit_cast<float>(static_cast<uint32_t>(word)); }
-uintptr_t WordOfFloat(float value) { return std::bit_cast<uint32_t>(value); }
 
 // The nodes of a tree (depth first), stopping at the limit.
 uint32_t CountNodes(const VxObject* node, uint32_t limit) {
@@ -203,7 +200,7 @@ void StaticModelExec(Task* task) {
 
 void DrawStaticModelOrBox(VxMeshModel* model, bool sorted) {
     if (model == nullptr) {
-        DrawCarBox(kPlainHalf, kPlainHalf, kPlainHalf, kStaticModelPlainColour, 0xFFFFFFFFu);
+        DrawCarBox(kStaticPlainHalf, kStaticPlainHalf, kStaticPlainHalf, kStaticModelPlainColour, 0xFFFFFFFFu);
         return;
     }
     if (sorted) epDrawModel(model);
@@ -316,7 +313,7 @@ void WeedDisplay(Task* task) {
         if (VxTexlist* list = FindStaticModelTexlist(kWeedTexlistName)) vxSetTexlist(list);
         vxDrawShapeMotion(records.motion, records.shape, records.tree, WeedFrame(task), &DrawWeedPart, 0);
     } else {
-        DrawCarBox(kPlainHalf * 0.5f, kPlainHalf, kPlainHalf * 0.5f, kStaticModelPlainColour, 0xFFFFFFFFu);
+        DrawCarBox(kStaticPlainHalf * 0.5f, kStaticPlainHalf, kStaticPlainHalf * 0.5f, kStaticModelPlainColour, 0xFFFFFFFFu);
     }
     vxPopMatrix();
 }

@@ -40,9 +40,6 @@ constexpr int16_t kSequencePlay = 16;
 // Board-riding actions the steering zone turns.
 constexpr uint8_t kGuidanceFirstAction = 76, kGuidanceLastAction = 82;
 
-float SlotRange(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
 
 VxTexlist* StreetTexlist() {
     auto* list = static_cast<VxTexlist*>(FindStageData(StreetDataName(StreetData::Texlist)));
@@ -76,7 +73,7 @@ PlainBox PlainBoxOf(StreetData which) {
 }
 
 // The plain box's size rides in the ObjectWork's kind byte: the StreetData row.
-void DrawPlainProp(const ObjectWork* o) {
+void DrawPlainStreetObject(const ObjectWork* o) {
     const PlainBox b = PlainBoxOf(StreetData(o->kind));
     DrawCarBox(b.w, b.h, b.l, kStreetPlainColour, 0xFFFFFFFFu);
 }
@@ -95,7 +92,7 @@ const CollisionShape kFenceLongShapes[2] = {
 // shapes of collision list 4. False when the prop went out of range.
 bool LoadProp(Task* task, StreetData which, const CollisionShape* shapes) {
     if (task == nullptr || task->objectWork == nullptr) return false;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return false;
+    if (CheckRangeOutDefault(task) != 0) return false;
     ObjectWork* o = task->objectWork;
     o->action = kComObjRangeCheck;
     o->kind = uint8_t(which);
@@ -151,7 +148,7 @@ int32_t SignedAngleGap(int32_t a, int32_t b) { return int32_t(int16_t(uint16_t(a
 void PropDisplayYaw(Task* task) {
     if (task == nullptr || !BeginPropDraw(task)) return;
     if (task->velocityWork != nullptr) epDrawModel(reinterpret_cast<VxMeshModel*>(task->velocityWork));
-    else DrawPlainProp(task->objectWork);
+    else DrawPlainStreetObject(task->objectWork);
     vxPopMatrix();
 }
 
@@ -188,7 +185,7 @@ void SignBoardDisplay(Task* task) {
     if (model != nullptr) SetFirstStripTexture(model, SignBoardTexture(task->objectWork->ang.x));
     if (!BeginPropDraw(task)) return;
     if (model != nullptr) vxDrawChunkModel(model);
-    else DrawPlainProp(task->objectWork);
+    else DrawPlainStreetObject(task->objectWork);
     vxPopMatrix();
 }
 
@@ -240,7 +237,7 @@ const char* Theme(int32_t stream) {
 
 void ObjectAdxChg(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     if (CurrentStage == kBorrowingStage) return;
     for (int32_t stream = 1; stream <= 3; ++stream) gThemes[stream - 1] = StreetMusicStream(stream);
     task->display = &EmptyFunction;
@@ -250,7 +247,7 @@ void ObjectAdxChg(Task* task) {
 
 void MusicSwitchExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     const uint8_t state = o->action;
     if ((state == kMusicSwitchWaiting || state == kMusicSwitchReset || state == kMusicSwitchPlaying) &&
@@ -319,7 +316,7 @@ void ObjectGuidance(Task* task) {
 
 void GuidanceExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, SlotRange(task)) != 0) {
+    if (CheckRangeOutDefault(task) != 0) {
         task->exec = &FreeTask;
         return;
     }

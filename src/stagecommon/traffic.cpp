@@ -28,7 +28,7 @@ VxVector CurrentTruckVelocity = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-const char kSource[] = "..\\..\\src\\stagecommon\\traffic";
+const char kTrafficSource[] = "..\\..\\src\\stagecommon\\traffic";
 
 // ---- Kind tables ----
 
@@ -186,7 +186,6 @@ int16_t Angle16(double radians) { return int16_t(int32_t(radians * kRadiansToAng
 
 // ---- Small helpers ----
 
-float RandomUnit() { return float(crt::rand()) / 32768.0f; }
 
 float SpareFloat(const Task* task) {
     float f;
@@ -214,8 +213,8 @@ int32_t Approach(int32_t current, int32_t target, int32_t divisor, int32_t limit
 uint32_t AllViewsMask() { return PlayerObjectWorks[1] != nullptr ? 3u : 1u; }
 
 int32_t RandomKindIndex(uint8_t origin, int32_t stage) {
-    if (stage == 17) return 2 + (int32_t(RandomUnit() * 100.0f) % 7);
-    int32_t k = 6 + int32_t(RandomUnit() * 100.0f) % 6;
+    if (stage == 17) return 2 + (int32_t(crt::Rand01() * 100.0f) % 7);
+    int32_t k = 6 + int32_t(crt::Rand01() * 100.0f) % 6;
     if (origin & kCarRandomPrimed) k += 6;
     if (origin & kCarSingle) k += 12;
     return k;
@@ -229,7 +228,7 @@ void LoadCommonManager(Task* task, bool absolute) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
     if (CheckRangeOutDefault(task)) return;
-    auto* w = static_cast<CarWork*>(CallocTagged(1, sizeof(CarWork), kSource, 1));
+    auto* w = static_cast<CarWork*>(CallocTagged(1, sizeof(CarWork), kTrafficSource, 1));
     task->display = &EmptyFunction;
     task->exec = absolute ? &CarManagerAbsoluteExec : &CarManagerExec;
     task->destructor = &CarManagerDestructor;
@@ -256,7 +255,7 @@ void LoadCommonManager(Task* task, bool absolute) {
         if (absolute) {
             AdvanceOnRoute(route, &w->segment, &w->fraction, s, &point);
         } else {
-            const float d = s * float(k) + s * 0.3f * RandomUnit();
+            const float d = s * float(k) + s * 0.3f * crt::Rand01();
             AdvanceOnRoute(route, &w->segment, &w->fraction, d - previous, &point);
             previous = d;
         }
@@ -456,7 +455,7 @@ void CarLoad(Task* task) {
     if (o == nullptr) return;
     const bool managed = (o->nextAction & kCarManaged) != 0;
     if (!managed && CheckRangeOutDefault(task)) return;
-    auto* w = static_cast<CarWork*>(CallocTagged(1, sizeof(CarWork), kSource, 2));
+    auto* w = static_cast<CarWork*>(CallocTagged(1, sizeof(CarWork), kTrafficSource, 2));
     if (w == nullptr) {
         task->exec = managed ? &EmptyFunction : CheckRangeOutExec;
         return;

@@ -25,11 +25,7 @@
 
 namespace {
 
-constexpr const char* kSource = "propeller.cpp";
-// Radians to 16-bit angle units.
-constexpr float kRadianUnits = kRadiansToAngle2PlacesF;
-// Degrees to 16-bit angle units.
-constexpr float kDegreeUnits = kDegreesToAngleF;
+constexpr const char* kPropellerSource = "propeller.cpp";
 // A third of a turn, and the blades' offset from it.
 constexpr int32_t kThirdTurn = 21845;
 constexpr int32_t kBladeOffset = 5461;
@@ -44,11 +40,6 @@ const CollisionShape kPropellerShapes[kPropellerShapeCount] = {
     {kPropellerShapeKind, kShapeBox, 0x77, 0, 0, {0.0f, kBladeHeight, 0.0f}, 7.0f, 6.5f, 1.0f, 0, 0, 0},
 };
 
-float Range(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
-
-uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 // The float's model tree, or null (said once for each data module).
 VxObject* FloatTree() {
@@ -89,7 +80,7 @@ void HandleContact(Task* task, PropellerWork* w) {
         return;
     }
 
-    PlaySoundEffect(kPropellerLandEffect, OwnerKey(task), 0, 0);
+    PlaySoundEffect(kPropellerLandEffect, SoundOwnerKey(task), 0, 0);
     VxVector v = PlayerVelocityOf(pv)->velocity;
     float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     PropellerLimitHorizontal(s, &v.x, &v.z);
@@ -100,7 +91,7 @@ void HandleContact(Task* task, PropellerWork* w) {
         SetPlayerVelocity(player, -v.x, s + 0.1f, -v.z);
         if (s > 2.0f) {
             const float dx = po->pos.x - o->pos.x, dz = po->pos.z - o->pos.z;
-            const int32_t heading = crt::FloatToInt(std::atan2(dx, dz) * kRadianUnits);
+            const int32_t heading = crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngle2PlacesF);
             po->ang.y = int32_t(uint32_t(0xC000) - uint32_t(heading));
         }
         pw->noControlTimer = kPropellerNoControlFrames;
@@ -124,7 +115,7 @@ void StepFloat(Task* task, PropellerWork* w) {
             if (o->character > 17) record->flags = uint16_t(record->flags & ~kCollisionNearList);
             else record->flags = uint16_t(record->flags | kCollisionNearList);
         }
-        if (o->character == 10) PlaySoundEffect(kPropellerDipEffect, OwnerKey(task), 0, 0);
+        if (o->character == 10) PlaySoundEffect(kPropellerDipEffect, SoundOwnerKey(task), 0, 0);
     }
     // The float's bob.
     const float lastY = o->pos.y;
@@ -139,7 +130,7 @@ void StepFloat(Task* task, PropellerWork* w) {
             const VxVector at = {o->pos.x, o->pos.y - 22.0f, o->pos.z};
             SpawnSmokePuffRing(&at, 8.0f, 2.5f, 8);
             SpawnSmokePuffHexRing(&at, 5.0f, 1.5f);
-            PlaySoundEffect(kPropellerBumpEffect, OwnerKey(task), 0, 0);
+            PlaySoundEffect(kPropellerBumpEffect, SoundOwnerKey(task), 0, 0);
         }
         if (w->riseSpeed > 1.0f) w->riseSpeed = 1.0f;
         if (w->riseSpeed < -1.0f) w->riseSpeed = -1.0f;
@@ -150,7 +141,8 @@ void StepFloat(Task* task, PropellerWork* w) {
     if (o->pos.y > top) o->pos.y = top;
     // The propeller follows the motion.
     w->spinSpeed = (o->pos.y - lastY) * 0.02f + w->spinSpeed * 0.98f;
-    w->angle = int32_t(uint32_t(w->angle) + uint32_t(crt::FloatToInt(w->spinSpeed / 31.4f * 360.0f * kDegreeUnits)));
+    w->angle =
+        int32_t(uint32_t(w->angle) + uint32_t(crt::FloatToInt(w->spinSpeed / 31.4f * 360.0f * kDegreesToAngleF)));
     // The blades turn with it.
     if (record != nullptr && record->shapes != nullptr && record->shapeCount >= kPropellerShapeCount) {
         for (int32_t k = 0; k < 3; ++k) {
@@ -177,7 +169,7 @@ struct PropellerLook {
     VxObject* column;
     VxTexlist* texlist;
 };
-PropellerLook gLook = {};
+PropellerLook gPropellerLook = {};
 
 void DrawNodeModel(const VxObject* node) {
     if (node != nullptr && node->model != nullptr) epDrawModel(node->meshModel());
@@ -202,8 +194,8 @@ PropellerWork* PropellerWorkOf(const Task* task) {
 
 void PropellerLoad(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, Range(task)) != 0) return;
-    auto* w = static_cast<PropellerWork*>(CallocTagged(1, sizeof(PropellerWork), kSource, __LINE__));
+    if (CheckRangeOutDefault(task) != 0) return;
+    auto* w = static_cast<PropellerWork*>(CallocTagged(1, sizeof(PropellerWork), kPropellerSource, __LINE__));
     if (w == nullptr) return;
     // The slot may hold a velocity record of the row's work flags: it gives way.
     if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
@@ -219,11 +211,11 @@ void PropellerLoad(Task* task) {
     w->baseHeight = o->pos.y;
     o->pos.y += kPropellerRestHeight;
     o->kind = kPropellerKind;
-    gLook = {FloatTree(), ColumnNode(), FloatTexlist()};
+    gPropellerLook = {FloatTree(), ColumnNode(), FloatTexlist()};
 }
 
 void PropellerExec(Task* task) {
-    if (CheckRangeOut(task, Range(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     PropellerWork* w = PropellerWorkOf(task);
     ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
@@ -238,12 +230,12 @@ void PropellerDisplay(Task* task) {
     const PropellerWork* w = PropellerWorkOf(task);
     const ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
-    if (gLook.texlist != nullptr) vxSetTexlist(gLook.texlist);
+    if (gPropellerLook.texlist != nullptr) vxSetTexlist(gPropellerLook.texlist);
     if (vxPushMatrix() == 0) return;
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y - kPropellerRestHeight, o->pos.z);
     if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    const VxObject* tree = gLook.tree;
+    const VxObject* tree = gPropellerLook.tree;
     if (tree == nullptr) {
         vxTranslate(m, 0.0f, kPropellerRestHeight - 8.0f, 0.0f);
         vxDrawPlainBox3D(8.0f, 8.0f, 8.0f, kPropellerPlainColour);
@@ -275,10 +267,10 @@ void PropellerSortedDisplay(Task* task) {
     const PropellerWork* w = PropellerWorkOf(task);
     const ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
-    VxObject* column = gLook.column;
+    VxObject* column = gPropellerLook.column;
     if (column == nullptr) return;
     VxFogOffScope fogOff;
-    if (gLook.texlist != nullptr) vxSetTexlist(gLook.texlist);
+    if (gPropellerLook.texlist != nullptr) vxSetTexlist(gPropellerLook.texlist);
     const float heights[2] = {o->pos.y, w->baseHeight + o->scale.y + 50.0f};
     for (float y : heights) {
         if (vxPushMatrix() == 0) return;

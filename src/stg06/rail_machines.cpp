@@ -21,16 +21,11 @@
 
 namespace {
 
-constexpr const char* kSource = "rail_machines.cpp";
-constexpr float kDegreeUnits = kDegreesToAngleF;
+constexpr const char* kRailMachinesSource = "rail_machines.cpp";
 // The land's near flag of an object whose collision model takes part.
 constexpr uint16_t kNearLandFlag = 0x100;
 constexpr uint32_t kSolidBits = 0x1;
 constexpr uint32_t kDrawBits = 0x2400;
-
-float Range(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
 
 // A model tree of the data by name, or null (said once per name and data module).
 VxObject* MachineTree(const char* name) {
@@ -61,7 +56,7 @@ const CollisionShape kSwingPostRightShape = Capsule(23.0f, 16.0f, 8.0f, 14.0f);
 
 void SwingPostLoad(Task* task, const char* modelName, const CollisionShape* shape) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, Range(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     task->display = SwingPostDisplay;
     task->exec = SwingPostExec;
@@ -70,7 +65,7 @@ void SwingPostLoad(Task* task, const char* modelName, const CollisionShape* shap
     if (task->auxWork != nullptr) FreeTaskWorkSlot(task, &task->auxWork);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(MachineTree(modelName));
     task->auxWork = reinterpret_cast<TaskAuxWork*>(MachineTexlist());
-    o->spare = uint16_t(crt::FloatToInt(float(crt::rand()) / 32768.0f * 360.0f * kDegreeUnits));
+    o->spare = uint16_t(crt::FloatToInt(float(crt::rand()) / 32768.0f * 360.0f * kDegreesToAngleF));
     o->nextAction = 0;
     CollisionInit(task, shape, 1, 4);
 }
@@ -82,24 +77,20 @@ const CollisionShape kTurnerLeftShape = Capsule(-24.0f, 24.0f, 10.0f, 24.0f);
 
 bool SkipsRangeCheck(const Task* task) { return task->objectWork->nextAction != 0; }
 
-float CollisionRadius(const VxObject* object) {
-    const LandCollisionModel* model = LandModelOf(object);
-    return model != nullptr ? model->radius : 0.0f;
-}
 
 }  // namespace
 
 // ---- Swinging posts
 
 int32_t SwingPostSwingAngle(uint16_t phase) {
-    return crt::FloatToInt(vxSin(phase) * kSwingPostReachDegrees * kDegreeUnits);
+    return crt::FloatToInt(vxSin(phase) * kSwingPostReachDegrees * kDegreesToAngleF);
 }
 
 void SwingPostLoadL(Task* task) { SwingPostLoad(task, kSwingPostLeftName, &kSwingPostLeftShape); }
 void SwingPostLoadR(Task* task) { SwingPostLoad(task, kSwingPostRightName, &kSwingPostRightShape); }
 
 void SwingPostExec(Task* task) {
-    if (CheckRangeOut(task, Range(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     if (TimeStopMask == 0) o->spare = uint16_t(o->spare + kSwingPostPhaseStep);
     CollisionRegister(task);
@@ -146,13 +137,13 @@ RailMachineWork* RailMachineWorkOf(const Task* task) {
     return task != nullptr ? reinterpret_cast<RailMachineWork*>(task->velocityWork) : nullptr;
 }
 
-int32_t SpinnerPartsStep(float scaleX) { return crt::FloatToInt(scaleX * kDegreeUnits); }
+int32_t SpinnerPartsStep(float scaleX) { return crt::FloatToInt(scaleX * kDegreesToAngleF); }
 
 void SpinnerPartsInit(const VxObject* collision, Task* task, VxTexlist* texlist, VxObject* drawModel,
                       const CollisionShape* shape) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (!SkipsRangeCheck(task) && CheckRangeOut(task, Range(task)) != 0) return;
-    auto* w = static_cast<RailMachineWork*>(CallocTagged(1, sizeof(RailMachineWork), kSource, __LINE__));
+    if (!SkipsRangeCheck(task) && CheckRangeOutDefault(task) != 0) return;
+    auto* w = static_cast<RailMachineWork*>(CallocTagged(1, sizeof(RailMachineWork), kRailMachinesSource, __LINE__));
     if (w == nullptr) return;
     if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
@@ -165,7 +156,7 @@ void SpinnerPartsInit(const VxObject* collision, Task* task, VxTexlist* texlist,
     if (collision != nullptr && collision->model != nullptr) {
         ModelColliPlaceCopy(task, collision, &w->copy, w->centre);
         const uint32_t attribute =
-            ModelColliSizeAttribute(CollisionRadius(collision) + kRailMachineNearMargin, kSolidBits);
+            ModelColliSizeAttribute(LandModelRadius(collision) + kRailMachineNearMargin, kSolidBits);
         // A full list leaves the wheel drawn but not solid.
         w->entered = AddDynamicCollision(attribute, task, &w->copy) == 0 ? 1 : 0;
     }
@@ -173,13 +164,13 @@ void SpinnerPartsInit(const VxObject* collision, Task* task, VxTexlist* texlist,
 }
 
 void SpinnerPartsExec(Task* task) {
-    if (!SkipsRangeCheck(task) && CheckRangeOut(task, Range(task)) != 0) return;
+    if (!SkipsRangeCheck(task) && CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     RailMachineWork* w = RailMachineWorkOf(task);
     if (o == nullptr || w == nullptr) return;
     if (w->copy.model != nullptr) {
         const VxVector centre = {w->centre[0], w->centre[1], w->centre[2]};
-        if (IsPlayerNearPoint(&centre, CollisionRadius(&w->copy) + kRailMachineNearMargin) != 0)
+        if (IsPlayerNearPoint(&centre, LandModelRadius(&w->copy) + kRailMachineNearMargin) != 0)
             o->flags = uint16_t(o->flags | kNearLandFlag);
         else o->flags = uint16_t(o->flags & ~kNearLandFlag);
     }

@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr const char* kSource = "swarm.cpp";
-constexpr float kRadianUnits = kRadiansToAngle2PlacesF;
-constexpr float kDegreeUnits = kDegreesToAngleF;
+constexpr const char* kSwarmSource = "swarm.cpp";
 constexpr int32_t kPitchLimit = 5461;
 constexpr int32_t kPitchStep = 1456;
 constexpr int32_t kHeadingStep = 1092;
@@ -31,10 +29,6 @@ constexpr float kBehindDepth = -25.0f;
 
 float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
-float Range(const Task* task) {
-    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
-
 float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 float Distance(const VxVector& a, const VxVector& b) {
@@ -43,7 +37,7 @@ float Distance(const VxVector& a, const VxVector& b) {
 }
 
 // The heading of a horizontal direction (atan2(x, z)) in angle units.
-int32_t HeadingOf(float x, float z) { return crt::FloatToInt(std::atan2(x, z) * kRadianUnits); }
+int32_t HeadingOf(float x, float z) { return crt::FloatToInt(std::atan2(x, z) * kRadiansToAngle2PlacesF); }
 
 int32_t Clamp(int32_t v, int32_t limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
@@ -65,7 +59,7 @@ struct SwarmLook {
     VxObject* node;
     VxTexlist* texlist;
 };
-SwarmLook gLook = {};
+SwarmLook gSwarmLook = {};
 
 void StepFlyer(const Task* task, SwarmFlyer* f) {
     // Wings.
@@ -117,7 +111,8 @@ void StepFlyer(const Task* task, SwarmFlyer* f) {
     // Attitude.
     if (Length(f->velocity) > 0.001f) {
         const float h = std::sqrt(f->velocity.x * f->velocity.x + f->velocity.z * f->velocity.z);
-        const int32_t pitchTarget = Clamp(crt::FloatToInt(std::atan2(f->velocity.y, h) * kRadianUnits), kPitchLimit);
+        const int32_t pitchTarget =
+            Clamp(crt::FloatToInt(std::atan2(f->velocity.y, h) * kRadiansToAngle2PlacesF), kPitchLimit);
         const int32_t headingTarget = HeadingOf(f->velocity.x, f->velocity.z);
         f->pitch += crt::FloatToInt(0.3f * float(Clamp(pitchTarget - f->pitch, kPitchStep)));
         // The heading turns the short way round.
@@ -144,7 +139,7 @@ void SteerTowardTarget(SwarmFlyer* flyer) {
         if (g > kSwarmMaxTurn || g < -kSwarmMaxTurn) {
             g = Clamp(g, kSwarmMaxTurn);
             const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
-            const float a = float(h + g) / kRadianUnits;
+            const float a = float(h + g) / kRadiansToAngle2PlacesF;
             d.x = horizontal * std::sin(a);
             d.z = horizontal * std::cos(a);
         }
@@ -187,14 +182,14 @@ SwarmWork* SwarmWorkOf(const Task* task) {
 
 void SwarmLoad(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, Range(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     const int32_t count = (o->ang.x & 0xFF) + 1;
-    auto* w = static_cast<SwarmWork*>(CallocTagged(1, sizeof(SwarmWork), kSource, __LINE__));
+    auto* w = static_cast<SwarmWork*>(CallocTagged(1, sizeof(SwarmWork), kSwarmSource, __LINE__));
     if (w == nullptr) return;
-    w->flyers = static_cast<SwarmFlyer*>(CallocTagged(uint32_t(count), sizeof(SwarmFlyer), kSource, __LINE__));
+    w->flyers = static_cast<SwarmFlyer*>(CallocTagged(uint32_t(count), sizeof(SwarmFlyer), kSwarmSource, __LINE__));
     if (w->flyers == nullptr) {
-        FreeTagged(w, kSource, __LINE__);
+        FreeTagged(w, kSwarmSource, __LINE__);
         return;
     }
     w->count = count;
@@ -217,11 +212,11 @@ void SwarmLoad(Task* task) {
     task->exec = SwarmExec;
     task->destructor = SwarmDestructor;
     o->spare = 0;
-    gLook = {FlyerNode(), FlyerTexlist()};
+    gSwarmLook = {FlyerNode(), FlyerTexlist()};
 }
 
 void SwarmExec(Task* task) {
-    if (CheckRangeOut(task, Range(task)) != 0) return;
+    if (CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     SwarmWork* w = SwarmWorkOf(task);
     if (o == nullptr || w == nullptr) return;
@@ -236,8 +231,8 @@ void SwarmDisplay(Task* task) {
     const ObjectWork* o = task->objectWork;
     const SwarmWork* w = SwarmWorkOf(task);
     if (o == nullptr || w == nullptr) return;
-    VxObject* node = gLook.node;
-    if (gLook.texlist != nullptr) vxSetTexlist(gLook.texlist);
+    VxObject* node = gSwarmLook.node;
+    if (gSwarmLook.texlist != nullptr) vxSetTexlist(gSwarmLook.texlist);
     if (vxPushMatrix() == 0) return;
     VxMatrix* base = vxCurrentMatrix();
     vxTranslate(base, o->pos.x, o->pos.y, o->pos.z);
@@ -258,9 +253,9 @@ void SwarmDisplay(Task* task) {
         vxTranslate(m, f.position.x, f.position.y, f.position.z);
         vxTranslate(m, wing.x, wing.y + 3.0f * vxSin(int32_t(256u * (t + 64u))), wing.z);
         if (f.heading != 0) vxRotateY(m, f.heading);
-        const int32_t ax = crt::FloatToInt(vxSin(int32_t(256u * t)) * 3.0f * kDegreeUnits) - f.pitch - 512;
+        const int32_t ax = crt::FloatToInt(vxSin(int32_t(256u * t)) * 3.0f * kDegreesToAngleF) - f.pitch - 512;
         if (ax != 0) vxRotateX(m, ax);
-        const int32_t az = f.bank + crt::FloatToInt(vxSin(int32_t(224u * t)) * 3.0f * kDegreeUnits);
+        const int32_t az = f.bank + crt::FloatToInt(vxSin(int32_t(224u * t)) * 3.0f * kDegreesToAngleF);
         if (az != 0) vxRotateZ(m, az);
         vxTranslate(m, -wing.x, -wing.y, -wing.z);
         if (node != nullptr) epDrawModel(node->meshModel());
@@ -273,7 +268,7 @@ void SwarmDisplay(Task* task) {
 void SwarmDestructor(Task* task) {
     SwarmWork* w = SwarmWorkOf(task);
     if (w == nullptr) return;
-    if (w->flyers != nullptr) FreeTagged(w->flyers, kSource, __LINE__);
+    if (w->flyers != nullptr) FreeTagged(w->flyers, kSwarmSource, __LINE__);
     w->flyers = nullptr;
     w->count = 0;
     FreeTaskWorkSlot(task, &task->velocityWork);

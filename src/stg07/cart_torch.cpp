@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr float kNearMargin = 15.0f;
+constexpr float kCartTorchNearMargin = 15.0f;
 constexpr float kCartPlainHalf = 8.0f;
 constexpr float kTorchPlainHalf = 4.0f;
-constexpr int32_t kObjectClass = 4;
+constexpr int32_t kCartTorchObjectClass = 4;
 
 // The cart's box: solid for players only through its land copy; the box
 // takes the attacks.
@@ -38,11 +38,9 @@ const CollisionShape kCartShape = {0, kShapeBox, 0x70, 0xE0, 0, {0.0f, 4.0f, 0.0
 // The torch's sphere.
 const CollisionShape kTorchShape = {0, kShapeSphere, 0x77, 0, 0, {0.0f, 0.0f, 0.0f}, 9.0f, 0.0f, 0.0f, 0, 0, 0};
 
-float Rand() { return float(crt::rand()) / 32768.0f; }
-
-void MarkNear(ObjectWork* o, const MovingCollisionRecord* r) {
+void CartTorchMarkNear(ObjectWork* o, const MovingCollisionRecord* r) {
     const VxVector centre = {r->centre[0], r->centre[1], r->centre[2]};
-    SceneryMarkNear(o, &r->copy, centre, kNearMargin);
+    SceneryMarkNear(o, &r->copy, centre, kCartTorchNearMargin);
 }
 
 bool AttackedByPlayer(Task* task) {
@@ -56,9 +54,9 @@ void Burst(Task* task) {
     ObjectWork* o = task->objectWork;
     const VxVector centre = {o->pos.x, o->pos.y + 10.0f, o->pos.z};
     for (int32_t i = 0; i < kCartPuffs; ++i) {
-        const float size = 3.0f + 4.0f * Rand();
-        const float speed = 1.0f + 0.7f * Rand();
-        const float offset = 6.0f + 3.0f * Rand();
+        const float size = 3.0f + 4.0f * crt::Rand01();
+        const float speed = 1.0f + 0.7f * crt::Rand01();
+        const float offset = 6.0f + 3.0f * crt::Rand01();
         SpawnSmokePuffRandomDir(&centre, offset, speed, size);
     }
     o->character = 1;
@@ -98,11 +96,12 @@ void MitruckLoad(Task* task) {
     w->pieces = Stg07ObjectPieces(Stg07ObjectItem::CartPieces, &w->pieceCount);
     if (const VxObject* solid = Stg07ObjectSolid(Stg07ObjectItem::CartSolid)) {
         ModelColliPlaceCopy(task, solid, &w->moving.copy, w->moving.centre);
-        const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(&w->moving.copy) + kNearMargin, kCartBits);
+        const uint32_t attribute =
+            ModelColliSizeAttribute(SceneryCopyRadius(&w->moving.copy) + kCartTorchNearMargin, kCartBits);
         // A full list leaves the cart drawn but not solid.
         if (AddDynamicCollision(attribute, task, &w->moving.copy) != 0) w->moving.copy.model = nullptr;
     }
-    CollisionInit(task, &kCartShape, 1, kObjectClass);
+    CollisionInit(task, &kCartShape, 1, kCartTorchObjectClass);
 }
 
 void MitruckExec(Task* task) {
@@ -127,7 +126,7 @@ void MitruckExec(Task* task) {
         }
         o->character = uint8_t(count + 1);
     }
-    MarkNear(o, &w->moving);
+    CartTorchMarkNear(o, &w->moving);
 }
 
 void MitruckDisplay(Task* task) {
@@ -162,7 +161,7 @@ void MilumpLoad(Task* task) {
     task->sortedDisplay = &MilumpFlameDisplay;
     task->destructor = &MilumpDestructor;
     task->exec = &MilumpExec;
-    CollisionInit(task, &kTorchShape, 1, kObjectClass);
+    CollisionInit(task, &kTorchShape, 1, kCartTorchObjectClass);
 }
 
 void MilumpExec(Task* task) {

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr float kNearMargin = 15.0f;
+constexpr float kKilnBoardNearMargin = 15.0f;
 constexpr uint32_t kSolidBits = 0x81u;
-constexpr int32_t kObjectClass = 4;
+constexpr int32_t kKilnBoardObjectClass = 4;
 constexpr float kKilnPlainHalf = 12.0f;
 constexpr float kBoardPlainHalf = 8.0f;
 
@@ -55,7 +55,7 @@ bool HunterOpens(const CollisionHit* hit) {
 
 void EnterSolid(Task* task, VxObject* copy) {
     if (copy->model == nullptr) return;
-    const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(copy) + kNearMargin, kSolidBits);
+    const uint32_t attribute = ModelColliSizeAttribute(SceneryCopyRadius(copy) + kKilnBoardNearMargin, kSolidBits);
     // A full list leaves the object drawn but not solid.
     if (AddDynamicCollision(attribute, task, copy) != 0) copy->model = nullptr;
 }
@@ -81,7 +81,7 @@ void MikilnLoad(Task* task) {
         SceneryUprightCopy(solid, &w->copy, o, 0);
         EnterSolid(task, &w->copy);
     }
-    CollisionInit(task, kKilnShapes, 3, kObjectClass);
+    CollisionInit(task, kKilnShapes, 3, kKilnBoardObjectClass);
 }
 
 void MikilnExec(Task* task) {
@@ -117,7 +117,7 @@ void MikilnExec(Task* task) {
         default: break;
     }
     CollisionRegister(task);
-    SceneryMarkNear(o, &w->copy, o->pos, kNearMargin);
+    SceneryMarkNear(o, &w->copy, o->pos, kKilnBoardNearMargin);
 }
 
 void MikilnDisplay(Task* task) {
@@ -175,7 +175,7 @@ void MiinfoExec(Task* task) {
     const MiinfoWork* w = reinterpret_cast<const MiinfoWork*>(task->velocityWork);
     if (w == nullptr) return;
     const VxVector centre = {w->centre[0], w->centre[1], w->centre[2]};
-    SceneryMarkNear(task->objectWork, &w->copy, centre, kNearMargin);
+    SceneryMarkNear(task->objectWork, &w->copy, centre, kKilnBoardNearMargin);
 }
 
 void MiinfoDisplay(Task* task) {
@@ -215,7 +215,7 @@ void CmdoorLoad(Task* task) {
     task->objectWork->nextAction = 0;
     task->objectWork->action = 0;
     task->display = &CmdoorDisplay;
-    CollisionInit(task, &kDoorShape, 1, kObjectClass);
+    CollisionInit(task, &kDoorShape, 1, kKilnBoardObjectClass);
 }
 
 void CmdoorDisplay(Task* task) { StaticModelDisplay(task); }

@@ -31,14 +31,14 @@ namespace {
 constexpr float kNoWater = -100000.0f;
 constexpr uint32_t kRaftEntryBits = 0x08200001u;
 constexpr float kEntryMargin = 5.0f;
-constexpr float kNearMargin = 15.0f;
+constexpr float kRaftNearMargin = 15.0f;
 constexpr float kRadiansToUnits = kRadiansToAngle2PlacesF;
 constexpr float kLeastRideMove = 0.01f;
 constexpr int32_t kRiders = 2;
 // The ripple of a splash: its growth per frame, end scale and start size.
 constexpr VxVector kRippleGrowth = {0.03f, 0.0f, 11.0f};
 constexpr float kRippleStart = 4.5f;
-constexpr float kPlainHalf = 20.0f;
+constexpr float kRaftPlainHalf = 20.0f;
 
 float WaterHeightAt(const VxVector* point) { return WaterHeightHook != nullptr ? WaterHeightHook(point) : kNoWater; }
 
@@ -255,7 +255,7 @@ void UkiasibaExec(Task* task) {
         w->copy.ang[1] = o->ang.y;
         w->copy.ang[2] = o->ang.z;
         const VxVector at = {w->copy.pos[0], w->copy.pos[1], w->copy.pos[2]};
-        SceneryMarkNear(o, &w->copy, at, kNearMargin);
+        SceneryMarkNear(o, &w->copy, at, kRaftNearMargin);
     }
 }
 
@@ -276,7 +276,7 @@ void UkiasibaDisplay(Task* task) {
         epDrawModel(model);
         VxDrawFlags &= ~0x2400u;
     } else {
-        DrawCarBox(kPlainHalf, 1.0f, kPlainHalf, kRaftPlainColour, 0xFFFFFFFFu);
+        DrawCarBox(kRaftPlainHalf, 1.0f, kRaftPlainHalf, kRaftPlainColour, 0xFFFFFFFFu);
     }
     vxPopMatrix();
 }

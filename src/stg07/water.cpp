@@ -364,7 +364,6 @@ float Clamp(float v, float limit) { return v < -limit ? -limit : v > limit ? lim
 
 // ---- The tasks
 
-uint32_t SoundOwner(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 template <class Fn>
 void ForEachChild(Task* task, Fn fn) {
@@ -535,7 +534,7 @@ void SuimenManagerMain(Task* task) {
     }
     // 5. A change.
     if (WaterLevel != built && WaterLevel <= 2) {
-        PlaySoundEffectTimed(WaterLevel > built ? kWaterFalls : kWaterRises, SoundOwner(o), 1, 0, kChangeFrames);
+        PlaySoundEffectTimed(WaterLevel > built ? kWaterFalls : kWaterRises, SoundOwnerKey(o), 1, 0, kChangeFrames);
         countdown = kChangeFrames;
         Shake(3, 2, 38, 5, 47);
         MarkChildrenForRemoval(task);

@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr float kPlainHalf = 12.0f;
-
-float Rand() { return float(crt::rand()) / 32768.0f; }
+constexpr float kWheelPlainHalf = 12.0f;
 
 // Places a copy of `source` by the task's position and angles, enters it into
 // the dynamic collision list with the size class of its radius and `bits`.
@@ -32,7 +30,7 @@ void EnterCopy(Task* task, const VxObject* source, MovingCollisionRecord* r, uin
         r->copy.model = nullptr;
 }
 
-void MarkNear(ObjectWork* o, const MovingCollisionRecord* r) {
+void WheelMarkNear(ObjectWork* o, const MovingCollisionRecord* r) {
     const VxVector centre = {r->centre[0], r->centre[1], r->centre[2]};
     SceneryMarkNear(o, &r->copy, centre, kWheelNearMargin);
 }
@@ -83,7 +81,7 @@ void MitoolLoad(Task* task) {
     task->exec = &MitoolExec;
     task->destructor = &MitoolDestructor;
     o->nextAction = 0;
-    o->spare = uint16_t(crt::FloatToInt(Rand() * 360.0f * kWheelDegreeUnits));
+    o->spare = uint16_t(crt::FloatToInt(crt::Rand01() * 360.0f * kWheelDegreeUnits));
     // The speed is a plain value in the user-work slot: a record the slot held
     // is given back first.
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
@@ -108,8 +106,8 @@ void MitoolExec(Task* task) {
     ObjectWork* o = task->objectWork;
     float speed = MitoolSpeed(task);
     o->spare = uint16_t(uint32_t(o->spare) + uint32_t(crt::FloatToInt(speed * kWheelDegreeUnits)));
-    MarkNear(o, r);
-    if (r->kick == 0.0f && Rand() < kWheelKickChance) r->kick += Rand() * kWheelKickMost;
+    WheelMarkNear(o, r);
+    if (r->kick == 0.0f && crt::Rand01() < kWheelKickChance) r->kick += crt::Rand01() * kWheelKickMost;
     const float feed = r->kick < kWheelFeed ? r->kick : kWheelFeed;
     r->kick -= feed;
     speed = (speed + feed) * kWheelFriction;
@@ -127,7 +125,7 @@ void MitoolDisplay(Task* task) {
     VxMatrix* m = vxCurrentMatrix();
     SceneryPlaceZYX(m, o);
     if (w->base != nullptr) epDrawModel(w->base);
-    else DrawStg07PlainBox(kPlainHalf);
+    else DrawStg07PlainBox(kWheelPlainHalf);
     const VxObject* turn = w->turn;
     if (turn != nullptr) vxTranslate(m, turn->pos[0], turn->pos[1], turn->pos[2]);
     else vxTranslate(m, kWheelAxle[0], kWheelAxle[1], kWheelAxle[2]);
@@ -174,7 +172,7 @@ void MitoolWheelExec(Task* task) {
     r->copy.ang[0] = o->ang.x;
     r->copy.ang[1] = o->ang.y;
     r->copy.ang[2] = o->ang.z;
-    MarkNear(o, r);
+    WheelMarkNear(o, r);
 }
 
 void MitoolWheelDestructor(Task* task) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kSource = "board";
+constexpr const char* kBoardSource = "board";
 // The material flags every board draw leaves cleared.
 constexpr uint32_t kBoardDrawFlags = 0x2400u;
 // The plain board (no look in the data): half sizes and colour.
@@ -195,7 +195,7 @@ void ObjectBoard(Task* task) {
     ObjectWork* o = task->objectWork;
     o->nextAction = uint8_t(o->ang.x & 1);
     auto* target =
-        static_cast<TopDownProjectionTarget*>(CallocTagged(1, sizeof(TopDownProjectionTarget), kSource, __LINE__));
+        static_cast<TopDownProjectionTarget*>(CallocTagged(1, sizeof(TopDownProjectionTarget), kBoardSource, __LINE__));
     // Without the shadow record nothing is set up: the load runs again next frame.
     if (target == nullptr) return;
     InitTopDownProjectionTarget(kBoardShadowSize, target);
@@ -238,6 +238,6 @@ void ObjectBoardDestroy(Task* task) {
     TopDownProjectionTarget* target = BoardShadowTarget(task);
     if (target == nullptr) return;
     ReleaseTopDownProjectionTarget(target);
-    FreeTagged(target, kSource, __LINE__);
+    FreeTagged(target, kBoardSource, __LINE__);
     task->spare[1] = 0;
 }

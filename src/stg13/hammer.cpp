@@ -40,9 +40,9 @@ HammerReleaseHook Hammer3ReleaseHook = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "hammer";
+constexpr const char* kHammerSource = "hammer";
 constexpr float kDefaultRange = 168100.0f;
-constexpr uint16_t kNearFlag = 0x100;
+constexpr uint16_t kHammerNearFlag = 0x100;
 constexpr uint32_t kHeadAttributes = 0x8000001u;
 constexpr uint32_t kPendulumAttributes = 0x18000001u;
 constexpr uint32_t kBaseAttributes = 0x1u;
@@ -63,20 +63,9 @@ uint8_t& TimerByte(ObjectWork* o) { return o->character; }
 float SizeX(const ObjectWork* o) { return o->scale.x + 1.0f; }
 float SizeY(const ObjectWork* o) { return o->scale.y + 1.0f; }
 
-float FloatOf(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-uint32_t BitsOf(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
 // The offset lives in the task's second spare word.
-float StoredOffset(const Task* task) { return FloatOf(task->spare[1]); }
-void StoreOffset(Task* task, float offset) { task->spare[1] = BitsOf(offset); }
+float StoredOffset(const Task* task) { return FloatOfWord(task->spare[1]); }
+void StoreOffset(Task* task, float offset) { task->spare[1] = WordOfFloat(offset); }
 
 // A template node from the stage data (its tree checked), or null, said once.
 const VxObject* Template(HammerData which) {
@@ -85,11 +74,11 @@ const VxObject* Template(HammerData which) {
     return nullptr;
 }
 
-VxObject* Model(HammerData which) { return FindStageModelNode(HammerDataName(which)); }
+VxObject* HammerModel(HammerData which) { return FindStageModelNode(HammerDataName(which)); }
 
 // A pool node copied from the template (three low flag bits cleared), or a
 // bare node without one (then not solid). Null when the pool is full.
-LandObjectNode* TakeNode(HammerData which, const VxVector& pos, int32_t heading, VxVector size) {
+LandObjectNode* TakeHammerNode(HammerData which, const VxVector& pos, int32_t heading, VxVector size) {
     LandObjectNode* n = AllocLandObject();
     if (n == nullptr) return nullptr;
     if (const VxObject* t = Template(which)) {
@@ -127,8 +116,8 @@ void ReleaseNode(Task* task, LandObjectNode* n) {
 }
 
 void SetNear(ObjectWork* o, const VxVector& at, float radius) {
-    if (IsPlayerNearPoint(&at, radius) != 0) o->flags = static_cast<uint16_t>(o->flags | kNearFlag);
-    else o->flags = static_cast<uint16_t>(o->flags & ~kNearFlag);
+    if (IsPlayerNearPoint(&at, radius) != 0) o->flags = static_cast<uint16_t>(o->flags | kHammerNearFlag);
+    else o->flags = static_cast<uint16_t>(o->flags & ~kHammerNearFlag);
 }
 
 // This frame's movement of the head for both players' carry records.
@@ -145,14 +134,14 @@ VxVector NodePosOf(const LandObjectNode* n) { return {n->node.pos[0], n->node.po
 
 // Draws a stage model, or the plain head box of the given half sizes (y from 0 to 2h).
 void DrawModelOrBox(HammerData which, float w, float h, float l) {
-    if (VxObject* m = Model(which)) epDrawObject(m);
+    if (VxObject* m = HammerModel(which)) epDrawObject(m);
     else DrawCarBox(w, h, l, kPlainHeadColour, kPlainTint);
 }
 
 // The glow part: the glow colour moved towards white by
 // |sin(frame x 512)| x 0.5 + 0.5, then additive blending for what follows.
 void DrawGlow() {
-    VxObject* glow = Model(HammerData::GlowModel);
+    VxObject* glow = HammerModel(HammerData::GlowModel);
     if (glow == nullptr) return;
     const float t = std::fabs(vxSin(static_cast<int32_t>(GlobalFrameCounter * 512u))) * 0.5f + 0.5f;
     const uint32_t c = LerpColor(kGlowColour, 0xFFFFFFFFu, t);
@@ -183,7 +172,8 @@ void LoadHammer(Task* task, uint32_t stage) {
     if (RangeOut(task)) return;
     ObjectWork* o = task->objectWork;
     task->spare[0] = stage;
-    LandObjectNode* n = TakeNode(HammerData::HeadTemplate, o->pos, o->ang.y & 0xff00, {SizeX(o), SizeY(o), SizeX(o)});
+    LandObjectNode* n =
+        TakeHammerNode(HammerData::HeadTemplate, o->pos, o->ang.y & 0xff00, {SizeX(o), SizeY(o), SizeX(o)});
     if (n == nullptr) {
         task->exec = FreeTask;
         return;
@@ -288,7 +278,7 @@ void ObjectHammerDisplay(Task* task) {
     VxDrawFlags &= ~kDrawControl;
     vxPopMatrix();
     if (IsStage17(task) && ((o->ang.z >> 12) & 0xf) != 0 && task->userWork != nullptr) {
-        VxObject* marker = Model(HammerData::FloorMarkerModel);
+        VxObject* marker = HammerModel(HammerData::FloorMarkerModel);
         float floor;
         std::memcpy(&floor, task->userWork->data, sizeof floor);
         if (marker != nullptr && floor > kNoFloor && vxPushMatrix() != 0) {
@@ -321,12 +311,13 @@ void ObjectHammer2(Task* task) {
     if (RangeOut(task)) return;
     ObjectWork* o = task->objectWork;
     const float sx = SizeX(o), sy = SizeY(o);
-    LandObjectNode* head = TakeNode(HammerData::SpinHeadTemplate, {o->pos.x, o->pos.y + sy * 25.0f + 5.0f, o->pos.z},
-                                    o->ang.y & 0xffff, {sx, sy, sy});
-    LandObjectNode* base =
-        head != nullptr ? TakeNode(HammerData::SpinBaseTemplate, {o->pos.x, o->pos.y + sy * 5.0f + 2.5f, o->pos.z},
-                                   o->ang.y & 0xffff, {sx, sy, 2.0f * sy})
-                        : nullptr;
+    LandObjectNode* head =
+        TakeHammerNode(HammerData::SpinHeadTemplate, {o->pos.x, o->pos.y + sy * 25.0f + 5.0f, o->pos.z},
+                       o->ang.y & 0xffff, {sx, sy, sy});
+    LandObjectNode* base = head != nullptr ? TakeHammerNode(HammerData::SpinBaseTemplate,
+                                                            {o->pos.x, o->pos.y + sy * 5.0f + 2.5f, o->pos.z},
+                                                            o->ang.y & 0xffff, {sx, sy, 2.0f * sy})
+                                           : nullptr;
     if (head == nullptr || base == nullptr) {
         if (head != nullptr) FreeLandObject(head);
         task->exec = FreeTask;
@@ -352,7 +343,7 @@ void ObjectHammer2Exec(Task* task) {
     o->spare = static_cast<uint16_t>(spin);
     head->node.ang[0] = spin;
     SetNear(o, NodePosOf(head), SpinRadius(o) + 10.0f);
-    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), &o->pos, kHammer2Effect, 1, 0,
+    PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kHammer2Effect, 1, 0,
                            kHammer2EffectFrames);
 }
 
@@ -368,7 +359,7 @@ void ObjectHammer2Display(Task* task) {
     DrawModelOrBox(HammerData::SpinHubModel, 10.0f, 5.0f, 10.0f);
     vxTranslate(m, 0.0f, 25.0f + 5.0f / sy, 0.0f);
     vxRotateX(m, o->spare);
-    if (VxObject* h = Model(HammerData::SpinHeadModel)) epDrawObject(h);
+    if (VxObject* h = HammerModel(HammerData::SpinHeadModel)) epDrawObject(h);
     else {
         vxTranslate(m, 0.0f, -12.5f, 0.0f);
         DrawCarBox(50.0f, 12.5f, 12.5f, kPlainHeadColour, kPlainTint);
@@ -485,7 +476,7 @@ void Strike(Task* task, ObjectWork* o, Hammer3Work* w) {
         const VxAngle3 turn = {0, heading, 0};
         SpawnSmokePuffRectOutline(&at, 50.0f * SizeY(o), 12.5f * SizeX(o), &turn, 10.0f, 2.0f, 1.0f);
     }
-    PlaySoundEffectAt(&o->pos, kHammer3StrikeEffect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), 0,
+    PlaySoundEffectAt(&o->pos, kHammer3StrikeEffect, SoundOwnerKey(o), 0,
                       kHammer3StrikeVolume);
     if (task->setEntry != nullptr) task->setEntry->savedByte = 1;
     w->settleFrames = 0;
@@ -565,7 +556,7 @@ void ObjectHammer3(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (RangeOut(task)) return;
     ObjectWork* o = task->objectWork;
-    auto* w = static_cast<Hammer3Work*>(CallocTagged(1, sizeof(Hammer3Work), kSource, __LINE__));
+    auto* w = static_cast<Hammer3Work*>(CallocTagged(1, sizeof(Hammer3Work), kHammerSource, __LINE__));
     if (w == nullptr) {
         task->exec = FreeTask;
         return;
@@ -599,7 +590,7 @@ void ObjectHammer3(Task* task) {
         w->collisionChild = child;
     }
     w->headPos = HeadCentre(o, w);
-    w->head = TakeNode(HammerData::PendulumHeadTemplate, w->headPos, o->ang.y & 0xffff, {sx, sy, sx});
+    w->head = TakeHammerNode(HammerData::PendulumHeadTemplate, w->headPos, o->ang.y & 0xffff, {sx, sy, sx});
     if (w->head != nullptr) {
         w->head->node.ang[0] = static_cast<int32_t>(w->armAngle) + Slant(o);
         AddSolid(task, w->head, PendulumRadius(o), kPendulumAttributes);
@@ -662,6 +653,6 @@ void ObjectHammer3Destructor(Task* task) {
     if (w == nullptr) return;
     ReleaseNode(task, w->head);
     w->head = nullptr;
-    FreeTagged(w, kSource, __LINE__);
+    FreeTagged(w, kHammerSource, __LINE__);
     task->userWork = nullptr;
 }

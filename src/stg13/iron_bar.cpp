@@ -36,7 +36,7 @@ float IronBarCameraProgress[2] = {};
 
 namespace {
 
-constexpr const char* kSource = "iron_bar";
+constexpr const char* kIronBarSource = "iron_bar";
 constexpr int32_t kQuarterTurn = 0x4000;
 constexpr int32_t kThirdOfATurn = 0x5555;
 constexpr float kWindowLength = 21845.0f;
@@ -141,7 +141,7 @@ void WindowCheck(Task* task, IronBarWork* w) {
     int32_t offset = 0;
     w->spare[kIronBarWindowWord] = IronBarInWindow(w->launchAngle, w->swingAngle, Backwards(task), &offset) ? 1 : 0;
     if (w->spare[kIronBarWindowWord] != 0 && task->objectWork->character == 0)
-        PlaySoundEffectOnce(kIronBarWindowEffect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task->objectWork)),
+        PlaySoundEffectOnce(kIronBarWindowEffect, SoundOwnerKey(task->objectWork),
                             kIronBarWindowEffectFrames);
 }
 
@@ -350,7 +350,7 @@ void Exec(Task* task, int32_t stage) {
     EndOfExec(task, w);
 }
 
-bool Load(Task* task, int32_t stage) {
+bool LoadIronBar(Task* task, int32_t stage) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return false;
     const bool stage14 = stage == 14;
@@ -358,7 +358,7 @@ bool Load(Task* task, int32_t stage) {
         if (CheckRangeOutDefault(task) != 0) return false;
     }
     const uint32_t size = stage14 ? sizeof(IronBar14Work) : sizeof(IronBarWork);
-    auto* w = static_cast<IronBarWork*>(AllocTagged(size, kSource, __LINE__));
+    auto* w = static_cast<IronBarWork*>(AllocTagged(size, kIronBarSource, __LINE__));
     if (w == nullptr) return false;  // tried again next frame
     std::memset(w, 0, size);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
@@ -465,7 +465,7 @@ VxObject* IronBarGlowModel(int32_t stage) { return gData[StageSlot(stage)].glow;
 const StageLight* IronBarLightRecord(int32_t stage) { return gData[StageSlot(stage)].light; }
 
 void ObjectIronBar(Task* task) {
-    if (Load(task, 13)) task->exec = &ObjectIronBarExec;
+    if (LoadIronBar(task, 13)) task->exec = &ObjectIronBarExec;
 }
 
 void ObjectIronBarExec(Task* task) { Exec(task, 13); }
@@ -474,7 +474,7 @@ void ObjectIronBar14(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || StageEnded != 0) return;
     const bool clone = (o->spare & 1) != 0;
-    if (!Load(task, 14)) return;
+    if (!LoadIronBar(task, 14)) return;
     task->exec = &ObjectIronBar14Exec;
     if (clone || PlayerObjectWorks[1] == nullptr) return;
     // Player 1's bar: a child on the same placement.
@@ -556,7 +556,7 @@ void ObjectIronBarDestroy(Task* task) {
     const int32_t p = w->rider & 1;
     if (StageLightIndexes.player[p] == kIronBarLightSlot) SetPlayerLightIndex(p, StageLightIndexes.defaultIndex);
     ReleaseCamera(w);
-    FreeTagged(w, kSource, __LINE__);
+    FreeTagged(w, kIronBarSource, __LINE__);
     task->velocityWork = nullptr;
 }
 

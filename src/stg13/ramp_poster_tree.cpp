@@ -31,7 +31,7 @@ namespace {
 
 constexpr int32_t kTrunkCollisionClass = 4;
 constexpr uint32_t kMaxFurnitureTextures = 256;
-constexpr uint16_t kNearFlag = 0x100;
+constexpr uint16_t kRoadFurnitureNearFlag = 0x100;
 
 // A texture list of the data, taken when it and its entries lie inside the
 // data module and it has at most kMaxFurnitureTextures entries.
@@ -46,7 +46,7 @@ VxTexlist* TakeTexlist(RoadFurnitureData which, int32_t stage) {
     return list;
 }
 
-VxObject* TakeNode(RoadFurnitureData which, int32_t stage) {
+VxObject* RoadFurnitureNode(RoadFurnitureData which, int32_t stage) {
     return FindStageModelNode(RoadFurnitureDataName(which, stage));
 }
 
@@ -57,15 +57,15 @@ void TakeSet(RoadFurnitureSet& set, int32_t stage, bool ramp, bool tree, bool po
     static bool saidRamp[3] = {}, saidTree[3] = {}, saidPosters[3] = {};
     const int k = stage == 13 ? 0 : stage == 14 ? 1 : 2;
     if (ramp) {
-        set.rampModel = TakeNode(RoadFurnitureData::RampModel, stage);
-        set.rampNode = TakeNode(RoadFurnitureData::RampNode, stage);
+        set.rampModel = RoadFurnitureNode(RoadFurnitureData::RampModel, stage);
+        set.rampNode = RoadFurnitureNode(RoadFurnitureData::RampNode, stage);
         set.rampTexlist = TakeTexlist(RoadFurnitureData::RampTexlist, stage);
-        if (stage == 14) set.rampStripe = TakeNode(RoadFurnitureData::RampStripe, stage);
+        if (stage == 14) set.rampStripe = RoadFurnitureNode(RoadFurnitureData::RampStripe, stage);
         if (set.rampModel == nullptr || set.rampNode == nullptr)
             SayOnce(saidRamp[k], "road furniture: no ramp model or node; a ramp draws nothing or is not solid\n");
     }
     if (tree) {
-        set.tree = TakeNode(RoadFurnitureData::TreeModel, stage);
+        set.tree = RoadFurnitureNode(RoadFurnitureData::TreeModel, stage);
         set.treeTexlist = TakeTexlist(RoadFurnitureData::TreeTexlist, stage);
         if (set.tree == nullptr) SayOnce(saidTree[k], "road furniture: no tree model; the trees draw nothing\n");
     }
@@ -91,10 +91,6 @@ JumpRampWork* RampOf(const Task* task) {
     return task != nullptr ? reinterpret_cast<JumpRampWork*>(task->velocityWork) : nullptr;
 }
 
-float ModelRadius(const VxObject* node) {
-    const LandCollisionModel* m = LandModelOf(node);
-    return m != nullptr ? m->radius : 0.0f;
-}
 
 // translate(position) x RotZ x RotX x RotY on the current matrix.
 void PlacePose(const ObjectWork* o) {
@@ -285,8 +281,8 @@ void ObjectJumpRampExec(Task* task) {
     ObjectWork* o = task->objectWork;
     JumpRampWork* w = RampOf(task);
     if (o == nullptr || w == nullptr) return;
-    if (IsPlayerNearPoint(&w->centre, ModelRadius(&w->node) + 5.0f) != 0) o->flags |= kNearFlag;
-    else o->flags &= static_cast<uint16_t>(~kNearFlag);
+    if (IsPlayerNearPoint(&w->centre, LandModelRadius(&w->node) + 5.0f) != 0) o->flags |= kRoadFurnitureNearFlag;
+    else o->flags &= static_cast<uint16_t>(~kRoadFurnitureNearFlag);
     // Only player 0's use counts: on it, then off it, and it stays used.
     const PlayerWork* player = PlayerWorks[0];
     const bool on = player != nullptr && player->objectUnder == task;

@@ -27,16 +27,16 @@
 
 namespace {
 
-constexpr const char* kSource = "road_fixtures";
+constexpr const char* kRoadFixturesSource = "road_fixtures";
 
-bool TableUsable(const StaticObjectTable* table) {
+bool FixtureTableUsable(const StaticObjectTable* table) {
     return table != nullptr && table->rows != nullptr && table->count > 0 && table->count <= kStaticTableCapacity;
 }
 
 // A kind table from the data: its rows, their shapes, texture lists and
 // models inside the module's image, the models sound trees.
-bool TableSound(const StaticObjectTable* table) {
-    if (!InsideDataModule(table, sizeof(StaticObjectTable)) || !TableUsable(table) ||
+bool FixtureTableSound(const StaticObjectTable* table) {
+    if (!InsideDataModule(table, sizeof(StaticObjectTable)) || !FixtureTableUsable(table) ||
         !InsideDataModule(table->rows, table->count * sizeof(StaticObjectRow)))
         return false;
     size_t size = 0;
@@ -54,11 +54,11 @@ bool TableSound(const StaticObjectTable* table) {
     return true;
 }
 
-const StaticObjectTable* TakeTable(Stg13FixtureData which) {
+const StaticObjectTable* TakeFixtureTable(Stg13FixtureData which) {
     const char* name = Stg13FixtureDataName(which);
     const auto* table = static_cast<const StaticObjectTable*>(FindStageData(name));
     if (table == nullptr) return nullptr;  // the miss is said by the lookup
-    if (TableSound(table)) return table;
+    if (FixtureTableSound(table)) return table;
     static bool said[2] = {false, false};
     SayOnce(said[which == Stg13FixtureData::TrbackTable ? 1 : 0],
             which == Stg13FixtureData::TrbackTable ? "stage 13: the backdrop table has no usable rows\n"
@@ -66,7 +66,7 @@ const StaticObjectTable* TakeTable(Stg13FixtureData which) {
     return nullptr;
 }
 
-const StaticObjectTable* TableOf(const Task* task) {
+const StaticObjectTable* FixtureTableOf(const Task* task) {
     return task != nullptr ? reinterpret_cast<const StaticObjectTable*>(task->velocityWork) : nullptr;
 }
 
@@ -84,7 +84,7 @@ void ApplyNode(const VxObject* node) {
     if ((node->flags & kVxNodeNoScale) == 0) vxScaleTop(node->scl[0], node->scl[1], node->scl[2]);
 }
 
-void DrawNodeModel(const VxObject* node) {
+void DrawFixtureNodeModel(const VxObject* node) {
     if (node != nullptr && node->model != nullptr && (node->flags & kVxNodeNoDraw) == 0) epDrawModel(node->meshModel());
 }
 
@@ -133,13 +133,13 @@ void DrawBase(const StaticObjectRow* row) {
     }
     if (vxPushMatrix() == 0) return;
     ApplyNode(row->object);
-    DrawNodeModel(row->object);
+    DrawFixtureNodeModel(row->object);
     vxPopMatrix();
 }
 
 bool Frozen() { return ObjectFreezeFlag != 0; }
 
-VxObject* Model(Stg13FixtureData which) { return FindStageModelNode(Stg13FixtureDataName(which)); }
+VxObject* FixtureModel(Stg13FixtureData which) { return FindStageModelNode(Stg13FixtureDataName(which)); }
 
 // A sky object's or the fan's model: the node is kept in the task's
 // velocity-work slot (stage data: the destructor forgets it).
@@ -162,20 +162,9 @@ bool LoadModelled(Task* task, VxObject* node, TaskCallback exec, TaskCallback di
     return true;
 }
 
-float FloatOf(uint32_t bits) {
-    float f = 0.0f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-uint32_t BitsOf(float f) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
 void LoadPic(Task* task, Stg13FixtureData model, Stg13FixtureData texlist, uint32_t flags) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    VxObject* node = Model(model);
+    VxObject* node = FixtureModel(model);
     auto* list = static_cast<VxTexlist*>(FindStageData(Stg13FixtureDataName(texlist)));
     if (list != nullptr && !InsideDataModule(list, sizeof(VxTexlist))) list = nullptr;
     VxMeshModel* mesh = node != nullptr ? node->meshModel() : nullptr;
@@ -187,14 +176,14 @@ void LoadPic(Task* task, Stg13FixtureData model, Stg13FixtureData texlist, uint3
 // ---------------------------------------------------------------------------
 // Static kind-table objects
 
-void ObjectSarrow(Task* task) { ObjectStaticObject(task, TakeTable(Stg13FixtureData::SarrowTable)); }
-void ObjectTrback(Task* task) { ObjectStaticObject(task, TakeTable(Stg13FixtureData::TrbackTable)); }
+void ObjectSarrow(Task* task) { ObjectStaticObject(task, TakeFixtureTable(Stg13FixtureData::SarrowTable)); }
+void ObjectTrback(Task* task) { ObjectStaticObject(task, TakeFixtureTable(Stg13FixtureData::TrbackTable)); }
 
 void ObjectStaticObject(Task* task, const StaticObjectTable* table) {
     if (task == nullptr) return;
     ObjectWork* o = task->objectWork;
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
-    if (!TableUsable(table)) {
+    if (!FixtureTableUsable(table)) {
         task->exec = CheckRangeOutExec;
         return;
     }
@@ -215,7 +204,7 @@ void ObjectStaticObject(Task* task, const StaticObjectTable* table) {
     }
     task->spare[1] = 0;
     if ((row.flags & kStaticKeepMatrix) != 0) {
-        auto* m = static_cast<VxMatrix*>(AllocTagged(sizeof(VxMatrix), kSource, __LINE__));
+        auto* m = static_cast<VxMatrix*>(AllocTagged(sizeof(VxMatrix), kRoadFixturesSource, __LINE__));
         if (m != nullptr) {
             vxTranslationMatrix(m, o->pos.x, o->pos.y, o->pos.z);
             vxRotateY(m, o->ang.y);
@@ -227,8 +216,8 @@ void ObjectStaticObject(Task* task, const StaticObjectTable* table) {
 }
 
 const StaticObjectRow* StaticObjectRowOf(const Task* task) {
-    const StaticObjectTable* table = TableOf(task);
-    if (!TableUsable(table) || task->objectWork == nullptr) return nullptr;
+    const StaticObjectTable* table = FixtureTableOf(task);
+    if (!FixtureTableUsable(table) || task->objectWork == nullptr) return nullptr;
     const uint32_t index = static_cast<uint32_t>(task->objectWork->ang.x & 0xFF);
     return index < table->count ? &table->rows[index] : nullptr;
 }
@@ -249,7 +238,7 @@ void ObjectStaticObjectExec(Task* task) {
 
 void ObjectStaticObjectDestroy(Task* task) {
     if (task->spare[1] != 0) {
-        FreeTagged(reinterpret_cast<void*>(static_cast<uintptr_t>(task->spare[1])), kSource, __LINE__);
+        FreeTagged(reinterpret_cast<void*>(static_cast<uintptr_t>(task->spare[1])), kRoadFixturesSource, __LINE__);
         task->spare[1] = 0;
     }
     task->velocityWork = nullptr;
@@ -324,7 +313,7 @@ CollisionShape FanShape() {
 
 void ObjectFan(Task* task) {
     if (task == nullptr) return;
-    if (!LoadModelled(task, Model(Stg13FixtureData::FanModel), &ObjectFanExec, &ObjectFanDisplay)) return;
+    if (!LoadModelled(task, FixtureModel(Stg13FixtureData::FanModel), &ObjectFanExec, &ObjectFanDisplay)) return;
     const CollisionShape shape = FanShape();
     CollisionInit(task, &shape, 1, 4);
 }
@@ -335,7 +324,7 @@ void ObjectFanExec(Task* task) {
     if (o->collision != nullptr) CollisionRegister(task);
     if (Frozen()) return;
     o->spare = static_cast<uint16_t>(o->spare + kFanTurn);
-    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o)), &o->pos, kFanEffect, 1, 0,
+    PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kFanEffect, 1, 0,
                            kFanEffectFrames);
 }
 
@@ -347,12 +336,12 @@ void ObjectFanDisplay(Task* task) {
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(m, o->ang.y);
     ApplyNode(housing);
-    DrawNodeModel(housing);
+    DrawFixtureNodeModel(housing);
     if (const VxObject* rotor = housing->child) {
         if (vxPushMatrix() != 0) {
             ApplyNode(rotor);
             vxRotateY(vxCurrentMatrix(), o->spare);
-            DrawNodeModel(rotor);
+            DrawFixtureNodeModel(rotor);
             vxPopMatrix();
         }
     }
@@ -412,7 +401,7 @@ void ObjectWindExec(Task* task) {
 void ObjectAirship(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     const bool large = task->objectWork->scale.x >= 1.0f;
-    LoadModelled(task, Model(large ? Stg13FixtureData::AirshipLarge : Stg13FixtureData::AirshipSmall),
+    LoadModelled(task, FixtureModel(large ? Stg13FixtureData::AirshipLarge : Stg13FixtureData::AirshipSmall),
                  &ObjectAirshipExec, &ObjectAirshipDisplay);
     task->objectWork->spare = 0;
 }
@@ -431,7 +420,7 @@ void ObjectAirshipDisplay(Task* task) {
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(m, o->ang.y);
     ApplyNode(hull);
-    DrawNodeModel(hull);
+    DrawFixtureNodeModel(hull);
     if (const VxObject* gondola = hull->child) {
         if (vxPushMatrix() != 0) {
             VxMatrix* g = vxCurrentMatrix();
@@ -441,7 +430,7 @@ void ObjectAirshipDisplay(Task* task) {
             vxScaleTop(gondola->scl[0], gondola->scl[1], gondola->scl[2]);
             {
                 FogOff off;
-                DrawNodeModel(gondola);
+                DrawFixtureNodeModel(gondola);
             }
             vxPopMatrix();
         }
@@ -454,7 +443,7 @@ void ObjectAirshipDisplay(Task* task) {
 
 void ObjectLampSign(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (!LoadModelled(task, Model(Stg13FixtureData::LampSignModel), &ObjectLampSignExec, &ObjectLampSignDisplay))
+    if (!LoadModelled(task, FixtureModel(Stg13FixtureData::LampSignModel), &ObjectLampSignExec, &ObjectLampSignDisplay))
         return;
     task->destructor = &ObjectLampSignDestroy;
     ObjectWork* o = task->objectWork;
@@ -462,7 +451,7 @@ void ObjectLampSign(Task* task) {
     o->kind = 0;
     o->action = 0;
     o->spare = 0;
-    task->spare[1] = BitsOf(0.0f);
+    task->spare[1] = WordOfFloat(0.0f);
 }
 
 void ObjectLampSignExec(Task* task) {
@@ -470,7 +459,7 @@ void ObjectLampSignExec(Task* task) {
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
     if (Frozen()) return;
     o->spare = static_cast<uint16_t>(o->spare + static_cast<uint32_t>(o->ang.x));
-    float flash = FloatOf(task->spare[1]);
+    float flash = FloatOfWord(task->spare[1]);
     if (++o->kind > 30) {
         o->kind = 0;
         flash = 0.0f;
@@ -490,7 +479,7 @@ void ObjectLampSignExec(Task* task) {
     }
     flash += 0.12f;
     if (flash > 1.0f) flash = 1.0f;
-    task->spare[1] = BitsOf(flash);
+    task->spare[1] = WordOfFloat(flash);
 }
 
 void ObjectLampSignDisplay(Task* task) {
@@ -505,14 +494,14 @@ void ObjectLampSignDisplay(Task* task) {
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(m, static_cast<int32_t>(static_cast<uint16_t>(o->ang.y + o->spare)));
     ApplyNode(board);
-    DrawNodeModel(board);
+    DrawFixtureNodeModel(board);
     const VxObject* lamp = board->child;
     for (int i = 0; i < kLampSignLamps && lamp != nullptr; ++i, lamp = lamp->sibling) {
         if (vxPushMatrix() == 0) break;
         ApplyNode(lamp);
         if (i < o->nextAction) {
             FogOff off;
-            DrawNodeModel(lamp);
+            DrawFixtureNodeModel(lamp);
         } else {
             DrawNodeModelTinted(lamp, kLampSignUnlit);
         }
@@ -529,4 +518,4 @@ void ObjectLampSignDestroy(Task* task) {
 
 int32_t LampSignCount(const Task* task) { return task && task->objectWork ? task->objectWork->nextAction : 0; }
 int32_t LampSignMode(const Task* task) { return task && task->objectWork ? task->objectWork->action : 0; }
-float LampSignFlash(const Task* task) { return task != nullptr ? FloatOf(task->spare[1]) : 0.0f; }
+float LampSignFlash(const Task* task) { return task != nullptr ? FloatOfWord(task->spare[1]) : 0.0f; }

@@ -26,18 +26,19 @@ const RoadsideModelTable* SignsTable = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "roadside";
+constexpr const char* kRoadsideSource = "roadside";
 constexpr int32_t kSirenEffect = 0x000C;
 constexpr int32_t kWindEffect = 0x0010;
 
-bool TableUsable(const RoadsideModelTable* table) {
+bool RoadsideTableUsable(const RoadsideModelTable* table) {
     return table != nullptr && table->rows != nullptr && table->count > 0 && table->count <= kRoadsideTableCapacity;
 }
 
 // A table from the data: its rows, each row's shapes and model inside the
 // module's image, at most 64 shapes a row.
-bool TableSound(const RoadsideModelTable* table) {
-    if (!TableUsable(table) || !InsideDataModule(table->rows, table->count * sizeof(RoadsideModel))) return false;
+bool RoadsideTableSound(const RoadsideModelTable* table) {
+    if (!RoadsideTableUsable(table) || !InsideDataModule(table->rows, table->count * sizeof(RoadsideModel)))
+        return false;
     for (uint32_t i = 0; i < table->count; ++i) {
         const RoadsideModel& row = table->rows[i];
         if (row.shapes != nullptr &&
@@ -55,11 +56,11 @@ bool TableSound(const RoadsideModelTable* table) {
     return true;
 }
 
-const RoadsideModelTable* TakeTable(Stg13Data which) {
+const RoadsideModelTable* TakeRoadsideTable(Stg13Data which) {
     const char* name = Stg13DataName(which);
     const auto* table = static_cast<const RoadsideModelTable*>(FindStageData(name));
     if (table == nullptr) return nullptr;
-    if (TableSound(table)) return table;
+    if (RoadsideTableSound(table)) return table;
     static bool said[2] = {false, false};
     const bool signs = which == Stg13Data::SignsTable;
     SayOnce(said[signs ? 1 : 0], signs ? "stage 13: the signs table has no usable rows\n"
@@ -67,7 +68,7 @@ const RoadsideModelTable* TakeTable(Stg13Data which) {
     return nullptr;
 }
 
-const RoadsideModelTable* TableOf(const Task* task) {
+const RoadsideModelTable* RoadsideTableOf(const Task* task) {
     return task != nullptr ? reinterpret_cast<const RoadsideModelTable*>(task->velocityWork) : nullptr;
 }
 
@@ -75,7 +76,7 @@ void LoadProp(Task* task, const RoadsideModelTable* table) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
-    if (!TableUsable(table)) {
+    if (!RoadsideTableUsable(table)) {
         // No rows to choose from: nothing is loaded, the placement keeps to its range.
         task->exec = CheckRangeOutExec;
         return;
@@ -96,7 +97,7 @@ void LoadProp(Task* task, const RoadsideModelTable* table) {
     }
     task->spare[1] = 0;
     if ((row.flags & kRoadsideKeepMatrix) != 0) {
-        auto* m = static_cast<VxMatrix*>(AllocTagged(sizeof(VxMatrix), kSource, __LINE__));
+        auto* m = static_cast<VxMatrix*>(AllocTagged(sizeof(VxMatrix), kRoadsideSource, __LINE__));
         if (m != nullptr) {
             vxTranslationMatrix(m, o->pos.x, o->pos.y, o->pos.z);
             vxRotateY(m, o->ang.y);
@@ -138,8 +139,8 @@ float CameraDistance(const VxVector& p) {
 }  // namespace
 
 void Stg13TakeRoadsideData() {
-    RoadObjTable = TakeTable(Stg13Data::RoadObjTable);
-    SignsTable = TakeTable(Stg13Data::SignsTable);
+    RoadObjTable = TakeRoadsideTable(Stg13Data::RoadObjTable);
+    SignsTable = TakeRoadsideTable(Stg13Data::SignsTable);
 }
 
 void Stg13ForgetRoadsideData() {
@@ -151,8 +152,8 @@ void ObjectRoadObj(Task* task) { LoadProp(task, RoadObjTable); }
 void ObjectSigns(Task* task) { LoadProp(task, SignsTable); }
 
 const RoadsideModel* RoadsidePropRow(const Task* task) {
-    const RoadsideModelTable* table = TableOf(task);
-    if (!TableUsable(table) || task->objectWork == nullptr) return nullptr;
+    const RoadsideModelTable* table = RoadsideTableOf(task);
+    if (!RoadsideTableUsable(table) || task->objectWork == nullptr) return nullptr;
     const uint32_t index = static_cast<uint32_t>(task->objectWork->ang.x & 0xFF);
     return index < table->count ? &table->rows[index] : nullptr;
 }
@@ -164,7 +165,7 @@ void RoadsidePropExec(Task* task) {
 
 void RoadsidePropDestroy(Task* task) {
     if (task->spare[1] != 0) {
-        FreeTagged(reinterpret_cast<void*>(static_cast<uintptr_t>(task->spare[1])), kSource, __LINE__);
+        FreeTagged(reinterpret_cast<void*>(static_cast<uintptr_t>(task->spare[1])), kRoadsideSource, __LINE__);
         task->spare[1] = 0;
     }
     task->velocityWork = nullptr;
@@ -211,7 +212,7 @@ void ObjectSePatcar(Task* task) {
 void SePatcarExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
-    const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o));
+    const uint32_t owner = SoundOwnerKey(o);
     PlaySoundEffectTimedAt(owner, &o->pos, kSirenEffect, 1, 0, 10);
     o->scale.y = o->scale.x;
     o->scale.x = CameraDistance(o->pos);

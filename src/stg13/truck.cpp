@@ -47,7 +47,7 @@ const CollisionShape kTruckWreckShape = {0,      kShapeBox, 0x77,   0, 0x8, {0.0
 
 namespace {
 
-constexpr const char* kSource = "truck";
+constexpr const char* kTruckSource = "truck";
 constexpr float kDefaultRangeSquared = 168100.0f;
 // Axle points along the route from the reference point (model offsets x 1.2).
 constexpr float kFrontAxle = -29.7f;
@@ -338,13 +338,13 @@ void ObjectTruck(Task* task) {
     if (CheckRangeOutDefault(task) != 0) return;
     if (TruckRoute == nullptr) return;
     if (IsPlayerNearPoint(&o->pos, o->scale.y) == 0) return;
-    auto* w = static_cast<TruckWork*>(AllocTagged(sizeof(TruckWork), kSource, __LINE__));
+    auto* w = static_cast<TruckWork*>(AllocTagged(sizeof(TruckWork), kTruckSource, __LINE__));
     if (w == nullptr) return;
     std::memset(w, 0, sizeof *w);
     if (task->userWork == nullptr) {
-        task->userWork = static_cast<TaskUserWork*>(AllocTagged(sizeof(TaskUserWork), kSource, __LINE__));
+        task->userWork = static_cast<TaskUserWork*>(AllocTagged(sizeof(TaskUserWork), kTruckSource, __LINE__));
         if (task->userWork == nullptr) {
-            FreeTagged(w, kSource, __LINE__);
+            FreeTagged(w, kTruckSource, __LINE__);
             return;
         }
         std::memset(task->userWork, 0, sizeof(TaskUserWork));
@@ -607,7 +607,7 @@ void ObjectTruckExec(Task* task) {
         int32_t pitch = crt::FloatToInt(-16384.0f + 32768.0f * x);
         if (pitch > 16383) pitch = 16383;
         if (pitch < -16383) pitch = -16383;
-        const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o));
+        const uint32_t owner = SoundOwnerKey(o);
         PlaySoundEffectTimedAt(owner, &o->pos, 10, 1, 20, 10);
         SetSoundEffectPitch(pitch, -1, owner);
     }
@@ -650,7 +650,7 @@ void ObjectTruckDestroy(Task* task) {
             trail = nullptr;
         }
         ReleaseTopDownProjectionTarget(&w->shadow);
-        FreeTagged(w, kSource, __LINE__);
+        FreeTagged(w, kTruckSource, __LINE__);
     }
     if (CurrentTruck == task) CurrentTruck = nullptr;
     task->velocityWork = nullptr;
@@ -658,7 +658,7 @@ void ObjectTruckDestroy(Task* task) {
     // The speed's record: freed when the truck made it; one the task was made
     // with is left for the kernel to free.
     if (ownSpeedRecord && task->userWork != nullptr) {
-        FreeTagged(task->userWork, kSource, __LINE__);
+        FreeTagged(task->userWork, kTruckSource, __LINE__);
         task->userWork = nullptr;
     }
 }
@@ -686,7 +686,7 @@ void Wobble(const VxAngle3& a) {
     vxRotateZ(m, a.z);
 }
 
-void DrawNodeModel(const VxObject* node) {
+void DrawTruckNodeModel(const VxObject* node) {
     if (node->model != nullptr) epDrawModel(node->meshModel());
 }
 
@@ -697,7 +697,7 @@ void DrawBody(const VxObject* node, const VxVector& sway, float bounce, const Vx
     TranslateToNode(node);
     vxTranslate(vxCurrentMatrix(), sway.x, sway.y + bounce, sway.z);
     Wobble(wobble);
-    DrawNodeModel(node);
+    DrawTruckNodeModel(node);
     vxPopMatrix();
 }
 
@@ -709,7 +709,7 @@ void DrawAxles(const VxObject* group, const VxAngle3& wobble, int32_t spin) {
     Wobble(wobble);
     if (vxPushMatrix() != 0) {
         vxRotateX(vxCurrentMatrix(), spin);
-        DrawNodeModel(group);
+        DrawTruckNodeModel(group);
         vxPopMatrix();
     }
     int32_t n = 0;
@@ -717,7 +717,7 @@ void DrawAxles(const VxObject* group, const VxAngle3& wobble, int32_t spin) {
         if (vxPushMatrix() == 0) break;
         TranslateToNode(axle);
         vxRotateX(vxCurrentMatrix(), spin);
-        DrawNodeModel(axle);
+        DrawTruckNodeModel(axle);
         vxPopMatrix();
     }
     vxPopMatrix();
@@ -756,7 +756,7 @@ void DrawTruckTree(const Task* task, bool lamps) {
         if (vxPushMatrix() != 0) {
             vxTranslate(vxCurrentMatrix(), w->trailerSway.x, w->trailerSway.y + w->bounce, w->trailerSway.z);
             Wobble(w->wobble[1]);
-            DrawNodeModel(trailer);
+            DrawTruckNodeModel(trailer);
             vxPopMatrix();
         }
         DrawAxles(trailer->child, w->wobble[3], spin);
@@ -772,7 +772,7 @@ void DrawTruckTree(const Task* task, bool lamps) {
     vxTranslate(vxCurrentMatrix(), w->cabSway.x, w->cabSway.y + w->bounce, w->cabSway.z);
     Wobble(w->wobble[0]);
     TranslateToNode(lampNode);
-    DrawNodeModel(lampNode);
+    DrawTruckNodeModel(lampNode);
     vxPopMatrix();
 }
 

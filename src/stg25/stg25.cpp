@@ -268,7 +268,7 @@ bool Near(const VxVector& a, const float b[3], float distance) {
 }
 
 void MachineSounds(Task* task) {
-    const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task));
+    const uint32_t owner = SoundOwnerKey(task);
     const int players = TwoPlayerMode != 0 ? 2 : 1;
     for (int p = 0; p < players; ++p) {
         const ObjectWork* o = PlayerObjectWorks[p];

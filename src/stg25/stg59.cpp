@@ -34,26 +34,26 @@ const HuntHintRow Stage59HintTable[kStage25HintRows + 1] = {
 
 namespace {
 
-constexpr int kStage = 59;
+constexpr int kStage59 = 59;
 // The sound bank, the music, the motions and the routes are stage 25's.
 constexpr int kSharedStage = 25;
 
-ObjectListRow gRows[kStage25ObjectRows] = {};
-ObjectList gObjectList = {0, nullptr};
+ObjectListRow gStage59Rows[kStage25ObjectRows] = {};
+ObjectList gStage59ObjectList = {0, nullptr};
 
 // The texture tables: stage 25's archives, bound to stage 59's own lists.
-Stage25TextureTables gTables;
+Stage25TextureTables gStage59Tables;
 
-const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
+const DeathZoneEntry* Stage59DeathZones() { return FindStageDeathZones(kStage59); }
 
-void Extras() { RunStage25Extras(kSharedStage, &Stage59FogDisplay, &Stage59FogRecord, 2, Stage59HintTable); }
-void OwnFree() { FreeStage25Extras(Stage59HintTable); }
+void Stage59Extras() { RunStage25Extras(kSharedStage, &Stage59FogDisplay, &Stage59FogRecord, 2, Stage59HintTable); }
+void Stage59OwnFree() { FreeStage25Extras(Stage59HintTable); }
 
-std::string gMotionListName;
+std::string gStage59MotionListName;
 
-StageFrame MakeFrame() {
-    StageFrame f = Stage25CommonFrame(gTables);
-    f.stage = kStage;
+StageFrame MakeStage59Frame() {
+    StageFrame f = Stage25CommonFrame(gStage59Tables);
+    f.stage = kStage59;
     f.logName = "stg59";
     f.landPair = kStage25TexturePacks;
     f.backgroundTexlistSymbol = "texlist_bgtex59";
@@ -64,28 +64,28 @@ StageFrame MakeFrame() {
     f.lightFile = "stg59_light.bin";
     f.backgroundExec = &Stage59BgExec;
     f.backgroundDisplay = &Stage59BgDisplay;
-    f.findDeathZones = DeathZones;
+    f.findDeathZones = Stage59DeathZones;
     f.seTable = Stage25SeTable();
-    f.extras = Extras;
-    f.ownFree = OwnFree;
+    f.extras = Stage59Extras;
+    f.ownFree = Stage59OwnFree;
     return f;
 }
 
-StageFrame gFrame = MakeFrame();
+StageFrame gStage59Frame = MakeStage59Frame();
 
 }  // namespace
 
 const ObjectList* Stage59ObjectList() {
-    if (gObjectList.rows == nullptr) {
-        BuildStage25ObjectRows(gRows, true);
-        gObjectList = {kStage25ObjectRows, gRows};
+    if (gStage59ObjectList.rows == nullptr) {
+        BuildStage25ObjectRows(gStage59Rows, true);
+        gStage59ObjectList = {kStage25ObjectRows, gStage59Rows};
     }
-    return &gObjectList;
+    return &gStage59ObjectList;
 }
 
 const StageFrame& Stage59Frame() {
-    PrepareStage25Frame(gTables, gMotionListName, gFrame);
-    return gFrame;
+    PrepareStage25Frame(gStage59Tables, gStage59MotionListName, gStage59Frame);
+    return gStage59Frame;
 }
 
 void SelectStage59Mode() { SetCurrentMode(&Stg59Mode); }
@@ -101,10 +101,10 @@ void FreeStage59() { RunStageFree(); }
 // The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
 namespace {
 // Its death zones (its music is StageModuleData::Music of stage 25).
-const StageDataNames kStageDataRow = {
+const StageDataNames kStage59DataRow = {
     59, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0059", nullptr};
 }  // namespace
 
 // Stage 59's entry in the stage list.
 extern const StageModule Stg59Module = {.mode = {"stg59", SelectStage59Mode, NoModeEpilog()},
-                                        .dataNames = &kStageDataRow};
+                                        .dataNames = &kStage59DataRow};

@@ -69,9 +69,6 @@ namespace {
 constexpr int kStage = 32;
 constexpr const char* kLog = "stg32";
 
-// A fresh draw of the game's random numbers in [0, 1).
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 bool PlayerHere(int p) { return PlayerTasks[p] != nullptr && PlayerObjectWorks[p] != nullptr; }
 
 // ---- Object list ----
@@ -375,18 +372,18 @@ Task* MakeWorkTask(TaskCallback exec, const char* name) {
 
 void FallingPlayerBurst() {
     if (!PlayerHere(0) || CurrentDeathZoneTask == nullptr || CurrentDeathZoneTask->child == nullptr) return;
-    if (!(Random() > 0.5f)) return;
+    if (!(crt::Rand01() > 0.5f)) return;
     PlayerVelocityWork* w = PlayerVelocityWorks[0];
     const VxVector v = w != nullptr ? PlayerVelocityOf(w)->velocity : VxVector{0, 0, 0};
-    SpawnExplosionParticle(&PlayerObjectWorks[0]->pos, &v, 3.0f + 3.5f * Random());
+    SpawnExplosionParticle(&PlayerObjectWorks[0]->pos, &v, 3.0f + 3.5f * crt::Rand01());
 }
 
 void MeteorStreak() {
     const CameraState* camera = CameraStates[0];
     if (camera == nullptr) return;
-    if (!(Random() < 0.1f) || Stage32MeteorFallCount >= kStage32MaxMeteorFalls) return;
-    VxVector point = {3000.0f + 500.0f * Random(), 2500.0f, 0.0f};
-    const int32_t turn = int32_t(Random() * 720.0f * 65536.0f / 360.0f);
+    if (!(crt::Rand01() < 0.1f) || Stage32MeteorFallCount >= kStage32MaxMeteorFalls) return;
+    VxVector point = {3000.0f + 500.0f * crt::Rand01(), 2500.0f, 0.0f};
+    const int32_t turn = int32_t(crt::Rand01() * 720.0f * 65536.0f / 360.0f);
     VxMatrix m;
     vxIdentityMatrix(&m);
     if (turn != 0) vxRotateY(&m, turn);
@@ -398,8 +395,8 @@ void MeteorStreak() {
     ObjectWork* o = task->objectWork;
     o->pos = point;
     o->scale.y = -50.0f;
-    o->scale.z = 40.0f * (2.0f * Random() - 1.0f);
-    o->scale.x = 40.0f * (2.0f * Random() - 1.0f);
+    o->scale.z = 40.0f * (2.0f * crt::Rand01() - 1.0f);
+    o->scale.x = 40.0f * (2.0f * crt::Rand01() - 1.0f);
     o->ang.z = 100;
 }
 
@@ -412,9 +409,9 @@ void LaunchFireBall(const VxVector& p, bool burst) {
     if (h > 1.0f) {
         o = {1300.0f * p.x / h, p.y + 1000.0f, 1300.0f * p.z / h};
     } else {
-        o.x = 2600.0f * (Random() - 0.5f);
+        o.x = 2600.0f * (crt::Rand01() - 0.5f);
         o.y = p.y + 1000.0f;
-        o.z = 2600.0f * (Random() - 0.5f);
+        o.z = 2600.0f * (crt::Rand01() - 0.5f);
     }
     const VxVector d = {p.x - o.x, p.y - o.y, p.z - o.z};
     const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -431,14 +428,14 @@ void LaunchFireBall(const VxVector& p, bool burst) {
 
 void FireBallNearPlayer() {
     if (PlayerTasks[1] != nullptr || !PlayerHere(0) || Stage32FireBallCount >= kStage32MaxFireBalls) return;
-    if (!(Random() < 0.1f)) return;
+    if (!(crt::Rand01() < 0.1f)) return;
     const VxVector& at = PlayerObjectWorks[0]->pos;
     LandSurroundQuery q{};
-    q.point.y = at.y + 100.0f * (Random() - 0.5f) + 10.0f;
-    q.point.x = at.x + 500.0f * (Random() - 0.5f);
-    q.point.z = at.z + 500.0f * (Random() - 0.5f);
+    q.point.y = at.y + 100.0f * (crt::Rand01() - 0.5f) + 10.0f;
+    q.point.x = at.x + 500.0f * (crt::Rand01() - 0.5f);
+    q.point.z = at.z + 500.0f * (crt::Rand01() - 0.5f);
     FindSurroundingSurfaces(&q);
-    const int k = int(55.0f * Random()) % 6;
+    const int k = int(55.0f * crt::Rand01()) % 6;
     const LandSurfaceHit& hit = q.hits[k];
     if (hit.found == 0 || hit.normal.y < 0.0f) return;
     VxVector p = q.point;
@@ -475,7 +472,7 @@ void FireBallOntoGround() {
                     ": objLandTable0032 has no entries past its visible count: the ground's fireballs rest\n");
         return;
     }
-    if (!(Random() < 0.003f)) return;
+    if (!(crt::Rand01() < 0.003f)) return;
     const LandEntry& e = gGround->entries[v + int32_t(StageFrameCounter % uint32_t(n - v))];
     if ((e.attributes & kLandSolid) == 0) return;
     const VxObject* node = e.object;
@@ -487,7 +484,7 @@ void FireBallOntoGround() {
                 std::string(kLog) + ": a ground entry's model has no vertices: it sends no fireball\n");
         return;
     }
-    const int32_t index = int32_t(3.0f * Random() * float(count)) % count;
+    const int32_t index = int32_t(3.0f * crt::Rand01() * float(count)) % count;
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxTranslate(&m, node->pos[0], node->pos[1], node->pos[2]);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "stg32_footprints";
+constexpr const char* kFootprintsSourceFile = "stg32_footprints";
 
 // The feet as the character displays record them: foot A is body point 2,
 // foot B body point 3, each with its ground direction.
@@ -114,7 +114,7 @@ Task* CreateObjectAsiato(Task* parent, int32_t player) {
     task->exec = &ObjectAsiatoExec;
     task->sortedDisplay = &ObjectAsiatoDisplay;
     task->destructor = &ObjectAsiatoDestructor;
-    auto* ring = static_cast<FootprintRing*>(CallocTagged(1, sizeof(FootprintRing), kSourceFile, 0));
+    auto* ring = static_cast<FootprintRing*>(CallocTagged(1, sizeof(FootprintRing), kFootprintsSourceFile, 0));
     if (ring == nullptr) {
         FreeTask(task);
         return nullptr;
@@ -227,6 +227,6 @@ void ObjectAsiatoDisplay(Task* task) {
 
 void ObjectAsiatoDestructor(Task* task) {
     if (task == nullptr) return;
-    if (FootprintRing* ring = FootprintRingOf(task)) FreeTagged(ring, kSourceFile, 0);
+    if (FootprintRing* ring = FootprintRingOf(task)) FreeTagged(ring, kFootprintsSourceFile, 0);
     task->userWork = nullptr;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "stg32_landmod";
+constexpr const char* kLandModSourceFile = "stg32_landmod";
 constexpr int32_t kFramesPerGroup = 256;
 
 // The group word of an entry: group << 8 | frame.
@@ -48,10 +48,10 @@ VxChunkModel* EntryModel(const LandTable* table, const LandEntry& e) {
 void FreeGroups(LandModGroup* groups, int32_t filled) {
     if (groups == nullptr) return;
     for (int32_t i = 0; i < filled; ++i) {
-        if (groups[i].frames != nullptr) FreeTagged(groups[i].frames, kSourceFile, 0);
-        if (groups[i].instances != nullptr) FreeTagged(groups[i].instances, kSourceFile, 0);
+        if (groups[i].frames != nullptr) FreeTagged(groups[i].frames, kLandModSourceFile, 0);
+        if (groups[i].instances != nullptr) FreeTagged(groups[i].instances, kLandModSourceFile, 0);
     }
-    FreeTagged(groups, kSourceFile, 0);
+    FreeTagged(groups, kLandModSourceFile, 0);
 }
 
 // The scratch of the one pass over the entries: for every (group, frame) the
@@ -66,17 +66,17 @@ struct Buckets {
     void Free() {
         for (void* p : {static_cast<void*>(first), static_cast<void*>(nextSame), static_cast<void*>(head),
                         static_cast<void*>(tail), static_cast<void*>(instances)})
-            if (p != nullptr) FreeTagged(p, kSourceFile, 0);
+            if (p != nullptr) FreeTagged(p, kLandModSourceFile, 0);
     }
 };
 
 bool Bucket(const LandTable* table, int32_t lowest, int32_t span, Buckets* b) {
     const int32_t n = table->entryCount;
-    b->first = static_cast<int16_t*>(AllocTagged(uint32_t(span) * kFramesPerGroup * 2u, kSourceFile, 0));
-    b->nextSame = static_cast<int16_t*>(AllocTagged(uint32_t(n) * 2u, kSourceFile, 0));
-    b->head = static_cast<int16_t*>(AllocTagged(uint32_t(span) * 2u, kSourceFile, 0));
-    b->tail = static_cast<int16_t*>(AllocTagged(uint32_t(span) * 2u, kSourceFile, 0));
-    b->instances = static_cast<uint32_t*>(CallocTagged(uint32_t(span), 4u, kSourceFile, 0));
+    b->first = static_cast<int16_t*>(AllocTagged(uint32_t(span) * kFramesPerGroup * 2u, kLandModSourceFile, 0));
+    b->nextSame = static_cast<int16_t*>(AllocTagged(uint32_t(n) * 2u, kLandModSourceFile, 0));
+    b->head = static_cast<int16_t*>(AllocTagged(uint32_t(span) * 2u, kLandModSourceFile, 0));
+    b->tail = static_cast<int16_t*>(AllocTagged(uint32_t(span) * 2u, kLandModSourceFile, 0));
+    b->instances = static_cast<uint32_t*>(CallocTagged(uint32_t(span), 4u, kLandModSourceFile, 0));
     if (b->first == nullptr || b->nextSame == nullptr || b->head == nullptr || b->tail == nullptr ||
         b->instances == nullptr)
         return false;
@@ -111,8 +111,9 @@ int32_t FillGroups(const LandTable* table, int32_t span, const Buckets& b, LandM
             ++frames;
         if (frames == 0) continue;
         LandModGroup& r = groups[*filled];
-        r.frames = static_cast<VxChunkModel**>(AllocTagged(uint32_t(frames) * sizeof(VxChunkModel*), kSourceFile, 0));
-        r.instances = static_cast<LandEntry*>(AllocTagged(b.instances[g] * sizeof(LandEntry), kSourceFile, 0));
+        r.frames =
+            static_cast<VxChunkModel**>(AllocTagged(uint32_t(frames) * sizeof(VxChunkModel*), kLandModSourceFile, 0));
+        r.instances = static_cast<LandEntry*>(AllocTagged(b.instances[g] * sizeof(LandEntry), kLandModSourceFile, 0));
         ++*filled;
         if (r.frames == nullptr || r.instances == nullptr) return -1;
         r.frameCount = uint32_t(frames);
@@ -168,7 +169,8 @@ Task* CreateLandModChg(LandTable* table) {
     task->destructor = &LandModChgDestructor;
 
     const int32_t span = highest - lowest + 1;
-    auto* groups = static_cast<LandModGroup*>(CallocTagged(uint32_t(span), sizeof(LandModGroup), kSourceFile, 0));
+    auto* groups =
+        static_cast<LandModGroup*>(CallocTagged(uint32_t(span), sizeof(LandModGroup), kLandModSourceFile, 0));
     Buckets buckets;
     int32_t filled = 0;
     const bool made = groups != nullptr && Bucket(table, lowest, span, &buckets) &&

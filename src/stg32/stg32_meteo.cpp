@@ -68,8 +68,6 @@ void UseList(D d) {
     if (VxTexlist* l = ListOf(d)) vxSetTexlist(l);
 }
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 // An angle plus a float step, wrapping like the 16-bit angle it stands for.
 int32_t AddAngle(int32_t angle, float step) { return int32_t(uint32_t(angle) + uint32_t(crt::FloatToInt(step))); }
 
@@ -86,7 +84,6 @@ void DrawModelOrBox(VxChunkModel* model, float plainRadius, uint32_t plainColour
     else vxDrawPlainBox3D(plainRadius, plainRadius, plainRadius, plainColour);
 }
 
-uint32_t TaskKey(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 float SphereRadius(const Task* task) {
     const ObjectWork* o = task->objectWork;
@@ -113,11 +110,11 @@ void SpawnRockPieces(const ObjectWork* o, const PieceSet& s) {
     vxIdentityMatrix(&base);
     vxTranslate(&base, o->pos.x, o->pos.y, o->pos.z);
     for (int32_t i = 0; i < s.count; ++i) {
-        const float r = Random();
+        const float r = crt::Rand01();
         const VxVector local = {0.0f, 0.5f * s.radius * (r + 1.0f), 0.0f};
         const VxVector speed = {0.0f, s.fireball ? 2.0f * r + 1.0f : 2.0f * (r + 1.0f), 0.0f};
-        const int32_t angZ = crt::FloatToInt(Random() * kTwoTurns);
-        const int32_t angX = crt::FloatToInt(Random() * kTwoTurns);
+        const int32_t angZ = crt::FloatToInt(crt::Rand01() * kTwoTurns);
+        const int32_t angX = crt::FloatToInt(crt::Rand01() * kTwoTurns);
         VxMatrix m = base;
         vxRotateZ(&m, angZ);
         vxRotateX(&m, angX);
@@ -139,8 +136,8 @@ void SpawnBigPieces(const ObjectWork* o, float radius) {
         const float k = float(i) / float(kMeteoBigPieces);
         const VxVector local = {0.0f, (k + 1.0f) * 0.5f * radius, 0.0f};
         const VxVector speed = {0.0f, 1.5f * k + 1.0f, 0.0f};
-        const int32_t angZ = crt::FloatToInt(Random() * kTwoTurns);
-        const int32_t angX = crt::FloatToInt(Random() * kTwoTurns);
+        const int32_t angZ = crt::FloatToInt(crt::Rand01() * kTwoTurns);
+        const int32_t angX = crt::FloatToInt(crt::Rand01() * kTwoTurns);
         VxMatrix m = base;
         vxRotateZ(&m, angZ);
         vxRotateX(&m, angX);
@@ -200,9 +197,9 @@ void LoadMeteo(Task* task) {
     if (o->collision != nullptr && o->collision->shapes != nullptr)
         o->collision->shapes[0].a = kMeteoRadiusFactor * ModelRadius(ModelOf(MeteoModelOf(o)), kPlainMeteorRadius);
     CollisionCalcRadius(task);
-    o->ang.x = crt::FloatToInt(Random() * 65536.0f);
-    o->ang.y = crt::FloatToInt(Random() * 65536.0f);
-    o->ang.z = crt::FloatToInt(Random() * 65536.0f);
+    o->ang.x = crt::FloatToInt(crt::Rand01() * 65536.0f);
+    o->ang.y = crt::FloatToInt(crt::Rand01() * 65536.0f);
+    o->ang.z = crt::FloatToInt(crt::Rand01() * 65536.0f);
 }
 
 void MeteoExec(Task* task) {
@@ -213,7 +210,7 @@ void MeteoExec(Task* task) {
         CollisionResetHitIterator();
         const CollisionHit* hit = CollisionNextPlayerHit(task);
         if (hit != nullptr && hit->partner != nullptr) {
-            PlaySoundEffectAt(&o->pos, kMeteoShatterEffect, TaskKey(task), 0, 0);
+            PlaySoundEffectAt(&o->pos, kMeteoShatterEffect, SoundOwnerKey(task), 0, 0);
             const bool v1 = MeteoVariant(o->scale.x) != 0;
             const float a = SphereRadius(task);
             SpawnRockPieces(o, {kMeteoPieces, a, false, ModelOf(D::Debris1), ModelOf(v1 ? D::Fragment1 : D::Fragment0),
@@ -271,12 +268,12 @@ void MeteorStreakExec(Task* task) {
     o->pos.z += v.z;
     const int32_t frames = o->spare;
     const int32_t life = o->ang.z;
-    if (Random() < 0.8f) {
+    if (crt::Rand01() < 0.8f) {
         const VxVector at = {o->pos.x + 0.5f * v.x, o->pos.y + 0.5f * v.y, o->pos.z + 0.5f * v.z};
         // A life of 0 or less counts as spent (no division by it).
         const float age = life > 0 ? float(frames) / float(life) : 1.0f;
         const float t = age <= 0.5f ? 0.0f : (age - 0.5f) * 2.0f;
-        if (ParticleNode* p = SpawnExplosionParticleFast(&at, &v, 38.0f + 70.0f * Random(), 0.0f))
+        if (ParticleNode* p = SpawnExplosionParticleFast(&at, &v, 38.0f + 70.0f * crt::Rand01(), 0.0f))
             p->color = LerpColor(kStreakEarlyColour, kStreakLateColour, t);
     }
     o->ang.x += 65;
@@ -353,7 +350,7 @@ void FireBallExec(Task* task) {
     const VxVector toEnd = {end.x - o->pos.x, end.y - o->pos.y, end.z - o->pos.z};
     const float d = std::sqrt(toEnd.x * toEnd.x + toEnd.y * toEnd.y + toEnd.z * toEnd.z);
     if (IsPlayerNearPoint(&o->pos, 300.0f) != 0)
-        PlaySoundEffectTimedAt(TaskKey(reinterpret_cast<const void*>(&ObjectFireBall)), &o->pos, kFireBallWhistleEffect,
+        PlaySoundEffectTimedAt(SoundOwnerKey(reinterpret_cast<const void*>(&ObjectFireBall)), &o->pos, kFireBallWhistleEffect,
                                1, 0, 120);
     const bool struck = o->collision != nullptr && o->collision->hitCount > 0;
     if (d > 5.0f && o->spare == 0 && !struck) {
@@ -364,7 +361,7 @@ void FireBallExec(Task* task) {
         o->pos.z += w->velocity.z;
         w->spinX = 1.2f;
         w->spinY = 1.5f;
-        PlaySoundEffectTimedAt(TaskKey(task), &o->pos, kFireBallFlightEffect, 1, 0, 15);
+        PlaySoundEffectTimedAt(SoundOwnerKey(task), &o->pos, kFireBallFlightEffect, 1, 0, 15);
     } else {
         o->pos = end;
         // The hop: back along the flight by the hop height (no direction
@@ -388,7 +385,7 @@ void FireBallExec(Task* task) {
             for (int32_t p = 0; p < 2; ++p)
                 if (PlayerObjectWorks[p] != nullptr && Distance(PlayerObjectWorks[p]->pos, o->pos) < 150.0f)
                     Vibrate(p, 0, 0, 5);
-            PlaySoundEffectAt(&o->pos, kFireBallImpactEffect, TaskKey(task), 0, 0);
+            PlaySoundEffectAt(&o->pos, kFireBallImpactEffect, SoundOwnerKey(task), 0, 0);
             CreateEsShakeRad(&o->pos, 100.0f, 3.0f);
             w->hopSpeed = 3.0f;
         }
@@ -396,7 +393,7 @@ void FireBallExec(Task* task) {
         if (frames == 58 || burst) {
             SpawnRockPieces(o, {kFireBallPieces, SphereRadius(task), true, ModelOf(D::FireDebris1),
                                 ModelOf(D::FireDebris2), ListOf(D::FireBallList), kFireBallPieceFlags});
-            PlaySoundEffectAt(&o->pos, kFireBallBurstEffect, TaskKey(task), 0, 0);
+            PlaySoundEffectAt(&o->pos, kFireBallBurstEffect, SoundOwnerKey(task), 0, 0);
             SayOnce("stg32: a fireball bursts\n");
         }
         w->spinX *= 0.99f;
@@ -410,9 +407,9 @@ void FireBallExec(Task* task) {
     CollisionRegister(task);
     o->ang.x = AddAngle(o->ang.x, w->spinX * kDegreesToAngle2PlacesF);
     o->ang.y = AddAngle(o->ang.y, w->spinY * kDegreesToAngle2PlacesF);
-    if (Random() < 0.1f) {
+    if (crt::Rand01() < 0.1f) {
         const VxVector still = {0, 0, 0};
-        if (ParticleNode* p = SpawnExplosionParticleFast(&o->pos, &still, 20.0f + 30.0f * Random(), 0.0f))
+        if (ParticleNode* p = SpawnExplosionParticleFast(&o->pos, &still, 20.0f + 30.0f * crt::Rand01(), 0.0f))
             p->color = kFireParticleColour;
     }
 }
@@ -501,7 +498,7 @@ void MeteoBigExec(Task* task) {
         const float radius = SphereRadius(task);
         SpawnBigPieces(o, radius);
         AddBombBlast(&o->pos, kMeteoBigBlastFactor * radius);
-        PlaySoundEffectAt(&o->pos, kMeteoBigExplosionEffect, TaskKey(task), 0, 0);
+        PlaySoundEffectAt(&o->pos, kMeteoBigExplosionEffect, SoundOwnerKey(task), 0, 0);
         FreeTask(task);
         return;
     }
@@ -521,14 +518,14 @@ void MeteoBigExec(Task* task) {
             velocity->x += v->x * k;
             velocity->y += v->y * k + 1.3f;
             velocity->z += v->z * k;
-            PlaySoundEffectAt(&o->pos, kMeteoBigStruckEffect, TaskKey(task), 0, 0);
+            PlaySoundEffectAt(&o->pos, kMeteoBigStruckEffect, SoundOwnerKey(task), 0, 0);
         }
         break;
     }
     // It rolled into another object: it explodes next frame.
     if (!attacked && lastPartner != nullptr && GetPlayerNumberOfTask(lastPartner) < 0) o->nextAction = 1;
     if (velocity != nullptr && vxVectorLength(velocity) > 0.5f)
-        PlaySoundEffectTimedAt(TaskKey(task), &o->pos, kMeteoBigRollEffect, 1, 0, 15);
+        PlaySoundEffectTimedAt(SoundOwnerKey(task), &o->pos, kMeteoBigRollEffect, 1, 0, 15);
     UpdateObjectMoveWork(task);
 }
 

@@ -32,10 +32,10 @@ namespace {
 // The look the displays draw with: taken by name at each block's load (the
 // data module stays loaded while blocks live), so a frame's draws do not look
 // names up.
-BlockLook gLook{};
-const BlockLook& CurrentLook() { return BlockLookOverride != nullptr ? *BlockLookOverride : gLook; }
+BlockLook gBlockLook{};
+const BlockLook& CurrentBlockLook() { return BlockLookOverride != nullptr ? *BlockLookOverride : gBlockLook; }
 
-constexpr uint32_t kLandDrawBits = 0x2400u;
+constexpr uint32_t kBlockLandDrawBits = 0x2400u;
 constexpr uint32_t kPlainBlockColour = 0xFF8078C0u;
 constexpr uint32_t kPlainSocketColour = 0xFF606870u;
 constexpr int32_t kQuarter = 0x4000;
@@ -56,7 +56,7 @@ constexpr CollisionShape kSocketShapesZ[kSocketShapes] = {
     {0, kShapeBox, 0x77, 0x0c, 0x2000, {-17.5f, 0.0f, 2.5f}, 2.5f, 20.0f, 7.5f, 0, 0, 0},
 };
 
-float RangeSquared(const Task* task) {
+float BlockRangeSquared(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kBlockDefaultRangeSquared;
 }
 
@@ -101,7 +101,7 @@ void MakeSocket(Task* task, const BlockParams& p, const VxVector& home, int32_t 
     CollisionCalcRadius(child);
 }
 
-void LoadCommon(Task* task, bool upward) {
+void LoadBlock(Task* task, bool upward) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
     if (task->userWork == nullptr) task->userWork = AllocUserWork();
@@ -111,7 +111,7 @@ void LoadCommon(Task* task, bool upward) {
     u->home = o->pos;
     u->cameraArea = nullptr;
     o->pos = BlockPosition(p, u->home, StageFrameCounter);
-    if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
+    if (CheckRangeOut(task, BlockRangeSquared(task)) != 0) return;
     task->exec = upward ? &ObjectBlock2Exec : &ObjectBlockExec;
     task->display = upward ? &ObjectBlock2Display : &ObjectBlockDisplay;
     task->display3 = upward ? &ObjectBlock2DisplayPoison : &ObjectBlockDisplayPoison;
@@ -119,8 +119,8 @@ void LoadCommon(Task* task, bool upward) {
     task->spare[1] = 0;
     float noFloor = kBlockNoFloor;
     std::memcpy(&task->spare[0], &noFloor, sizeof noFloor);
-    if (BlockLookOverride == nullptr) gLook = BlockLookNow();
-    const BlockLook& look = CurrentLook();
+    if (BlockLookOverride == nullptr) gBlockLook = BlockLookNow();
+    const BlockLook& look = CurrentBlockLook();
     if (look.collision == nullptr) {
         static bool said = false;
         SayOnce(said, "BLOCK: the collision model is missing; the blocks are not solid\n");
@@ -159,7 +159,7 @@ void LoadCommon(Task* task, bool upward) {
 }
 
 void ExecCommon(Task* task, bool upward) {
-    if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
+    if (CheckRangeOut(task, BlockRangeSquared(task)) != 0) return;
     ObjectWork* o = task->objectWork;
     BlockUserWork* u = UserOf(task);
     if (o == nullptr || u == nullptr) return;
@@ -224,10 +224,10 @@ void DisplayCommon(Task* task, bool upward) {
     BlockUserWork* u = UserOf(task);
     if (o == nullptr || u == nullptr) return;
     const BlockParams p = BlockParamsOf(*o, upward);
-    const BlockLook& look = CurrentLook();
+    const BlockLook& look = CurrentBlockLook();
     const uint32_t oldFlags = VxDrawFlags;
     VxTexlist* const oldList = vxRenderState != nullptr ? vxRenderState->texlist : nullptr;
-    VxDrawFlags |= kLandDrawBits;
+    VxDrawFlags |= kBlockLandDrawBits;
     if (look.socketTexlist != nullptr) vxSetTexlist(look.socketTexlist);
     for (int32_t s = 0; s < 2; ++s) {
         if (!SocketPresent(p, s) || vxPushMatrix() == 0) continue;
@@ -314,7 +314,7 @@ void DisplayPoisonCommon(Task* task, bool upward) {
     BlockUserWork* u = UserOf(task);
     if (o == nullptr || u == nullptr) return;
     const BlockParams p = BlockParamsOf(*o, upward);
-    const BlockLook& look = CurrentLook();
+    const BlockLook& look = CurrentBlockLook();
     if (look.socketSurface == nullptr || look.socketSurface->model == nullptr) return;
     VxChunkModel* surface = look.socketSurface->chunkModel();
     if (int16_t* word = FirstTextureWord(surface)) {
@@ -446,8 +446,8 @@ BlockLook BlockLookNow() {
     return l;
 }
 
-void ObjectBlock(Task* task) { LoadCommon(task, false); }
-void ObjectBlock2(Task* task) { LoadCommon(task, true); }
+void ObjectBlock(Task* task) { LoadBlock(task, false); }
+void ObjectBlock2(Task* task) { LoadBlock(task, true); }
 void ObjectBlockExec(Task* task) { ExecCommon(task, false); }
 void ObjectBlock2Exec(Task* task) { ExecCommon(task, true); }
 void ObjectBlockDisplay(Task* task) { DisplayCommon(task, false); }

@@ -28,7 +28,7 @@ const CollisionShape kElepil2Cylinder = {0, kShapeCylinder, 0x77, 0x0C, 0x2000, 
 constexpr uint32_t kGlowControlBits = 0x8000u;
 constexpr uint32_t kGlowBlendWord = 0x2500u;
 constexpr uint32_t kPlainPillarColour = 0xFF606878u;
-constexpr uint32_t kPlainTint = 0xFFFFFFFFu;
+constexpr uint32_t kElepilPlainTint = 0xFFFFFFFFu;
 constexpr const char* kDenkiName = "sUn5Denki";
 
 // The glow's leading words: whatever chunks come first, then the strip
@@ -76,7 +76,7 @@ void DrawPillar(LaserData which, float radius, float height) {
         vxDrawChunkModel(m);
         return;
     }
-    DrawCarBox(radius, height / 2.0f, radius, kPlainPillarColour, kPlainTint);
+    DrawCarBox(radius, height / 2.0f, radius, kPlainPillarColour, kElepilPlainTint);
 }
 
 void LoadPillar(Task* task, const CollisionShape* shape, TaskCallback display) {

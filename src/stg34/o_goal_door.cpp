@@ -26,24 +26,23 @@ void (*GoalDoorClearRequest)(int32_t player) = &StageClear;
 
 namespace {
 
-constexpr const char* kSource = "o_goal_door";
-constexpr float kDefaultRange = 168100.0f;
+constexpr const char* kGoalDoorSource = "o_goal_door";
 constexpr uint16_t kNearFlag = 0x100;
 constexpr float kNearRadius = 23.1f;
 constexpr uint32_t kButtonAttributes = 0x48000001u;
-constexpr uint32_t kDrawControl = 0x2400u;
+constexpr uint32_t kGoalDoorDrawControl = 0x2400u;
 constexpr float kStandHeight = 15.0f;
 constexpr int32_t kCameraLayers = 16;
 constexpr VxVector kShotEye = {45.0f, 680.0f, -160.0f};
 constexpr VxVector kShotTarget = {-65.0f, 680.0f, -345.0f};
 // The plain shapes drawn when the data lacks a model: the base, the button on
 // it and the door (half sizes; each from y 0 to twice its half height).
-constexpr uint32_t kPlainBaseColour = 0xFF3040C0u;
+constexpr uint32_t kGoalDoorPlainColour = 0xFF3040C0u;
 constexpr uint32_t kPlainButtonColour = 0xFFE03028u;
 constexpr uint32_t kPlainDoorColour = 0xFF30B040u;
 constexpr float kPlainDoorHalfHeight = 40.0f;
 
-int DrawChunkCallback(void* model) {
+int DrawGoalDoorChunk(void* model) {
     return model != nullptr ? vxDrawChunkModel(static_cast<VxChunkModel*>(model)) : 0;
 }
 
@@ -69,8 +68,6 @@ int32_t DoorMotionFrames() {
     if (m == nullptr || m->frameCount < 1u || m->frameCount > 0x7fffffffu) return kGoalDoorMotionFrames;
     return static_cast<int32_t>(m->frameCount);
 }
-
-uint32_t OwnerOf(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 // Player 0's ride delta y in the task's aux work.
 void SetRiderDeltaY(Task* task, float dy) {
@@ -124,7 +121,7 @@ ClearSwitchWork* ClearSwitchWorkOf(const Task* task) {
 }
 
 int32_t ClearSwitchInitWork(Task* task) {
-    auto* w = static_cast<ClearSwitchWork*>(AllocTagged(sizeof(ClearSwitchWork), kSource, __LINE__));
+    auto* w = static_cast<ClearSwitchWork*>(AllocTagged(sizeof(ClearSwitchWork), kGoalDoorSource, __LINE__));
     if (w == nullptr) return 0;
     w->state = 0;
     w->nextState = -1;
@@ -201,23 +198,23 @@ void ObjectClearSwitchDisplay(Task* task) {
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(m, o->ang.y);
     if (VxTexlist* list = Texlist(GoalData::SwitchTexlist)) vxSetTexlist(list);
-    VxDrawFlags |= kDrawControl;
+    VxDrawFlags |= kGoalDoorDrawControl;
     if (VxObject* base = ModelNode(GoalData::SwitchBase)) {
-        vxWalkObjectTree(base, &DrawChunkCallback);
+        vxWalkObjectTree(base, &DrawGoalDoorChunk);
     } else {
         static bool said = false;
         SayOnce(said, "CLEAR SW: no base model in the data; drawn as a plain box\n");
-        DrawCarBox(12.0f, 1.0f, 12.0f, kPlainBaseColour, 0xFFFFFFFFu);
+        DrawCarBox(12.0f, 1.0f, 12.0f, kGoalDoorPlainColour, 0xFFFFFFFFu);
     }
     vxTranslate(vxCurrentMatrix(), 0.0f, w->depth, 0.0f);
     if (VxObject* button = ModelNode(GoalData::SwitchButton)) {
-        vxWalkObjectTree(button, &DrawChunkCallback);
+        vxWalkObjectTree(button, &DrawGoalDoorChunk);
     } else {
         static bool said = false;
         SayOnce(said, "CLEAR SW: no button model in the data; drawn as a plain box\n");
         DrawCarBox(8.0f, 2.5f, 8.0f, kPlainButtonColour, 0xFFFFFFFFu);
     }
-    VxDrawFlags &= ~kDrawControl;
+    VxDrawFlags &= ~kGoalDoorDrawControl;
     vxPopMatrix();
 }
 
@@ -230,13 +227,13 @@ void ObjectClearSwitchDestroy(Task* task) {
         FreeLandObject(w->node);
         w->node = nullptr;
     }
-    FreeTagged(w, kSource, __LINE__);
+    FreeTagged(w, kGoalDoorSource, __LINE__);
     task->userWork = nullptr;
 }
 
 void ObjectClearSwitch(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    if (CheckRangeOut(task, task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kDefaultRange)) return;
+    if (CheckRangeOutDefault(task)) return;
     if (ClearSwitchWorkOf(task) == nullptr && ClearSwitchInitWork(task) == 0) return;  // again next frame
     ClearSwitchWork* w = ClearSwitchWorkOf(task);
     ObjectWork* o = task->objectWork;
@@ -298,7 +295,7 @@ void GoalDoorOpen(Task* task) {
         ++w->wait;
         return;
     }
-    const uint32_t owner = OwnerOf(task);
+    const uint32_t owner = SoundOwnerKey(task);
     if (w->frame == 0) {
         PlaySoundEffect(kGoalDoorOpenEffect, owner, 0, 0);
         SetSoundEffectVolume(50, kGoalDoorOpenEffect, owner);
@@ -335,7 +332,7 @@ void ObjectGoalDoorExec(Task* task) {
     }
     if (w->state >= 0 && w->state < 3) kStates[w->state](task);
     if (w->state == 1 || w->state == 2) {
-        const uint32_t owner = OwnerOf(task) + 1u;
+        const uint32_t owner = SoundOwnerKey(task) + 1u;
         PlaySoundEffectTimed(kGoalDoorHumEffect, owner, 1, 0, 10);
         SetSoundEffectVolume(25, kGoalDoorHumEffect, owner);
     }
@@ -345,7 +342,7 @@ void ObjectGoalDoorDisplay(Task* task) {
     const ObjectWork* o = task->objectWork;
     const GoalDoorWork* w = GoalDoorWorkOf(task);
     if (o == nullptr || w == nullptr) return;
-    VxDrawFlags |= kDrawControl;
+    VxDrawFlags |= kGoalDoorDrawControl;
     if (VxTexlist* list = Texlist(GoalData::DoorTexlist)) vxSetTexlist(list);
     if (vxPushMatrix() != 0) {
         VxMatrix* m = vxCurrentMatrix();
@@ -360,7 +357,7 @@ void ObjectGoalDoorDisplay(Task* task) {
         }
         if (door != nullptr && (w->state == 0 || motion == nullptr)) {
             vxResetChunkDrawState();
-            vxWalkObjectTree(door, &DrawChunkCallback);
+            vxWalkObjectTree(door, &DrawGoalDoorChunk);
         } else if (door != nullptr) {
             vxDrawMotion(motion, door, static_cast<float>(w->frame));
         } else {
@@ -376,19 +373,19 @@ void ObjectGoalDoorDisplay(Task* task) {
         }
         vxPopMatrix();
     }
-    VxDrawFlags &= ~kDrawControl;
+    VxDrawFlags &= ~kGoalDoorDrawControl;
 }
 
 void ObjectGoalDoorDestroy(Task* task) {
     GoalDoorWork* w = GoalDoorWorkOf(task);
     if (w == nullptr) return;
-    FreeTagged(w, kSource, __LINE__);
+    FreeTagged(w, kGoalDoorSource, __LINE__);
     task->userWork = nullptr;
 }
 
 void ObjectGoalDoor(Task* task) {
     if (task == nullptr) return;
-    auto* w = static_cast<GoalDoorWork*>(AllocTagged(sizeof(GoalDoorWork), kSource, __LINE__));
+    auto* w = static_cast<GoalDoorWork*>(AllocTagged(sizeof(GoalDoorWork), kGoalDoorSource, __LINE__));
     if (w == nullptr) return;  // the load runs again next frame
     *w = GoalDoorWork{};
     w->state = 0;

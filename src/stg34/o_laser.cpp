@@ -41,7 +41,7 @@ constexpr uint32_t kUsualBlendSelector = 0x94000000u;
 
 constexpr uint32_t kPlainEmitterColour = 0xFF8090A0u;
 constexpr uint32_t kPlainBeamColour = 0xFFFF2020u;
-constexpr uint32_t kPlainTint = 0xFFFFFFFFu;
+constexpr uint32_t kLaserPlainTint = 0xFFFFFFFFu;
 
 // ---- Collision templates ----
 // Box mode: one box over the whole barrier (attack power 3).
@@ -51,8 +51,6 @@ const CollisionShape kLaserSphere = {0, kShapeSphere, 0x70, 0xE3, 0x400, {0, 0, 
 
 constexpr int kLaserPlayers = 2;
 constexpr int kChildWalkLimit = 8;
-
-uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 bool PlayerPresent(int32_t p) {
     return p >= 0 && p < kLaserPlayers && PlayerTasks[p] != nullptr && PlayerObjectWorks[p] != nullptr;
@@ -93,7 +91,7 @@ void ResetBlendSelector() {
 
 // Each child of the laser (at most a few), calling fn(child).
 template <class Fn>
-void ForEachChild(Task* task, Fn fn) {
+void ForEachChildTask(Task* task, Fn fn) {
     Task* first = task->child;
     if (first == nullptr) return;
     Task* c = first;
@@ -128,7 +126,7 @@ void PlaceLaserSpheres(Task* task) {
     VxMatrix frame = LaserFrame(o);
     VxMatrix inverse;
     vxInvertMatrixTo(&frame, &inverse);
-    ForEachChild(task, [&](Task* child) {
+    ForEachChildTask(task, [&](Task* child) {
         ObjectWork* co = child->objectWork;
         if (co == nullptr || !PlayerPresent(co->character)) return;
         VxVector local;
@@ -142,14 +140,14 @@ void PlaceLaserSpheres(Task* task) {
 
 // The contact sound of each touched sphere, that sphere its owner.
 void LaserContactSounds(Task* task) {
-    ForEachChild(task, [](Task* child) {
+    ForEachChildTask(task, [](Task* child) {
         const ObjectWork* co = child->objectWork;
         if (co == nullptr || co->collision == nullptr || !PlayerPresent(co->character)) return;
         // Each query starts at the record's first hit.
         CollisionResetHitIterator();
         if (CollisionNextPlayerHit(child) == nullptr) return;
-        PlaySoundEffectTimed(kLaserContactEffect, OwnerKey(child), 1, 0, kLaserContactFrames);
-        SetSoundEffectVolume(kLaserContactVolume, -1, OwnerKey(child));
+        PlaySoundEffectTimed(kLaserContactEffect, SoundOwnerKey(child), 1, 0, kLaserContactFrames);
+        SetSoundEffectVolume(kLaserContactVolume, -1, SoundOwnerKey(child));
     });
 }
 
@@ -160,7 +158,7 @@ void DrawEmitter(LaserData which) {
     }
     vxPushMatrix();
     vxTranslate(vxCurrentMatrix(), 0.0f, -3.0f, 0.0f);
-    DrawCarBox(3.0f, 3.0f, 3.0f, kPlainEmitterColour, kPlainTint);
+    DrawCarBox(3.0f, 3.0f, 3.0f, kPlainEmitterColour, kLaserPlainTint);
     vxPopMatrix();
 }
 
@@ -303,7 +301,7 @@ void DrawLaserBeamSegment(float centre, float half, float limit) {
         vxDrawChunkModel(beam);
     } else {
         vxTranslate(vxCurrentMatrix(), 0.0f, -1.0f, 0.0f);
-        DrawCarBox(5.0f, 1.0f, 1.0f, kPlainBeamColour, kPlainTint);
+        DrawCarBox(5.0f, 1.0f, 1.0f, kPlainBeamColour, kLaserPlainTint);
     }
     vxPopMatrix();
 }
@@ -313,8 +311,8 @@ void DrawLaserBeamSegment(float centre, float half, float limit) {
 namespace {
 
 // The scratch copy of the tinted vertex chunks and of the glow's strips.
-constexpr uint32_t kScratchWords = kElepilGlowScratchWords / 2;
-int32_t g_scratch[kScratchWords];
+constexpr uint32_t kLaserScratchWords = kElepilGlowScratchWords / 2;
+int32_t g_scratch[kLaserScratchWords];
 
 bool TintableChunk(const VxChunkModel* model) {
     return model != nullptr && model->vlist != nullptr && (model->vlist[0] & 0xFF) == kVxChunkVertexColorPos;
@@ -324,7 +322,7 @@ bool TintableChunk(const VxChunkModel* model) {
 // colour is not -1 and its first vertex chunk is coloured; else plainly.
 void DrawTintedOrPlain(int32_t colour, VxChunkModel* model) {
     if (colour != -1 && TintableChunk(model) &&
-        TintChunkVertexColours(static_cast<uint32_t>(colour), model->vlist, g_scratch, kScratchWords) != 0) {
+        TintChunkVertexColours(static_cast<uint32_t>(colour), model->vlist, g_scratch, kLaserScratchWords) != 0) {
         int32_t* own = model->vlist;
         model->vlist = g_scratch;
         vxDrawChunkModelPreTransformed(model);
@@ -335,7 +333,7 @@ void DrawTintedOrPlain(int32_t colour, VxChunkModel* model) {
 }
 
 // Only chunk models take the pre-transformed path; a mesh node is skipped.
-int DrawPreTransformedCallback(void* model) {
+int DrawLaserPreTransformed(void* model) {
     return KindOfNodeModel(model) == NodeModelKind::Chunk
                ? vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model))
                : 0;
@@ -443,9 +441,9 @@ void DrawKeyAnimAdditive(int32_t colour, VxObject* object, const VxMotion* motio
     VxChunkModel* first = object->chunkModel();
     int32_t* own = first != nullptr ? first->vlist : nullptr;
     if (colour != -1 && TintableChunk(first) &&
-        TintChunkVertexColours(static_cast<uint32_t>(colour), first->vlist, g_scratch, kScratchWords) != 0)
+        TintChunkVertexColours(static_cast<uint32_t>(colour), first->vlist, g_scratch, kLaserScratchWords) != 0)
         first->vlist = g_scratch;
-    vxDrawShapeMotion(motion, shape, object, frame, &DrawPreTransformedCallback, 0);
+    vxDrawShapeMotion(motion, shape, object, frame, &DrawLaserPreTransformed, 0);
     if (first != nullptr) first->vlist = own;
 }
 

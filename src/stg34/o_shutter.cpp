@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kSource = "o_shutter";
+constexpr const char* kShutterSource = "o_shutter";
 
 // The two panels: A 60 x 30 x 18 at (20, 30, 0), B 25 x 30 x 18 at (-55, 30, 0).
 constexpr CollisionShape kPanels[2] = {
@@ -58,8 +58,7 @@ bool Player0Near(const ObjectWork* o) {
 void PlayNear(Task* task, int32_t effect) {
     ObjectWork* o = task->objectWork;
     if (!Player0Near(o)) return;
-    PlaySoundEffectAt(&o->pos, effect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), 0,
-                      kShutterEffectVolume);
+    PlaySoundEffectAt(&o->pos, effect, SoundOwnerKey(task), 0, kShutterEffectVolume);
 }
 
 // A player's position in the shutter's frame lies in the doorway's box.
@@ -186,7 +185,7 @@ void TakeModels() {
     if (missing) SayOnce(said, "shutter: models missing from the stage data; plain shapes are drawn\n");
 }
 
-VxObject* Model(ShutterModel m) { return gModels[static_cast<int>(m)]; }
+VxObject* ShutterModelNode(ShutterModel m) { return gModels[static_cast<int>(m)]; }
 
 uint32_t Lerp(uint32_t a, uint32_t b, float t) {
     if (t < 0.0f) t = 0.0f;
@@ -283,7 +282,7 @@ void ObjectShutter(Task* task) {
     if (task->objectWork == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
     if (task->velocityWork == nullptr) {
-        void* w = CallocTagged(1, sizeof(ShutterWork), kSource, __LINE__);
+        void* w = CallocTagged(1, sizeof(ShutterWork), kShutterSource, __LINE__);
         if (w == nullptr) return;  // tried again next frame
         task->velocityWork = static_cast<PlayerVelocityWork*>(w);
     }
@@ -339,11 +338,11 @@ void ObjectShutterDisplay(Task* task) {
     const uint32_t lamp2 = Lerp(kLampDark, kLampLit, w->green * PeriodicFadeValue(10, 14, 3));
     const uint32_t lamp3 =
         o->action == kShutterClosed ? Lerp(kLampDark, kLampLit, PeriodicFadeValue(15, 30, 5)) : kLampLit;
-    if (VxObject* panelA = Model(ShutterModel::PanelA)) {
+    if (VxObject* panelA = ShutterModelNode(ShutterModel::PanelA)) {
         DrawAt(panelA, a, 0.0f, 0.0f);
-        if (VxObject* panelB = Model(ShutterModel::PanelB)) DrawAt(panelB, b, w->slat[0], 0.0f);
-        if (VxObject* frame = Model(ShutterModel::Frame)) DrawAt(frame, 0.0f, 0.0f, 0.0f);
-        if (VxObject* glow = Model(ShutterModel::Glow)) DrawAt(glow, 0.0f, 20.0f * w->glow, 0.0f);
+        if (VxObject* panelB = ShutterModelNode(ShutterModel::PanelB)) DrawAt(panelB, b, w->slat[0], 0.0f);
+        if (VxObject* frame = ShutterModelNode(ShutterModel::Frame)) DrawAt(frame, 0.0f, 0.0f, 0.0f);
+        if (VxObject* glow = ShutterModelNode(ShutterModel::Glow)) DrawAt(glow, 0.0f, 20.0f * w->glow, 0.0f);
     } else {
         // Plain shapes: the panels, the frame's lintel and the glow strip
         // behind the panels; the front faces -z.
@@ -364,6 +363,6 @@ void ObjectShutterDisplay(Task* task) {
 
 void ObjectShutterDestroy(Task* task) {
     if (task->velocityWork == nullptr) return;
-    FreeTagged(task->velocityWork, kSource, __LINE__);
+    FreeTagged(task->velocityWork, kShutterSource, __LINE__);
     task->velocityWork = nullptr;
 }

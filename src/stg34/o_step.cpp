@@ -29,22 +29,20 @@ namespace {
 // The look the displays draw with: taken by name at each platform's load (the
 // data module stays loaded while platforms live), so a frame's draws do not
 // look names up.
-StepLook gLook{};
-const StepLook& CurrentLook() { return StepLookOverride != nullptr ? *StepLookOverride : gLook; }
+StepLook gStepLook{};
+const StepLook& CurrentStepLook() { return StepLookOverride != nullptr ? *StepLookOverride : gStepLook; }
 
-constexpr const char* kSource = "o_step";
-constexpr uint32_t kLandDrawBits = 0x2400u;
+constexpr const char* kStepSource = "o_step";
+constexpr uint32_t kStepLandDrawBits = 0x2400u;
 constexpr uint32_t kPlainColour[2] = {0xFF7888A0u, 0xFF98A080u};
 constexpr float kPlainHalf[3] = {20.0f, 3.0f, 20.0f};
 
 // The box under a "STEP" floor: a cube of 20, 7.5, 20 centred 8.5 below.
 const CollisionShape kBoxShape = {0, kShapeBox, 0x77, 0x0c, 0x2000, {0.0f, -8.5f, 0.0f}, 20.0f, 7.5f, 20.0f, 0, 0, 0};
 
-float RangeSquared(const Task* task) {
+float StepRangeSquared(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kStepDefaultRangeSquared;
 }
-
-uint32_t OwnerKey(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 int KindOf(const Task* task) { return task->display == &ObjectStepBDisplay ? 1 : 0; }
 
@@ -72,7 +70,7 @@ void CallLift(Task* task, ObjectWork* o, const StepWork* w, const StepParams& p,
             break;
         case kStepMoving:
             if (WorldFreeze != 0) break;
-            if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
+            if (sounds) PlaySoundEffectTimedAt(SoundOwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
             o->pos.y += dir * speed;
             if (dir * (o->pos.y - farY) >= 0.0f) {
                 o->pos.y = farY;
@@ -87,7 +85,7 @@ void CallLift(Task* task, ObjectWork* o, const StepWork* w, const StepParams& p,
             break;
         default:
             if (WorldFreeze != 0) break;
-            if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
+            if (sounds) PlaySoundEffectTimedAt(SoundOwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
             o->pos.y -= dir * speed;
             if (dir * (o->pos.y - w->start.y) <= 0.0f) {
                 o->pos.y = w->start.y;
@@ -100,11 +98,11 @@ void CallLift(Task* task, ObjectWork* o, const StepWork* w, const StepParams& p,
     else if (rest < kStepRestCap) o->character = static_cast<uint8_t>(rest + 1);
 }
 
-void LoadCommon(Task* task, int kind) {
+void LoadStep(Task* task, int kind) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
-    if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
-    auto* w = static_cast<StepWork*>(AllocTagged(sizeof(StepWork), kSource, __LINE__));
+    if (CheckRangeOut(task, StepRangeSquared(task)) != 0) return;
+    auto* w = static_cast<StepWork*>(AllocTagged(sizeof(StepWork), kStepSource, __LINE__));
     if (w == nullptr) return;  // tried again next frame
     std::memset(w, 0, sizeof *w);
     if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
@@ -117,8 +115,8 @@ void LoadCommon(Task* task, int kind) {
     const StepParams p = StepParamsOf(*o);
     w->start = o->pos;
     w->far = StepFarPoint(p, w->start);
-    if (StepLookOverride == nullptr) gLook = StepLookNow();
-    const StepLook& look = CurrentLook();
+    if (StepLookOverride == nullptr) gStepLook = StepLookNow();
+    const StepLook& look = CurrentStepLook();
     static bool saidSolid = false;
     if (look.collision[kind] != nullptr) {
         w->collision = *look.collision[kind];
@@ -152,10 +150,10 @@ void Display(Task* task, int kind) {
     StepWork* w = StepWorkOf(task);
     const ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
-    const StepLook& look = CurrentLook();
+    const StepLook& look = CurrentStepLook();
     if (vxPushMatrix() == 0) return;
     const uint32_t oldFlags = VxDrawFlags;
-    if (kind == 1) VxDrawFlags |= kLandDrawBits;
+    if (kind == 1) VxDrawFlags |= kStepLandDrawBits;
     if (look.texlist[kind] != nullptr) vxSetTexlist(look.texlist[kind]);
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y + w->bob, o->pos.z);
     vxRotateY(vxCurrentMatrix(), o->ang.y);
@@ -285,17 +283,17 @@ StepLook StepLookNow() {
     return l;
 }
 
-void ObjectStep(Task* task) { LoadCommon(task, 0); }
-void ObjectStepB(Task* task) { LoadCommon(task, 1); }
+void ObjectStep(Task* task) { LoadStep(task, 0); }
+void ObjectStepB(Task* task) { LoadStep(task, 1); }
 
 void ObjectStepExec(Task* task) {
-    if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
+    if (CheckRangeOut(task, StepRangeSquared(task)) != 0) return;
     StepWork* w = StepWorkOf(task);
     ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
     const uint32_t frame = StageFrameCounter;
     if (WorldFreeze == 0) {
-        const uint32_t owner = KindOf(task) == 0 && task->child != nullptr ? OwnerKey(task->child) : 0;
+        const uint32_t owner = KindOf(task) == 0 && task->child != nullptr ? SoundOwnerKey(task->child) : 0;
         PlaySoundEffectTimedAt(owner, &o->pos, kStepHumEffect, 1, 50, 120);
     }
     const StepParams p = StepParamsOf(*o);
@@ -350,6 +348,6 @@ void ObjectStepDestroy(Task* task) {
     auto* w = reinterpret_cast<StepWork*>(task->velocityWork);
     if (w == nullptr) return;
     if (w->collision.model != nullptr) RemoveDynamicCollision(task, &w->collision);
-    FreeTagged(w, kSource, __LINE__);
+    FreeTagged(w, kStepSource, __LINE__);
     task->velocityWork = nullptr;
 }

@@ -29,8 +29,7 @@ CountDownState CountDown = {0, 0, 0, 0, 0, 255, nullptr};
 
 namespace {
 
-constexpr const char* kSource = "o_time_switch";
-constexpr float kDefaultRange = 168100.0f;
+constexpr const char* kTimeSwitchSource = "o_time_switch";
 constexpr float kSpring = 0.01875f;  // 0.125 x 0.15
 constexpr float kDamping = 0.95f;
 constexpr float kPushGain = 0.2f;
@@ -40,9 +39,9 @@ constexpr float kTriggerDistance = 0.8f;
 constexpr float kLowestY = -0.04f;
 constexpr float kPlayerLift = 7.5f;
 constexpr float kStickZone = 20.0f;
-constexpr uint32_t kDrawControl = 0x2400u;
-constexpr uint32_t kPlainTint = 0xFFFFFFFFu;
-constexpr uint32_t kPlainBaseColour = 0xFF707078u;
+constexpr uint32_t kTimeSwitchDrawControl = 0x2400u;
+constexpr uint32_t kTimeSwitchPlainTint = 0xFFFFFFFFu;
+constexpr uint32_t kTimeSwitchPlainColour = 0xFF707078u;
 constexpr uint32_t kPlainStickColour = 0xFFB0B0B8u;
 constexpr uint16_t kHitFlag = 0x4;
 
@@ -50,11 +49,9 @@ constexpr uint16_t kHitFlag = 0x4;
 // manager cannot set the freeze again after the destructor cleared it.
 int32_t gLiveSwitches = 0;
 
-uint32_t OwnerOf(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
-
 float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-VxObject* Model(TimeSwitchData which) {
+VxObject* TimeSwitchModel(TimeSwitchData which) {
     VxObject* m = FindStageModelNode(TimeSwitchDataName(which));
     static bool said = false;
     if (m == nullptr && which == TimeSwitchData::Ball)
@@ -62,9 +59,7 @@ VxObject* Model(TimeSwitchData which) {
     return m;
 }
 
-int32_t RangeOut(Task* task) {
-    return CheckRangeOut(task, task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kDefaultRange);
-}
+int32_t RangeOut(Task* task) { return CheckRangeOutDefault(task); }
 
 bool PlayerZeroNear(const ObjectWork* o) {
     const ObjectWork* p = PlayerObjectWorks[0];
@@ -151,7 +146,7 @@ VxVector BallPosition(const ObjectWork* o, const TimeSwitchWork* w) {
 }
 
 void PlayTick(Task* manager) {
-    const uint32_t owner = OwnerOf(manager);
+    const uint32_t owner = SoundOwnerKey(manager);
     PlaySoundEffect(kTimeSwitchTickEffect, owner, 0, 0);
     SetSoundEffectVolume(127, kTimeSwitchTickEffect, owner);
 }
@@ -238,7 +233,7 @@ void CountDownTimerManagerTaskExec(Task* task) {
         if (s.tickEnable != 0) {
             --s.remaining;
             if (s.remaining == 0) {
-                PlaySoundEffect(kTimeSwitchEndEffect, OwnerOf(task), 0, 0);
+                PlaySoundEffect(kTimeSwitchEndEffect, SoundOwnerKey(task), 0, 0);
                 if (s.toggle != 0) PlayTick(task);
                 s.toggle = 0;
             }
@@ -256,7 +251,7 @@ void ObjectTimeSwitch(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (RangeOut(task)) return;
     if (CountDown.manager == nullptr) StartCountDownTimerManager();
-    auto* w = static_cast<TimeSwitchWork*>(CallocTagged(1, sizeof(TimeSwitchWork), kSource, __LINE__));
+    auto* w = static_cast<TimeSwitchWork*>(CallocTagged(1, sizeof(TimeSwitchWork), kTimeSwitchSource, __LINE__));
     if (w == nullptr) {
         task->exec = FreeTask;
         return;
@@ -380,7 +375,7 @@ void TimeSwitchBallTargetExec(Task* task) {
 void ObjectTimeSwitchDestroy(Task* task) {
     TimeSwitchWork* w = TimeSwitchWorkOf(task);
     if (w != nullptr) {
-        FreeTagged(w, kSource, __LINE__);
+        FreeTagged(w, kTimeSwitchSource, __LINE__);
         task->userWork = nullptr;
         if (gLiveSwitches > 0 && --gLiveSwitches == 0) {
             // No switch left: the count ends with the last one.
@@ -401,16 +396,16 @@ void ObjectTimeSwitchDisplay(Task* task) {
     vxRotateY(m, o->ang.y);
     vxRotateX(m, o->ang.x);
     vxRotateZ(m, o->ang.z);
-    VxDrawFlags |= kDrawControl;
+    VxDrawFlags |= kTimeSwitchDrawControl;
     if (PlayerZeroNear(o)) {
-        if (VxObject* base = Model(TimeSwitchData::Base)) epDrawObject(base);
-        else DrawCarBox(5.0f, 0.5f, 5.0f, kPlainBaseColour, kPlainTint);
+        if (VxObject* base = TimeSwitchModel(TimeSwitchData::Base)) epDrawObject(base);
+        else DrawCarBox(5.0f, 0.5f, 5.0f, kTimeSwitchPlainColour, kTimeSwitchPlainTint);
         if (vxPushMatrix() != 0) {
             VxMatrix* sm = vxCurrentMatrix();
             vxRotateZ(sm, w->stickAngleB);
             vxRotateX(sm, w->stickAngleA);
-            if (VxObject* stick = Model(TimeSwitchData::Stick)) epDrawObject(stick);
-            else DrawCarBox(0.4f, kTimeSwitchStickTop / 2.0f, 0.4f, kPlainStickColour, kPlainTint);
+            if (VxObject* stick = TimeSwitchModel(TimeSwitchData::Stick)) epDrawObject(stick);
+            else DrawCarBox(0.4f, kTimeSwitchStickTop / 2.0f, 0.4f, kPlainStickColour, kTimeSwitchPlainTint);
             vxPopMatrix();
         }
     }
@@ -425,7 +420,7 @@ void ObjectTimeSwitchDisplay(Task* task) {
         const float k = 0.5f + size / 6.0f;  // 0.5 to 1.5 of the model
         vxScale(bm, k, k, k);
         // The ball model's vertex colours all take the blend colour.
-        if (VxObject* ball = Model(TimeSwitchData::Ball); ball != nullptr && ball->model != nullptr) {
+        if (VxObject* ball = TimeSwitchModel(TimeSwitchData::Ball); ball != nullptr && ball->model != nullptr) {
             // Not from the display-list cache: its copy keeps the colours of
             // the first draw.
             const uint8_t caching = DisplayListCacheEnabled;
@@ -434,7 +429,7 @@ void ObjectTimeSwitchDisplay(Task* task) {
             DisplayListCacheEnabled = caching;
         } else {
             vxTranslate(bm, 0.0f, -2.0f, 0.0f);
-            DrawCarBox(2.0f, 2.0f, 2.0f, colour, kPlainTint);
+            DrawCarBox(2.0f, 2.0f, 2.0f, colour, kTimeSwitchPlainTint);
         }
         vxPopMatrix();
         const int32_t turnA = static_cast<int32_t>(StageFrameCounter * static_cast<uint32_t>(-240));
@@ -442,7 +437,7 @@ void ObjectTimeSwitchDisplay(Task* task) {
         const TimeSwitchData rings[2] = {TimeSwitchData::RingA, TimeSwitchData::RingB};
         const int32_t turns[2] = {turnA, turnB};
         for (int i = 0; i < 2; ++i) {
-            VxObject* ring = Model(rings[i]);
+            VxObject* ring = TimeSwitchModel(rings[i]);
             if (ring == nullptr || vxPushMatrix() == 0) continue;
             VxMatrix* rm = vxCurrentMatrix();
             vxTranslate(rm, w->offset.x, w->offset.y + kTimeSwitchStickTop, w->offset.z);
@@ -451,14 +446,14 @@ void ObjectTimeSwitchDisplay(Task* task) {
             vxPopMatrix();
         }
     }
-    VxDrawFlags &= ~kDrawControl;
+    VxDrawFlags &= ~kTimeSwitchDrawControl;
     vxPopMatrix();
 }
 
 void ObjectTimeSwitchDisplay3(Task* task) {
     const ObjectWork* o = task->objectWork;
     const TimeSwitchWork* w = TimeSwitchWorkOf(task);
-    VxObject* halo = Model(TimeSwitchData::Halo);
+    VxObject* halo = TimeSwitchModel(TimeSwitchData::Halo);
     if (o == nullptr || w == nullptr || halo == nullptr || vxPushMatrix() == 0) return;
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);

@@ -509,7 +509,7 @@ int32_t Stage34Exec() {
         }
     }
     if (WorldFreeze == 0) {
-        const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mode));
+        const uint32_t owner = SoundOwnerKey(mode);
         if ((LandVisibilityMask[0] & 0xFEu) == 0) {
             PlaySoundEffectTimed(0x15, owner + 1, 1, 0, 10);
             const int32_t angle = int32_t((uint64_t(StageFrameCounter) * 65536u / 480u) & 0xFFFFu);

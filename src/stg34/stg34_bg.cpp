@@ -152,7 +152,7 @@ constexpr const char* kObjNames[kObjCount] = {
     "object_lvantu_un5_denki_BK0910__un5_denki_BK0910_",
 };
 
-enum Model : int { kFan1, kFan2, kWaterModel4, kKurumaReverse, kModelCount };
+enum BgModel : int { kFan1, kFan2, kWaterModel4, kKurumaReverse, kModelCount };
 constexpr const char* kModelNames[kModelCount] = {
     "model_lvantu_un2_kabe2_BK01020304__nc_un2_kabe21_",
     "model_lvantu_un2_kabe2_BK01020304__nc_un2_kabe22_",
@@ -286,13 +286,13 @@ void Draw(VxChunkModel* model) {
     vxDrawChunkModel(model);
 }
 
-int DrawChunkCallback(void* model) {
+int DrawBgChunkCallback(void* model) {
     if (model == nullptr) return 0;
     ++Stage34BgModelDraws;
     return vxDrawChunkModel(static_cast<VxChunkModel*>(model));
 }
 
-int DrawPreTransformedCallback(void* model) {
+int DrawBgPreTransformedCallback(void* model) {
     if (model == nullptr) return 0;
     ++Stage34BgModelDraws;
     return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model));
@@ -300,7 +300,7 @@ int DrawPreTransformedCallback(void* model) {
 
 // The child nodes of an object: its child and that child's siblings.
 template <class F>
-void ForEachChild(VxObject* object, F f) {
+void ForEachChildNode(VxObject* object, F f) {
     if (object == nullptr) return;
     int guard = 0;
     for (VxObject* n = object->child; n != nullptr && guard < 4096; n = n->sibling, ++guard) f(n, guard);
@@ -338,8 +338,8 @@ void SetTextureNumber(VxChunkModel* model, int32_t number) {
     }
 }
 
-constexpr uint32_t kScratchWords = 4096;
-int32_t gScratch[kScratchWords];
+constexpr uint32_t kBgScratchWords = 4096;
+int32_t gScratch[kBgScratchWords];
 
 // A lamp model with its vertex colours tinted (alpha in the top byte, white):
 // only a model whose first vertex chunk is of type 35 is tinted, through the
@@ -350,7 +350,7 @@ void DrawTinted(VxChunkModel* model, uint32_t argb) {
         Draw(model);
         return;
     }
-    const uint32_t words = TintChunkVertexColours(argb, model->vlist, gScratch, kScratchWords);
+    const uint32_t words = TintChunkVertexColours(argb, model->vlist, gScratch, kBgScratchWords);
     if (words == 0) {
         Draw(model);
         return;
@@ -366,7 +366,7 @@ void DrawLampRowA(VxObject* lamps, uint32_t T) {
     const uint32_t t = T % 420;
     if (t < 60 || (t >= 240 && t < 330) || t >= 390) return;
     UseList(kLLight1);
-    ForEachChild(lamps, [&](VxObject* n, int i) {
+    ForEachChildNode(lamps, [&](VxObject* n, int i) {
         VxChunkModel* model = NodeModel(n);
         if (model == nullptr) return;
         if (t >= 330 && !(Stage34Bg.random[i % 8] < 0.5f)) return;
@@ -382,7 +382,7 @@ void DrawLampRowA(VxObject* lamps, uint32_t T) {
 void DrawLampRowB(VxObject* lamps, uint32_t T) {
     if (T % 80 < 40) return;
     UseList(kLLight3);
-    ForEachChild(lamps, [&](VxObject* n, int i) {
+    ForEachChildNode(lamps, [&](VxObject* n, int i) {
         VxChunkModel* model = NodeModel(n);
         if (model == nullptr || !(Stage34Bg.random[i % 8] < 0.5f) || !vxPushMatrix()) return;
         PlaceNode(n, false);
@@ -393,7 +393,7 @@ void DrawLampRowB(VxObject* lamps, uint32_t T) {
 
 void DrawWheels(VxObject* wheels, uint32_t T, VxChunkModel* reverse) {
     const int32_t angle = crt::FloatToInt(float(T % 360) * kDegreesToAngle3PlacesF);
-    ForEachChild(wheels, [&](VxObject* n, int) {
+    ForEachChildNode(wheels, [&](VxObject* n, int) {
         VxChunkModel* model = NodeModel(n);
         if (model == nullptr || !vxPushMatrix()) return;
         VxMatrix* m = vxCurrentMatrix();
@@ -409,7 +409,7 @@ void DrawMotionAt(VxObject* object, const VxMotion* motion, float frame, float x
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, x, y, z);
     if (angleY != 0) vxRotateY(m, angleY);
-    vxSetMotionModelCallback(&DrawPreTransformedCallback);
+    vxSetMotionModelCallback(&DrawBgPreTransformedCallback);
     vxDrawMotion(motion, object, frame);
     vxSetMotionModelCallback(nullptr);
     vxPopMatrix();
@@ -418,7 +418,7 @@ void DrawMotionAt(VxObject* object, const VxMotion* motion, float frame, float x
 void WalkTree(VxObject* object) {
     if (object == nullptr) return;
     vxResetChunkDrawState();
-    vxWalkObjectTree(object, &DrawChunkCallback);
+    vxWalkObjectTree(object, &DrawBgChunkCallback);
 }
 
 }  // namespace
@@ -450,7 +450,7 @@ void Stage34ForgetHallData() { gHall = HallData{}; }
 
 void DrawModelAtNodes(VxObject* object, VxChunkModel* model) {
     if (model == nullptr) return;
-    ForEachChild(object, [&](VxObject* n, int) {
+    ForEachChildNode(object, [&](VxObject* n, int) {
         if (!vxPushMatrix()) return;
         PlaceNode(n);
         Draw(model);
@@ -459,7 +459,7 @@ void DrawModelAtNodes(VxObject* object, VxChunkModel* model) {
 }
 
 void DrawNodesTextured(VxObject* object, int32_t texture) {
-    ForEachChild(object, [&](VxObject* n, int) {
+    ForEachChildNode(object, [&](VxObject* n, int) {
         VxChunkModel* model = NodeModel(n);
         if (model == nullptr) return;
         SetTextureNumber(model, texture);
@@ -653,7 +653,7 @@ void Hum(uint32_t owner, int32_t volume) {
 }  // namespace
 
 void Stage34AmbientSounds(Task* task, const VxVector& c) {
-    const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task));
+    const uint32_t owner = SoundOwnerKey(task);
     if (c.y >= -530.0f && c.y < -455.0f && c.x > -610.0f && c.x < -410.0f && c.z > -2650.0f && c.z < -2150.0f)
         Hum(owner, crt::FloatToInt(60.0f - (c.y + 530.0f) * 1.1333f));
     const float d = SegmentDistance(c, {-510.0f, -1150.0f, -4450.0f}, {-510.0f, -1650.0f, -4450.0f}) - 25.0f;

@@ -74,7 +74,10 @@ struct Output {
 
 class CftTest : public ::testing::Test {
 protected:
-    void TearDown() override { cft_ForceProbes(-1, -1, -1); }
+    void TearDown() override {
+        cft_ForceProbes(-1, -1, -1);
+        cft_ForceAvx2Probe(-1);
+    }
 };
 
 TEST_F(CftTest, BlackAndWhiteInEachRoute) {
@@ -159,8 +162,9 @@ TEST_F(CftTest, LaneAndPortableFormsDifferByAtMostOneLevel) {
                            p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 32));
 }
 
-// The SSE2 steps of the lane forms against their scalar steps: random samples over
-// the full range (16-bit sums wrap alike), a random user table, widths with and
+// The SSE2 steps of the lane forms (and the AVX2 steps of the static table's, where
+// the processor runs them) against their scalar steps: random samples over the
+// full range (16-bit sums wrap alike), a random user table, widths with and
 // without a tail of fewer than four pixels. The progressive rule is also checked
 // against the lane arithmetic on chroma interpolated here, across many chroma
 // samples.
@@ -169,7 +173,7 @@ TEST_F(CftTest, LaneFormsAgreeWithAndWithoutSse2) {
     CftLaneTable table;
     for (auto& entry : table.lanes)
         for (int16_t& lane : entry) lane = static_cast<int16_t>(rng());
-    for (int w : {70, 37, 3}) {
+    for (int w : {70, 37, 3, 96}) {
         const int h = 12, crows = 6;
         CftPicture p(w, h, crows);
         for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
@@ -177,13 +181,18 @@ TEST_F(CftTest, LaneFormsAgreeWithAndWithoutSse2) {
                 for (int x = 0; x < plane->width; ++x) plane->data[r * plane->pitch + x] = static_cast<uint8_t>(rng());
         for (CftChroma rule : {CftChroma::Prg, CftChroma::Int2smp, CftChroma::Prg1smp, CftChroma::Int1smp})
             for (const CftLaneTable* t : {CFT_StaticLaneTable(), static_cast<const CftLaneTable*>(&table)}) {
-                Output a(w, h), b(w, h);
+                Output a(w, h), b(w, h), c(w, h);
                 cft_ForceProbes(0, 1, 1);
                 cft_lane_Convert(&p.src, &a.dst, rule, t, 32);
                 cft_ForceProbes(1, 1, 1);
+                cft_ForceAvx2Probe(0);
                 cft_lane_Convert(&p.src, &b.dst, rule, t, 32);
+                cft_ForceAvx2Probe(-1);
+                cft_lane_Convert(&p.src, &c.dst, rule, t, 32);
                 ASSERT_EQ(std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * 4), 0)
                     << "width " << w << " rule " << static_cast<int>(rule);
+                ASSERT_EQ(std::memcmp(a.pixels.data(), c.pixels.data(), a.pixels.size() * 4), 0)
+                    << "width " << w << " rule " << static_cast<int>(rule) << " AVX2 where run";
             }
         Output o(w, h);
         cft_lane_Convert(&p.src, &o.dst, CftChroma::Prg, CFT_StaticLaneTable(), 32);
@@ -348,14 +357,15 @@ struct Model {
     }
 };
 
-// The lane forms with the static lane table (the SSE2 form and the scalar one),
-// the entries and the portable form against the model: random samples over the
-// whole byte range (the lanes' wrap-around included), every rule, several extras,
-// and sizes around the sixteen-pixel steps, odd widths and heights included.
+// The lane forms with the static lane table (the AVX2 form where the processor
+// runs it, the SSE2 form and the scalar one), the entries and the portable form
+// against the model: random samples over the whole byte range (the lanes'
+// wrap-around included), every rule, several extras, and sizes around the
+// sixteen- and thirty-two-pixel steps, odd widths and heights included.
 TEST_F(CftTest, ConversionsFollowThePlainModel) {
     const Model model;
     std::mt19937 rng(22140);
-    for (int w : {1, 2, 3, 15, 16, 17, 31, 48, 70})
+    for (int w : {1, 2, 3, 15, 16, 17, 31, 33, 48, 63, 70})
         for (int h : {1, 2, 3, 4, 5, 6, 7, 8, 13}) {
             CftPicture p(w, h, (h + 1) / 2);
             for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
@@ -365,13 +375,15 @@ TEST_F(CftTest, ConversionsFollowThePlainModel) {
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
             for (CftChroma rule : {CftChroma::Prg, CftChroma::Prg1smp, CftChroma::Int1smp, CftChroma::Int2smp}) {
                 const std::string form = size + " rule " + std::to_string(static_cast<int>(rule));
-                for (int sse2 : {1, 0})
+                // 2: SSE2 with AVX2 where the processor runs it; 1: SSE2 alone; 0: neither.
+                for (int simd : {2, 1, 0})
                     for (int extra : {32, 0, -12345}) {
-                        cft_ForceProbes(sse2, 1, 1);
+                        cft_ForceProbes(simd > 0 ? 1 : 0, 1, 1);
+                        cft_ForceAvx2Probe(simd == 2 ? -1 : 0);
                         Output o(w, h);
                         cft_lane_Convert(&p.src, &o.dst, rule, CFT_StaticLaneTable(), extra);
                         model.Check(p.src, o, rule, extra, false,
-                                    form + " sse2 " + std::to_string(sse2) + " extra " + std::to_string(extra));
+                                    form + " simd " + std::to_string(simd) + " extra " + std::to_string(extra));
                     }
                 Output o(w, h);
                 cft_c_Convert(&p.src, &o.dst, rule);
@@ -379,6 +391,7 @@ TEST_F(CftTest, ConversionsFollowThePlainModel) {
             }
             // The entries: the lane form where its conditions hold, else the portable one.
             cft_ForceProbes(-1, -1, -1);
+            cft_ForceAvx2Probe(-1);
             const bool lanes = w % 16 == 0 && h % 4 == 0;
             Output prg(w, h), inter(w, h), user(w, h);
             CFT_CnvPrg(&p.src, &prg.dst, nullptr);
@@ -388,6 +401,37 @@ TEST_F(CftTest, ConversionsFollowThePlainModel) {
             CFT_CnvUserTable(&p.src, &user.dst, nullptr);
             model.Check(p.src, user, CftChroma::Prg1smp, 0, false, size + " CFT_CnvUserTable");
         }
+}
+
+// Planes and output at odd addresses with odd pitches: the lane forms load and
+// store whole steps without any alignment, every rule against the model.
+TEST_F(CftTest, LaneFormsTakeUnalignedRows) {
+    const Model model;
+    std::mt19937 rng(2214);
+    const int w = 70, h = 5, cw = (w + 1) / 2, crows = 3;
+    const int py = w + 5, pc = cw + 3;
+    for (int offset : {1, 3}) {
+        std::vector<uint8_t> memory(static_cast<size_t>(py * h + 2 * pc * crows + 64));
+        for (uint8_t& b : memory) b = static_cast<uint8_t>(rng());
+        uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory.data()) + 31) & ~uintptr_t{31});
+        CftSrcBuf src{3,
+                      {base + offset, w, h, py},
+                      {base + offset + py * h + 1, cw, crows, pc},
+                      {base + offset + py * h + pc * crows + 2, cw, crows, pc}};
+        for (CftChroma rule : {CftChroma::Prg, CftChroma::Prg1smp, CftChroma::Int1smp, CftChroma::Int2smp})
+            for (int simd : {2, 1}) {
+                cft_ForceProbes(1, 1, 1);
+                cft_ForceAvx2Probe(simd == 2 ? -1 : 0);
+                std::vector<uint32_t> pixels(static_cast<size_t>(w + 1) * h + 8);
+                Output o(w, h);
+                o.dst.data = reinterpret_cast<uint8_t*>(pixels.data() + 1);
+                o.dst.pitch = 4 * (w + 1);
+                cft_lane_Convert(&src, &o.dst, rule, CFT_StaticLaneTable(), 32);
+                model.Check(src, o, rule, 32, false,
+                            "offset " + std::to_string(offset) + " rule " + std::to_string(static_cast<int>(rule)) +
+                                " simd " + std::to_string(simd));
+            }
+    }
 }
 
 // Every Y level beside every Cb level, and beside every Cr level (the other
@@ -409,13 +453,14 @@ TEST_F(CftTest, LaneFormCoversEverySampleValue) {
                     p.src.y.data[(2 * j + k / 2) * p.src.y.pitch + 2 * i + k % 2] =
                         static_cast<uint8_t>(4 * (c % 64) + k);
             }
-        for (int sse2 : {1, 0}) {
-            cft_ForceProbes(sse2, 1, 1);
+        for (int simd : {2, 1, 0}) {
+            cft_ForceProbes(simd > 0 ? 1 : 0, 1, 1);
+            cft_ForceAvx2Probe(simd == 2 ? -1 : 0);
             for (int extra : {32, 0}) {
                 Output o(256, 256);
                 cft_lane_Convert(&p.src, &o.dst, CftChroma::Prg1smp, CFT_StaticLaneTable(), extra);
                 model.Check(p.src, o, CftChroma::Prg1smp, extra, false,
-                            "plane " + std::to_string(exhaustive) + " sse2 " + std::to_string(sse2));
+                            "plane " + std::to_string(exhaustive) + " simd " + std::to_string(simd));
             }
         }
     }

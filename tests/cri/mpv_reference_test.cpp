@@ -299,16 +299,7 @@ TEST_F(MpvReferenceTest, SliceAcrossTheRingsWrapIsReadWhole) {
     SJ sj = SJRBF_Create(ring.data(), size, extra);
     ASSERT_NE(sj, nullptr);
     size_t written = 0;
-    auto feed = [&] {  // fill every free byte, the wrap included
-        for (int pass = 0; pass < 2 && written < stream.size(); ++pass) {
-            SjChunk c;
-            SJ_GetChunk(sj, kSjLineFree, static_cast<int32_t>(stream.size() - written), &c);
-            if (c.length <= 0) break;
-            std::memcpy(c.data, stream.data() + written, c.length);
-            written += c.length;
-            SJ_PutChunk(sj, kSjLineData, &c);
-        }
-    };
+    auto feed = [&] { mpvtest::FillRing(sj, stream, &written); };  // every free byte, the wrap included
     MPV mpv = MPV_Create();
     mpvtest::Player player;
     player.mpv = mpv;

@@ -647,8 +647,12 @@ TEST_F(RendererTest, LoaderAndStreamerRefuseCleanly) {
     EXPECT_EQ(criAuFileLoader_MapStatus(2), 2);
     EXPECT_EQ(criAuFileLoader_MapStatus(7), 3);
     EXPECT_EQ(capture.reports.back(), "E09071300:" + std::string(criErr_CodeText(-1)));
-    EXPECT_EQ(criAuFileLoaderForCriFs2_Create(heap, 0), nullptr);
+    // The file system is not running: the loader cannot be created (nor can the
+    // object be allocated in an allocation class the heap does not have).
+    EXPECT_EQ(criAuFileLoaderForCriFs2_Create(heap, 2), nullptr);
     EXPECT_TRUE(capture.Has("E081009u03:Failed to create CriFsLoader."));
+    EXPECT_EQ(criAuFileLoaderForCriFs2_Create(heap, 0), nullptr);
+    EXPECT_TRUE(capture.Has("E081009u02:" + std::string(criErr_CodeText(-3))));
 
     CriAuStmFinfoQueue q;
     EXPECT_EQ(q.Push(0, "a.adx", 0, 100, 0), 1);

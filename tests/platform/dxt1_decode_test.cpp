@@ -37,7 +37,9 @@ std::vector<uint8_t> ReferencePixel(const std::vector<uint8_t>& blocks, uint32_t
 }
 
 void CheckEverySize() {
-    const struct { uint32_t w, h; } sizes[] = {{4, 4}, {8, 8}, {7, 6}, {1, 1}, {2, 9}, {13, 5}, {64, 32}, {20, 8}};
+    const struct {
+        uint32_t w, h;
+    } sizes[] = {{4, 4}, {8, 8}, {7, 6}, {1, 1}, {2, 9}, {13, 5}, {64, 32}, {20, 8}, {28, 12}, {36, 4}};
     uint32_t seed = 99;
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
@@ -99,12 +101,16 @@ void CheckEveryEndPoint() {
 
 TEST(Dxt1Decode, EveryEndPointColourInBothForms) { CheckEveryEndPoint(); }
 
-// The 128-bit form (what a processor without the 256-bit one runs) gives the
-// same texels.
-TEST(Dxt1Decode, NarrowFormGivesTheSameTexels) {
-    d3d9::DecodeBlocksWideForms(false);
-    CheckEverySize();
-    CheckEveryEndPoint();
+// The 128-bit form (what a processor without the 256-bit one runs) and the
+// 256-bit form without the 512-bit one give the same texels.
+TEST(Dxt1Decode, NarrowerFormsGiveTheSameTexels) {
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "256-bit form" : "128-bit form");
+        d3d9::DecodeBlocksWideForms(wide);
+        d3d9::DecodeBlocks512BitForm(false);
+        CheckEverySize();
+        CheckEveryEndPoint();
+    }
     d3d9::DecodeBlocksWideForms(true);
 }
 

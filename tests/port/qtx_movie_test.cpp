@@ -22,6 +22,7 @@
 #include "support/mpv_player.h"
 #include "support/reference_decoder.h"
 #include "support/render_fixture.h"
+#include "tools/fixture/loop_movie_writer.h"
 #include "tools/fixture/movie_writer.h"
 
 namespace {
@@ -272,6 +273,106 @@ TEST_F(MovieTest, VolumeIsClampedAndPassedInTenthsOfADecibel) {
         EXPECT_EQ(p->GetVolume(), c.stored) << c.given;
         EXPECT_EQ(p->Attenuation(), c.passed) << c.given;
     }
+}
+
+// Two files back to back: the texture shows every picture of both in display
+// order, the player playing across the join and ended after the second.
+TEST_F(MovieTest, FilesPlayedBackToBackShowEveryPictureOfBoth) {
+    REQUIRE_REFERENCE_DECODER();
+    std::vector<uint8_t> videoA, videoB;
+    const fixture::MuxedMovie a = fixture::MakeMv320(2, 0, &videoA);
+    const fixture::MuxedMovie b = fixture::MakeLoopMovie(&videoB);
+    ASSERT_FALSE(a.file.empty());
+    ASSERT_FALSE(b.file.empty());
+    const std::string first = WriteMovie(a.file), second = dir_ + "/loop.sfd";
+    std::ofstream(second, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.file.data()), static_cast<std::streamsize>(b.file.size()));
+    const size_t frame = kW * kH * 3 / 2;
+    const std::vector<uint8_t> referenceA = mpvtest::ReferenceDecode(videoA);
+    const std::vector<uint8_t> referenceB = mpvtest::ReferenceDecode(videoB);
+    ASSERT_EQ(referenceA.size(), frame * kFrames);
+    ASSERT_EQ(referenceB.size(), frame * kFrames);
+    QTXMoviePlayer* p = manager_->CreateMovie();
+    ASSERT_NE(p, nullptr);
+    const char* const list[] = {first.c_str(), second.c_str()};
+    EXPECT_FALSE(p->PlaySeamless(list, 2));  // nothing opened
+    ASSERT_TRUE(p->OpenFile(first.c_str(), &params_));
+    EXPECT_FALSE(p->PlaySeamless(list, 0));
+    const char* const withNull[] = {first.c_str(), nullptr};
+    EXPECT_FALSE(p->PlaySeamless(withNull, 2));
+    ASSERT_TRUE(p->PlaySeamless(list, 2));
+    EXPECT_EQ(p->GetLoop(), 0);
+    std::vector<int32_t> states;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int tick = 0; tick < 1200; ++tick) {
+        Tick();
+        const int32_t s = p->GetState();
+        if (states.empty() || states.back() != s) states.push_back(s);
+        if (RenderTexture* tex = p->GetTexture()) {
+            std::vector<uint8_t> bgr = TextureBgr(tex);
+            if (pictures.empty() || pictures.back() != bgr) pictures.push_back(std::move(bgr));
+        }
+        if (s == 4) break;
+    }
+    EXPECT_EQ(states, (std::vector<int32_t>{3, 4}));
+    // From the first movie's second picture on (the texture shows once it holds
+    // two), then every picture of the second.
+    ASSERT_EQ(pictures.size(), static_cast<size_t>(2 * kFrames - 1));
+    int poor = 0;
+    for (int n = 1; n < 2 * kFrames; ++n) {
+        const uint8_t* yuv = n < kFrames ? referenceA.data() + n * frame : referenceB.data() + (n - kFrames) * frame;
+        poor += WorstChannel(pictures[n - 1], StudioBgr(yuv)) < 40.0;
+    }
+    EXPECT_EQ(poor, 0);
+    // A memory image has no files to join.
+    ASSERT_TRUE(p->OpenMemory(a.file.data(), static_cast<int32_t>(a.file.size()), &params_));
+    EXPECT_FALSE(p->PlaySeamless(list, 2));
+    EXPECT_FALSE(p->PlayLoop());
+}
+
+// A loop plays the opened file again and again, the player playing throughout;
+// the pictures after the join are the movie's first ones again.
+TEST_F(MovieTest, ALoopPlaysTheFileAgainWithoutEnding) {
+    const fixture::MuxedMovie m = fixture::MakeLoopMovie();
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    auto* p = static_cast<QTXMoviePlayerImpl*>(manager_->CreateMovie());
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->PlayLoop());  // nothing opened
+    ASSERT_TRUE(p->OpenFile(WriteMovie(m.file).c_str(), &params_));
+    ASSERT_TRUE(p->PlayLoop());
+    std::vector<std::vector<uint8_t>> pictures;
+    int notPlaying = 0;
+    for (int tick = 0; tick < 420; ++tick) {
+        Tick();
+        notPlaying += p->GetState() != 3;
+        if (RenderTexture* tex = p->GetTexture()) {
+            std::vector<uint8_t> bgr = TextureBgr(tex);
+            if (pictures.empty() || pictures.back() != bgr) pictures.push_back(std::move(bgr));
+        }
+    }
+    EXPECT_EQ(notPlaying, 0);
+    // 7 s: two passes and more (from the first pass's second picture).
+    ASSERT_GT(pictures.size(), static_cast<size_t>(2 * kFrames));
+    for (int k = 1; k < kFrames; ++k) EXPECT_EQ(pictures[k - 1], pictures[k - 1 + kFrames]) << k;
+    EXPECT_EQ(p->Handle()->loop_kind, 1);
+    EXPECT_TRUE(p->Stop());
+    EXPECT_EQ(p->GetState(), 2);
+}
+
+// The seamless-restart switch: off for a new handle, and what the player was
+// told before or after opening.
+TEST_F(MovieTest, TheSeamlessRestartSwitchReachesTheHandle) {
+    const fixture::MuxedMovie m = fixture::MakeMv320(2);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    auto* p = static_cast<QTXMoviePlayerImpl*>(manager_->CreateMovie());
+    ASSERT_TRUE(p->OpenMemory(m.file.data(), static_cast<int32_t>(m.file.size()), &params_));
+    EXPECT_EQ(p->Handle()->seamless_restart, 0);
+    p->SetSeamlessRestart(true);
+    EXPECT_EQ(p->Handle()->seamless_restart, 1);
+    ASSERT_TRUE(p->OpenMemory(m.file.data(), static_cast<int32_t>(m.file.size()), &params_));
+    EXPECT_EQ(p->Handle()->seamless_restart, 1);  // a new handle gets it too
+    p->SetSeamlessRestart(false);
+    EXPECT_EQ(p->Handle()->seamless_restart, 0);
 }
 
 TEST_F(MovieTest, FilesThatAreNotMoviesAreRefused) {

@@ -138,6 +138,7 @@ TEST(MatrixHelpersTest, MirrorSubtractClearAndRotate) {
     EXPECT_NEAR(out.x, 1.0f, 1e-4f);
     EXPECT_NEAR(out.y, 0.0f, 1e-4f);
     EXPECT_NEAR(out.z, 0.0f, 1e-4f);
+    vxSetMatrixStackBuffer(nullptr);  // the stack array ends with this test
 }
 
 // A box rotated 45 degrees about y, half size 1, centred at the origin.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "cri/adx/sj.h"
 #include "cri/sofdec/mpv/mpv.h"
 #include "tests/support/reference_decoder.h"
+#include "tools/fixture/mpeg_video_writer.h"
 
 namespace mpvtest {
 
@@ -177,6 +179,38 @@ protected:
     }
     std::vector<uint8_t> work_;
 };
+
+// Random levels for the fixture builder's DC-only pictures: every 8 x 8 block and
+// each macroblock's chroma 0 to 255.
+inline std::vector<fixture::MpegDcBlockLevels> RandomBlockLevels(int width, int height, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<fixture::MpegDcBlockLevels> levels(static_cast<size_t>(((width + 15) / 16) * ((height + 15) / 16)));
+    for (fixture::MpegDcBlockLevels& l : levels) {
+        for (int16_t& y : l.y) y = static_cast<int16_t>(rng() % 256);
+        l.cb = static_cast<int16_t>(rng() % 256);
+        l.cr = static_cast<int16_t>(rng() % 256);
+    }
+    return levels;
+}
+
+inline std::vector<uint8_t> Join(const std::vector<std::vector<uint8_t>>& parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Puts as much of the stream after *written as a ring joint's free line takes
+// (the wrap included) on its data line.
+inline void FillRing(SJ sj, const std::vector<uint8_t>& stream, size_t* written) {
+    for (int pass = 0; pass < 2 && *written < stream.size(); ++pass) {
+        SjChunk c;
+        SJ_GetChunk(sj, kSjLineFree, static_cast<int32_t>(stream.size() - *written), &c);
+        if (c.length <= 0) break;
+        std::memcpy(c.data, stream.data() + *written, c.length);
+        *written += c.length;
+        SJ_PutChunk(sj, kSjLineData, &c);
+    }
+}
 
 // PSNR of one plane of two packed pictures; 99 for identical planes.
 inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n, int* max_diff) {

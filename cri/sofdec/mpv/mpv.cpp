@@ -6,7 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
+#include "cri/adx/cri_error.h"
+#include "cri/adx/dlg.h"
 #include "cri/sofdec/cft.h"
 #include "cri/sofdec/mpv/mpv_dct.h"
 #include "cri/sofdec/mpv/mpv_m2.h"
@@ -122,6 +125,8 @@ struct Motion {
     void Clear() { pred_h = pred_v = vec_h = vec_v = 0; }
 };
 
+struct MtContext;
+
 }  // namespace
 
 struct MpvHandle {
@@ -161,6 +166,9 @@ struct MpvHandle {
     int32_t picture_type;
     Bits bits;
     std::atomic<int32_t> stop;
+    int32_t reduced;       // condition 10 at the picture's start: one value per 8 x 8 block
+    int32_t reduced_mode;  // 4: intra luminance lowered by 16 (condition 5), else -1
+    MtContext* mt;         // the slice-row context (null: the calling thread decodes alone)
 };
 static_assert(sizeof(MpvHandle) <= kRecordStride);
 
@@ -484,8 +492,9 @@ int32_t Mpeg2Headers(MPV h, SJ sj) {
 
 // --- prediction and store ---
 
-void PredictDir(MPV h, Motion& m, const MpvPicture& ref, bool average) {
-    if (ref.y == nullptr) return;
+// The vector of the current macroblock limited so that the 16 x 16 block with its
+// half-sample neighbour stays inside the picture; each clamped component counts.
+void ClampVector(MPV h, const Motion& m, int32_t* out_h, int32_t* out_v) {
     const int32_t mbw = h->atr.mb_width, mbh = h->atr.mb_height;
     const int32_t lo_h = -2 * 16 * h->col, hi_h = 2 * (16 * mbw - 16 * h->col) - 32;
     const int32_t lo_v = -2 * 16 * h->row, hi_v = 2 * (16 * mbh - 16 * h->row) - 32;
@@ -498,6 +507,14 @@ void PredictDir(MPV h, Motion& m, const MpvPicture& ref, bool average) {
         vv = std::clamp(vv, lo_v, hi_v);
         ++h->clamp_count;
     }
+    *out_h = vh;
+    *out_v = vv;
+}
+
+void PredictDir(MPV h, Motion& m, const MpvPicture& ref, bool average) {
+    if (ref.y == nullptr) return;
+    int32_t vh = 0, vv = 0;
+    ClampVector(h, m, &vh, &vv);
     const MpvMcTable& mc = *g_lib.mc;
     const int32_t avg = average ? 8 : 0;
     const int32_t x = 16 * h->col, y = 16 * h->row;
@@ -529,6 +546,88 @@ void StoreBlocks(MPV h, int32_t flags, bool add) {
     (add ? g_lib.store->add : g_lib.store->put)(list);
 }
 
+// --- reduced-size decoding: one sample per 8 x 8 block ---
+
+uint8_t Clip(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+int32_t ReducedVector(int32_t v) { return v >= 0 ? (v + 4) / 8 : -((4 - v) / 8); }
+
+// One predicted sample at (x, y) of a reduced plane; h1 and v1 are the vector's
+// half-sample bits. The second line's pair starts at b = a + pitch + h1, one
+// sample further right when the vector is horizontally odd; a read that would
+// pass the line's pitch takes the sample before it instead.
+uint8_t ReducedSample(const uint8_t* plane, int32_t pitch, int32_t x, int32_t y, int32_t h1, int32_t v1) {
+    const uint8_t* a = plane + y * pitch + x;
+    const uint8_t* b = a + pitch + h1;
+    switch (h1 + 2 * v1) {
+        case 0: return a[0];
+        case 1: return static_cast<uint8_t>((a[0] + a[1] + 1) >> 1);
+        case 2: return static_cast<uint8_t>((a[0] + b[0] + 1) >> 1);
+        default: return static_cast<uint8_t>((a[0] + a[1] + b[0] + b[x + 2 < pitch ? 1 : 0] + 2) >> 2);
+    }
+}
+
+// The six reduced samples (Y0, Y1, Y2, Y3, Cb, Cr) one direction predicts for the
+// current macroblock from `ref`, with the full-size vector clamped as in normal
+// decoding and scaled to the reduced picture.
+void PredictDirReduced(MPV h, const Motion& m, const MpvPicture& ref, uint8_t out[6]) {
+    int32_t vh = 0, vv = 0;
+    ClampVector(h, m, &vh, &vv);
+    const int32_t mh = ReducedVector(vh), mv = ReducedVector(vv);
+    const int32_t x = 2 * h->col + (mh >> 1), y = 2 * h->row + (mv >> 1);
+    for (int k = 0; k < 4; ++k) out[k] = ReducedSample(ref.y, ref.pitch_y, x + (k & 1), y + (k >> 1), mh & 1, mv & 1);
+    const int32_t ch = mh / 2, cv = mv / 2;
+    const int32_t cx = h->col + (ch >> 1), cy = h->row + (cv >> 1);
+    out[4] = ReducedSample(ref.cb, ref.pitch_c, cx, cy, ch & 1, cv & 1);
+    out[5] = ReducedSample(ref.cr, ref.pitch_c, cx, cy, ch & 1, cv & 1);
+}
+
+// Where the current macroblock's six reduced samples go.
+void ReducedTargets(MPV h, uint8_t* dst[6]) {
+    const MpvPicture& p = h->cur;
+    uint8_t* y = p.y + 2 * h->row * p.pitch_y + 2 * h->col;
+    dst[0] = y;
+    dst[1] = y + 1;
+    dst[2] = y + p.pitch_y;
+    dst[3] = y + p.pitch_y + 1;
+    dst[4] = p.cb + h->row * p.pitch_c + h->col;
+    dst[5] = p.cr + h->row * p.pitch_c + h->col;
+}
+
+// An intra macroblock: each block's value, clipped (luminance lowered by 16 first
+// in mode 4).
+void StoreIntraReduced(MPV h) {
+    uint8_t* dst[6];
+    ReducedTargets(h, dst);
+    const int32_t lower = h->reduced_mode == 4 ? 16 : 0;
+    for (int i = 0; i < 6; ++i) *dst[i] = Clip(h->samples[i][0] - (i < 4 ? lower : 0));
+}
+
+// A non-intra (or skipped, pattern 0) macroblock: the prediction of `kind` (P
+// pictures: forward), bidirectional as the rounded mean, plus each coded block's
+// value. A missing reference predicts what the picture already holds there, as
+// normal decoding leaves it. `zero`: forward prediction with a zero vector.
+void PredictReduced(MPV h, int32_t kind, int32_t pattern, bool zero) {
+    const MpvDecodeRequest& r = h->request;
+    uint8_t* dst[6];
+    ReducedTargets(h, dst);
+    uint8_t pred[6];
+    for (int i = 0; i < 6; ++i) pred[i] = *dst[i];
+    if (h->picture_type != 3) kind = kMbForward;
+    if ((kind & kMbForward) && r.forward.y != nullptr) {
+        Motion m = h->fwd;
+        if (zero) m.vec_h = m.vec_v = 0;
+        PredictDirReduced(h, m, r.forward, pred);
+    }
+    if ((kind & kMbBackward) && r.backward.y != nullptr) {
+        uint8_t back[6];
+        PredictDirReduced(h, h->bwd, r.backward, back);
+        for (int i = 0; i < 6; ++i)
+            pred[i] = (kind & kMbForward) ? static_cast<uint8_t>((pred[i] + back[i] + 1) >> 1) : back[i];
+    }
+    for (int i = 0; i < 6; ++i) *dst[i] = (pattern & (0x20 >> i)) ? Clip(pred[i] + h->samples[i][0]) : pred[i];
+}
+
 // The prediction of a non-intra macroblock of the current picture's type.
 void Predict(MPV h, int32_t kind) {
     const MpvDecodeRequest& r = h->request;
@@ -555,7 +654,9 @@ void SkipMacroblocks(MPV h, int32_t count) {
     h->col = a % mbw;
     for (int32_t i = 0; i < count; ++i) {
         if (a >= 0) {
-            if (h->picture_type == 3) Predict(h, h->pred_kind);
+            if (h->reduced)
+                PredictReduced(h, h->picture_type == 3 ? h->pred_kind : kMbForward, 0, h->picture_type != 3);
+            else if (h->picture_type == 3) Predict(h, h->pred_kind);
             else {
                 Motion zero = h->fwd;
                 zero.vec_h = zero.vec_v = 0;
@@ -600,11 +701,14 @@ void Mark(MPV h, int32_t a) {
         }
 }
 
+// Reduced-size decoding conceals by its temporal form only: neither the spatial
+// fill nor the mark.
 void Repair(MPV h, int32_t from, int32_t to) {  // [from, to]
     const int32_t mode = h->cond[12];
     if (mode == 1 || mode == 3) {
         if (h->picture_type == 1 && h->pictures_decoded == 0) {
-            for (int32_t a = from; a <= to; ++a) SpatialFill(h, a);
+            if (!h->reduced)
+                for (int32_t a = from; a <= to; ++a) SpatialFill(h, a);
         } else if (h->request.forward.y != nullptr || h->picture_type == 3) {
             const Motion fwd = h->fwd, bwd = h->bwd;
             const int32_t type = h->picture_type, addr = h->addr, row = h->row, col = h->col;
@@ -620,7 +724,7 @@ void Repair(MPV h, int32_t from, int32_t to) {  // [from, to]
             h->col = col;
         }
     }
-    if (mode == 2 || mode == 3)
+    if ((mode == 2 || mode == 3) && !h->reduced)
         for (int32_t a = from; a <= to; ++a) Mark(h, a);
 }
 
@@ -757,10 +861,17 @@ void DecodeBlocks(MPV h, bool intra, int32_t pattern) {
         if (!(pattern & (0x20 >> i))) continue;
         if (flt) {
             const int32_t r = DecodeBlock<true>(h, i, intra);
-            g_lib.fidct(h->fcoef[i], h->samples[i], r & 0xFF);
+            if (h->reduced) {
+                // The prescaled coefficient 0 is the block's mean: rounded, halves away from zero.
+                const float v = h->fcoef[i][0];
+                h->samples[i][0] = static_cast<int16_t>(std::clamp(v >= 0 ? v + 0.5f : v - 0.5f, -32768.0f, 32767.0f));
+            } else {
+                g_lib.fidct(h->fcoef[i], h->samples[i], r & 0xFF);
+            }
         } else {
             const int32_t r = DecodeBlock<false>(h, i, intra);
-            g_lib.idct(h->icoef[i], h->samples[i], r);
+            if (h->reduced) dct_IdctDcPoint(h->icoef[i], h->samples[i]);
+            else g_lib.idct(h->icoef[i], h->samples[i], r);
         }
     }
 }
@@ -869,7 +980,8 @@ void DecodeSlice(MPV h, SJ sj) {
         }
         if (flags & kMbIntra) {
             DecodeBlocks(h, true, 0x3F);
-            StoreBlocks(h, 0x3F, false);
+            if (h->reduced) StoreIntraReduced(h);
+            else StoreBlocks(h, 0x3F, false);
             if (type == 3) {
                 h->fwd.Clear();
                 h->bwd.Clear();
@@ -878,8 +990,12 @@ void DecodeSlice(MPV h, SJ sj) {
             if (pattern != 0) DecodeBlocks(h, false, pattern);
             const int32_t kind = type == 3 ? flags & (kMbForward | kMbBackward) : kMbForward;
             if (type == 3) h->pred_kind = kind;
-            Predict(h, kind);
-            if (pattern != 0) StoreBlocks(h, pattern, true);
+            if (h->reduced) {
+                PredictReduced(h, kind, pattern, false);
+            } else {
+                Predict(h, kind);
+                if (pattern != 0) StoreBlocks(h, pattern, true);
+            }
             h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
         }
         if (type == 4 && b.Get(1) == 0) break;
@@ -905,6 +1021,406 @@ void DecodeSlice(MPV h, SJ sj) {
     // code while the chunk still begins with it).
     const int32_t used = std::min(c.length, static_cast<int32_t>((b.pos + 7) / 8));
     Consume(sj, c, refetched ? used : std::max(used, std::min(c.length, 4)));
+}
+
+// --- slice rows over worker threads ---
+//
+// Each parallel picture is scanned for its slice rows first (a row opens where a
+// slice's vertical position differs from the one before). The rows are then
+// handed out one at a time, under the module lock, to the workers and the calling
+// thread; each decodes a row on its own copy of the handle (records 1 to 3 of the
+// handle's four) from its own read view of the scanned bytes, which it never
+// consumes, into the shared output planes. The calling thread waits for every
+// worker, consumes the scanned bytes from the real joint and conceals the gaps
+// between the rows. Every thread writes only the macroblocks of its own rows
+// and reads only the references and the input, so the planes do not depend on
+// who decoded what.
+
+constexpr int32_t kMtRows = 150;
+constexpr int32_t kMtContexts = 32;
+constexpr int32_t kMtWorkers = 3;
+constexpr int32_t kMtNoProcessor = 32;
+
+struct MtRow {
+    int32_t offset;  // of the row's first slice start code in the scanned bytes
+    int32_t limit;   // the last macroblock the row may write: the next row's start - 1
+    int32_t errors, passed, clamps;
+    int32_t first, highest;  // macroblocks the row's concealment tracker saw (-1: none)
+    int32_t pred_kind;       // the B prediction kind the row ended with
+    int32_t by_caller;
+};
+
+struct MtContext {
+    int32_t in_use;
+    std::atomic<int32_t> stop;
+    int32_t next;     // the next row to hand out (under the module lock)
+    int32_t handout;  // rows that may be handed out
+    int32_t found;
+    const uint8_t* data;  // the scanned bytes
+    int32_t size;
+    int32_t pred_kind;  // the handle's at the picture's start: every row starts with it
+    MpvMtProbe probe;
+    MtRow rows[kMtRows];
+};
+
+struct MtJob {
+    MtContext* ctx;
+    MpvHandle* h;
+};
+
+struct MtWorker {
+    alignas(8) uint8_t area[kDlgWorkSize];
+    DLG dlg;
+    int32_t request;    // of the job in flight (-1: none)
+    int32_t processor;  // from the mask (kMtNoProcessor: none; the worker is not used)
+    int32_t priority;   // as created
+    MtJob job;
+};
+
+struct MtModule {
+    int32_t starts;
+    int32_t processors;  // 0: the machine's
+    alignas(8) uint8_t lock_area[kCriCrsWorkSize];
+    CRICRS lock;  // null while the workers are not there
+    int32_t created;
+    int32_t with_settings;
+    MpvMtSetting settings[kMtWorkers];
+    MtWorker workers[kMtWorkers];
+    MtContext contexts[kMtContexts];
+} g_mt;
+
+int32_t Processors() {
+    if (g_mt.processors > 0) return g_mt.processors;
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int32_t>(std::min(n, 64u));
+}
+
+// At every MPV_Init (a new layout frees every handle, so every context); the
+// workers are made once while there is more than one processor.
+void MtStart() {
+    ++g_mt.starts;
+    for (MtContext& c : g_mt.contexts) c.in_use = 0;
+    if (Processors() <= 1 || g_mt.lock != nullptr) return;
+    g_mt.lock = CRICRS_Create(g_mt.lock_area, sizeof g_mt.lock_area);
+    if (g_mt.lock == nullptr) return;
+    DLG_Init();
+    g_mt.created = 0;
+    for (MtWorker& w : g_mt.workers) {
+        w.dlg = DLG_Create(w.area, sizeof w.area);
+        if (w.dlg == nullptr) {
+            g_lib.err.Report(kMpvErrWorker);
+            break;
+        }
+        w.request = -1;
+        w.processor = kMtNoProcessor;
+        w.priority = DLG_GetPriority(w.dlg);
+        ++g_mt.created;
+    }
+}
+
+void MtFinish() {
+    if (g_mt.starts == 0 || --g_mt.starts > 0 || g_mt.lock == nullptr) return;
+    for (int32_t k = g_mt.created - 1; k >= 0; --k) {
+        DLG_Destroy(g_mt.workers[k].dlg);
+        g_mt.workers[k].dlg = nullptr;
+    }
+    g_mt.created = 0;
+    CRICRS_Destroy(g_mt.lock);
+    g_mt.lock = nullptr;
+    DLG_Finish();
+    for (MtContext& c : g_mt.contexts) c.in_use = 0;
+}
+
+MtContext* TakeContext() {
+    if (Processors() <= 1 || g_mt.lock == nullptr) return nullptr;
+    for (MtContext& c : g_mt.contexts) {
+        if (c.in_use) continue;
+        c.in_use = 1;
+        c.stop.store(0);
+        c.next = c.handout = c.found = 0;
+        c.probe = MpvMtProbe{};
+        return &c;
+    }
+    g_lib.err.Report(kMpvErrNoMtContext);
+    return nullptr;
+}
+
+// Worker k takes the k-th set bit of the mask, among at most (processors - 1) bits
+// (the workers serve every handle: each picture applies its handle's mask).
+void ApplyMask(int32_t mask) {
+    int32_t left = Processors() - 1, bit = 0;
+    for (MtWorker& w : g_mt.workers) {
+        w.processor = kMtNoProcessor;
+        for (; bit < 32 && left > 0; ++bit) {
+            if ((static_cast<uint32_t>(mask) >> bit) & 1u) {
+                w.processor = bit++;
+                --left;
+                break;
+            }
+        }
+        if (w.dlg != nullptr && w.processor != kMtNoProcessor) DLG_SetAffinity(w.dlg, 1u << w.processor);
+    }
+}
+
+void ApplySettings() {
+    for (int32_t k = 0; k < g_mt.with_settings && k < g_mt.created; ++k) {
+        const MpvMtSetting& s = g_mt.settings[k];
+        MtWorker& w = g_mt.workers[k];
+        DLG_SetAffinity(w.dlg, s.affinity == kMpvMtAsCreated ? 0xFFFFFFFFu : static_cast<uint32_t>(s.affinity));
+        DLG_SetPriority(w.dlg, s.priority == kMpvMtAsCreated ? w.priority : s.priority);
+    }
+}
+
+// A read view of the scanned bytes from one row on: a joint whose data line is
+// the rest of them. What a row decoder consumes only moves the view.
+struct MtView {
+    SjObject base;
+    const uint8_t* data;
+    int32_t size, pos;
+};
+MtView* AsView(SJ sj) { return reinterpret_cast<MtView*>(sj); }
+void ViewDestroy(SJ) {}
+const uint8_t* ViewId(SJ) { return nullptr; }
+void ViewReset(SJ sj) { AsView(sj)->pos = 0; }
+void ViewGet(SJ sj, int32_t line, int32_t nbyte, SjChunk* chunk) {
+    MtView* v = AsView(sj);
+    const int32_t n = std::min(nbyte, v->size - v->pos);
+    if (line != kSjLineData || n <= 0) return;
+    chunk->data = const_cast<uint8_t*>(v->data + v->pos);
+    chunk->length = n;
+    v->pos += n;
+}
+void ViewUnget(SJ sj, int32_t line, SjChunk* chunk) {
+    MtView* v = AsView(sj);
+    if (line == kSjLineData && chunk->length > 0 && chunk->length <= v->pos &&
+        chunk->data == v->data + v->pos - chunk->length)
+        v->pos -= chunk->length;
+}
+void ViewPut(SJ, int32_t, SjChunk*) {}
+int32_t ViewAmount(SJ sj, int32_t line) { return line == kSjLineData ? AsView(sj)->size - AsView(sj)->pos : 0; }
+int32_t ViewTest(SJ sj, int32_t line, int32_t nbyte, int32_t* length) {
+    const int32_t n = line == kSjLineData ? std::clamp(nbyte, 0, ViewAmount(sj, line)) : 0;
+    if (length != nullptr) *length = n;
+    return n == nbyte ? 1 : 0;
+}
+void ViewErr(SJ, SjErrorFunc, void*) {}
+const SjInterface kViewInterface = {{nullptr, nullptr, nullptr},
+                                    ViewDestroy,
+                                    ViewId,
+                                    ViewReset,
+                                    ViewGet,
+                                    ViewUnget,
+                                    ViewPut,
+                                    ViewAmount,
+                                    ViewTest,
+                                    ViewErr};
+
+// One row: its slices while they keep the row's vertical position, on a fresh
+// concealment tracker; the row ends at the picture's last macroblock, a stop, a
+// failing seek or another start code.
+void DecodeRow(MtContext* ctx, MPV h, int32_t index) {
+    MtRow& row = ctx->rows[index];
+    MtView view{{&kViewInterface}, ctx->data + row.offset, ctx->size - row.offset, 0};
+    SJ sj = &view.base;
+    const int32_t errors0 = h->errors, passed0 = h->passed, clamps0 = h->clamp_count;
+    // A slice that would run into the next row's macroblocks ends there, as at the
+    // picture's end: no two threads write the same macroblock, whatever the stream.
+    const int32_t last = h->last_addr;
+    h->last_addr = row.limit;
+    h->first_seen = h->highest_seen = -1;
+    h->addr = -1;
+    h->pred_kind = ctx->pred_kind;
+    int32_t vertical = -1;
+    for (;;) {
+        if (Seek(h, sj, 0xFF) != 0) break;
+        SjChunk c;
+        SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+        const int32_t v = c.length >= 4 && (MPV_GetStartCodeType(c.data) & kClassSlice) ? c.data[3] : -1;
+        GiveBack(sj, c);
+        if (v < 0 || (vertical >= 0 && v != vertical)) break;
+        vertical = v;
+        DecodeSlice(h, sj);
+        if (h->addr >= h->last_addr || h->stop.load() != 0 || ctx->stop.load() != 0) break;
+    }
+    if (h->resync) {  // the row's last slice met an error: it counts here
+        h->resync = 0;
+        ++h->resync_count;
+        ++h->errors;
+        if (h->cond[1] != 0) ++h->passed;
+    }
+    const int32_t clamps = h->clamp_count - clamps0;
+    row.errors = h->errors - errors0 + clamps;
+    row.passed = h->passed - passed0 + (h->cond[1] != 0 ? clamps : 0);
+    row.clamps = clamps;
+    row.first = h->first_seen;
+    row.highest = h->highest_seen;
+    row.pred_kind = h->pred_kind;
+    h->last_addr = last;
+}
+
+// Takes rows until none is left or the context stops.
+void RunRows(MtContext* ctx, MPV h, int32_t caller) {
+    while (ctx->stop.load() == 0) {
+        int32_t index = -1;
+        CRICRS_Enter(g_mt.lock);
+        if (ctx->next < ctx->handout) index = ctx->next++;
+        CRICRS_Leave(g_mt.lock);
+        if (index < 0) break;
+        DecodeRow(ctx, h, index);
+        ctx->rows[index].by_caller = caller;
+    }
+}
+
+void RowJob(void* argument) {
+    const MtJob* job = static_cast<const MtJob*>(argument);
+    RunRows(job->ctx, job->h, 0);
+}
+
+// Worker k's copy of the handle: every per-thread state its own, no error slot,
+// no context.
+void MakeCopy(MpvHandle* copy, MPV h) {
+    std::memcpy(static_cast<void*>(copy), static_cast<const void*>(h), sizeof(MpvHandle));
+    new (&copy->stop) std::atomic<int32_t>(h->stop.load());
+    copy->state = 0;
+    copy->err = ErrSlot{};
+    copy->mt = nullptr;
+    copy->resync = 0;
+}
+
+// Conceals from `from` (included) up to `to` on the handle, as the tracker would
+// on reaching `to` with `from` the highest macroblock seen.
+void ConcealRange(MPV h, int32_t from, int32_t to, int32_t pred_kind) {
+    const int32_t mbw = std::max(h->atr.mb_width, 1);
+    h->highest_seen = from;
+    h->addr = to;
+    h->row = to / mbw;
+    h->col = to % mbw;
+    h->pred_kind = pred_kind;
+    Conceal(h);
+}
+
+// The parallel decoding of one picture: false when it did not run (no context,
+// mask 0, or a picture the calling thread must decode alone), and the picture is
+// then decoded on the calling thread.
+bool TryParallel(MPV h, SJ sj, int32_t* slices) {
+    MtContext* ctx = h->mt;
+    if (ctx == nullptr || g_mt.lock == nullptr || ctx->in_use == 0) return false;
+    MpvMtProbe& probe = ctx->probe;
+    probe = MpvMtProbe{};
+    const int32_t mask = h->cond[13];
+    ApplyMask(mask);
+    for (int32_t k = 0; k < kMtWorkers; ++k) probe.processors[k] = g_mt.workers[k].processor;
+    if (mask == 0 || mask == kMpvMtAsCreated) return false;
+    // The spatial fill of a handle's first picture copies from the rows above it;
+    // an error left from the last picture is counted (or ends this one) by the
+    // calling thread's first search.
+    if (h->picture_type == 1 && h->pictures_decoded == 0 && (h->cond[12] == 1 || h->cond[12] == 3) && !h->reduced)
+        return false;
+    if (h->resync) return false;
+    ApplySettings();
+
+    // The scan, on the bytes the joint shows in one piece; a picture that goes on
+    // past them (a ring's wrap) decodes on the calling thread.
+    SjChunk c{nullptr, 0};
+    SJ_Lock();
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    GiveBack(sj, c);
+    const int32_t total = SJ_GetNumData(sj, kSjLineData);
+    SJ_Unlock();
+    if (c.length < 4) return false;
+    int32_t found = 0, errors = 0, count = 0, end = -1, vertical = -1, pos = 0;
+    const int32_t mbw = h->atr.mb_width;
+    bool full = false;
+    while (end < 0) {
+        const uint8_t* p = MPV_SearchStartCode(c.data + pos, c.length - pos, 0xFF);
+        if (p == nullptr) {
+            if (total > c.length) return false;
+            end = c.length;
+            break;
+        }
+        const int32_t at = static_cast<int32_t>(p - c.data);
+        if (!(ClassOf(p[3]) & kClassSlice)) {
+            end = at;
+            break;
+        }
+        // Past the last row the scan only looks for the picture's end, so that the
+        // rest of it is consumed with it (and concealed). A slice above the one
+        // before it ends the rows, as it ends the picture on one thread.
+        if (!full && p[3] != vertical) {
+            if (found > 0 && p[3] > vertical) ctx->rows[found - 1].limit = std::min(mbw * (p[3] - 1) - 1, h->last_addr);
+            if (found == kMtRows || p[3] < vertical) {
+                ++errors;
+                full = true;
+            } else {
+                ctx->rows[found++] = MtRow{at, h->last_addr, 0, 0, 0, -1, -1, 0, 0};
+                vertical = p[3];
+            }
+        }
+        if (!full) ++count;
+        pos = at + 4;
+    }
+    if (found == 0) return false;
+    probe.ran = 1;
+    probe.entries = found;
+    probe.scan_errors = errors;
+    ctx->data = c.data;
+    ctx->size = c.length;
+    ctx->pred_kind = h->pred_kind;
+    CRICRS_Enter(g_mt.lock);
+    ctx->found = found;
+    ctx->handout = found;
+    ctx->next = ctx->stop.load() != 0 ? kMtRows : 0;
+    CRICRS_Leave(g_mt.lock);
+
+    const int32_t errors0 = h->errors, passed0 = h->passed, clamps0 = h->clamp_count;
+    const int32_t index = static_cast<int32_t>((reinterpret_cast<uint8_t*>(h) - g_lib.first) / kRecordStride);
+    probe.threads = 1;
+    for (int32_t k = 0; k < g_mt.created; ++k) {
+        MtWorker& w = g_mt.workers[k];
+        w.request = -1;
+        if (w.processor == kMtNoProcessor) continue;
+        MpvHandle* copy = Record(index + 1 + k);
+        MakeCopy(copy, h);
+        w.job = MtJob{ctx, copy};
+        w.request = DLG_Execute(w.dlg, RowJob, &w.job);
+        if (w.request > 0) ++probe.threads;
+    }
+    RunRows(ctx, h, 1);
+    const bool stopped = ctx->stop.load() != 0 || h->stop.load() != 0;
+    for (int32_t k = 0; k < g_mt.created; ++k) {
+        MtWorker& w = g_mt.workers[k];
+        if (w.request <= 0) continue;
+        if (stopped) w.job.h->stop.store(1);
+        DLG_Complete(w.dlg, w.request);
+        w.request = -1;
+    }
+    SkipBytes(sj, end);
+
+    int32_t sum_errors = errors, sum_passed = 0, sum_clamps = 0;
+    for (int32_t i = 0; i < found; ++i) {
+        const MtRow& row = ctx->rows[i];
+        sum_errors += row.errors;
+        sum_passed += row.passed;
+        sum_clamps += row.clamps;
+        probe.rows_by_caller += row.by_caller;
+    }
+    if (!stopped) {
+        int32_t prev = -1, kind = ctx->pred_kind;
+        for (int32_t i = 0; i < found; ++i) {
+            const MtRow& row = ctx->rows[i];
+            if (prev + 1 < row.first) ConcealRange(h, prev, row.first, kind);
+            if (row.highest > prev) {
+                prev = row.highest;
+                kind = row.pred_kind;
+            }
+        }
+        if (prev < h->last_addr) ConcealRange(h, prev, h->last_addr + 1, kind);
+    }
+    h->errors = errors0 + sum_errors;
+    h->passed = passed0 + sum_passed;
+    h->clamp_count = clamps0 + sum_clamps;
+    *slices = count;
+    return true;
 }
 
 }  // namespace
@@ -935,6 +1451,7 @@ int32_t MPV_Init(int32_t records, void* work) {
     g_lib.records = records;
     g_lib.first = start;
     std::memcpy(g_lib.defaults, kDefaultCond, sizeof g_lib.defaults);
+    MtStart();
     // The transform module's errors reach the global slot with their own codes.
     DCT_SetErrFn([](void*, int32_t code) { g_lib.err.Report(code); }, nullptr);
     (void)DCT_GetBanner();
@@ -957,6 +1474,7 @@ int32_t MPV_Init(int32_t records, void* work) {
 }
 
 void MPV_Finish() {
+    MtFinish();
     if (g_m2.finish != nullptr) g_m2.finish();
 }
 
@@ -981,6 +1499,7 @@ MPV MPV_Create() {
         std::memcpy(h->intra_matrix, kMpvDefaultIntraMatrix, 64);
         std::memset(h->non_intra_matrix, 16, 64);
         h->progress_interval = 2147483647;
+        h->mt = TakeContext();
         h->m2 = g_m2.create != nullptr ? g_m2.create(h) : nullptr;
         h->state = 2;
         return h;
@@ -995,6 +1514,8 @@ int32_t MPV_Destroy(MPV mpv) {
     }
     if (g_m2.destroy != nullptr) g_m2.destroy(mpv->m2);
     mpv->m2 = nullptr;
+    if (mpv->mt != nullptr) mpv->mt->in_use = 0;
+    mpv->mt = nullptr;
     mpv->state = 1;
     return 0;
 }
@@ -1177,6 +1698,12 @@ int32_t MPV_GetPicAtr(MPV h, MpvPicAtr* out) {
         return kErrPicAtr;
     }
     *out = h->atr;
+    if (h->cond[10] != 0) {
+        out->width = (h->atr.width + 7) / 8;
+        out->height = (h->atr.height + 7) / 8;
+        out->mb_width = (out->width + 15) / 16;
+        out->mb_height = (out->height + 15) / 16;
+    }
     return 0;
 }
 
@@ -1213,6 +1740,26 @@ int32_t MPV_GetGopFlags(MPV h, int32_t* closed_gop, int32_t* broken_link) {
     return 0;
 }
 
+int32_t mpv_ReducedVector(int32_t v) { return ReducedVector(v); }
+
+void MPV_SetProcessorCount(int32_t count) { g_mt.processors = std::max(count, 0); }
+int32_t MPV_GetProcessorCount() { return Processors(); }
+
+int32_t MPV_SetMtParams(int32_t count, const MpvMtSetting* settings) {
+    const uint32_t n = std::min(static_cast<uint32_t>(count), static_cast<uint32_t>(kMtWorkers));
+    g_mt.with_settings = settings != nullptr ? static_cast<int32_t>(n) : 0;
+    for (int32_t k = 0; k < g_mt.with_settings; ++k) g_mt.settings[k] = settings[k];
+    return 0;
+}
+
+int32_t mpv_GetMtProbe(MPV h, MpvMtProbe* out) {
+    if (!InUse(h) || out == nullptr) return -1;
+    *out = h->mt != nullptr ? h->mt->probe : MpvMtProbe{};
+    if (h->mt == nullptr)
+        for (int32_t& p : out->processors) p = kMtNoProcessor;
+    return 0;
+}
+
 int32_t MPV_GetIntraDcPrecision(MPV h) { return InUse(h) ? h->idcprec : 0; }
 int32_t MPV_GetClampCount(MPV h) { return InUse(h) ? h->clamp_count : 0; }
 
@@ -1223,6 +1770,12 @@ int32_t MPV_Stop(MPV h) {
     }
     h->stop.store(1);
     if (h->stream_type == 2 && g_m2.stop != nullptr) g_m2.stop(h->m2);
+    if (MtContext* ctx = h->mt; ctx != nullptr && g_mt.lock != nullptr) {
+        ctx->stop.store(1);
+        CRICRS_Enter(g_mt.lock);
+        ctx->next = kMtRows;
+        CRICRS_Leave(g_mt.lock);
+    }
     return 0;
 }
 
@@ -1259,15 +1812,21 @@ int32_t MPV_DecodePicture(MPV h, SJ sj, MpvDecodeRequest* request) {
     }
     const int32_t errors0 = h->errors, passed0 = h->passed;
     h->request = *request;
+    h->reduced = h->cond[10] != 0 ? 1 : 0;
+    h->reduced_mode = h->cond[5] != 0 ? 4 : -1;
+    const int32_t width = h->reduced ? (h->atr.width + 7) / 8 : h->atr.width;
+    const int32_t height = h->reduced ? (h->atr.height + 7) / 8 : h->atr.height;
     if (PlanesAcceptable(request->output)) h->cur = request->output;
-    else MPV_LayoutPlanes(h->atr.width, h->atr.height, request->block, &h->cur);
+    else MPV_LayoutPlanes(width, height, request->block, &h->cur);
     h->pipeline = h->cond[11] == 2 ? 2 : 1;
     h->first_seen = h->highest_seen = -1;
     h->addr = -1;
     int32_t slices = 0, result = 0;
     const int32_t clamps0 = h->clamp_count;
     bool complete = false;
-    if (h->stop.load() == 0 && h->cur.y != nullptr) {
+    if (h->stop.load() == 0 && h->cur.y != nullptr && TryParallel(h, sj, &slices)) {
+        ++h->pictures_decoded;
+    } else if (h->stop.load() == 0 && h->cur.y != nullptr) {
         int32_t expected = 0x101;
         for (;;) {
             const int32_t r = Seek(h, sj, 0xFF);
@@ -1305,7 +1864,13 @@ int32_t MPV_DecodePicture(MPV h, SJ sj, MpvDecodeRequest* request) {
         h->errors += h->clamp_count - clamps0;
         ++h->pictures_decoded;
     }
-    if (request->attributes != nullptr) std::memcpy(request->attributes, &h->atr, sizeof h->atr);
+    if (request->attributes != nullptr) {
+        // Reduced pictures report their size, but the coded macroblock counts.
+        MpvPicAtr a = h->atr;
+        a.width = width;
+        a.height = height;
+        std::memcpy(request->attributes, &a, sizeof a);
+    }
     request->errors = h->errors - errors0;
     request->passed = h->passed - passed0;
     request->slices = static_cast<int16_t>(slices);

@@ -58,6 +58,8 @@ constexpr int32_t kMpvErrBadRecordCount = static_cast<int32_t>(0xFF030213);
 constexpr int32_t kMpvErrSkipNotInUse = static_cast<int32_t>(0xFF03020A);
 constexpr int32_t kMpvErrSkipRanOut = static_cast<int32_t>(0xFF030305);
 constexpr int32_t kMpvErrStartCodeTable = static_cast<int32_t>(0xFF03FF09);
+constexpr int32_t kMpvErrNoMtContext = static_cast<int32_t>(0xFF030601);  // every slice-row context taken
+constexpr int32_t kMpvErrWorker = static_cast<int32_t>(0xFF030602);       // a worker thread could not be made
 
 // Bytes of work area MPV_Init needs for n records (alignment slack included).
 constexpr int32_t MPV_WorkSize(int32_t n) { return (n + 1) * kMpvRecordBytes + 127; }
@@ -107,6 +109,46 @@ int32_t MPV_GetIntraDcPrecision(MPV mpv);  // 3 when "IDCPREC" turned 11-bit dc 
 int32_t MPV_DecodePicture(MPV mpv, SJ sj, MpvDecodeRequest* request);
 int32_t MPV_Stop(MPV mpv);
 int32_t MPV_GetClampCount(MPV mpv);
+
+// Reduced-size decoding (condition 10 nonzero): pictures of (width + 7) / 8 x
+// (height + 7) / 8 samples, one value per 8 x 8 block (condition 5 nonzero lowers
+// the luminance of intra macroblocks by 16). The reduced half-sample vector of a
+// full-size luminance vector component:
+int32_t mpv_ReducedVector(int32_t v);
+
+// Slice rows over worker threads. With more than one processor the module keeps
+// three workers and each handle a slice-row context; condition 13 is the processor
+// mask (0: every picture decodes on the calling thread alone): worker k takes the
+// k-th set bit, counting at most (processors - 1) bits. Each picture's rows are
+// handed out one at a time to the workers and the calling thread; the planes are
+// the same as one thread's.
+//
+// The processor count the module plans with: 0 (the default) takes the machine's.
+// Workers are made when the module starts, contexts when handles are created, the
+// mask is applied per picture, each with the count of that moment.
+void MPV_SetProcessorCount(int32_t count);
+int32_t MPV_GetProcessorCount();
+// Settings of the first `count` workers (at most 3), applied at every parallel
+// picture; a value of kMpvMtAsCreated leaves what the worker had when it was made.
+// Affinity and priority are recorded by the delegate only.
+constexpr int32_t kMpvMtAsCreated = 0x5A5A5A5A;
+struct MpvMtSetting {
+    int32_t affinity;
+    int32_t priority;
+    int32_t spare;  // not read
+};
+int32_t MPV_SetMtParams(int32_t count, const MpvMtSetting* settings);
+
+// What the handle's last picture did on the slice-row path (for tests).
+struct MpvMtProbe {
+    int32_t ran;             // 1: the rows were handed out; 0: the calling thread decoded alone
+    int32_t threads;         // workers handed the job, plus the calling thread
+    int32_t entries;         // rows found
+    int32_t scan_errors;     // rows past the last entry
+    int32_t processors[3];   // each worker's processor (32: none)
+    int32_t rows_by_caller;  // rows the calling thread took
+};
+int32_t mpv_GetMtProbe(MPV mpv, MpvMtProbe* out);
 
 int32_t MPV_IsEmptyPictureP(const uint8_t* data, int32_t length, int32_t macroblocks);
 int32_t MPV_IsEmptyPictureB(const uint8_t* data, int32_t length, int32_t macroblocks);

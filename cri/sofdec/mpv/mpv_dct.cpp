@@ -13,7 +13,7 @@ bool g_basis_ready = false;
 
 // The module state: its banner, the error function with its user value, and the
 // last code reported.
-constexpr char kBanner[] = "\nCRI DCT/PCx86 Ver.2.037 Build:Apr 12 2010 13:08:38\n";
+constexpr char kMpvDctBanner[] = "\nCRI DCT/PCx86 Ver.2.037 Build:Apr 12 2010 13:08:38\n";
 struct {
     const char* banner = nullptr;
     DctErrFn fn = nullptr;
@@ -124,7 +124,7 @@ inline void FltStage4(const __m128 x[8], __m128 y[8]) {
 }  // namespace
 
 const char* DCT_GetBanner() {
-    g_dct.banner = kBanner;
+    g_dct.banner = kMpvDctBanner;
     return g_dct.banner;
 }
 

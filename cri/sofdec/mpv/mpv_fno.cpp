@@ -3,14 +3,14 @@
 #include <cstring>
 
 namespace {
-const char kBanner[] = "\nCRI FNO/PCx86 Ver.1.001 Build:Apr 12 2010 13:12:45\n";
+const char kMpvFnoBanner[] = "\nCRI FNO/PCx86 Ver.1.001 Build:Apr 12 2010 13:12:45\n";
 const char* g_banner = nullptr;
 }  // namespace
 
 const char* FNO_GetBanner() { return g_banner; }
 
 FnoCounter* FNO_Init(void* record, int32_t size) {
-    g_banner = kBanner;
+    g_banner = kMpvFnoBanner;
     if (record == nullptr || size < static_cast<int32_t>(sizeof(FnoCounter))) return nullptr;
     std::memset(record, 0, sizeof(FnoCounter));
     return static_cast<FnoCounter*>(record);

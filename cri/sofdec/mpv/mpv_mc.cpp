@@ -98,7 +98,7 @@ const MpvMcTable kMcPortable = MPV_MC_TABLE(PredPortable);
 const MpvMcTable kMcSse2 = MPV_MC_TABLE(PredSse2);
 #undef MPV_MC_TABLE
 
-inline uint8_t Clip(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint8_t ClipSample(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 template <bool ADD>
 void StorePortable(const MpvStoreEntry* list) {
@@ -106,7 +106,7 @@ void StorePortable(const MpvStoreEntry* list) {
         for (int r = 0; r < 8; ++r) {
             uint8_t* d = list->dst + r * list->pitch;
             const int16_t* s = list->samples + 8 * r;
-            for (int x = 0; x < 8; ++x) d[x] = Clip(ADD ? d[x] + s[x] : s[x]);
+            for (int x = 0; x < 8; ++x) d[x] = ClipSample(ADD ? d[x] + s[x] : s[x]);
         }
 }
 

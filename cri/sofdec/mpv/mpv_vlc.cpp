@@ -15,14 +15,14 @@ const uint8_t kMpvDefaultIntraMatrix[64] = {8,  16, 19, 22, 26, 27, 29, 34, 16, 
 
 namespace {
 
-struct Code {
+struct VlcCode {
     const char* bits;  // '0' and '1'; spaces are ignored
     int16_t value;
 };
 
-MpvVlcTable Build(std::vector<MpvVlc>& store, int bits, std::initializer_list<Code> codes) {
+MpvVlcTable BuildVlcTable(std::vector<MpvVlc>& store, int bits, std::initializer_list<VlcCode> codes) {
     store.assign(size_t{1} << bits, MpvVlc{0, 0});
-    for (const Code& code : codes) {
+    for (const VlcCode& code : codes) {
         uint32_t prefix = 0;
         int length = 0;
         for (const char* c = code.bits; *c; ++c) {
@@ -38,12 +38,12 @@ MpvVlcTable Build(std::vector<MpvVlc>& store, int bits, std::initializer_list<Co
 
 constexpr int16_t RL(int run, int level) { return static_cast<int16_t>(run | level << 8); }
 
-struct Store {
+struct VlcTableStore {
     std::vector<MpvVlc> mba, ti, tp, tb, td, cbp, motion, dcl, dcc, dcl11, dcc11, coef;
     MpvCoefFast coef_fast[1024];
     MpvVlcTables tables;
-    Store() {
-        tables.mba = Build(mba, 11,
+    VlcTableStore() {
+        tables.mba = BuildVlcTable(mba, 11,
                            {{"1", 1},
                             {"011", 2},
                             {"010", 3},
@@ -79,8 +79,8 @@ struct Store {
                             {"00000011000", 33},
                             {"00000001111", kMpvMbaStuffing},
                             {"00000001000", kMpvMbaEscape}});
-        tables.type_i = Build(ti, 6, {{"1", 0x01}, {"01", 0x11}});
-        tables.type_p = Build(tp, 6,
+        tables.type_i = BuildVlcTable(ti, 6, {{"1", 0x01}, {"01", 0x11}});
+        tables.type_p = BuildVlcTable(tp, 6,
                               {{"1", 0x0A},
                                {"01", 0x02},
                                {"001", 0x08},
@@ -88,7 +88,7 @@ struct Store {
                                {"00010", 0x1A},
                                {"00001", 0x12},
                                {"000001", 0x11}});
-        tables.type_b = Build(tb, 6,
+        tables.type_b = BuildVlcTable(tb, 6,
                               {{"10", 0x0C},
                                {"11", 0x0E},
                                {"010", 0x04},
@@ -100,8 +100,8 @@ struct Store {
                                {"000011", 0x1A},
                                {"000010", 0x16},
                                {"000001", 0x11}});
-        tables.type_d = Build(td, 6, {{"1", 0x01}});
-        tables.cbp = Build(
+        tables.type_d = BuildVlcTable(td, 6, {{"1", 0x01}});
+        tables.cbp = BuildVlcTable(
             cbp, 9, {{"111", 60},       {"1101", 4},       {"1100", 8},       {"1011", 16},      {"1010", 32},
                      {"10011", 12},     {"10010", 48},     {"10001", 20},     {"10000", 40},     {"01111", 28},
                      {"01110", 44},     {"01101", 52},     {"01100", 56},     {"01011", 1},      {"01010", 61},
@@ -116,7 +116,7 @@ struct Store {
                      {"00000101", 54},  {"00000100", 58},  {"000000111", 31}, {"000000110", 47}, {"000000101", 55},
                      {"000000100", 59}, {"000000011", 27}, {"000000010", 39}});
         // Motion codes with their sign bit (0 positive).
-        std::vector<Code> mc = {{"1", 0}};
+        std::vector<VlcCode> mc = {{"1", 0}};
         static const char* kMotion[16] = {"01",         "001",        "0001",       "000011",
                                           "0000101",    "0000100",    "0000011",    "000001011",
                                           "000001010",  "000001001",  "0000010001", "0000010000",
@@ -130,7 +130,7 @@ struct Store {
                 mc.push_back({out, static_cast<int16_t>(s ? -(i + 1) : i + 1)});
             }
         tables.motion = BuildList(this->motion, 11, mc);
-        tables.dc_luma = Build(dcl, 7,
+        tables.dc_luma = BuildVlcTable(dcl, 7,
                                {{"100", 0},
                                 {"00", 1},
                                 {"01", 2},
@@ -141,7 +141,7 @@ struct Store {
                                 {"111110", 7},
                                 {"1111110", 8},
                                 {"1111111", 8}});
-        tables.dc_chroma = Build(dcc, 8,
+        tables.dc_chroma = BuildVlcTable(dcc, 8,
                                  {{"00", 0},
                                   {"01", 1},
                                   {"10", 2},
@@ -151,7 +151,7 @@ struct Store {
                                   {"111110", 6},
                                   {"1111110", 7},
                                   {"11111110", 8}});
-        tables.dc_luma11 = Build(dcl11, 10,
+        tables.dc_luma11 = BuildVlcTable(dcl11, 10,
                                  {{"100", 0},
                                   {"00", 1},
                                   {"01", 2},
@@ -164,7 +164,7 @@ struct Store {
                                   {"11111110", 9},
                                   {"111111110", 10},
                                   {"111111111", 11}});
-        tables.dc_chroma11 = Build(dcc11, 10,
+        tables.dc_chroma11 = BuildVlcTable(dcc11, 10,
                                    {{"00", 0},
                                     {"01", 1},
                                     {"10", 2},
@@ -177,7 +177,7 @@ struct Store {
                                     {"111111110", 9},
                                     {"1111111110", 10},
                                     {"1111111111", 11}});
-        tables.coef = Build(coef, 16,
+        tables.coef = BuildVlcTable(coef, 16,
                             {{"10", kMpvCoefEob},
                              {"11", RL(0, 1)},
                              {"011", RL(1, 1)},
@@ -307,11 +307,11 @@ struct Store {
         }
         tables.coef_fast = coef_fast;
     }
-    static MpvVlcTable BuildList(std::vector<MpvVlc>& store, int bits, const std::vector<Code>& codes) {
+    static MpvVlcTable BuildList(std::vector<MpvVlc>& store, int bits, const std::vector<VlcCode>& codes) {
         store.assign(size_t{1} << bits, MpvVlc{0, 0});
         std::vector<MpvVlc> scratch;
-        for (const Code& code : codes) {
-            MpvVlcTable one = Build(scratch, bits, {code});
+        for (const VlcCode& code : codes) {
+            MpvVlcTable one = BuildVlcTable(scratch, bits, {code});
             for (size_t i = 0; i < store.size(); ++i)
                 if (one.entries[i].length != 0) store[i] = one.entries[i];
         }
@@ -322,6 +322,6 @@ struct Store {
 }  // namespace
 
 const MpvVlcTables& mpv_VlcTables() {
-    static const Store store;
+    static const VlcTableStore store;
     return store.tables;
 }

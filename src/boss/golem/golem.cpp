@@ -61,7 +61,7 @@ int32_t SlamMotionLevel(int32_t level) { return level < 0 ? 0 : level > 2 ? 2 : 
 
 void PlayGolemSound(Task* golem, int32_t effect, int32_t volume) {
     // One owner key per kind of sound: the task's address plus the effect.
-    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(golem)) + static_cast<uint32_t>(effect);
+    const uint32_t key = SoundOwnerKey(golem) + static_cast<uint32_t>(effect);
     PlaySoundEffect(effect, key, 0, 0);
     SetSoundEffectVolume(volume, effect, key);
 }
@@ -775,11 +775,10 @@ void CreateGolemTitle(Task* golem) {
 }  // namespace
 }  // namespace golem
 
-using namespace golem;
-
-int32_t GolemPlayerSector() { return SectorOfDirection(PlayerDirection()); }
+int32_t GolemPlayerSector() { return golem::SectorOfDirection(golem::PlayerDirection()); }
 
 Task* CreateGolem(const VxVector& position, int variant) {
+    using namespace golem;
     const bool hero = variant == 0;
     MotionTableEntry* table = TakeMotionTable(hero ? "BossGolemMotionTable_golem" : "BossGolemMotionTable_golem_E");
     const ColiPart* coli = TakeCollisionTable(hero ? "sGolemColiTbl_golem" : "sGolemColiTbl_golem_E");

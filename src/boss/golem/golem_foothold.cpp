@@ -33,10 +33,10 @@ const FootholdLook* FootholdLookOverride = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "golem_foothold";
+constexpr const char* kFootholdSource = "golem_foothold";
 constexpr uint8_t kNoRequest = 0xFF;
-constexpr uint32_t kSolid = 0x1u;
-constexpr uint32_t kDrawControl = 0x2400u;
+constexpr uint32_t kFootholdSolid = 0x1u;
+constexpr uint32_t kFootholdDrawControl = 0x2400u;
 constexpr uint32_t kPieceDrawControl = 0x800u;
 constexpr float kLightRadius = 87.0f;
 constexpr float kPlainHalfWidth = 45.0f;
@@ -53,7 +53,6 @@ struct FootholdChildWork {
     LandObjectNode* land;
 };
 
-uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
 
 int32_t SectorOf(const Task* task) { return static_cast<int32_t>(task->spare[0]); }
 
@@ -96,7 +95,7 @@ bool CrumbleMotionFits(const VxMotion* motion, std::initializer_list<const VxObj
     return MotionKeysInsideDataModule(motion, nodes);
 }
 
-void TakeLook(int variant) {
+void TakeFootholdLook(int variant) {
     if (FootholdLookOverride != nullptr) {
         gLook = *FootholdLookOverride;
         return;
@@ -148,7 +147,7 @@ LandObjectNode* TakeLandNode(const VxObject* templ, const VxVector& pos, int32_t
 void ListLandNode(Task* owner, LandObjectNode* n) {
     const LandCollisionModel* m = n != nullptr ? LandModelOf(&n->node) : nullptr;
     if (m == nullptr) return;
-    if (AddDynamicCollision(GetLandRadiusClass(m->radius) | kSolid, owner, &n->node) != kLandDynamicMax) n->user = 1;
+    if (AddDynamicCollision(GetLandRadiusClass(m->radius) | kFootholdSolid, owner, &n->node) != kLandDynamicMax) n->user = 1;
 }
 
 void ReleaseLandNode(Task* owner, LandObjectNode* n) {
@@ -211,7 +210,7 @@ void FootholdDestructor(Task* task) {
     if (w != nullptr) {
         ReleaseLandNode(task, w->land);
         w->land = nullptr;
-        FreeTagged(w, kSource, __LINE__);
+        FreeTagged(w, kFootholdSource, __LINE__);
         task->userWork = nullptr;
     }
     for (Task*& t : GolemFootholds)
@@ -256,7 +255,7 @@ void RunAction(Task* task, AshibaWork* w) {
                 w->crumbleFrame = 0.0f;
                 o->nextAction = kFootholdSinking;
                 const int32_t effect = gVariant != 0 ? 10 : 11;
-                PlaySoundEffect(effect, OwnerKey(task), 0, 25);
+                PlaySoundEffect(effect, SoundOwnerKey(task), 0, 25);
             }
             break;
         }
@@ -322,12 +321,12 @@ AshibaWork* FootholdWorkOf(Task* task) {
 
 void CreateFootholds(int variant) {
     gVariant = variant != 0 ? 1 : 0;
-    TakeLook(gVariant);
+    TakeFootholdLook(gVariant);
     for (int32_t i = 0; i < kGolemSectors; ++i) {
         GolemFootholds[i] = nullptr;
         Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, &FootholdExec, "ObjectAshibaExec");
         if (t == nullptr) continue;
-        auto* w = static_cast<AshibaWork*>(AllocTagged(sizeof(AshibaWork), kSource, __LINE__));
+        auto* w = static_cast<AshibaWork*>(AllocTagged(sizeof(AshibaWork), kFootholdSource, __LINE__));
         if (w == nullptr) {
             FreeTask(t);
             continue;
@@ -486,7 +485,7 @@ void FootholdDisplay(Task* task) {
     if (vxPushMatrix() == 0) return;
     const uint32_t oldFlags = VxDrawFlags;
     VxTexlist* const oldList = vxRenderState->texlist;
-    VxDrawFlags |= kDrawControl;
+    VxDrawFlags |= kFootholdDrawControl;
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(vxCurrentMatrix(), o->ang.y);
     if (o->action == kFootholdWobbling) {
@@ -540,7 +539,7 @@ void PieceSmoke(const BrokenPiece& p) {
 
 void BrokenPartsDestructor(Task* task) {
     if (task->userWork != nullptr) {
-        FreeTagged(task->userWork, kSource, __LINE__);
+        FreeTagged(task->userWork, kFootholdSource, __LINE__);
         task->userWork = nullptr;
     }
 }
@@ -551,7 +550,7 @@ Task* CreateBrokenParts(const VxObject* tree, const VxVector& position, int32_t 
     if (tree == nullptr) return nullptr;
     Task* t = CreateTask(2, &BrokenPartsExec, "AshibaBrokenPartsExec");
     if (t == nullptr) return nullptr;
-    auto* w = static_cast<BrokenPartsWork*>(AllocTagged(sizeof(BrokenPartsWork), kSource, __LINE__));
+    auto* w = static_cast<BrokenPartsWork*>(AllocTagged(sizeof(BrokenPartsWork), kFootholdSource, __LINE__));
     if (w == nullptr) {
         FreeTask(t);
         return nullptr;

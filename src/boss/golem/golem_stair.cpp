@@ -40,7 +40,7 @@ Task* GolemHeadTargets[3] = {};
 
 namespace {
 
-constexpr const char* kSourceFile = "golem_stair";
+constexpr const char* kStairSourceFile = "golem_stair";
 
 struct StepSetup {
     int32_t node;
@@ -95,7 +95,7 @@ StepAux* AuxOf(Task* task) { return task != nullptr ? reinterpret_cast<StepAux*>
 
 // Gives the task its record; null when it cannot be allocated.
 StepAux* AttachAux(Task* task, float radius) {
-    auto* aux = static_cast<StepAux*>(CallocTagged(1, sizeof(StepAux), kSourceFile, 110));
+    auto* aux = static_cast<StepAux*>(CallocTagged(1, sizeof(StepAux), kStairSourceFile, 110));
     if (aux == nullptr) return nullptr;
     aux->radius = radius;
     task->spare[0] = reinterpret_cast<uintptr_t>(aux);
@@ -110,16 +110,15 @@ void ReleaseAux(Task* task) {
         if (aux->listed) RemoveDynamicCollision(task, &aux->land->node);
         FreeLandObject(aux->land);
     }
-    FreeTagged(aux, kSourceFile, 120);
+    FreeTagged(aux, kStairSourceFile, 120);
     task->spare[0] = 0;
 }
 
 template <class T>
-T* Symbol(const char* name) {
+T* StairSymbol(const char* name) {
     return name != nullptr ? static_cast<T*>(QTX_GetDataDllSymbol(name)) : nullptr;
 }
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 uint32_t AttributesForRadius(float radius) {
     const float r = radius + 5.0f;
@@ -132,7 +131,7 @@ uint32_t AttributesForRadius(float radius) {
 // Places the land object of the collision model `name` (when the data module
 // has it) and lists it as dynamic land.
 void AddStepLand(Task* task, StepAux* aux, const char* name) {
-    const VxObject* templ = Symbol<VxObject>(name);
+    const VxObject* templ = StairSymbol<VxObject>(name);
     if (templ != nullptr) aux->land = AllocLandObject();
     if (aux->land != nullptr) {
         PlaceSolidNode(&aux->land->node, templ, task->objectWork);
@@ -272,7 +271,7 @@ void StepDestructor(Task* task) {
 Task* CreateStep(Task* golem, const StepSetup& s, int32_t number) {
     Task* task = CreateChildTask(kTaskWorkObject | kTaskWorkAux, StepExec, golem);
     if (task == nullptr) return nullptr;
-    auto* w = static_cast<GolemStepWork*>(CallocTagged(1, sizeof(GolemStepWork), kSourceFile, 190));
+    auto* w = static_cast<GolemStepWork*>(CallocTagged(1, sizeof(GolemStepWork), kStairSourceFile, 190));
     if (w == nullptr) {
         FreeTask(task);
         return nullptr;
@@ -291,9 +290,9 @@ Task* CreateStep(Task* golem, const StepSetup& s, int32_t number) {
     w->depth = w->fullDepth = s.fullDepth;
     w->side = w->fullSide = s.fullSide;
     w->depthLimit = s.depthLimit;
-    w->stepObject = Symbol<VxObject>(s.model);
-    w->glowObject = Symbol<VxObject>(s.glow);
-    w->texlist = Symbol<VxTexlist>(s.texlist);
+    w->stepObject = StairSymbol<VxObject>(s.model);
+    w->glowObject = StairSymbol<VxObject>(s.glow);
+    w->texlist = StairSymbol<VxTexlist>(s.texlist);
     task->objectWork->kind = static_cast<uint8_t>(s.floorId);
     StepAux* aux = AttachAux(task, s.radius);
     if (aux == nullptr) {
@@ -423,7 +422,7 @@ void HeadCollisionExec(Task* task) {
 }
 
 void HeadCollisionDisplay(Task* task) {
-    VxObject* gem = Symbol<VxObject>("object_stand0_emecha1_emecha1");
+    VxObject* gem = StairSymbol<VxObject>("object_stand0_emecha1_emecha1");
     vxPushMatrix();
     vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &g_headMatrix);
     vxTranslate(vxCurrentMatrix(), kHeadPoint.x, kHeadPoint.y, kHeadPoint.z);
@@ -488,7 +487,7 @@ void RingDisplay(Task* task) {
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(vxCurrentMatrix(), r->spin);
     vxScaleTop(r->width * r->factors[0], r->height * r->factors[1], r->width * r->factors[2]);
-    VxObject* ring = Symbol<VxObject>("object_stand0_effectring1_effectring1");
+    VxObject* ring = StairSymbol<VxObject>("object_stand0_effectring1_effectring1");
     if (ring != nullptr) {
         SetMaterialColorOffset(alpha - 1.0f, brightness - 1.0f, brightness - 1.0f, brightness - 1.0f);
         vxDrawChunkObject(ring);
@@ -565,7 +564,7 @@ void UpdateHeadSteps(const VxMatrix& node) {
 void CreateHeadRing(Task* golem, int kind) {
     Task* task = CreateChildTask(kTaskWorkObject, RingExec, golem);
     if (task == nullptr) return;
-    auto* r = static_cast<RingWork*>(CallocTagged(1, sizeof(RingWork), kSourceFile, 400));
+    auto* r = static_cast<RingWork*>(CallocTagged(1, sizeof(RingWork), kStairSourceFile, 400));
     if (r == nullptr) {
         FreeTask(task);
         return;
@@ -577,7 +576,7 @@ void CreateHeadRing(Task* golem, int kind) {
     r->width = r->height = 1.0f;
     r->growW = r->kind == 0 ? 0.55f : 0.5f;
     r->growH = r->kind == 0 ? 0.2f : 0.15f;
-    for (int i = 0; i < 6; ++i) r->factors[i] = (0.95f + 0.1f * Random()) * (i >= 3 ? 0.9f : 1.0f);
+    for (int i = 0; i < 6; ++i) r->factors[i] = (0.95f + 0.1f * crt::Rand01()) * (i >= 3 ? 0.9f : 1.0f);
     VxVector point;
     vxTransformPoint(&g_headMatrix, &point, &kHeadPoint);
     task->objectWork->pos = {point.x, point.y + 100.0f, point.z};
@@ -644,7 +643,7 @@ Task* CreateGolemPieceTask(Task* parent, int32_t capacity, int32_t counted, int3
     Task* task = parent != nullptr ? CreateChildTask(kTaskWorkObject, StepGolemPieces, parent)
                                    : CreateTaskWithWorks(kTaskWorkObject, 2, StepGolemPieces, "GolemPieces");
     if (task == nullptr) return nullptr;
-    auto* set = static_cast<GolemPieceSet*>(CallocTagged(1, sizeof(GolemPieceSet), kSourceFile, 480));
+    auto* set = static_cast<GolemPieceSet*>(CallocTagged(1, sizeof(GolemPieceSet), kStairSourceFile, 480));
     if (set == nullptr) {
         FreeTask(task);
         return nullptr;
@@ -680,8 +679,8 @@ void StepGolemPieces(Task* task) {
         p.spins.x = crt::FloatToInt(static_cast<float>(p.spins.x) * 0.95f);
         p.spins.y = crt::FloatToInt(static_cast<float>(p.spins.y) * 0.95f);
         p.spins.z = crt::FloatToInt(static_cast<float>(p.spins.z) * 0.95f);
-        if (set->smoke && Random() < 0.1f)
-            SpawnSmokePuffType2Around(&p.position, &p.velocity, 0.0f, 9.0f + 0.2f * Random());
+        if (set->smoke && crt::Rand01() < 0.1f)
+            SpawnSmokePuffType2Around(&p.position, &p.velocity, 0.0f, 9.0f + 0.2f * crt::Rand01());
         ++p.age;
         if (p.age >= p.lifetime || p.position.y < 0.0f) {
             p.live = 0;
@@ -711,47 +710,47 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     const VxVector m{now.x - before.x, now.y - before.y, now.z - before.z};
     if (g->debrisCount > kGolemDebrisLimit) return;
     if (m.x * m.x + m.y * m.y + m.z * m.z <= 4.0f) return;
-    if (!(Random() < 0.0333f)) return;
+    if (!(crt::Rand01() < 0.0333f)) return;
     const bool scientist = g->variant != 0;
-    VxChunkModel* model = Symbol<VxChunkModel>(scientist ? "model_stand0_particle_particle_boss_golemE"
+    VxChunkModel* model = StairSymbol<VxChunkModel>(scientist ? "model_stand0_particle_particle_boss_golemE"
                                                          : "model_stand0_particle_particle_boss_golem");
     VxTexlist* texlist =
-        Symbol<VxTexlist>(scientist ? "texlist_stand0_particle_boss_golemE" : "texlist_stand0_particle_boss_golem");
+        StairSymbol<VxTexlist>(scientist ? "texlist_stand0_particle_boss_golemE" : "texlist_stand0_particle_boss_golem");
     Task* task = CreateGolemPieceTask(golem, scientist ? 7 : 10, 1, 1, scientist ? 0 : 1, model, texlist);
     GolemPieceSet* set = GetGolemPieceSet(task);
     if (set == nullptr) return;
     int32_t cameraX = 0, cameraYaw = 0;
     CameraAnglesForPlayer(CurrentViewportIndex, &cameraX, &cameraYaw);
-    const float u = (Random() * 180.0f - 90.0f) * kDegreesToAngleF;
+    const float u = (crt::Rand01() * 180.0f - 90.0f) * kDegreesToAngleF;
     const int32_t yaw = cameraYaw + crt::FloatToInt(vxSin(crt::FloatToInt(u)) * 16384.0f);
     VxMatrix r;
     vxIdentityMatrix(&r);
     vxRotateY(&r, yaw + 0x8000);
     vxRotateX(&r, -16384);
     GolemPiece& p = set->pieces[0];
-    VxVector offset{0.0f, 0.0f, -(9.0f + 2.0f * Random())};
+    VxVector offset{0.0f, 0.0f, -(9.0f + 2.0f * crt::Rand01())};
     VxVector local;
     vxTransformVector(&offset, &local, &r);
     p.position = {now.x + local.x, now.y + local.y, now.z + local.z};
-    VxVector push{0.0f, 0.0f, -(0.08f + 0.04f * Random())};
+    VxVector push{0.0f, 0.0f, -(0.08f + 0.04f * crt::Rand01())};
     VxVector v;
     vxTransformVector(&push, &v, &r);
     p.velocity = {v.x + 0.2f * m.x, v.y + 0.2f * m.y, v.z + 0.2f * m.z};
     int32_t* spins[3] = {&p.spins.x, &p.spins.y, &p.spins.z};
     for (int32_t* s : spins) {
-        *s = crt::FloatToInt((0.9f + 0.2f * Random()) * 1024.0f);
-        if (Random() < 0.5f) *s = -*s;
+        *s = crt::FloatToInt((0.9f + 0.2f * crt::Rand01()) * 1024.0f);
+        if (crt::Rand01() < 0.5f) *s = -*s;
     }
-    p.scale = {1.5f + Random(), 1.5f + Random(), 1.5f + Random()};
+    p.scale = {1.5f + crt::Rand01(), 1.5f + crt::Rand01(), 1.5f + crt::Rand01()};
     p.lifetime = 150;
     p.live = 1;
     set->liveCount = 1;
-    const VxVector puff{now.x + 2.5f * (0.9f + 0.2f * Random()) * local.x,
-                        now.y + 2.5f * (0.9f + 0.2f * Random()) * local.y,
-                        now.z + 2.5f * (0.9f + 0.2f * Random()) * local.z};
-    const VxVector puffVelocity{p.velocity.x * (0.9f + 0.2f * Random()), p.velocity.y * (0.9f + 0.2f * Random()),
-                                p.velocity.z * (0.9f + 0.2f * Random())};
-    SpawnSmokePuffType2Around(&puff, &puffVelocity, 18.0f + 4.0f * Random(), 12.0f + 6.0f * Random());
+    const VxVector puff{now.x + 2.5f * (0.9f + 0.2f * crt::Rand01()) * local.x,
+                        now.y + 2.5f * (0.9f + 0.2f * crt::Rand01()) * local.y,
+                        now.z + 2.5f * (0.9f + 0.2f * crt::Rand01()) * local.z};
+    const VxVector puffVelocity{p.velocity.x * (0.9f + 0.2f * crt::Rand01()), p.velocity.y * (0.9f + 0.2f * crt::Rand01()),
+                                p.velocity.z * (0.9f + 0.2f * crt::Rand01())};
+    SpawnSmokePuffType2Around(&puff, &puffVelocity, 18.0f + 4.0f * crt::Rand01(), 12.0f + 6.0f * crt::Rand01());
     ++g->debrisCount;
 }
 

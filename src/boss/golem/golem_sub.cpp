@@ -34,7 +34,7 @@ const CollisionShape kShockWaveShape = {0, 1, 0x70, 0x22, 0x400, {0.0f, 0.0f, 0.
 
 namespace {
 
-constexpr const char* kSource = "golem_sub";
+constexpr const char* kGolemSubSource = "golem_sub";
 constexpr uint32_t kAdditive = (4u << 29) | (1u << 26);
 constexpr uint32_t kBlendMask = (7u << 29) | (7u << 26);
 
@@ -75,7 +75,7 @@ uint32_t AlphaColour(float alpha, uint32_t rgb) {
 
 void ShockWaveDestructor(Task* task) {
     if (task->userWork != nullptr) {
-        FreeTagged(task->userWork, kSource, __LINE__);
+        FreeTagged(task->userWork, kGolemSubSource, __LINE__);
         task->userWork = nullptr;
     }
 }
@@ -104,7 +104,7 @@ Task* CreateShockWaveTask(Task* golem, int32_t level) {
     if (golem == nullptr || GolemWorkPtr == nullptr) return nullptr;
     Task* t = CreateChildTask(kTaskWorkObject, &ShockWaveExec, golem);
     if (t == nullptr) return nullptr;
-    auto* w = static_cast<ShockWaveWork*>(AllocTagged(sizeof(ShockWaveWork), kSource, __LINE__));
+    auto* w = static_cast<ShockWaveWork*>(AllocTagged(sizeof(ShockWaveWork), kGolemSubSource, __LINE__));
     if (w == nullptr) {
         FreeTask(t);
         return nullptr;

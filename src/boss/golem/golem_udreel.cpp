@@ -36,7 +36,7 @@ namespace {
 constexpr uint16_t kNearFlag = 0x100;
 constexpr uint16_t kHomingTarget = 0x40;  // the homing attack locks onto the record
 constexpr uint32_t kPulleyAttributes = 0x1u;
-constexpr uint32_t kDrawControl = 0x2400u;
+constexpr uint32_t kUdreelDrawControl = 0x2400u;
 // Blend word of the explosion: source alpha onto one.
 constexpr uint32_t kExplosionBlendWord = (4u << 11) | (1u << 8);
 constexpr float kHandleRadius = 8.0f;
@@ -98,7 +98,7 @@ bool HolderHangs(ObjectWork* o) {
 
 void WinchSound(Task* task, UdreelWork* w) {
     const VxVector at = UdreelHandlePosition(task);
-    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &at, kUdreelWinchSound, 1, 0, 10);
+    PlaySoundEffectTimedAt(SoundOwnerKey(task), &at, kUdreelWinchSound, 1, 0, 10);
     (void)w;
 }
 
@@ -330,7 +330,7 @@ void ObjectGolemUdreelDisplay(Task* task) {
     UdreelWork* w = UdreelWorkOf(task);
     if (o == nullptr || w == nullptr || vxPushMatrix() == 0) return;
     const uint32_t flags = VxDrawFlags;
-    VxDrawFlags |= kDrawControl;
+    VxDrawFlags |= kUdreelDrawControl;
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(m, o->ang.y);

@@ -31,7 +31,7 @@ Task* GolemWeakPoints[3] = {};
 
 namespace {
 
-constexpr const char* kSourceFile = "golem_weak";
+constexpr const char* kWeakSourceFile = "golem_weak";
 constexpr float kWeakDamage = 1.501f;
 constexpr int32_t kFrontHalfWidth = 11264;  // 61.9 degrees
 
@@ -78,11 +78,10 @@ VxMatrix g_previousNode;
 bool g_haveNode = false;
 
 template <class T>
-T* Symbol(const char* name) {
+T* WeakSymbol(const char* name) {
     return static_cast<T*>(QTX_GetDataDllSymbol(name));
 }
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 int32_t Degrees(float d) { return crt::FloatToInt(d * kDegreesToAngleF); }
 
@@ -108,10 +107,10 @@ void PartExec(Task* task) {
     const VxVector& off = kPartOffsets[enemy->work3];
     o->pos = {base.x + off.x, base.y + off.y, base.z + off.z};
     if (EnemyCheckDamage(o, enemy)) {
-        const int32_t a = crt::FloatToInt((Random() * 2.0f - 1.0f) * 32768.0f);
-        const float k = (0.8f + 0.4f * Random()) * 0.9f;
+        const int32_t a = crt::FloatToInt((crt::Rand01() * 2.0f - 1.0f) * 32768.0f);
+        const float k = (0.8f + 0.4f * crt::Rand01()) * 0.9f;
         const VxVector v{vxSin(a) * k, 0.6f * k, vxCos(a) * k};
-        SpawnSmokePuff(&o->pos, &v, 12.0f + 3.0f * Random());
+        SpawnSmokePuff(&o->pos, &v, 12.0f + 3.0f * crt::Rand01());
         // The screen flash 15 units ahead of the part, along the weak point's
         // facing (the part's own frame is its weak point's).
         VxMatrix frame;
@@ -202,9 +201,9 @@ void WeakExec(Task* task) {
             if (w->partDestroyed[0] && w->partDestroyed[1] && w->partDestroyed[2]) w->nextState = 2;
             break;
         case 2:
-            if (Random() < 0.07f) {
-                const int32_t a = crt::FloatToInt(Random() * 65536.0f);
-                const VxVector v{vxSin(a) * 0.5f, 0.5f + 0.5f * Random(), vxCos(a) * 0.5f};
+            if (crt::Rand01() < 0.07f) {
+                const int32_t a = crt::FloatToInt(crt::Rand01() * 65536.0f);
+                const VxVector v{vxSin(a) * 0.5f, 0.5f + 0.5f * crt::Rand01(), vxCos(a) * 0.5f};
                 SpawnDarkSmoke(&o->pos, &v, 15.0f);
             }
             break;
@@ -217,7 +216,7 @@ void WeakExec(Task* task) {
 void WeakDisplay(Task* task) {
     GolemWeakWork* w = GetGolemWeakWork(task);
     if (w == nullptr) return;
-    VxChunkModel* model = w->state == 0 ? w->model : Symbol<VxChunkModel>("model_weakpoint_w_mech_w_mech");
+    VxChunkModel* model = w->state == 0 ? w->model : WeakSymbol<VxChunkModel>("model_weakpoint_w_mech_w_mech");
     VxMatrix world;
     WeakMatrix(g_node, w, &world);
     vxPushMatrix();
@@ -280,9 +279,9 @@ void CreateGolemWeakPoints() {
         Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, WeakExec, "GolemWeakExec");
         GolemWeakPoints[i] = task;
         if (task == nullptr) continue;
-        auto* w = static_cast<GolemWeakWork*>(CallocTagged(1, sizeof(GolemWeakWork), kSourceFile, 260));
+        auto* w = static_cast<GolemWeakWork*>(CallocTagged(1, sizeof(GolemWeakWork), kWeakSourceFile, 260));
         if (w == nullptr || !CollisionInit(task, &kWeakShape, 1, 4)) {
-            if (w != nullptr) FreeTagged(w, kSourceFile, 263);
+            if (w != nullptr) FreeTagged(w, kWeakSourceFile, 263);
             FreeTask(task);
             continue;
         }
@@ -295,8 +294,8 @@ void CreateGolemWeakPoints() {
         w->offset = s.offset;
         w->angles = {Degrees(s.angleX), Degrees(s.angleY), Degrees(s.angleZ)};
         w->threshold = s.threshold;
-        w->model = Symbol<VxChunkModel>(s.model);
-        w->texlist = Symbol<VxTexlist>(s.texlist);
+        w->model = WeakSymbol<VxChunkModel>(s.model);
+        w->texlist = WeakSymbol<VxTexlist>(s.texlist);
     }
 }
 
@@ -309,10 +308,10 @@ void UpdateWeakPoints(const VxMatrix& node) {
 Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const VxMatrix* frame,
                        const VxVector& movement) {
     const bool armour = kind == kGolemBurstArmour;
-    VxChunkModel* model = Symbol<VxChunkModel>(armour ? "model_weakpoint_weakcube_weakcube"
+    VxChunkModel* model = WeakSymbol<VxChunkModel>(armour ? "model_weakpoint_weakcube_weakcube"
                                                       : "model_stand0_particle_particle_boss_golemE");
     VxTexlist* texlist =
-        Symbol<VxTexlist>(armour ? "texlist_weakpoint_weakcube" : "texlist_stand0_particle_boss_golemE");
+        WeakSymbol<VxTexlist>(armour ? "texlist_weakpoint_weakcube" : "texlist_stand0_particle_boss_golemE");
     // Burst pieces stay outside the golem's debris count.
     Task* task = CreateGolemPieceTask(parent, 7, 0, 0, 0, model, texlist);
     GolemPieceSet* set = GetGolemPieceSet(task);
@@ -325,8 +324,8 @@ Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const 
     const float k = armour ? 1.5f : 1.75f;
     for (int i = 0; i < 7; ++i) {
         GolemPiece& p = set->pieces[i];
-        const float u = (Random() * 180.0f - 90.0f) * kDegreesToAngleF;
-        const float v = (Random() * 180.0f - 90.0f) * kDegreesToAngleF;
+        const float u = (crt::Rand01() * 180.0f - 90.0f) * kDegreesToAngleF;
+        const float v = (crt::Rand01() * 180.0f - 90.0f) * kDegreesToAngleF;
         const int32_t yaw = baseYaw + crt::FloatToInt(vxSin(crt::FloatToInt(u)) * 16384.0f);
         const int32_t pitch = crt::FloatToInt(vxSin(crt::FloatToInt(v)) * 8192.0f);
         VxMatrix r;
@@ -338,8 +337,8 @@ Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const 
         }
         vxRotateY(&r, yaw + 0x8000);
         vxRotateX(&r, pitch);
-        const float d = (0.9f + 0.2f * Random()) * (armour ? 10.0f : 0.25f);
-        const float s = (0.8f + 0.4f * Random()) * (armour ? 1.0f : 0.75f);
+        const float d = (0.9f + 0.2f * crt::Rand01()) * (armour ? 10.0f : 0.25f);
+        const float s = (0.8f + 0.4f * crt::Rand01()) * (armour ? 1.0f : 0.75f);
         const VxVector along{0.0f, 0.0f, -1.0f};
         VxVector axis;
         vxTransformVector(&along, &axis, &r);
@@ -352,10 +351,10 @@ Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const 
         }
         int32_t* spins[3] = {&p.spins.x, &p.spins.y, &p.spins.z};
         for (int32_t* sp : spins) {
-            *sp = crt::FloatToInt((0.9f + 0.2f * Random()) * 1024.0f);
-            if (Random() < 0.5f) *sp = -*sp;
+            *sp = crt::FloatToInt((0.9f + 0.2f * crt::Rand01()) * 1024.0f);
+            if (crt::Rand01() < 0.5f) *sp = -*sp;
         }
-        p.scale = {(0.75f + 0.5f * Random()) * k, (0.75f + 0.5f * Random()) * k, (0.75f + 0.5f * Random()) * k};
+        p.scale = {(0.75f + 0.5f * crt::Rand01()) * k, (0.75f + 0.5f * crt::Rand01()) * k, (0.75f + 0.5f * crt::Rand01()) * k};
         p.lifetime = armour ? 150 : 90;
         p.live = 1;
     }

@@ -26,14 +26,14 @@ const UgokidaiLook* UgokidaiLookOverride = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "o_ugokidai";
-constexpr uint32_t kSolid = 0x1u;
+constexpr const char* kUgokidaiSource = "o_ugokidai";
+constexpr uint32_t kUgokidaiSolid = 0x1u;
 constexpr uint32_t kMoving = 0x8000000u;  // its triangles are rebuilt every step
-constexpr uint32_t kDrawControl = 0x2400u;
+constexpr uint32_t kUgokidaiDrawControl = 0x2400u;
 constexpr uint32_t kPlainColours[3] = {0xFF9A8C70u, 0xFF8C9A70u, 0xFF7A8CA0u};
 
 // The look of the arena's variant (stage 67 is the scientist-side arena).
-UgokidaiLook TakeLook() {
+UgokidaiLook TakeUgokidaiLook() {
     if (UgokidaiLookOverride != nullptr) return *UgokidaiLookOverride;
     UgokidaiLook l{};
     const int32_t variant = CurrentStage == 67 ? 1 : 0;
@@ -73,7 +73,7 @@ void UgokidaiDestructor(Task* task) {
         FreeLandObject(w->land);
         w->land = nullptr;
     }
-    FreeTagged(w, kSource, __LINE__);
+    FreeTagged(w, kUgokidaiSource, __LINE__);
     task->userWork = nullptr;
 }
 
@@ -108,7 +108,7 @@ void ObjectUgokidai(Task* task) {
     if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
     if (task->auxWork == nullptr) task->auxWork = AllocAuxWork();  // the riders' carry records
-    auto* w = static_cast<UgokidaiWork*>(AllocTagged(sizeof(UgokidaiWork), kSource, __LINE__));
+    auto* w = static_cast<UgokidaiWork*>(AllocTagged(sizeof(UgokidaiWork), kUgokidaiSource, __LINE__));
     if (w == nullptr) {
         FreeTask(task);
         return;
@@ -116,7 +116,7 @@ void ObjectUgokidai(Task* task) {
     ObjectWork* o = task->objectWork;
     *w = UgokidaiSettings(*o);
     o->ang = {0, w->yaw, 0};
-    const UgokidaiLook look = TakeLook();
+    const UgokidaiLook look = TakeUgokidaiLook();
     static bool said = false;
     if (look.models[w->kind] == nullptr || look.templates[w->kind % 3] == nullptr || look.shade == nullptr)
         SayOnce(said, "UGOKIDAI: models missing; the platforms draw as plain blocks\n");
@@ -129,7 +129,7 @@ void ObjectUgokidai(Task* task) {
         n->user = 0;
         SetLandPose(n, o, *w);
         if (const LandCollisionModel* m = LandModelOf(&n->node))
-            if (AddDynamicCollision(GetLandRadiusClass(m->radius * w->width) | kSolid | kMoving, task, &n->node) !=
+            if (AddDynamicCollision(GetLandRadiusClass(m->radius * w->width) | kUgokidaiSolid | kMoving, task, &n->node) !=
                 kLandDynamicMax)
                 n->user = 1;
         w->land = n;
@@ -166,11 +166,11 @@ void UgokidaiDisplay(Task* task) {
     UgokidaiWork* w = UgokidaiOf(task);
     const ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
-    const UgokidaiLook look = TakeLook();
+    const UgokidaiLook look = TakeUgokidaiLook();
     if (vxPushMatrix() == 0) return;
     const uint32_t oldFlags = VxDrawFlags;
     VxTexlist* const oldList = vxRenderState->texlist;
-    VxDrawFlags |= kDrawControl;
+    VxDrawFlags |= kUgokidaiDrawControl;
     if (look.texlist != nullptr) vxSetTexlist(look.texlist);
     const VxVector at = {o->pos.x, o->pos.y - kUgokidaiLandDrop, o->pos.z};
     vxTranslate(vxCurrentMatrix(), at.x, at.y, at.z);

@@ -80,6 +80,12 @@ extern const PlayerMotionRow* const BrakkonAltMotionRows;
 extern const PlayerMotionRow* const VelisseAltMotionRows;
 
 constexpr int kBrakkonShapeCount = 5;
+// The centre of the body's first collision shape, or the position without one.
+inline VxVector BrakkonBodyCentre(const ObjectWork* o) {
+    const CollisionRecord* r = o->collision;
+    if (r != nullptr && r->shapes != nullptr && r->shapeCount > 0) return r->shapes[0].centre;
+    return o->pos;
+}
 extern const CollisionShape BrakkonCollisionTable[kBrakkonShapeCount];
 
 // Bit n: player n wears the sunglasses. It is the byte the rings, item boxes

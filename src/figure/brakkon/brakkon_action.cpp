@@ -24,18 +24,9 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
-bool MotionIs(const PlayerWork* w, int16_t m) { return w->motion.requested == m; }
-bool MotionEnded(const PlayerWork* w) { return (w->motion.flags & kMotionEnded) != 0; }
 float Forward(const PlayerWork* w) { return w->localSpeed.x; }
-
-// Stick input that counts: not under no control, a non-zero magnitude, and
-// auto-steer or a zero no-control timer.
-bool StickCounts(const ObjectWork* o, const PlayerWork* w) {
-    if ((o->flags & kPlayerFlagNoControl) != 0 || AnalogInput[w->playerNumber & 7].magnitude == 0.0f) return false;
-    return (o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0;
-}
 
 // The world velocity has a non-negative component along the gravity.
 bool Descending(PlayerVelocityWork* v) {
@@ -44,7 +35,7 @@ bool Descending(PlayerVelocityWork* v) {
     return u.x * g.x + u.y * g.y + u.z * g.z >= 0.0f;
 }
 
-void Voice(const PlayerWork* w, int32_t digger) {
+void BrakkonActionVoice(const PlayerWork* w, int32_t digger) {
     if (w->kind == kBrakkonKindDigger) PlayVoice(2, digger);
     else if (w->kind == kBrakkonKindBat) PlayVoice(2, digger + 1);
 }
@@ -65,21 +56,15 @@ void PlayBumpSound(const ObjectWork* o, const PlayerWork* w) {
 
 void LandingSound(const PlayerWork* w) { PlaySoundEffect(w->kind == kBrakkonKindBatAlt ? 0x2018 : 0x2003, 0, 0, 0); }
 
-void TakeTargetTilt(ObjectWork* o, PlayerVelocityWork* v) {
-    const PlayerVelocity* pv = PlayerVelocityOf(v);
-    o->ang.x = pv->target.x;
-    o->ang.z = pv->target.z;
-}
-
 // The landing of the air actions; true when the player was on the ground.
-bool Land(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
-    if (!OnGround(o)) return false;
-    if (o->action == 6) Clear(o, kPlayerFlagsBallPose);
+bool BrakkonLand(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
+    if (!kit::OnGround(o)) return false;
+    if (o->action == 6) kit::Clear(o, kPlayerFlagsBallPose);
     if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) > 0.0f) {
-        Go(o, w, 12, 18);
+        kit::Go(o, w, 12, 18);
         w->motion.next = 0;
     } else if (CheckPlayerStop(o, w, v) != 0) {
-        TakeTargetTilt(o, v);
+        kit::TakeTargetTilt(o, v);
         const float s = vxVectorLength(&PlayerVelocityOf(v)->velocity);
         if (s < 1.0f) w->motion.requested = 1;
         else if (s < 2.5f) w->motion.requested = 16;
@@ -88,7 +73,7 @@ bool Land(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
             Vibrate(w->playerNumber, 0, 15, 6);
         }
     } else {
-        TakeTargetTilt(o, v);
+        kit::TakeTargetTilt(o, v);
         o->action = 1;
         SetPlayerRunMotion(w, o);
     }
@@ -98,18 +83,18 @@ bool Land(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
 
 // The landing of the carrying air actions 28 and 29.
 bool CarryLand(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
-    if (!OnGround(o)) return false;
+    if (!kit::OnGround(o)) return false;
     if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) > 0.0f) {
-        Go(o, w, 27, 33);
+        kit::Go(o, w, 27, 33);
     } else if (CheckPlayerStop(o, w, v) != 0) {
-        TakeTargetTilt(o, v);
+        kit::TakeTargetTilt(o, v);
         if (vxVectorLength(&PlayerVelocityOf(v)->velocity) < 2.5f) w->motion.requested = 35;
         else {
             w->motion.requested = 48;
             Vibrate(w->playerNumber, 0, 15, 6);
         }
     } else {
-        TakeTargetTilt(o, v);
+        kit::TakeTargetTilt(o, v);
         o->action = 25;
         SetPlayerRunMotion(w, o);
     }
@@ -131,13 +116,13 @@ constexpr CarryActionStyle kDiggerCarry = {2.0f, 2.0f, true, TakeSound, ThrowSou
 constexpr CarryActionStyle kBatCarry = {6.0f, 6.0f, true, TakeSound, ThrowSound, nullptr};
 const CarryActionStyle& CarryStyle(const PlayerWork* w) { return w->characterId == 5 ? kBatCarry : kDiggerCarry; }
 
-struct Checks {
+struct BrakkonChecks {
     ObjectWork* o;
     PlayerVelocityWork* v;
     PlayerWork* w;
     BrakkonWork* b;
     bool O() { return ApplyBrakkonObjectRequest(o, v, w, b) != 0; }
-    bool OStar() { return Carrying(o) ? ApplyBrakkonCarryRequest(o, v, w, b) != 0 : O(); }
+    bool OStar() { return kit::Carrying(o) ? ApplyBrakkonCarryRequest(o, v, w, b) != 0 : O(); }
     bool OCarry() { return ApplyBrakkonCarryRequest(o, v, w, b) != 0; }
     bool A() { return TakeBrakkonActionRequest(o, v, w, b) != 0; }
     bool D() { return CheckBrakkonDive(o, v, w, b) != 0; }
@@ -151,12 +136,14 @@ struct Checks {
     bool Ledge() {
         if (CanPlayerGrabLedge(w, o, v) == 0) return false;
         StartPlayerLedgeHang(w, v, o);
-        Clear(o, kPlayerFlagsBallPose);
+        kit::Clear(o, kPlayerFlagsBallPose);
         return true;
     }
 };
 
-void StopPushSound(ObjectWork* o) { StopSoundEffect(uint32_t(reinterpret_cast<uintptr_t>(o)), int32_t(0xFFFF000F)); }
+void StopBrakkonPushSound(ObjectWork* o) {
+    StopSoundEffect(uint32_t(reinterpret_cast<uintptr_t>(o)), int32_t(0xFFFF000F));
+}
 
 // The push of actions 14 and 32 holds while the collision record has flags
 // 0x10 and 0x4, ObjectWork flag 0x4 is clear and the partner's hit shape lacks
@@ -164,19 +151,19 @@ void StopPushSound(ObjectWork* o) { StopSoundEffect(uint32_t(reinterpret_cast<ui
 bool PushHolds(const ObjectWork* o) {
     const CollisionRecord* r = o->collision;
     if (r == nullptr || (r->flags & 0x14) != 0x14 || (o->flags & kPlayerFlagDamaged) != 0) return false;
-    if (Carrying(o)) return true;
+    if (kit::Carrying(o)) return true;
     const CollisionRecord* p = r->lastPartner;
     if (p == nullptr || p->shapes == nullptr || r->lastPartnerShape < 0 || r->lastPartnerShape >= p->shapeCount)
         return true;
     return (p->shapes[r->lastPartnerShape].flags & 0x2000) == 0;
 }
 
-void Fall(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
-    Go(o, w, 10, 15);
+void BrakkonFall(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
+    kit::Go(o, w, 10, 15);
     b->actionTimer = 0;
 }
 
-void RunCommonCase(Checks& c) {
+void RunCommonCase(BrakkonChecks& c) {
     ObjectWork* o = c.o;
     PlayerVelocityWork* v = c.v;
     PlayerWork* w = c.w;
@@ -184,8 +171,8 @@ void RunCommonCase(Checks& c) {
     switch (o->action) {
         case 0:
             if (c.O() || c.A() || c.D() || c.F() || c.J()) return;
-            if (StickCounts(o, w)) {
-                Go(o, w, 1, 6);
+            if (kit::StickCounts(o, w)) {
+                kit::Go(o, w, 1, 6);
                 return;
             }
             if (w->surfaceUp.y < 0.77f && vxVectorLength(&w->localSpeed) > w->physics.actionSpeedThreshold) {
@@ -200,25 +187,25 @@ void RunCommonCase(Checks& c) {
                 return;
             }
             if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) >= w->physics.walkSpeed) {
-                Go(o, w, 12, 18);
+                kit::Go(o, w, 12, 18);
                 w->motion.next = 0;
                 PlaySoundEffect(0x2002, 0, 0, 0);
             }
             return;
         case 2:
-            Clear(o, kPlayerFlagsBallPose);
+            kit::Clear(o, kPlayerFlagsBallPose);
             if (c.O()) return;
             if (c.F()) return;
             if (c.A() || c.J()) {
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (Forward(w) < w->physics.walkSpeed) {
-                Go(o, w, 1, 6);
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Go(o, w, 1, 6);
+                kit::Clear(o, kPlayerFlagAutoRun);
                 return;
             }
-            if (c.S()) Clear(o, kPlayerFlagAutoRun);
+            if (c.S()) kit::Clear(o, kPlayerFlagAutoRun);
             return;
         case 5: {
             if (c.O()) return;
@@ -228,16 +215,17 @@ void RunCommonCase(Checks& c) {
                 w->motionSpeed = 2.0f;
                 o->ang.x = 0;
                 o->ang.z = 0;
-                Clear(o, kPlayerFlagAutoRun);
-                Set(o, kPlayerFlagsBallPose);
+                kit::Clear(o, kPlayerFlagAutoRun);
+                kit::Set(o, kPlayerFlagsBallPose);
             }
             return;
         }
         case 6: {
             if (c.O() || c.A() || CheckBrakkonStageBump(o, v, w, b) != 0 || c.D()) return;
-            if (Land(o, v, w)) return;
+            if (BrakkonLand(o, v, w)) return;
             const bool deep = IsBrakkonDeepWater(o, w) != 0;
-            if (!MotionIs(w, 108) && !deep && Buttons(w).aPressed != 0 && (o->flags & kPlayerFlagNoControl) == 0) {
+            if (!kit::MotionIs(w, 108) && !deep && kit::Buttons(w).aPressed != 0 &&
+                (o->flags & kPlayerFlagNoControl) == 0) {
                 StartBrakkonGlideAction(o, w, b);
                 return;
             }
@@ -246,13 +234,13 @@ void RunCommonCase(Checks& c) {
                 return;
             }
             if (w->localSpeed.y <= 0.0f) {
-                if (MotionIs(w, 65) || MotionIs(w, 66)) w->motion.requested = 67;
-                else if (MotionIs(w, 92)) w->motion.requested = 93;
+                if (kit::MotionIs(w, 65) || kit::MotionIs(w, 66)) w->motion.requested = 67;
+                else if (kit::MotionIs(w, 92)) w->motion.requested = 93;
             }
             if (deep) return;
             if (c.Ledge()) return;
             if (PlayerVelocityOf(v)->velocity.y <= 0.0f && ProbeBrakkonJumpFront(o, v, w) == 2) {
-                Clear(o, kPlayerFlagRotatedBody);
+                kit::Clear(o, kPlayerFlagRotatedBody);
                 StartBrakkonClimb(v, o, w);
             }
             return;
@@ -261,19 +249,19 @@ void RunCommonCase(Checks& c) {
         case 8:
             if (c.O() || c.D()) return;
             if (Descending(v)) {
-                const bool curl = o->action == 8 && MotionIs(w, 92);
-                Go(o, w, 10, curl ? 93 : 14);
+                const bool curl = o->action == 8 && kit::MotionIs(w, 92);
+                kit::Go(o, w, 10, curl ? 93 : 14);
                 b->actionTimer = 0;
             }
             return;
         case 10: {
             if (c.O() || c.D()) return;
-            if (Land(o, v, w)) return;
-            if (Buttons(w).aPressed != 0) {
+            if (BrakkonLand(o, v, w)) return;
+            if (kit::Buttons(w).aPressed != 0) {
                 EnterBrakkonJumpState(o, w);
                 return;
             }
-            if (Buttons(w).aHeld != 0) {
+            if (kit::Buttons(w).aHeld != 0) {
                 const int16_t before = b->actionTimer;
                 ++b->actionTimer;
                 if (before > 60) StartBrakkonGlideAction(o, w, b);
@@ -284,74 +272,75 @@ void RunCommonCase(Checks& c) {
             if (c.O() || c.A()) return;
             const int16_t before = w->holdTimer;
             ++w->holdTimer;
-            if (before > 180 || StickFlicked(w) || Buttons(w).aPressed != 0 || Buttons(w).actionPressed != 0) {
-                if (OnGround(o)) {
-                    TakeTargetTilt(o, v);
+            if (before > 180 || kit::StickFlicked(w) || kit::Buttons(w).aPressed != 0 ||
+                kit::Buttons(w).actionPressed != 0) {
+                if (kit::OnGround(o)) {
+                    kit::TakeTargetTilt(o, v);
                     SetPlayerStandAction(o, w, v);
                 } else {
-                    Fall(o, w, b);
+                    BrakkonFall(o, w, b);
                 }
             }
             return;
         }
         case 12:
             if (c.O() || c.F() || c.J()) return;
-            if (!MotionIs(w, 18)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 18)) SetPlayerStandAction(o, w, v);
             return;
         case 14: {
             bool left = c.O() || c.A() || c.J() || c.F() || c.S();
             if (!left) {
                 if (!PushHolds(o)) {
                     DropPlayerCarriedObject(o, w);
-                    Go(o, w, 1, 6);
+                    kit::Go(o, w, 1, 6);
                     left = true;
                 } else {
                     const int32_t k = GetStickVsNormalClass(o, w);
                     if (k == 3) {
-                        if (!Carrying(o)) {
-                            Go(o, w, 1, 6);
+                        if (!kit::Carrying(o)) {
+                            kit::Go(o, w, 1, 6);
                             left = true;
                         }
                     } else if (k != 4) {
-                        if (Carrying(o)) Go(o, w, 32, 40);
-                        else Go(o, w, 1, 6);
+                        if (kit::Carrying(o)) kit::Go(o, w, 32, 40);
+                        else kit::Go(o, w, 1, 6);
                         left = true;
                     }
                 }
             }
-            if (left || o->action != 14) StopPushSound(o);
+            if (left || o->action != 14) StopBrakkonPushSound(o);
             return;
         }
         case 15:
             if (c.O()) return;
             if (PlayerImmunityTimer(o) == 120) return;
             if (c.D()) return;
-            if (OnGround(o)) {
-                TakeTargetTilt(o, v);
+            if (kit::OnGround(o)) {
+                kit::TakeTargetTilt(o, v);
                 if (c.S()) w->motion.requested = 22;
                 else {
                     o->action = 1;
                     SetPlayerRunMotion(w, o);
                 }
-            } else if (Buttons(w).aPressed != 0) {
+            } else if (kit::Buttons(w).aPressed != 0) {
                 EnterBrakkonJumpState(o, w);
             }
             return;
         case 16:
             if (c.O()) return;
-            if (MotionIs(w, 24) || MotionIs(w, 123)) return;
+            if (kit::MotionIs(w, 24) || kit::MotionIs(w, 123)) return;
             if (c.F()) return;
             if (w->motion.current != 25 && w->motion.current != 124) SetPlayerStandAction(o, w, v);
             return;
         case 17:
             if (c.O() || c.A() || c.D() || c.F() || c.J()) return;
-            if (StickCounts(o, w)) {
-                Go(o, w, 1, 6);
+            if (kit::StickCounts(o, w)) {
+                kit::Go(o, w, 1, 6);
                 return;
             }
             if (vxVectorLength(&PlayerVelocityOf(v)->velocity) < w->physics.actionSpeedThreshold ||
                 w->surfaceUp.y > 0.98f) {
-                Go(o, w, 0, 1);
+                kit::Go(o, w, 0, 1);
                 w->holdTimer = 0;
             }
             return;
@@ -364,48 +353,48 @@ void RunCommonCase(Checks& c) {
         case 26:
             if (c.OStar()) return;
             ReleaseBrakkonCarriedObject(o, w);
-            if (!MotionIs(w, 49) && !MotionIs(w, 50) && !MotionIs(w, 53)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 49) && !kit::MotionIs(w, 50) && !kit::MotionIs(w, 53)) SetPlayerStandAction(o, w, v);
             return;
         case 21:
             if (c.OCarry()) return;
             if (EndPlayerCarryState(o, w, v) != 0) return;
             if (c.F()) return;
             if (CountPlayerCarryCharge(w, o) != 0) {
-                Go(o, w, 35, 42);
+                kit::Go(o, w, 35, 42);
                 ClearPlayerSpeed(w, v);
                 return;
             }
             if (c.A() || c.J()) return;
-            if (GetPlayerStickInput(o, w, nullptr, nullptr) != 0) Go(o, w, 25, 38);
+            if (GetPlayerStickInput(o, w, nullptr, nullptr) != 0) kit::Go(o, w, 25, 38);
             return;
         case 22:
         case 23:
             if (c.A()) return;
-            if ((Control(w).pressed & 0x602) == 0 && CheckPlayerPushWall(w, 0, o) != 0) return;
+            if ((kit::Control(w).pressed & 0x602) == 0 && CheckPlayerPushWall(w, 0, o) != 0) return;
             c.J();
             return;
         case 25: {
             if (c.OCarry()) return;
             const bool left = EndPlayerCarryState(o, w, v) != 0 || c.A() || c.F() || c.J() || c.S();
             if (left) {
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) >= w->physics.walkSpeed) {
-                Go(o, w, 27, 33);
+                kit::Go(o, w, 27, 33);
                 PlaySoundEffect(0x2002, 0, 0, 0);
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagAutoRun);
             }
             return;
         }
         case 27:
             if (c.OCarry() || c.F() || c.J()) return;
             if (Forward(w) <= 0.0f && IsStickAwayFromFacing(o, w) != 0) {
-                Go(o, w, 25, 34);
+                kit::Go(o, w, 25, 34);
                 TurnPlayerByStick(o, v, w);
                 o->ang.y = PlayerVelocityOf(v)->target.y;
-            } else if (!MotionIs(w, 33)) {
-                Go(o, w, 21, 35);
+            } else if (!kit::MotionIs(w, 33)) {
+                kit::Go(o, w, 21, 35);
             }
             return;
         case 28:
@@ -418,45 +407,46 @@ void RunCommonCase(Checks& c) {
             if ((o->flags & kPlayerFlagNoControl) == 0 && CountPlayerJumpHold(w) != 0)
                 w->localSpeed.y += 0.4f * w->physics.jumpLift;
             if (c.A()) return;
-            if (Descending(v)) Go(o, w, 28, 46);
+            if (Descending(v)) kit::Go(o, w, 28, 46);
             return;
         case 30:
         case 31:
             if (o->action == 30 && c.OCarry()) return;
-            if (Descending(v)) Go(o, w, 28, 46);
+            if (Descending(v)) kit::Go(o, w, 28, 46);
             return;
         case 32: {
             if (c.O() || c.A() || c.J() || c.F()) return;
             if (!PushHolds(o)) {
                 DropPlayerCarriedObject(o, w);
-                Go(o, w, 1, 6);
-                StopPushSound(o);
+                kit::Go(o, w, 1, 6);
+                StopBrakkonPushSound(o);
                 return;
             }
             const int32_t k = GetStickVsNormalClass(o, w);
             if (k == 0) {
-                if (Carrying(o)) Go(o, w, 23, 44);
+                if (kit::Carrying(o)) kit::Go(o, w, 23, 44);
             } else if (k == 4) {
                 SetPlayerPushWallAction(w, o, v);
-            } else if (Carrying(o)) {
-                Go(o, w, 32, 40);
+            } else if (kit::Carrying(o)) {
+                kit::Go(o, w, 32, 40);
             } else {
-                Go(o, w, 1, 6);
+                kit::Go(o, w, 1, 6);
             }
             return;
         }
         case 33: {
             if (c.OStar()) return;
-            if (!OnGround(o)) {
-                if (ReleaseBrakkonCarriedObject(o, w) == 0 && !MotionIs(w, 51) && !MotionIs(w, 52)) Fall(o, w, b);
+            if (!kit::OnGround(o)) {
+                if (ReleaseBrakkonCarriedObject(o, w) == 0 && !kit::MotionIs(w, 51) && !kit::MotionIs(w, 52))
+                    BrakkonFall(o, w, b);
                 return;
             }
             if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) > 0.0f) {
-                Go(o, w, 27, 33);
+                kit::Go(o, w, 27, 33);
             } else if (CheckPlayerStop(o, w, v) != 0) {
-                TakeTargetTilt(o, v);
+                kit::TakeTargetTilt(o, v);
                 const float s = vxVectorLength(&PlayerVelocityOf(v)->velocity);
-                if (Carrying(o)) w->motion.requested = s < 2.5f ? 35 : 48;
+                if (kit::Carrying(o)) w->motion.requested = s < 2.5f ? 35 : 48;
                 else if (s < 1.0f) w->motion.requested = 1;
                 else if (s < 2.5f) w->motion.requested = 16;
                 else {
@@ -464,8 +454,8 @@ void RunCommonCase(Checks& c) {
                     Vibrate(w->playerNumber, 0, 15, 6);
                 }
             } else {
-                TakeTargetTilt(o, v);
-                o->action = Carrying(o) ? 25 : 1;
+                kit::TakeTargetTilt(o, v);
+                o->action = kit::Carrying(o) ? 25 : 1;
                 SetPlayerRunMotion(w, o);
             }
             LandingSound(w);
@@ -477,14 +467,14 @@ void RunCommonCase(Checks& c) {
                 SetPlayerStandAction(o, w, v);
                 DropPlayerCarriedObject(o, w);
             } else if (GetPlayerStickInput(o, w, nullptr, nullptr) == 0) {
-                Go(o, w, 23, 44);
+                kit::Go(o, w, 23, 44);
             }
             return;
         case 35:
             if (c.OCarry() || c.F() || c.J()) return;
             if (w->carriedObject != nullptr && w->carriedObject->objectWork != nullptr &&
-                w->carriedObject->objectWork->kind == 10 && Carrying(o)) {
-                if (CountPlayerButtonHold(w, o) != 0) Go(o, w, 21, 35);
+                w->carriedObject->objectWork->kind == 10 && kit::Carrying(o)) {
+                if (CountPlayerButtonHold(w, o) != 0) kit::Go(o, w, 21, 35);
             } else {
                 SetPlayerStandAction(o, w, v);
                 DropPlayerCarriedObject(o, w);
@@ -494,11 +484,11 @@ void RunCommonCase(Checks& c) {
         case 37: {
             if (c.O()) return;
             if (c.J()) {
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if ((o->flags & kPlayerFlagAutoRun) == 0) {
-                Fall(o, w, b);
+                BrakkonFall(o, w, b);
                 ClearPlayerSpeed(w, v);
                 return;
             }
@@ -516,14 +506,15 @@ void RunCommonCase(Checks& c) {
         }
         case 38:
             if (c.O()) return;
-            if (StickFlicked(w) || (Control(w).pressed & 0x306FE) != 0) b->actionTimer = int16_t(b->actionTimer - 20);
+            if (kit::StickFlicked(w) || (kit::Control(w).pressed & 0x306FE) != 0)
+                b->actionTimer = int16_t(b->actionTimer - 20);
             if (b->actionTimer <= 0) SetPlayerStandAction(o, w, v);
             return;
         case 39:
         case 40:
             if (c.O()) return;
             if (CheckPlayerLedge(w, o) == 0) {
-                Fall(o, w, b);
+                BrakkonFall(o, w, b);
                 return;
             }
             if (CheckPlayerLedgeHangInput(w, o) != 0) {
@@ -543,7 +534,7 @@ void RunCommonCase(Checks& c) {
         case 42:
         case 53:
             if (c.O()) return;
-            if (MotionEnded(w)) SetPlayerStandAction(o, w, v);
+            if (kit::MotionEnded(w)) SetPlayerStandAction(o, w, v);
             return;
         case 43:
             if (c.O() || c.F() || c.J()) return;
@@ -552,12 +543,12 @@ void RunCommonCase(Checks& c) {
         case 44:
             if (c.OStar()) return;
             PlaceBrakkonCarriedObject(o, w);
-            if (!MotionIs(w, 73)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 73)) SetPlayerStandAction(o, w, v);
             return;
         case 45:
         case 48:
             if (c.O()) return;
-            if (MotionEnded(w)) SetPlayerStandAction(o, w, v);
+            if (kit::MotionEnded(w)) SetPlayerStandAction(o, w, v);
             else o->action = 53;
             return;
         case 46:
@@ -581,34 +572,34 @@ void RunCommonCase(Checks& c) {
         case 52: {
             if (c.O()) return;
             if (c.J()) {
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (FrozenPlayersMask == 0 && (w->probes[0].aboveAttributes & 0x2002) != 0) {
-                if (c.Ledge()) Clear(o, kPlayerFlagAutoRun);
+                if (c.Ledge()) kit::Clear(o, kPlayerFlagAutoRun);
                 return;
             }
-            if (OnGround(o)) {
-                TakeTargetTilt(o, v);
+            if (kit::OnGround(o)) {
+                kit::TakeTargetTilt(o, v);
                 if (c.S()) w->motion.requested = 17;
                 else {
                     o->action = 1;
                     SetPlayerRunMotion(w, o);
                 }
             } else {
-                Go(o, w, 10, 15);
+                kit::Go(o, w, 10, 15);
             }
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Clear(o, kPlayerFlagAutoRun);
             return;
         }
         case 54:
             if (o->nextAction == 15) {
                 SetPlayerStandAction(o, w, v);
-                Clear(o, kPlayerFlagsActionClear);
+                kit::Clear(o, kPlayerFlagsActionClear);
             }
             return;
         case 58:
-            if ((Control(w).pressed & 0x4) != 0) Go(o, w, 1, 6);
+            if ((kit::Control(w).pressed & 0x4) != 0) kit::Go(o, w, 1, 6);
             return;
         default: return;
     }
@@ -616,7 +607,7 @@ void RunCommonCase(Checks& c) {
 
 // Request code 24: the bump.
 void BumpRequest(ObjectWork* o, PlayerWork* w, bool carrying) {
-    Go(o, w, 16, (!carrying && w->actionArgument == 123) ? 123 : 24);
+    kit::Go(o, w, 16, (!carrying && w->actionArgument == 123) ? 123 : 24);
     if (!carrying && CurrentStage == 33) {
         // The forced voice: class 3 takes a stream over whatever it plays.
         if (w->kind == kBrakkonKindDigger) PlayVoice(3, 2116);
@@ -636,13 +627,13 @@ int32_t IsBrakkonDeepWater(const ObjectWork*, const PlayerWork* w) {
 }
 
 int32_t CheckBrakkonDive(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, BrakkonWork*) {
-    if (CurrentStage == 90 || Buttons(w).actionHeld != 0) return 0;
-    if (o->action == 6 && Buttons(w).aHeld != 0 && PlayerVelocityOf(v)->velocity.y > 0.0f) return 0;
+    if (CurrentStage == 90 || kit::Buttons(w).actionHeld != 0) return 0;
+    if (o->action == 6 && kit::Buttons(w).aHeld != 0 && PlayerVelocityOf(v)->velocity.y > 0.0f) return 0;
     if ((w->probes[0].aboveAttributes & 0x2) == 0 || IsBrakkonDeepWater(o, w) == 0) return 0;
     const CollisionRecord* r = o->collision;
     const float centre = r != nullptr && r->shapes != nullptr ? r->shapes[0].centre.y : o->pos.y;
-    if (!(w->probes[0].aboveHeight - centre > 4.0f) && OnGround(o)) return 0;
-    Go(o, w, 79, 122);
+    if (!(w->probes[0].aboveHeight - centre > 4.0f) && kit::OnGround(o)) return 0;
+    kit::Go(o, w, 79, 122);
     return 1;
 }
 
@@ -657,8 +648,8 @@ int32_t CheckBrakkonStageBump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
     if (self == nullptr) return 0;
     CollisionResetHitIterator();
     if (CollisionNextPlayerHitTask(self) == nullptr) return 0;
-    Go(o, w, 6, 23);
-    Clear(o, kPlayerFlagAttacking);
+    kit::Go(o, w, 6, 23);
+    kit::Clear(o, kPlayerFlagAttacking);
     const VxVector& u = PlayerVelocityOf(v)->velocity;
     const float h = std::sqrt(u.x * u.x + u.z * u.z);
     if (h != 0.0f) SetPlayerAnglesToVector(w->playerNumber, u.x / h, 0.0f, u.z / h);
@@ -692,20 +683,20 @@ void EnterBrakkonJumpState(ObjectWork* o, PlayerWork* w) {
         if (deep) PlaySoundEffectOnceAt(&o->pos, 0x7003, 0, 0, 60);
         else PlaySoundEffect(w->kind == kBrakkonKindBatAlt ? 0x2017 : w->characterId == 4 ? 0x2000 : 0x2001, 0, 0, 0);
     }
-    Clear(o, 0x2502);
-    Set(o, kPlayerFlagAttacking);
+    kit::Clear(o, 0x2502);
+    kit::Set(o, kPlayerFlagAttacking);
     o->action = 6;
     w->jumpHold = 0;
 }
 
 int32_t CheckBrakkonJump(ObjectWork* o, PlayerWork* w) {
-    if (Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
-    if (Carrying(o)) {
+    if (kit::Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
+    if (kit::Carrying(o)) {
         if ((GetPlayerContactObjectFlags(w, o) & 0x200) != 0) {
             o->action = 29;
             w->localSpeed.x = w->physics.topSpeedBand;
             w->motion.requested = 45;
-            Clear(o, 0x2);
+            kit::Clear(o, 0x2);
             w->jumpHold = 0;
             if (IsBrakkonDeepWater(o, w) != 0) {
                 PlaySoundEffectOnceAt(&o->pos, 0x7003, 0, 0, 60);
@@ -732,120 +723,120 @@ int32_t ApplyBrakkonObjectRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWo
     if ((o->flags & kPlayerFlagActionRequest) == 0) return 0;
     switch (o->nextAction) {
         case 1:
-            Go(o, w, 2, 8);
+            kit::Go(o, w, 2, 8);
             w->pathDistance = 0.0f;
-            Clear(o, kPlayerFlagsBallPose);
-            Set(o, kPlayerFlagAutoRun);
+            kit::Clear(o, kPlayerFlagsBallPose);
+            kit::Set(o, kPlayerFlagAutoRun);
             break;
         case 4:
-            Go(o, w, 7, 13);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 7, 13);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 5:
-            Go(o, w, 10, 74);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 10, 74);
+            kit::Clear(o, kPlayerFlagsActionClear);
             b->actionTimer = 0;
             break;
         case 6:
-            Go(o, w, 8, 13);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 8, 13);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 8:
-            Go(o, w, 10, 23);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 10, 23);
+            kit::Clear(o, kPlayerFlagsActionClear);
             b->actionTimer = 0;
             break;
         case 9: {
             int32_t motion = w->actionArgument;
             if (motion == 86 && StageMotion86Gate == 0) motion = 0;
-            Go(o, w, 18, int16_t(motion));
+            kit::Go(o, w, 18, int16_t(motion));
             ClearPlayerSpeed(w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             w->objectUnder = nullptr;
             break;
         }
         case 10:
-            Go(o, w, 18, 11);
+            kit::Go(o, w, 18, 11);
             o->ang.x = 0;
             o->ang.z = 0;
             ClearPlayerSpeed(w, v);
-            Set(o, kPlayerFlagsBallPose);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Set(o, kPlayerFlagsBallPose);
+            kit::Clear(o, kPlayerFlagAutoRun);
             w->motionSpeed = 2.0f;
             w->objectUnder = nullptr;
             break;
         case 15:
             SetPlayerStandAction(o, w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 16:
-            Go(o, w, 6, 66);
-            Set(o, kPlayerFlagsBallPose);
+            kit::Go(o, w, 6, 66);
+            kit::Set(o, kPlayerFlagsBallPose);
             w->jumpHold = int16_t(w->physics.jumpHoldFrames);
             break;
         case 17:
             if (o->action == 1 || Forward(w) > w->physics.jogSpeed) {
                 w->pathDistance = 0.0f;
-                Clear(o, kPlayerFlagsBallPose);
-                Set(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagsBallPose);
+                kit::Set(o, kPlayerFlagAutoRun);
             }
             return 0;
         case 20:
-            Go(o, w, 51, int16_t(w->actionArgument));
+            kit::Go(o, w, 51, int16_t(w->actionArgument));
             ClearPlayerSpeed(w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 22:
         case 23:
-            Go(o, w, 38, 55);
+            kit::Go(o, w, 38, 55);
             b->actionTimer = 180;
             ClearPlayerSpeed(w, v);
-            Clear(o, kPlayerFlagsActionClear);
-            Voice(w, o->nextAction == 22 ? 1296 : 1298);
+            kit::Clear(o, kPlayerFlagsActionClear);
+            BrakkonActionVoice(w, o->nextAction == 22 ? 1296 : 1298);
             break;
         case 24:
             BumpRequest(o, w, false);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 25:
-            Go(o, w, 53, 56);
+            kit::Go(o, w, 53, 56);
             w->underwaterCounter = 0;
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 26: {
             Task* offered = w->attachedObject;
-            Go(o, w, 21, 35);
+            kit::Go(o, w, 21, 35);
             if (offered != nullptr) {
                 w->carriedObject = offered;
                 w->attachedObject = nullptr;
                 if (offered->objectWork != nullptr) offered->objectWork->flags |= 0x8000;
             }
-            Clear(o, 0x2508);
-            Set(o, kPlayerFlagCarrying);
+            kit::Clear(o, 0x2508);
+            kit::Set(o, kPlayerFlagCarrying);
             break;
         }
         case 27:
-            Go(o, w, 55, 57);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 55, 57);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 33:
-            Go(o, w, 53, int16_t(w->actionArgument));
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 53, int16_t(w->actionArgument));
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 35:
-            Go(o, w, 52, 23);
-            Clear(o, kPlayerFlagsBallPose);
-            Set(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 52, 23);
+            kit::Clear(o, kPlayerFlagsBallPose);
+            kit::Set(o, kPlayerFlagAutoRun);
             break;
         case 36:
-            Clear(o, 0x003C);
+            kit::Clear(o, 0x003C);
             w->status = uint16_t(w->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(o, w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 37:
-            Go(o, w, 57, 59);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 57, 59);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         default: return 0;
     }
@@ -856,14 +847,14 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
     if ((o->flags & kPlayerFlagActionRequest) == 0) return 0;
     const uint8_t code = o->nextAction;
     switch (code) {
-        case 4: Go(o, w, 30, 45); break;
-        case 6: Go(o, w, 31, 45); break;
-        case 8: Go(o, w, 28, 47); break;
-        case 15: Go(o, w, 21, 35); break;
+        case 4: kit::Go(o, w, 30, 45); break;
+        case 6: kit::Go(o, w, 31, 45); break;
+        case 8: kit::Go(o, w, 28, 47); break;
+        case 15: kit::Go(o, w, 21, 35); break;
         case 17:
             if (o->action == 25 || Forward(w) > w->physics.jogSpeed) {
                 w->pathDistance = 0.0f;
-                Set(o, kPlayerFlagAutoRun);
+                kit::Set(o, kPlayerFlagAutoRun);
             }
             return 0;
         case 25: w->underwaterCounter = 0; return 1;
@@ -876,14 +867,14 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         }
         case 1:
             DropPlayerCarriedObject(o, w);
-            Go(o, w, 2, 8);
+            kit::Go(o, w, 2, 8);
             w->pathDistance = 0.0f;
-            Set(o, kPlayerFlagAutoRun);
+            kit::Set(o, kPlayerFlagAutoRun);
             return 1;
         case 24:
             DropPlayerCarriedObject(o, w);
             BumpRequest(o, w, true);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 22:
         case 23:
@@ -903,7 +894,7 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 36: DropPlayerCarriedObject(o, w); return ApplyBrakkonObjectRequest(o, v, w, b);
         default: return 0;  // 5 and 35 among them: not while carrying
     }
-    Clear(o, kPlayerFlagAutoRun);
+    kit::Clear(o, kPlayerFlagAutoRun);
     return 1;
 }
 
@@ -915,7 +906,7 @@ void StepBrakkonBarHang(ObjectWork* o, PlayerWork* w) {
     o->pos.z -= down.z;
     float& f = w->motion.frame;
     const float speed = w->localSpeed.x;
-    const bool stick = StickCounts(o, w);
+    const bool stick = kit::StickCounts(o, w);
     auto stop = [&](bool askStick) {
         if (askStick && stick) return;
         o->action = 36;
@@ -972,7 +963,7 @@ int32_t RunBrakkonActionCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         return 1;
     }
     if (action <= 58) {
-        Checks c{o, v, w, b};
+        BrakkonChecks c{o, v, w, b};
         RunCommonCase(c);
         return 1;
     }

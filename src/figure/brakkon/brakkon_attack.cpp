@@ -22,16 +22,13 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
 constexpr int kRing = 64;
 constexpr int16_t kSpinWindowSteps = 60;
 constexpr uint8_t kEndCombo = 1;
 constexpr int32_t kDrillLoopSound = 0x2016;
 
-uint32_t Owner(const ObjectWork* o) { return uint32_t(reinterpret_cast<uintptr_t>(o)); }
-
-bool MotionEnded(const PlayerWork* w) { return (w->motion.flags & kMotionEnded) != 0; }
 bool MotionEndsNextStep(const PlayerWork* w) { return (w->motion.flags & kMotionEndsNextStep) != 0; }
 
 // The swing of the first blow (and of the running combo's first two).
@@ -57,9 +54,9 @@ void RisingBlowSound(const ObjectWork* o, const PlayerWork* w) {
 }
 
 void StartBlow(ObjectWork* o, PlayerWork* w, BrakkonWork* b, uint8_t action, int16_t motion) {
-    Go(o, w, action, motion);
+    kit::Go(o, w, action, motion);
     b->actionTimer = 0;
-    Set(o, kPlayerFlagAttacking);
+    kit::Set(o, kPlayerFlagAttacking);
 }
 
 // A ring sample as a signed 16-bit angle, and the difference of two angles.
@@ -104,12 +101,6 @@ void BlowPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     UpdatePlayerSpeedFromVelocity(o, v, w);
 }
 
-void AirMove(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
-    IntegratePlayerSpeed(o, w, v);
-    PlayerCollideAndMove(o, v, w);
-    UpdatePlayerSpeedFromVelocity(o, v, w);
-}
-
 // The rising third blow closes on the target it turned to: forward speed the
 // horizontal distance to it, at most 1.4705882.
 void RisingBlowPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
@@ -122,11 +113,7 @@ void RisingBlowPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     } else {
         CalcPlayerAirAccel(w, o, v);
     }
-    AirMove(o, v, w);
-}
-
-VxObject* ModelAt(int32_t slot) {
-    return slot >= 0 && slot < kCharacterModelCount ? CharacterModelTable[slot].object : nullptr;
+    kit::StepMove(o, v, w);
 }
 
 // One fading copy of the body at the player's place (turned by its angles z,
@@ -151,7 +138,7 @@ void StartAfterImage(const ObjectWork* o, const PlayerWork* w, VxObject* model, 
 void DrillAfterImage(const ObjectWork* o, const PlayerWork* w) {
     const bool bat = w->characterId == 5;
     const int32_t turn = crt::FloatToInt(w->motion.frame * (bat ? 8192.0f : 4096.0f));
-    StartAfterImage(o, w, ModelAt(bat ? 207 : 170), nullptr, 0.0f, turn);
+    StartAfterImage(o, w, CharacterModelAt(bat ? 207 : 170), nullptr, 0.0f, turn);
 }
 
 // The spin: the current motion's model with the body slots swapped for the
@@ -162,11 +149,11 @@ void SpinAfterImage(const ObjectWork* o, const PlayerWork* w) {
     const PlayerMotionRow& row = w->motion.rows[current];
     int32_t slot = row.modelSlot;
     const int32_t swapped = slot == 142 ? 169 : slot == 171 ? 206 : slot == 483 ? 503 : -1;
-    if (swapped >= 0 && ModelAt(swapped) != nullptr) slot = swapped;
+    if (swapped >= 0 && CharacterModelAt(swapped) != nullptr) slot = swapped;
     const VxMotion* motion = row.motionSlot >= 0 && row.motionSlot < kCharacterMotionCount
                                  ? CharacterMotionTable[row.motionSlot].motion
                                  : nullptr;
-    StartAfterImage(o, w, ModelAt(slot), motion, w->motion.frame, 0);
+    StartAfterImage(o, w, CharacterModelAt(slot), motion, w->motion.frame, 0);
 }
 
 // The common end of the blows' checks: the object request and the stage-33
@@ -181,17 +168,17 @@ void RunDrillDiveCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brakk
     // drill-dive rule), so a dive onto diggable ground digs in at once.
     if (TakeBrakkonActionRequest(o, v, w, b) != 0) return;
     if (CurrentStage != 90 && IsBrakkonDeepWater(o, w) != 0) {
-        Go(o, w, 79, 122);
-        Clear(o, kPlayerFlagAttacking);
+        kit::Go(o, w, 79, 122);
+        kit::Clear(o, kPlayerFlagAttacking);
         return;
     }
-    if (OnGround(o)) {
+    if (kit::OnGround(o)) {
         SetPlayerStandAction(o, w, v);
-        Clear(o, kPlayerFlagAttacking);
+        kit::Clear(o, kPlayerFlagAttacking);
         if (w->kind != kBrakkonKindBat) w->motion.requested = 116;
         return;
     }
-    if (Buttons(w).aPressed != 0 && w->motion.requested != 108 && (o->flags & kPlayerFlagNoControl) == 0)
+    if (kit::Buttons(w).aPressed != 0 && w->motion.requested != 108 && (o->flags & kPlayerFlagNoControl) == 0)
         StartBrakkonGlideAction(o, w, b);
 }
 
@@ -217,7 +204,7 @@ void QueueBrakkonAttackRequest(BrakkonWork* b, ObjectWork* o) {
 }
 
 void QueueBrakkonDrillRequest(ObjectWork* o, PlayerWork* w) {
-    if (OnGround(o) || IsBrakkonDeepWater(o, w) != 0) return;
+    if (kit::OnGround(o) || IsBrakkonDeepWater(o, w) != 0) return;
     if (o->action != 6 && o->action != 59) return;
     if (w->motion.current == 23) return;
     PushActionRequest(w, 78);
@@ -253,25 +240,25 @@ void StartBrakkonSpinAttack(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
 void StartBrakkonDrillDive(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
     StartBlow(o, w, b, 78, 115);
     w->localSpeed.y = -5.0f;
-    PlaySoundEffectTimed(kDrillLoopSound, Owner(o), 1, 0, 2);
+    PlaySoundEffectTimed(kDrillLoopSound, SoundOwnerKey(o), 1, 0, 2);
 }
 
 void EndBrakkonAttack(PlayerWork* w, ObjectWork* o, BrakkonWork* b) {
-    if (OnGround(o)) {
+    if (kit::OnGround(o)) {
         o->action = 1;
         SetPlayerRunMotion(w, o);
     } else {
-        Go(o, w, 10, 15);
+        kit::Go(o, w, 10, 15);
     }
     b->actionTimer = 0;
-    Clear(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagAttacking);
 }
 
 int32_t StepBrakkonCombo(ObjectWork* o, BrakkonWork* b, PlayerWork* w) {
     const uint8_t a = o->action;
-    if (a != 73 && a != 76 && (!OnGround(o) || Carrying(o) || a == 78)) return 0;
+    if (a != 73 && a != 76 && (!kit::OnGround(o) || kit::Carrying(o) || a == 78)) return 0;
     ++b->actionTimer;
-    const ActionButtonBytes& buttons = Buttons(w);
+    const ActionButtonBytes& buttons = kit::Buttons(w);
     const bool pressed = buttons.actionPressed != 0, held = buttons.actionHeld != 0;
     // The queue: a press asks for the next blow; letting go without one ends
     // the combo at this blow's end.
@@ -284,7 +271,7 @@ int32_t StepBrakkonCombo(ObjectWork* o, BrakkonWork* b, PlayerWork* w) {
             EndBrakkonAttack(w, o, b);
             return;
         }
-        Go(o, w, next, motion);
+        kit::Go(o, w, next, motion);
         b->actionTimer = 0;
         b->queuedAttack = kEndCombo;
     };
@@ -293,7 +280,7 @@ int32_t StepBrakkonCombo(ObjectWork* o, BrakkonWork* b, PlayerWork* w) {
         case 74: {
             const uint8_t next = a == 71 ? 72 : 75;
             queue(next);
-            if (!MotionEnded(w)) return 0;
+            if (!kit::MotionEnded(w)) return 0;
             const bool ends = b->queuedAttack == kEndCombo;
             advance(next, a == 71 ? 110 : 113);
             if (!ends) {
@@ -349,7 +336,7 @@ int32_t RunBrakkonAttackCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
             if (OuterChecks(o, v, w, b) || StepBrakkonCombo(o, b, w) != 0) return 1;
             if (CheckPlayerFall(o, v, w) != 0) {
                 w->motion.requested = 15;
-                Clear(o, kPlayerFlagsBallPose);
+                kit::Clear(o, kPlayerFlagsBallPose);
                 b->actionTimer = 0;
             }
             return 1;
@@ -360,11 +347,11 @@ int32_t RunBrakkonAttackCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         case 77:
             // The spin rises and comes down; it ends where it lands.
             if (OuterChecks(o, v, w, b)) return 1;
-            if (OnGround(o) && w->localSpeed.y <= 0.0f) EndBrakkonAttack(w, o, b);
+            if (kit::OnGround(o) && w->localSpeed.y <= 0.0f) EndBrakkonAttack(w, o, b);
             return 1;
         case 78:
             RunDrillDiveCase(o, v, w, b);
-            if (o->action != 78) StopSoundEffect(Owner(o), kDrillLoopSound);
+            if (o->action != 78) StopSoundEffect(SoundOwnerKey(o), kDrillLoopSound);
             return 1;
         default: return 0;
     }
@@ -380,18 +367,18 @@ void RunBrakkonAttackPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         case 76:
             TurnPlayerToNearestTarget(w, o, v, 6);
             CalcPlayerFallAccel(v, o, w);
-            AirMove(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 77:
             CalcPlayerFallAccel(v, o, w);
-            AirMove(o, v, w);
+            kit::StepMove(o, v, w);
             SpinAfterImage(o, w);
             break;
         case 78:
-            PlaySoundEffectTimed(kDrillLoopSound, Owner(o), 1, 0, 30);
+            PlaySoundEffectTimed(kDrillLoopSound, SoundOwnerKey(o), 1, 0, 30);
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerAirAccel(w, o, v);
-            AirMove(o, v, w);
+            kit::StepMove(o, v, w);
             DrillAfterImage(o, w);
             break;
         default: break;

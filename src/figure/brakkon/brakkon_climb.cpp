@@ -17,22 +17,14 @@ namespace {
 
 constexpr uint32_t kUnclimbable = 0x8001080u;
 constexpr float kCeilingY = -0.86f;
-constexpr float kFloorY = 0.86f;
+constexpr float kClimbFloorY = 0.86f;
 constexpr float kStandDot = 0.259f;
 constexpr float kMoveThreshold = 0.3f;
 constexpr int kClimbEntryMax = 31;
 
-VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VxVector Scale(const VxVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const VxVector& a) { return std::sqrt(Dot(a, a)); }
-VxVector Cross(const VxVector& a, const VxVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 VxVector Unit(const VxVector& a) {
-    const float l = Length(a);
-    return l > 0.0f ? Scale(a, 1.0f / l) : VxVector{0.0f, 0.0f, 0.0f};
+    const float l = VecLength(a);
+    return l > 0.0f ? VecScale(a, 1.0f / l) : VxVector{0.0f, 0.0f, 0.0f};
 }
 
 int32_t RadiansToAngleUnits(float radians) { return int32_t(radians * kRadiansToAngleF); }
@@ -43,7 +35,7 @@ LandCarryRecord* CarryFor(Task* owner, int32_t player) {
 }
 
 bool IsCeiling(const VxVector& n) { return n.y < kCeilingY; }
-bool IsFloor(const VxVector& n) { return n.y >= kFloorY; }
+bool IsFloor(const VxVector& n) { return n.y >= kClimbFloorY; }
 
 // The body's angles on a wall whose up is v (the halfway turn toward the
 // wall's normal): X and Z from v, Y so that the forward points up the wall.
@@ -61,15 +53,15 @@ VxAngle3 ClimbAngles(const VxVector& v) {
         h = v.y > 0.0f ? VxVector{-v.x, side / v.y, -v.z} : VxVector{v.x, -side / v.y, v.z};
         h = Unit(h);
     }
-    const VxVector c = Cross(f, h);
-    const float fh = Dot(f, h);
-    if (Length(c) < 0.01f) {
+    const VxVector c = VecCross(f, h);
+    const float fh = VecDot(f, h);
+    if (VecLength(c) < 0.01f) {
         out.y = fh > 0.0f ? 0 : 0x8000;
     } else {
         // The body turns by minus its Y angle (VectorToObjectWorld), so the
         // turn that brings f onto h about v is taken with the opposite sign.
         out.y = RadiansToAngleUnits(std::acos(std::clamp(fh, -1.0f, 1.0f)));
-        if (Dot(c, v) >= 0.0f) out.y = -out.y;
+        if (VecDot(c, v) >= 0.0f) out.y = -out.y;
     }
     out.x = int32_t(uint16_t(out.x));
     out.y = int32_t(uint16_t(out.y));
@@ -94,13 +86,13 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
     work->surfaceAttributes = 0;
     int32_t result = 0;
     // 2. A moving wall under the hands carries the climber.
-    if (LandCarryRecord* carry = CarryFor(work->objectUnder, player)) o->pos = Add(o->pos, carry->positionChange);
+    if (LandCarryRecord* carry = CarryFor(work->objectUnder, player)) o->pos = VecAdd(o->pos, carry->positionChange);
     // 3. Solid objects.
     if (FindPlayerPushableHit(o) != nullptr) {
         VxVector n{};
         if (o->collision != nullptr && (o->collision->flags & 0x4) != 0) n = o->collision->contactNormal;
         if (CurrentStage == 90) n.y = 0.0f;
-        if (Dot(Unit(n), Unit(w)) < 0.0f) w.x = w.z = 0.0f;
+        if (VecDot(Unit(n), Unit(w)) < 0.0f) w.x = w.z = 0.0f;
         result = work->localSpeed.x >= work->physics.jogSpeed ? 2 : 1;
     }
     // 4.
@@ -113,8 +105,8 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
     q.radius = 0.5f * H;
     q.angleX = o->ang.x;
     q.angleZ = o->ang.z;
-    q.velocity = Add(w, work->collisionPush);
-    q.centre = Add(Add(o->pos, w), Scale(u, 0.5f * H));
+    q.velocity = VecAdd(w, work->collisionPush);
+    q.centre = VecAdd(VecAdd(o->pos, w), VecScale(u, 0.5f * H));
     CollectNearbyLandPolygons(&q);
     const int nearCount = LandNearCount;
     // 6. Slide along walls across the climber; stop at ceilings.
@@ -129,24 +121,24 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
             const LandContact& k = LandContacts[c];
             const VxVector n = k.orientedNormal;
             if (IsCeiling(n)) {
-                if (!usable) o->pos = Add(o->pos, Scale(n, 0.5f));
+                if (!usable) o->pos = VecAdd(o->pos, VecScale(n, 0.5f));
                 return result;
             }
-            if (IsFloor(n) || Dot(n, u) > kStandDot) continue;
-            if (!usable) o->pos = Add(o->pos, Scale(n, 0.5f));
+            if (IsFloor(n) || VecDot(n, u) > kStandDot) continue;
+            if (!usable) o->pos = VecAdd(o->pos, VecScale(n, 0.5f));
             if (redirected) return result;
-            VxVector e2 = Unit(Cross(n, q.tangentialVelocity));
-            if (Length(e2) == 0.0f) e2 = u;
-            VxVector d = Unit(Cross(n, e2));
-            if (Dot(d, q.tangentialVelocity) < 0.0f) d = Scale(d, -1.0f);
-            w = Scale(d, Length(w));
+            VxVector e2 = Unit(VecCross(n, q.tangentialVelocity));
+            if (VecLength(e2) == 0.0f) e2 = u;
+            VxVector d = Unit(VecCross(n, e2));
+            if (VecDot(d, q.tangentialVelocity) < 0.0f) d = VecScale(d, -1.0f);
+            w = VecScale(d, VecLength(w));
             redirected = true;
         }
     }
     // 7. Feet reaching a floor while climbing down.
     if (w.y < -0.01f) {
         q.radius = 0.5f * H;
-        q.centre = Sub(Add(Add(o->pos, w), Scale(u, 0.25f * H)), VxVector{0.0f, 0.5f * H, 0.0f});
+        q.centre = VecSub(VecAdd(VecAdd(o->pos, w), VecScale(u, 0.25f * H)), VxVector{0.0f, 0.5f * H, 0.0f});
         for (int i = 0; i < nearCount; ++i) {
             const LandNearEntry e = LandNearList[i];
             if (e.object == nullptr || !CollideSphereWithLandPolygons(e.object, &q, 0)) continue;
@@ -160,7 +152,7 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
     }
     // 8. The wall under the climber.
     q.radius = 0.5f * H;
-    q.centre = Add(Add(o->pos, w), Scale(u, 0.3f));
+    q.centre = VecAdd(VecAdd(o->pos, w), VecScale(u, 0.3f));
     bool kept = false;
     VxVector keptNormal{}, keptPoint{};
     LandNearEntry keptEntry{};
@@ -171,12 +163,12 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
         for (int c = 0; c < LandContactCount; ++c) {
             const LandContact& k = LandContacts[c];
             const VxVector n = k.orientedNormal;
-            if (IsCeiling(n) || IsFloor(n) || !(Dot(n, u) > kStandDot)) continue;
+            if (IsCeiling(n) || IsFloor(n) || !(VecDot(n, u) > kStandDot)) continue;
             bool take = !kept;
             if (kept) {
-                const VxVector step = Sub(k.contactPoint, keptPoint);
-                if (Length(step) >= 0.0001f) take = Dot(step, u) >= 0.0f;
-                else take = Dot(n, u) > Dot(keptNormal, u);
+                const VxVector step = VecSub(k.contactPoint, keptPoint);
+                if (VecLength(step) >= 0.0001f) take = VecDot(step, u) >= 0.0f;
+                else take = VecDot(n, u) > VecDot(keptNormal, u);
             }
             if (take) {
                 kept = true;
@@ -188,23 +180,23 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
     }
     if (kept) {
         // 9. Hold the wall: the body's up turns halfway to its normal.
-        VxVector v = Scale(Add(keptNormal, u), 0.5f);
+        VxVector v = VecScale(VecAdd(keptNormal, u), 0.5f);
         if (std::fabs(v.y) < 0.001f) v.y = 0.0f;
-        v = Length(v) > 0.0f ? Unit(v) : VxVector{1.0f, 0.0f, 0.0f};
+        v = VecLength(v) > 0.0f ? Unit(v) : VxVector{1.0f, 0.0f, 0.0f};
         VxAngle3 angles = ClimbAngles(v);
         pv->target.x = angles.x;
         pv->target.z = angles.z;
         work->surfaceUp = keptNormal;
         VxVector point = keptPoint;
         if (LandCarryRecord* carry = CarryFor(keptEntry.owner, player)) {
-            point = Add(point, carry->positionChange);
+            point = VecAdd(point, carry->positionChange);
             angles.x += carry->angleChange.x;
             angles.y += carry->angleChange.y;
             angles.z += carry->angleChange.z;
         }
         o->ang = angles;
         work->objectUnder = keptEntry.owner;
-        if (Length(Sub(point, o->pos)) > kMoveThreshold) {
+        if (VecLength(VecSub(point, o->pos)) > kMoveThreshold) {
             o->pos = point;
         } else {
             work->localSpeed = {0.0f, 0.0f, 0.0f};
@@ -219,7 +211,7 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
     // 10. Nothing to hold: the head may have reached a floor while climbing up.
     if (w.y > 0.01f) {
         q.radius = 0.75f * H;
-        q.centre = Add(Add(o->pos, w), VxVector{-0.25f * H * u.x, H * (0.5f + 0.25f * u.y), -0.25f * H * u.z});
+        q.centre = VecAdd(VecAdd(o->pos, w), VxVector{-0.25f * H * u.x, H * (0.5f + 0.25f * u.y), -0.25f * H * u.z});
         for (int i = 0; i < nearCount; ++i) {
             const LandNearEntry e = LandNearList[i];
             if (e.object == nullptr || !CollideSphereWithLandPolygons(e.object, &q, 0)) continue;
@@ -236,7 +228,7 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
 
 int32_t ClipClimbMoveToFloor(LandSphereQuery* q) {
     const VxVector up = q->callerVector;
-    const float upByGravity = Dot(up, Gravity.direction);
+    const float upByGravity = VecDot(up, Gravity.direction);
     // cos(0x2C00 angle units)
     const float floorCos = std::cos(float(0x2C00) * 3.14159265f / 32768.0f);
     float best = 1000.0f;
@@ -244,26 +236,26 @@ int32_t ClipClimbMoveToFloor(LandSphereQuery* q) {
     for (int c = 0; c < LandContactCount; ++c) {
         const LandContact& k = LandContacts[c];
         const VxVector& n = k.orientedNormal;
-        const bool floorLike = Dot(Unit(n), Unit(up)) >= floorCos || Dot(n, Gravity.direction) < upByGravity;
+        const bool floorLike = VecDot(Unit(n), Unit(up)) >= floorCos || VecDot(n, Gravity.direction) < upByGravity;
         if (!floorLike) continue;
-        const float d = Length(Sub(q->centre, k.resolvedCentre));
+        const float d = VecLength(VecSub(q->centre, k.resolvedCentre));
         if (d < best) {
             best = d;
             found = true;
         }
     }
-    const float speed = Length(q->velocity);
+    const float speed = VecLength(q->velocity);
     if (!found || !(best < speed)) return 0;
-    q->velocity = speed > 0.0f ? Scale(q->velocity, best / speed) : VxVector{0.0f, 0.0f, 0.0f};
+    q->velocity = speed > 0.0f ? VecScale(q->velocity, best / speed) : VxVector{0.0f, 0.0f, 0.0f};
     return 1;
 }
 
 void ApplyClimbContact(ObjectWork* o, LandSphereQuery* q, const VxVector* bodyOffset, PlayerWork* work) {
     work->wallNormal = q->orientedNormal;
-    const float speed = Length(q->velocity);
-    if (speed > 0.0f && Dot(Scale(q->velocity, 1.0f / speed), q->orientedNormal) >= 0.0f) return;
+    const float speed = VecLength(q->velocity);
+    if (speed > 0.0f && VecDot(VecScale(q->velocity, 1.0f / speed), q->orientedNormal) >= 0.0f) return;
     q->centre = q->resolvedCentre;
-    o->pos = Sub(q->resolvedCentre, *bodyOffset);
+    o->pos = VecSub(q->resolvedCentre, *bodyOffset);
     q->velocity = q->tangentialVelocity;
 }
 
@@ -284,13 +276,13 @@ int32_t BrakkonClimbOverMove(const VxVector* velocity, PlayerWork* work, ObjectW
     q.angleX = o->ang.x;
     q.angleZ = o->ang.z;
     q.callerVector = up;
-    q.centre = Add(o->pos, b);
+    q.centre = VecAdd(o->pos, b);
     q.radius = h / 2.0f;
-    q.velocity = Add(v, work->collisionPush);
+    q.velocity = VecAdd(v, work->collisionPush);
     // 3.
     CollectNearbyLandPolygons(&q);
     if (LandNearCount <= 0) {
-        o->pos = Add(o->pos, Add(work->collisionPush, v));
+        o->pos = VecAdd(o->pos, VecAdd(work->collisionPush, v));
         work->objectUnder = nullptr;
         work->lastFloor = nullptr;
         return 0;
@@ -325,13 +317,13 @@ int32_t BrakkonClimbOverMove(const VxVector* velocity, PlayerWork* work, ObjectW
         }
     }
     // 6, 7.
-    q.centre = Add(o->pos, b);
-    q.velocity = Add(v, work->collisionPush);
+    q.centre = VecAdd(o->pos, b);
+    q.velocity = VecAdd(v, work->collisionPush);
     work->objectUnder = nullptr;
     for (int i = 0; i < n; ++i)
         if (q.radius > 0.0f && CollideSphereWithLandPolygons(order[i].object, &q, 0))
             ApplyClimbContact(o, &q, &b, work);
     // 8.
-    o->pos = Add(o->pos, q.velocity);
+    o->pos = VecAdd(o->pos, q.velocity);
     return 0;
 }

@@ -35,7 +35,7 @@ const float BrakkonDigFindTables[3][10] = {
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
 constexpr uint32_t kDiggableShape = 0x2000000;
 constexpr uint32_t kDiggableGround = 0x20;
@@ -47,24 +47,17 @@ void DigVoice(const PlayerWork* w, int32_t digger) {
     else if (w->kind == kBrakkonKindBat) PlayVoice(2, digger + 1);
 }
 
-float Random() { return float(crt::rand()) / 32768.0f; }
-
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // One ring of dust around the player and one puff along its up axis; the
 // coming-out of the floor throws it higher.
 void DustBurst(const ObjectWork* o) {
     if (BrakkonDigDustHook == nullptr) return;
     const bool out = o->action == 62;
     const float h = out ? 3.5f : 1.0f;
-    const int32_t start = crt::FloatToInt(Random() * 2048.0f);
+    const int32_t start = crt::FloatToInt(crt::Rand01() * 2048.0f);
     for (int32_t a = start; a < 65536; a += 2048) {
-        const float r1 = Random();
-        const float r2 = Random();
-        const float r3 = Random();
+        const float r1 = crt::Rand01();
+        const float r2 = crt::Rand01();
+        const float r3 = crt::Rand01();
         const VxVector d{vxSin(a) * r1, r2 * h, vxCos(a) * r3};
         BrakkonDigDustHook(&o->pos, &d, 1.0f);
     }
@@ -170,7 +163,7 @@ void RollBrakkonDigFind(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
     if (TouchedUndiggable(o)) return;
     if (CurrentStage == 8 || CurrentStage == 63 || CurrentStage == 90) return;
     int32_t find = 0;
-    if (Distance(o->pos, b->lastDig) > 10.0f) find = PickBrakkonDigFind(BrakkonDigFindTable(), Random());
+    if (VecDistance(o->pos, b->lastDig) > 10.0f) find = PickBrakkonDigFind(BrakkonDigFindTable(), crt::Rand01());
     GiveBrakkonDigFind(o, w, find);
 }
 
@@ -206,7 +199,7 @@ int32_t CanBrakkonDigHere(const ObjectWork* o, const PlayerWork* w) {
         if (ridden == nullptr || ridden->objectWork == nullptr) return 0;
         VxVector point = ridden->objectWork->pos;
         point.y += 20.0f;
-        if (Distance(o->pos, point) > 3.0f) return 0;
+        if (VecDistance(o->pos, point) > 3.0f) return 0;
     }
     return 1;
 }
@@ -242,14 +235,14 @@ void StartBrakkonWallDig(PlayerWork* w, PlayerVelocityWork* v, ObjectWork* o, Br
 
 void RefuseBrakkonFloorDig(PlayerWork* w, PlayerVelocityWork*, ObjectWork* o, BrakkonWork*) {
     w->localSpeed = {0.0f, 0.0f, 0.0f};
-    Go(o, w, 64, 94);
+    kit::Go(o, w, 64, 94);
     w->motion.next = 0;
     DigVoice(w, 1272);
 }
 
 void RefuseBrakkonWallDig(PlayerWork* w, PlayerVelocityWork*, ObjectWork* o, BrakkonWork*) {
     w->localSpeed = {0.0f, 0.0f, 0.0f};
-    Go(o, w, 68, 99);
+    kit::Go(o, w, 68, 99);
     w->motion.next = 103;
     DigVoice(w, 1272);
 }
@@ -301,7 +294,7 @@ int32_t RunBrakkonDigCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, B
                 }
                 w->localSpeed.y = 2.0f;
                 w->jumpHold = int16_t(w->physics.jumpHoldFrames);
-                Go(o, w, 6, 92);
+                kit::Go(o, w, 6, 92);
                 PlaySoundEffect(0x2010, 0, 0, 0);
                 return 1;
             }
@@ -327,7 +320,7 @@ int32_t RunBrakkonDigCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, B
             const bool stick = (o->flags & kPlayerFlagNoControl) == 0 &&
                                AnalogInput[w->playerNumber & 7].magnitude != 0.0f &&
                                ((o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0);
-            if (stick || w->localSpeed.x != 0.0f) Go(o, w, 1, 6);
+            if (stick || w->localSpeed.x != 0.0f) kit::Go(o, w, 1, 6);
             else o->action = 0;
             return 1;
         }

@@ -74,34 +74,30 @@ const NodeSlots* SlotsOf(int32_t kind) {
 
 // The matrices a body draw keeps for the items.
 enum KeptSlot { kFirstHand, kSecondHand, kHead, kSecond, kRoot, kKeptCount };
-struct KeptMatrices {
+struct BrakkonKeptMatrices {
     VxMatrix matrices[kKeptCount]{};
     bool recorded[kKeptCount]{};
 };
-KeptMatrices g_kept[kPlayerSlotCount];
+BrakkonKeptMatrices g_brakkonKept[kPlayerSlotCount];
 
-struct DrawContext {
+struct BrakkonDrawContext {
     BrakkonWork* brakkon = nullptr;
     const ObjectWork* object = nullptr;
     const NodeSlots* slots = nullptr;
     bool first = false;  // the next node is the tree's root
     VxMatrix inverseView{};
 };
-DrawContext g_context;
+BrakkonDrawContext g_brakkonContext;
 
-KeptMatrices& KeptOf(const PlayerWork* work) { return g_kept[work->playerNumber & 7]; }
+BrakkonKeptMatrices& BrakkonKeptOf(const PlayerWork* work) { return g_brakkonKept[work->playerNumber & 7]; }
 
-VxObject* ModelAt(int32_t slot) {
-    return slot >= 0 && slot < kCharacterModelCount ? CharacterModelTable[slot].object : nullptr;
+bool BrakkonNodeMatches(const VxObject* node, int32_t slot) {
+    return slot >= 0 && node != nullptr && CharacterModelAt(slot) == node;
 }
-VxMotion* MotionAt(int32_t slot) {
-    return slot >= 0 && slot < kCharacterMotionCount ? CharacterMotionTable[slot].motion : nullptr;
-}
-bool Matches(const VxObject* node, int32_t slot) { return slot >= 0 && node != nullptr && ModelAt(slot) == node; }
 
-void Keep(KeptSlot slot) {
+void KeepBrakkonMatrix(KeptSlot slot) {
     if (VxMatrix* current = vxCurrentMatrix()) {
-        KeptMatrices& kept = KeptOf(&g_context.brakkon->player);
+        BrakkonKeptMatrices& kept = BrakkonKeptOf(&g_brakkonContext.brakkon->player);
         kept.matrices[slot] = *current;
         kept.recorded[slot] = true;
     }
@@ -114,50 +110,50 @@ bool Carrying(const ObjectWork* object, const PlayerWork* work) {
 
 // The node callback of every member (the slot tables tell them apart).
 void BrakkonNodeCallback(VxObject* node) {
-    BrakkonWork* brakkon = g_context.brakkon;
-    const ObjectWork* object = g_context.object;
-    const NodeSlots* slots = g_context.slots;
+    BrakkonWork* brakkon = g_brakkonContext.brakkon;
+    const ObjectWork* object = g_brakkonContext.object;
+    const NodeSlots* slots = g_brakkonContext.slots;
     if (brakkon == nullptr || object == nullptr || slots == nullptr || node == nullptr) return;
     PlayerWork* work = &brakkon->player;
-    if (g_context.first) {
-        g_context.first = false;
-        Keep(kRoot);
+    if (g_brakkonContext.first) {
+        g_brakkonContext.first = false;
+        KeepBrakkonMatrix(kRoot);
     }
     if (Carrying(object, work)) {
         const int32_t swing = work->carriedObject->objectWork->ang.x;
         if (swing != 0) {
-            if (Matches(node, slots->swing[0])) vxRotateX(vxCurrentMatrix(), swing);
-            if (Matches(node, slots->swing[1])) vxRotateX(vxCurrentMatrix(), -swing);
+            if (BrakkonNodeMatches(node, slots->swing[0])) vxRotateX(vxCurrentMatrix(), swing);
+            if (BrakkonNodeMatches(node, slots->swing[1])) vxRotateX(vxCurrentMatrix(), -swing);
         }
     }
     for (int point = 0; point < kBodyPointCount; ++point) {
-        if (!Matches(node, slots->points[point])) continue;
-        RecordPlayerBodyPoint(work, point, &g_context.inverseView);
-        if (point == 0) Keep(kFirstHand);
-        if (point == 1) Keep(kSecondHand);
+        if (!BrakkonNodeMatches(node, slots->points[point])) continue;
+        RecordPlayerBodyPoint(work, point, &g_brakkonContext.inverseView);
+        if (point == 0) KeepBrakkonMatrix(kFirstHand);
+        if (point == 1) KeepBrakkonMatrix(kSecondHand);
     }
-    if (Matches(node, slots->head)) Keep(kHead);
-    if (Matches(node, slots->second)) Keep(kSecond);
+    if (BrakkonNodeMatches(node, slots->head)) KeepBrakkonMatrix(kHead);
+    if (BrakkonNodeMatches(node, slots->second)) KeepBrakkonMatrix(kSecond);
 }
 
-void BeginBody(BrakkonWork* brakkon, const ObjectWork* object) {
-    g_context.brakkon = brakkon;
-    g_context.object = object;
-    g_context.slots = SlotsOf(brakkon->player.kind);
-    g_context.first = true;
-    for (bool& r : KeptOf(&brakkon->player).recorded) r = false;
-    if (VxMatrix* view = vxCurrentMatrix()) vxInvertMatrixTo(view, &g_context.inverseView);
+void BeginBrakkonBody(BrakkonWork* brakkon, const ObjectWork* object) {
+    g_brakkonContext.brakkon = brakkon;
+    g_brakkonContext.object = object;
+    g_brakkonContext.slots = SlotsOf(brakkon->player.kind);
+    g_brakkonContext.first = true;
+    for (bool& r : BrakkonKeptOf(&brakkon->player).recorded) r = false;
+    if (VxMatrix* view = vxCurrentMatrix()) vxInvertMatrixTo(view, &g_brakkonContext.inverseView);
 }
 
-void EndBody() {
-    g_context.brakkon = nullptr;
-    g_context.object = nullptr;
-    g_context.slots = nullptr;
+void EndBrakkonBody() {
+    g_brakkonContext.brakkon = nullptr;
+    g_brakkonContext.object = nullptr;
+    g_brakkonContext.slots = nullptr;
 }
 
 // Step 1: in an unlayered split, another player's screen leaves out a player
 // out of its view or behind it; a time stop draws only its owner.
-bool Visible(const ObjectWork* object, const PlayerWork* work) {
+bool BrakkonVisible(const ObjectWork* object, const PlayerWork* work) {
     if (SplitScreen == 1 && CameraSplitLayout == 0 && CameraCurrent != work->playerNumber) {
         if (IsPointOutOfCameraView(&object->pos, 50.0f) != 0) return false;
         if (VxMatrix* view = vxCurrentMatrix()) {
@@ -172,7 +168,7 @@ bool Visible(const ObjectWork* object, const PlayerWork* work) {
 
 // Step 5: bit 1 of the immunity timer hides the body, except while time
 // stands still.
-bool Blinking(const ObjectWork* object) {
+bool BrakkonBlinking(const ObjectWork* object) {
     return TimeStopOwner == 0 && (PlayerImmunityTimer(const_cast<ObjectWork*>(object)) & 0x2) != 0;
 }
 
@@ -190,7 +186,7 @@ void StepGlideBank(Task* task, BrakkonWork* brakkon) {
 float CurrentMotionFrames(const PlayerWork* work) {
     const PlayerMotionControl& c = work->motion;
     if (c.rows == nullptr || c.current < 0 || c.current >= kBrakkonMotionRowCount) return 0.0f;
-    const VxMotion* motion = MotionAt(c.rows[c.current].motionSlot);
+    const VxMotion* motion = CharacterMotionAt(c.rows[c.current].motionSlot);
     return motion != nullptr ? float(motion->frameCount) : 0.0f;
 }
 
@@ -298,7 +294,7 @@ const PlayerMotionRow* CurrentRow(const PlayerWork* work) {
 void DrawPose(const ObjectWork* object, PlayerWork* work) {
     const PlayerMotionRow* row = CurrentRow(work);
     if (row == nullptr) return;
-    VxObject* model = ModelAt(row->modelSlot);
+    VxObject* model = CharacterModelAt(row->modelSlot);
     if (model == nullptr) return;
     if (object->action == kPlayerActionScriptedPose && work->eventAttachment != nullptr) {
         const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment);
@@ -309,16 +305,16 @@ void DrawPose(const ObjectWork* object, PlayerWork* work) {
         return;
     }
     const PlayerMotionControl& c = work->motion;
-    const VxMotion* motion = c.state == 2 && c.blend != nullptr ? c.blend : MotionAt(row->motionSlot);
+    const VxMotion* motion = c.state == 2 && c.blend != nullptr ? c.blend : CharacterMotionAt(row->motionSlot);
     vxDrawMotion(motion, model, motion != nullptr ? c.frame : 0.0f);
 }
 
 // Steps 5 to 7 for the main pass and the shade: nothing while blinking. The
 // bat alternative's body shows its cycling texture for the draw and leaves
 // motion 180 out.
-void DrawBody(const ObjectWork* object, BrakkonWork* brakkon) {
+void DrawBrakkonBody(const ObjectWork* object, BrakkonWork* brakkon) {
     PlayerWork* work = &brakkon->player;
-    if (Blinking(object)) return;
+    if (BrakkonBlinking(object)) return;
     const bool batAlt = work->kind == kBrakkonKindBatAlt;
     if (batAlt && work->motion.current == 180) return;
     if (brakkon->texlist != nullptr) vxSetTexlist(brakkon->texlist);
@@ -326,7 +322,7 @@ void DrawBody(const ObjectWork* object, BrakkonWork* brakkon) {
     DeformerSwap swap;
     swap.Apply(brakkon);
     TextureEdit texture;
-    if (batAlt) texture.Set(ModelAt(kVelisseAltBodySlot), VelisseAltBodyTexture(brakkon->overlayState));
+    if (batAlt) texture.Set(CharacterModelAt(kVelisseAltBodySlot), VelisseAltBodyTexture(brakkon->overlayState));
     DrawPose(object, work);
     texture.Restore();
     swap.Restore();
@@ -335,8 +331,8 @@ void DrawBody(const ObjectWork* object, BrakkonWork* brakkon) {
 
 // An item at a kept matrix: the slot's whole tree.
 void DrawItemTree(const PlayerWork* work, int32_t slot, KeptSlot at) {
-    VxObject* model = ModelAt(slot);
-    const KeptMatrices& kept = KeptOf(work);
+    VxObject* model = CharacterModelAt(slot);
+    const BrakkonKeptMatrices& kept = BrakkonKeptOf(work);
     if (model == nullptr || !kept.recorded[at] || vxPushMatrix() == 0) return;
     *vxCurrentMatrix() = kept.matrices[at];
     vxDrawChunkObject(model);
@@ -359,7 +355,7 @@ void DrawUpgradeItems(const BrakkonWork* brakkon) {
     const PlayerWork* work = &brakkon->player;
     if (work->motion.current == 30) return;
     const uint32_t upgrades = work->upgrades;
-    const KeptMatrices& kept = KeptOf(work);
+    const BrakkonKeptMatrices& kept = BrakkonKeptOf(work);
     switch (work->kind) {
         case kBrakkonKindDigger:
             if ((upgrades & kPlayerUpgradeDiggerClaws) != 0) {
@@ -370,18 +366,18 @@ void DrawUpgradeItems(const BrakkonWork* brakkon) {
                 DrawItemTree(work, 164, kFirstHand);
                 DrawItemTree(work, 165, kSecondHand);
             }
-            if ((upgrades & kPlayerUpgradeDiggerSunglasses) != 0 && kept.recorded[kHead] && ModelAt(161) != nullptr &&
-                vxPushMatrix() != 0) {
+            if ((upgrades & kPlayerUpgradeDiggerSunglasses) != 0 && kept.recorded[kHead] &&
+                CharacterModelAt(161) != nullptr && vxPushMatrix() != 0) {
                 *vxCurrentMatrix() = kept.matrices[kHead];
-                DrawLenses(ModelAt(161)->child, brakkon->sunglassesAngle);
+                DrawLenses(CharacterModelAt(161)->child, brakkon->sunglassesAngle);
                 vxPopMatrix();
             }
             if ((upgrades & kPlayerUpgradeDiggerBreathing) != 0) DrawItemTree(work, 168, kSecond);
             break;
         case kBrakkonKindBat:
-            if ((upgrades & kPlayerUpgradeBatScope) != 0 && kept.recorded[kHead] && ModelAt(205) != nullptr &&
+            if ((upgrades & kPlayerUpgradeBatScope) != 0 && kept.recorded[kHead] && CharacterModelAt(205) != nullptr &&
                 vxPushMatrix() != 0) {
-                VxObject* scope = ModelAt(205);
+                VxObject* scope = CharacterModelAt(205);
                 *vxCurrentMatrix() = kept.matrices[kHead];
                 VxObject frame = *scope;
                 frame.child = nullptr;
@@ -414,8 +410,8 @@ int DrawMorphed(void* model) { return vxDrawChunkModelPreTransformed(static_cast
 // while the overlay blends (the frame is then the blend factor).
 void DrawWingOverlay(const BrakkonWork* brakkon) {
     const PlayerWork* work = &brakkon->player;
-    VxObject* wings = ModelAt(kVelisseWingSlot);
-    const KeptMatrices& kept = KeptOf(work);
+    VxObject* wings = CharacterModelAt(kVelisseWingSlot);
+    const BrakkonKeptMatrices& kept = BrakkonKeptOf(work);
     if (wings == nullptr || !kept.recorded[kRoot] || vxPushMatrix() == 0) return;
     *vxCurrentMatrix() = kept.matrices[kRoot];
     if (brakkon->overlayState == 2) {
@@ -427,8 +423,8 @@ void DrawWingOverlay(const BrakkonWork* brakkon) {
         vxDrawShapeMotionBlend(&nodes, &shapes, wings, brakkon->overlayFrame, DrawMorphed, 1);
     } else {
         const int32_t row = brakkon->overlayMotion;
-        vxDrawShapeMotion(MotionAt(row), reinterpret_cast<const VxShapeMotion*>(MotionAt(row + 1)), wings,
-                          brakkon->overlayFrame, DrawMorphed, 1);
+        vxDrawShapeMotion(CharacterMotionAt(row), reinterpret_cast<const VxShapeMotion*>(CharacterMotionAt(row + 1)),
+                          wings, brakkon->overlayFrame, DrawMorphed, 1);
     }
     vxPopMatrix();
 }
@@ -471,14 +467,14 @@ struct DrawState {
         // The stage's per-player draw mode is 0 on every stage we hold.
         VxDrawFlags |= 0x2400u;
         SetPlayerLight(brakkon->player.playerNumber);
-        BeginBody(brakkon, object);
+        BeginBrakkonBody(brakkon, object);
         hook = vxSetMotionNodeHook(callback ? BrakkonNodeCallback : nullptr);
         // The node callback sets it again when it meets the feet.
         if (callback) brakkon->player.frameWord &= ~kPlayerFootstepFlag;
     }
     void End() {
         vxSetMotionNodeHook(hook);
-        EndBody();
+        EndBrakkonBody();
         SetStageLight(StageLightIndexes.defaultIndex);
         VxDrawFlags = flags;
         vxSetFog(fog.mode, fog.start, fog.end, fog.color);
@@ -503,13 +499,13 @@ void BrakkonDisplay(Task* task) {
     auto* brakkon = reinterpret_cast<BrakkonWork*>(task->userWork);
     if (object == nullptr || brakkon == nullptr || vxCurrentMatrix() == nullptr) return;
     PlayerWork* work = &brakkon->player;
-    if (SlotsOf(work->kind) == nullptr || !Visible(object, work)) return;
+    if (SlotsOf(work->kind) == nullptr || !BrakkonVisible(object, work)) return;
     StepGlideBank(task, brakkon);
     DrawState state;
     state.Begin(brakkon, object, true);
-    DrawBody(object, brakkon);
+    DrawBrakkonBody(object, brakkon);
     vxSetMotionNodeHook(nullptr);
-    if (!Blinking(object)) {
+    if (!BrakkonBlinking(object)) {
         if (work->kind != kBrakkonKindBatAlt) DrawUpgradeItems(brakkon);
         if (work->kind == kBrakkonKindBat) DrawWingOverlay(brakkon);
     }
@@ -552,7 +548,7 @@ void BrakkonDisplayShade(Task* task) {
     BeginShadeRender(work->kind == kBrakkonKindBatAlt ? 256 : 128, &object->pos, &draw.shadeMatrix,
                      turned ? &angleY : nullptr, turned ? &angleX : nullptr, draw.shadeTarget);
     const VxNodeHook savedHook = vxSetMotionNodeHook(nullptr);
-    DrawBody(object, brakkon);
+    DrawBrakkonBody(object, brakkon);
     vxSetMotionNodeHook(savedHook);
     vxEndRenderToTexture();
     vxPopMatrix();
@@ -571,7 +567,7 @@ void VelisseAltDisplayLayer(Task* task) {
     auto* brakkon = reinterpret_cast<BrakkonWork*>(task->userWork);
     if (object == nullptr || brakkon == nullptr || vxCurrentMatrix() == nullptr) return;
     PlayerWork* work = &brakkon->player;
-    if (work->kind != kBrakkonKindBatAlt || !Visible(object, work) || Blinking(object)) return;
+    if (work->kind != kBrakkonKindBatAlt || !BrakkonVisible(object, work) || BrakkonBlinking(object)) return;
     const PlayerMotionRow* row = CurrentRow(work);
     if (row == nullptr) return;
     DrawState state;
@@ -579,16 +575,16 @@ void VelisseAltDisplayLayer(Task* task) {
     if (brakkon->texlist != nullptr) vxSetTexlist(brakkon->texlist);
     if (PushBodyMatrix(object, brakkon)) {
         const PlayerMotionControl& c = work->motion;
-        const VxMotion* motion = MotionAt(row->motionSlot);
+        const VxMotion* motion = CharacterMotionAt(row->motionSlot);
         if (c.state == 2 && c.blend != nullptr) {
-            if (VxObject* model = ModelAt(row->modelSlot)) vxDrawMotion(c.blend, model, c.frame);
+            if (VxObject* model = CharacterModelAt(row->modelSlot)) vxDrawMotion(c.blend, model, c.frame);
         } else if (c.current == 180) {
-            if (VxObject* layer = ModelAt(526)) vxDrawMotion(MotionAt(251), layer, c.frame);
+            if (VxObject* layer = CharacterModelAt(526)) vxDrawMotion(CharacterMotionAt(251), layer, c.frame);
         } else if (c.current == 179) {
-            if (VxObject* model = ModelAt(row->modelSlot)) vxDrawMotion(motion, model, c.frame);
-            if (VxObject* layer = ModelAt(526)) vxDrawMotion(MotionAt(249), layer, c.frame);
+            if (VxObject* model = CharacterModelAt(row->modelSlot)) vxDrawMotion(motion, model, c.frame);
+            if (VxObject* layer = CharacterModelAt(526)) vxDrawMotion(CharacterMotionAt(249), layer, c.frame);
         } else if (row->modelSlot == kVelisseAltBodySlot) {
-            VxObject* layer = ModelAt(kVelisseAltLayerSlot);
+            VxObject* layer = CharacterModelAt(kVelisseAltLayerSlot);
             TextureEdit texture;
             texture.Set(layer, VelisseAltLayerTexture(brakkon->overlayState));
             if (layer != nullptr) vxDrawMotion(motion, layer, motion != nullptr ? c.frame : 0.0f);

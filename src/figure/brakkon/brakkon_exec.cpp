@@ -30,15 +30,9 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
-void Move(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
-    IntegratePlayerSpeed(o, w, v);
-    PlayerCollideAndMove(o, v, w);
-    UpdatePlayerSpeedFromVelocity(o, v, w);
-}
-
-void AirTurnOrAccel(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
+void BrakkonAirTurnOrAccel(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     if (TurnPlayerTowardTarget(o, v, w) == 0) CalcPlayerAirAccel(w, o, v);
 }
 
@@ -52,14 +46,14 @@ int32_t BumpSound(int32_t kind) {
 }
 
 // Running, or the action-25 walk (no bump there, dash motion 34).
-void RunStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, bool bump) {
+void BrakkonRunStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, bool bump) {
     const int16_t dash = bump ? 27 : 34;
     if (w->motion.previous == dash && w->motion.current != dash) w->localSpeed.x += w->physics.walkSpeed;
     CalcPlayerGroundAccel(o, v, w);
     IntegratePlayerSpeed(o, w, v);
     const int32_t result = PlayerCollideAndMove(o, v, w);
     if (bump && result == kPlayerMoveStopped) {
-        Go(o, w, 16, 24);
+        kit::Go(o, w, 16, 24);
         const int32_t sound = BumpSound(w->kind);
         if (sound >= 0) PlaySoundEffectAt(&o->pos, sound, 0, 127, 0);
         Vibrate(w->playerNumber, 0, 7, 3);
@@ -144,10 +138,6 @@ void StepDeformers(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
     UpdateVertexDeformer(d);
 }
 
-VxMotion* MotionAt(int32_t slot) {
-    return slot >= 0 && slot < kCharacterMotionCount ? CharacterMotionTable[slot].motion : nullptr;
-}
-
 // Queue hooks of the family's later actions (dig, attacks, drill dive,
 // riding): nothing is offered yet.
 void QueueLaterRequests(ObjectWork*, PlayerWork*, BrakkonWork*) {}
@@ -182,15 +172,15 @@ void StepBrakkonWingOverlay(PlayerWork* w, BrakkonWork* b) {
     if (b->overlayState != 3) return;
     if (wanted != b->overlayMotion) {
         const int32_t old = b->overlayMotion;
-        b->overlayBlend[0] = {MotionAt(old), MotionAt(wanted), b->overlayFrame, 0.0f};
-        b->overlayBlend[1] = {MotionAt(old + 1), MotionAt(wanted + 1), b->overlayFrame, 0.0f};
+        b->overlayBlend[0] = {CharacterMotionAt(old), CharacterMotionAt(wanted), b->overlayFrame, 0.0f};
+        b->overlayBlend[1] = {CharacterMotionAt(old + 1), CharacterMotionAt(wanted + 1), b->overlayFrame, 0.0f};
         b->overlayState = 2;
         b->overlayMotion = wanted;
         b->overlayFrame = 0.0f;
         return;
     }
     b->overlayFrame += b->overlayMotion == 205 ? 0.3f : 0.05f;
-    const VxMotion* motion = MotionAt(b->overlayMotion);
+    const VxMotion* motion = CharacterMotionAt(b->overlayMotion);
     if (motion != nullptr && motion->frameCount > 0) {
         const float frames = float(motion->frameCount);
         while (b->overlayFrame >= frames) b->overlayFrame -= frames;
@@ -325,8 +315,8 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 20: SetPlayerAction20(w, nullptr, o); break;
         case 22: StartPlayerCarryAction22(w, o); break;
         case 23:
-            Go(o, w, 23, 43);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 23, 43);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 24: DropCarriedObjectAndStand(o, w, v); break;
         case 26: SetPlayerAction26(w, o); break;
@@ -335,16 +325,16 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 42: SetPlayerAction42(w, o); break;
         case 43: StartPlayerPomunadeAction(w, o); break;
         case 44:
-            Go(o, w, 44, 73);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 44, 73);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 45: StartPlayerFluteAction45(w, o); break;
         case 46: StartPlayerFluteAction46(w, o); break;
         case 48: SetPlayerAction48(w, o); break;
         case 49: SetPlayerAction49(w, o); break;
         case 50:
-            Go(o, w, 50, 0);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 50, 0);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 86:
             ClearPlayerSpeed(w, v);
@@ -379,14 +369,14 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         if (CheckPlayerDamage(o, w) != 0) {
             o->flags = uint16_t(o->flags | kPlayerFlagHurt);
             DropPlayerCarriedObject(o, w);
-            Clear(o, 0x3900);
+            kit::Clear(o, 0x3900);
             w->status = uint16_t(w->status & ~kPlayerStatusBarriers);
         } else {
-            Clear(o, kPlayerFlagHurt);
+            kit::Clear(o, kPlayerFlagHurt);
         }
     } else if (timer != 0x7FF0) {
         if (TimeStopOwner == 0) --timer;
-        Clear(o, 0x0004);
+        kit::Clear(o, 0x0004);
     }
     const uint8_t action = o->action;
     // 2.
@@ -396,7 +386,7 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
     CheckBrakkonRideRequest(o, w);
     // 4-6.
     if (action == 0) PushPlayerUpgradeAction(w);
-    if (OnGround(o) && action <= 1 && w->offeredAction == 50) PushActionRequest(w, 50);
+    if (kit::OnGround(o) && action <= 1 && w->offeredAction == 50) PushActionRequest(w, 50);
     QueuePlayerContactActions(w, o);
     QueuePlayerCarryReleaseAction(o, w);
     // 7. The attack request and the stick ring.
@@ -427,14 +417,14 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         case 0:
             TurnPlayerByStick(o, v, w);
             CalcPlayerGroundAccel(o, v, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             if ((o->flags & kPlayerFlagOnGround) != 0 && w->objectUnder != nullptr &&
                 w->objectUnder->objectWork != nullptr && w->objectUnder->objectWork->kind == 25)
                 w->motion.requested = 211;
             else SetPlayerStandMotion(o, v, w);
             break;
-        case 1: RunStep(o, v, w, true); break;
-        case 25: RunStep(o, v, w, false); break;
+        case 1: BrakkonRunStep(o, v, w, true); break;
+        case 25: BrakkonRunStep(o, v, w, false); break;
         case 2:
             if ((o->flags & kPlayerFlagNoControl) == 0) CalcPlayerPathAccel(o, w);
             IntegratePlayerSpeedStraight(o, w, v);
@@ -450,31 +440,31 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         case 28:
         case 29:
             AlignPlayerToGravityInAir(o, w);
-            AirTurnOrAccel(o, v, w);
-            Move(o, v, w);
+            BrakkonAirTurnOrAccel(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 7:
         case 30:
             CalcPlayerAirAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 8:
         case 31:
             if (w->localSpeed.y <= P.execSpeedThreshold) CalcPlayerFrictionAccel(v, o, w);
             else CalcPlayerAirAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 10:
             AlignPlayerToGravityInAir(o, w);
             if (w->motion.requested == 74) CalcPlayerFallAccel(v, o, w);
-            else AirTurnOrAccel(o, v, w);
-            Move(o, v, w);
+            else BrakkonAirTurnOrAccel(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 12:
             CalcPlayerBrakeAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             if (w->localSpeed.x <= 0.0f && IsStickAwayFromFacing(o, w) != 0) {
-                Go(o, w, 1, 27);
+                kit::Go(o, w, 1, 27);
                 TurnPlayerByStick(o, v, w);
                 o->ang.y = PlayerVelocityOf(v)->target.y;
             }
@@ -494,34 +484,34 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         case 15:
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerGroundAccel(o, v, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 16:
             if (w->motion.requested == 124) w->motion.next = 0;
             CalcPlayerBrakeAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 17:
             TurnPlayerDownSlope(w, o, v);
             CalcPlayerFrictionAccel(v, o, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 19:
             TurnPlayerByStick(o, v, w);
             CalcPlayerGroundAccel(o, v, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 20:
         case 41:
         case 43:
         case 49:
             CalcPlayerFrictionAccel(v, o, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 21:
             TurnPlayerByStick(o, v, w);
             CalcPlayerGroundAccel(o, v, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             if (w->motion.requested != 33) SetPlayerSlopeStandMotion(o, w);
             break;
         case 22:
@@ -533,14 +523,14 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         case 26:
             TurnPlayerToNearestTarget(w, o, v, 1);
             CalcPlayerFrictionAccel(v, o, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 27:
         case 38:
         case 42:
         case 53:
             CalcPlayerBrakeAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 32:
             CalcPlayerSurfaceAccel(o, v, w);
@@ -550,7 +540,7 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             AlignPlayerToGravityInAir(o, w);
             TurnPlayerToNearestTarget(w, o, v, 1);
             CalcPlayerFrictionAccel(v, o, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 34:
             if (w->attachedObject == nullptr) FindAttachableObject(w, o);
@@ -564,7 +554,7 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
                 PlayerVelocityOf(w->carriedObject->velocityWork)->push = {push, push, push};
             }
             CalcPlayerFrictionAccel(v, o, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 36:
         case 37: {
@@ -576,25 +566,25 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         case 44:
             TurnPlayerToRideObject(o, v, w);
             CalcPlayerFrictionAccel(v, o, w);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 52:
             AlignPlayerToGravityInAir(o, w);
             if (w->noControlTimer > 0) CalcPlayerFallAccel(v, o, w);
             else CalcPlayerAirAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 55:
             FloatRise(o, w);
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerBrakeAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 57:
-            if (OnGround(o)) w->motion.requested = 59;
+            if (kit::OnGround(o)) w->motion.requested = 59;
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerBrakeAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             break;
         case 60:
             AlignPlayerToGravityInAir(o, w);
@@ -646,7 +636,7 @@ void BrakkonTheDigger(Task* task) {
     if (o->action != 55 && o->action != 57) {
         BrakkonActionStep(o, v, w, b);
     } else if (o->nextAction == kPlayerActionRestartRequest) {
-        Clear(o, 0x3C);
+        kit::Clear(o, 0x3C);
         w->status = uint16_t(w->status & ~kPlayerStatusRestartClear);
         SetPlayerStandAction(o, w, v);
     }

@@ -20,21 +20,15 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
-constexpr uint32_t kWater = 0x2002;
-constexpr uint32_t kBlocking = 0x08001080;
+constexpr uint32_t kGlideWater = 0x2002;
+constexpr uint32_t kGlideBlocking = 0x08001080;
 
 void EndGlide(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
-    Clear(o, kPlayerFlagAttacking);
-    Go(o, w, 10, 15);
+    kit::Clear(o, kPlayerFlagAttacking);
+    kit::Go(o, w, 10, 15);
     b->actionTimer = 0;
-}
-
-void TakeTargetTilt(ObjectWork* o, PlayerVelocityWork* v) {
-    const PlayerVelocity* pv = PlayerVelocityOf(v);
-    o->ang.x = pv->target.x;
-    o->ang.z = pv->target.z;
 }
 
 // A partner of class 4 or 5 whose first shape has flag 0x4000.
@@ -49,13 +43,6 @@ bool MetGlideStopper(Task* self) {
     return false;
 }
 
-// The body shape's centre (the body shape is absolute), else the position.
-VxVector BodyCentre(const ObjectWork* o) {
-    const CollisionRecord* r = o->collision;
-    if (r != nullptr && r->shapes != nullptr && r->shapeCount > 0) return r->shapes[0].centre;
-    return o->pos;
-}
-
 void GlideBumpVibration(const PlayerWork* w) { Vibrate(w->playerNumber, 0, 15, 3); }
 
 }  // namespace
@@ -65,7 +52,7 @@ void GlideBumpVibration(const PlayerWork* w) { Vibrate(w->playerNumber, 0, 15, 3
 void PrepareBrakkonFrontProbe(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     LandSphereQuery& q = *w->sphereQuery;
     const float r = w->physics.bodyHeight * 0.5f;
-    const VxVector c = BodyCentre(o);
+    const VxVector c = BrakkonBodyCentre(o);
     q.radius = r;
     q.centre = {c.x + r * vxCos(o->ang.y), c.y, c.z + r * vxSin(o->ang.y)};
     q.velocity = PlayerVelocityOf(v)->velocity;
@@ -83,7 +70,7 @@ void StartBrakkonGlide(PlayerWork* w, BrakkonWork* b) {
 }
 
 void StartBrakkonGlideAction(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
-    Go(o, w, 59, 105);
+    kit::Go(o, w, 59, 105);
     StartBrakkonGlide(w, b);
     o->flags = uint16_t(o->flags | kPlayerFlagAttacking);
     b->glideBumps = 0;
@@ -113,15 +100,15 @@ int32_t ProbeBrakkonGlideFront(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
     // Water first.
     for (int i = 0; i < count; ++i) {
         const LandNearEntry& e = LandNearList[i];
-        if (e.object == nullptr || (e.attributes & kWater) == 0) continue;
+        if (e.object == nullptr || (e.attributes & kGlideWater) == 0) continue;
         if (CollideSphereWithLandPolygons(e.object, &q, 0)) return 3;
     }
     bool wall = false;
     for (int i = 0; i < count; ++i) {
         const LandNearEntry& e = LandNearList[i];
-        if (e.object == nullptr || (e.attributes & kWater) != 0) continue;
+        if (e.object == nullptr || (e.attributes & kGlideWater) != 0) continue;
         if (!CollideSphereWithLandPolygons(e.object, &q, 0)) continue;
-        if ((e.attributes & kBlocking) != 0) {
+        if ((e.attributes & kGlideBlocking) != 0) {
             BounceBrakkonGlide(o, w, b, q.orientedNormal);
             PlayerVelocityOf(v)->target.y = o->ang.y;
             return 1;
@@ -171,16 +158,16 @@ void RunBrakkonGlideCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Br
     // 4. Class-4 and class-5 partners with shape flag 0x4000.
     if (MetGlideStopper(PlayerTasks[w->playerNumber & 7])) EndGlide(o, w, b);
     // 5. Landing.
-    if (OnGround(o)) {
-        Clear(o, 0x0500);
+    if (kit::OnGround(o)) {
+        kit::Clear(o, 0x0500);
         if (IsStickAwayFromFacing(o, w) != 0 && w->localSpeed.x > 0.0f) {
-            Go(o, w, 12, 107);
-            TakeTargetTilt(o, v);
+            kit::Go(o, w, 12, 107);
+            kit::TakeTargetTilt(o, v);
         } else if (CheckPlayerStop(o, w, v) != 0) {
-            TakeTargetTilt(o, v);
+            kit::TakeTargetTilt(o, v);
             w->motion.requested = 107;
         } else {
-            TakeTargetTilt(o, v);
+            kit::TakeTargetTilt(o, v);
             o->action = 1;
             SetPlayerRunMotion(w, o);
         }
@@ -188,7 +175,7 @@ void RunBrakkonGlideCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Br
     }
     if (o->action != 59) return;
     // 6. In the air.
-    if (Buttons(w).aHeld == 0) {
+    if (kit::Buttons(w).aHeld == 0) {
         EnterBrakkonJumpState(o, w);
         return;
     }
@@ -220,8 +207,8 @@ void RunBrakkonGlidePhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w,
             GlideBumpVibration(w);
             break;
         case 3:
-            Clear(o, 0x0500);
-            Go(o, w, 12, 107);
+            kit::Clear(o, 0x0500);
+            kit::Go(o, w, 12, 107);
             break;
         default:
             PlayerCollideAndMove(o, v, w);

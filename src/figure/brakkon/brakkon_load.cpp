@@ -32,7 +32,7 @@ const char kBrakkonSource[] = "..\\..\\src\\figure\\brakkon\\brakkon_load";
 // once, then 103, holding the wall: a looping grab would keep the climber
 // from ever climbing), 211 standing on a kind-25 object.
 template <int16_t Model>
-constexpr auto MakeRows() {
+constexpr auto MakeBrakkonRows() {
     struct Rows {
         PlayerMotionRow rows[kBrakkonMotionRowCount];
     } out{};
@@ -43,12 +43,12 @@ constexpr auto MakeRows() {
     return out;
 }
 
-constexpr auto kDiggerRows = MakeRows<kBrakkonModelSlot>();
-constexpr auto kBatRows = MakeRows<kVelisseModelSlot>();
-constexpr auto kDiggerAltRows = MakeRows<kBrakkonAltModelSlot>();
-constexpr auto kBatAltRows = MakeRows<kVelisseAltModelSlot>();
+constexpr auto kDiggerRows = MakeBrakkonRows<kBrakkonModelSlot>();
+constexpr auto kBatRows = MakeBrakkonRows<kVelisseModelSlot>();
+constexpr auto kDiggerAltRows = MakeBrakkonRows<kBrakkonAltModelSlot>();
+constexpr auto kBatAltRows = MakeBrakkonRows<kVelisseAltModelSlot>();
 
-struct Variant {
+struct BrakkonVariant {
     int8_t characterId, kind;
     const char* texlist;
     const char* modelList;
@@ -61,7 +61,7 @@ struct Variant {
     uint32_t firstUpgrade, stage44Upgrade;
 };
 
-const Variant kVariants[4] = {
+const BrakkonVariant kVariants[4] = {
     {4,
      kBrakkonKindDigger,
      "BRAKKTEX",
@@ -112,26 +112,10 @@ const Variant kVariants[4] = {
      kPlayerUpgradeBatBoots},
 };
 
-// A texture list of the named archive, or null when it is missing or empty.
-// Reading the archive loads its textures into the list's entries; loading the
-// list again would look the entries up by name, and they have none.
-VxTexlist* LoadTexlistOrNull(const char* name) {
-    VxTexlist* list = CreateTexlistFromFile(name);
-    if (list != nullptr && list->count == 0) {
-        FreeTexlistBlock(list);
-        list = nullptr;
-    }
-    return list;
-}
-
-void ReleaseTexlist(VxTexlist* list) {
+void ReleaseBrakkonTexlist(VxTexlist* list) {
     if (list == nullptr) return;
     vxReleaseTexlist(list);
     FreeTexlistBlock(list);
-}
-
-VxObject* ModelAt(int32_t slot) {
-    return slot >= 0 && slot < kCharacterModelCount ? CharacterModelTable[slot].object : nullptr;
 }
 
 // A deformer on the node with the family's factor and phase step; null when
@@ -149,11 +133,11 @@ VertexDeformer* MakeDeformer(VxObject* node, uint8_t kind, int32_t parameter, Vx
 }
 
 VxObject* FirstChild(int32_t slot) {
-    VxObject* node = ModelAt(slot);
+    VxObject* node = CharacterModelAt(slot);
     return node != nullptr ? node->child : nullptr;
 }
 
-Task* LoadVariant(int32_t player, const Variant& v) {
+Task* LoadBrakkonVariant(int32_t player, const BrakkonVariant& v) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
     // 2. The hunt manager.
     StartTreasureHunt();
@@ -200,31 +184,33 @@ Task* LoadVariant(int32_t player, const Variant& v) {
         modelList = v.costumeModelLists[costume - 1];
         work->costume = int8_t(costume);
     }
-    brakkon->texlist = LoadTexlistOrNull(texlist);
+    brakkon->texlist = CreateTexlistOrNull(texlist);
     brakkon->modelList = LoadCharacterModelList(modelList);
     // 8. Effects, lives icon, motions.
-    brakkon->effectTexlist = LoadTexlistOrNull(v.effectTexlist);
+    brakkon->effectTexlist = CreateTexlistOrNull(v.effectTexlist);
     if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(v.kind);
     brakkon->motionList = LoadCharacterMotionList(v.motionList);
     // 9. A pose for the first frame.
     PlayerMotionControlExec(&work->motion);
     // 10. Look-at.
-    if (v.lookAt[0] >= 0) StartPlayerLookAt(player, ModelAt(v.lookAt[0]), ModelAt(v.lookAt[1]), ModelAt(v.lookAt[2]));
+    if (v.lookAt[0] >= 0)
+        StartPlayerLookAt(player, CharacterModelAt(v.lookAt[0]), CharacterModelAt(v.lookAt[1]),
+                          CharacterModelAt(v.lookAt[2]));
     // 11, 12. Deformers and their previous points.
     switch (v.kind) {
         case kBrakkonKindDigger:
-            brakkon->deformerB = MakeDeformer(FirstChild(156), 15, 0, ModelAt(166));
+            brakkon->deformerB = MakeDeformer(FirstChild(156), 15, 0, CharacterModelAt(166));
             brakkon->previousB = object->pos;
             break;
         case kBrakkonKindDiggerAlt:
-            brakkon->deformerB = MakeDeformer(FirstChild(496), 15, 0, ModelAt(501));
+            brakkon->deformerB = MakeDeformer(FirstChild(496), 15, 0, CharacterModelAt(501));
             brakkon->previousB = object->pos;
             break;
         case kBrakkonKindBat: {
             // The costume byte is read here whatever the mode (a stale byte
             // from a versus game drops the second head deformer).
             if (costumeByte == 0) brakkon->deformerA2 = MakeDeformer(FirstChild(174), 14, 12288, FirstChild(174));
-            brakkon->deformerA = MakeDeformer(ModelAt(174), 13, 12288, ModelAt(174));
+            brakkon->deformerA = MakeDeformer(CharacterModelAt(174), 13, 12288, CharacterModelAt(174));
             brakkon->previousA = object->pos;
             if (work->costume != 2) {
                 brakkon->deformerB = MakeDeformer(FirstChild(186), 17, 0, FirstChild(186));
@@ -279,15 +265,15 @@ const CollisionShape BrakkonCollisionTable[kBrakkonShapeCount] = {
 Task* LoadBrakkon(int32_t player) {
     if (TwoPlayerMode != 0 && player >= 0 && player <= 1 && AltCharacterBytes[player] != 0)
         return LoadBrakkonAlt(player);
-    return LoadVariant(player, kVariants[0]);
+    return LoadBrakkonVariant(player, kVariants[0]);
 }
 Task* LoadVelisse(int32_t player) {
     if (TwoPlayerMode != 0 && player >= 0 && player <= 1 && AltCharacterBytes[player] != 0)
         return LoadVelisseAlt(player);
-    return LoadVariant(player, kVariants[1]);
+    return LoadBrakkonVariant(player, kVariants[1]);
 }
-Task* LoadBrakkonAlt(int32_t player) { return LoadVariant(player, kVariants[2]); }
-Task* LoadVelisseAlt(int32_t player) { return LoadVariant(player, kVariants[3]); }
+Task* LoadBrakkonAlt(int32_t player) { return LoadBrakkonVariant(player, kVariants[2]); }
+Task* LoadVelisseAlt(int32_t player) { return LoadBrakkonVariant(player, kVariants[3]); }
 
 // Destructor: everything the loader made. The lives icons belong to the HUD,
 // which releases them with the stage.
@@ -300,9 +286,9 @@ void BrakkonFree(Task* task) {
     }
     ReleasePlayerWork(brakkon->player.playerNumber);
     if (task->objectWork != nullptr) StopOwnerSoundEffects(uint32_t(reinterpret_cast<uintptr_t>(task->objectWork)));
-    ReleaseTexlist(brakkon->texlist);
+    ReleaseBrakkonTexlist(brakkon->texlist);
     brakkon->texlist = nullptr;
-    ReleaseTexlist(brakkon->effectTexlist);
+    ReleaseBrakkonTexlist(brakkon->effectTexlist);
     brakkon->effectTexlist = nullptr;
     ReleaseCharacterModelList(brakkon->modelList);
     brakkon->modelList = nullptr;

@@ -21,11 +21,11 @@
 #include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
 
-using namespace player_kit;
-
 Task* PowerFlashTasks[2] = {nullptr, nullptr};
 
 namespace {
+
+namespace kit = player_kit;
 
 constexpr int32_t kSunglassesOn = 0x2000;
 constexpr int32_t kSunglassesTurn = 0x400;
@@ -33,10 +33,6 @@ constexpr int32_t kLeadIn = 20;
 constexpr int32_t kEarthquakeFrames = 60;
 constexpr int32_t kEarthflameFrames = 625;
 constexpr int32_t kPlayWarmUp = 60;
-
-bool Versus(int32_t player) { return player == 0 || player == 1; }
-int32_t Other(int32_t player) { return player == 0 ? 1 : 0; }
-uint32_t Owner(const void* owner) { return uint32_t(reinterpret_cast<uintptr_t>(owner)); }
 
 ObjectWork* ObjectOf(int32_t player) { return PlayerObjectWorks[player & 7]; }
 PlayerWork* WorkOfPlayer(int32_t player) { return PlayerWorks[player & 7]; }
@@ -51,7 +47,7 @@ BrakkonWork* FamilyOf(int32_t player) {
 
 // A voice of class 2, or forced (class 3) for a player whose object kind byte
 // is 3: the voice streams are cleared first.
-void Voice(int32_t voice, bool forced) {
+void BrakkonDuelVoice(int32_t voice, bool forced) {
     if (voice < 0) return;
     if (!forced) {
         PlayVoice(2, voice);
@@ -69,14 +65,15 @@ void PoseAndVoice(PlayerWork* w, const ObjectWork* o, int32_t digger, int32_t di
     const int32_t p = w->playerNumber;
     if (w->characterId == 4) {
         StartPlayerPoseEffect(p, 134);
-        Voice(w->kind == kBrakkonKindDigger ? digger : w->kind == kBrakkonKindDiggerAlt ? diggerAlt : -1, Forced(o));
+        BrakkonDuelVoice(w->kind == kBrakkonKindDigger      ? digger
+                         : w->kind == kBrakkonKindDiggerAlt ? diggerAlt
+                                                            : -1,
+                         Forced(o));
     } else if (w->characterId == 5) {
         StartPlayerPoseEffect(p, 176);
-        Voice(w->kind == kBrakkonKindBat ? bat : -1, Forced(o));
+        BrakkonDuelVoice(w->kind == kBrakkonKindBat ? bat : -1, Forced(o));
     }
 }
-
-bool Mashed(int32_t player) { return (ControlRecords[player & 7].pressed & kVersusMashBits) != 0; }
 
 }  // namespace
 
@@ -97,7 +94,7 @@ int32_t CheckBrakkon2PSpecialAttack(PlayerWork* work, ObjectWork* object) {
     if (object == nullptr || work == nullptr) return 0;
     if (TwoPlayerMode == 0 && CurrentStage != 33) return 0;
     const int32_t p = work->playerNumber;
-    if (!Versus(p)) return 0;
+    if (!IsDuelPlayer(p)) return 0;
     if (int8_t(SpecialCooldown[p]) > 0) return 0;
     if (StageEnded != 0) return 0;
     if (object->action != 0 && object->action != 1) return 0;
@@ -125,7 +122,7 @@ void StartBrakkonSunglasses(PlayerWork* w, ObjectWork* o) {
     o->action = 53;
     w->motion.requested = w->characterId == 4 ? 135 : 177;
     w->motion.next = 0;
-    Clear(o, kPlayerFlagsActionClear);
+    kit::Clear(o, kPlayerFlagsActionClear);
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &BrakkonSunglassesMan, "BrakkonSunglassesMan");
     if (task == nullptr) return;
     BrakkonSunglassesWork* s = TaskUserWorkAs<BrakkonSunglassesWork>(task);
@@ -171,25 +168,25 @@ void EndBrakkonSunglasses(Task* task) {
 void StartBrakkon2PEarthquake(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     if (w == nullptr) return;
     const int32_t p = w->playerNumber;
-    if (!Versus(p)) return;
+    if (!IsDuelPlayer(p)) return;
     SpecialReady[p][0] = 0;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &Brakkon2PEarthquakeMan, "Brakkon2PEarthquakeMan");
     if (task == nullptr) return;
-    *TaskUserWorkAs<BrakkonEarthquakeWork>(task) = {uint8_t(Other(p)), uint8_t(w->kind), 0};
+    *TaskUserWorkAs<BrakkonEarthquakeWork>(task) = {uint8_t(OtherDuelPlayer(p)), uint8_t(w->kind), 0};
     task->destructor = &EndBrakkon2PEarthquake;
-    if (o == nullptr || !OnGround(o)) return;
+    if (o == nullptr || !kit::OnGround(o)) return;
     const int16_t motion = w->characterId == 4 ? 138 : 178;
     const int32_t voice = w->kind == kBrakkonKindDigger      ? 1246
                           : w->kind == kBrakkonKindDiggerAlt ? 2721
                           : w->kind == kBrakkonKindBat       ? 1247
                                                              : -1;
-    Voice(voice, Forced(o));
+    BrakkonDuelVoice(voice, Forced(o));
     DropPlayerCarriedObject(o, w);
     w->localSpeed = {0.0f, 0.0f, 0.0f};
     if (v != nullptr) PlayerVelocityOf(v)->velocity = {0.0f, 0.0f, 0.0f};
-    Go(o, w, 64, motion);
+    kit::Go(o, w, 64, motion);
     w->motion.next = 0;
-    Clear(o, kPlayerFlagsActionClear);
+    kit::Clear(o, kPlayerFlagsActionClear);
 }
 
 void Brakkon2PEarthquakeMan(Task* task) {
@@ -215,15 +212,15 @@ void EndBrakkon2PEarthquake(Task* task) {
         camera.shakeTimer = 60;
         camera.shakeAmplitude = 3.0f;
     }
-    if (OnGround(o)) {
+    if (kit::OnGround(o)) {
         RequestPlayerAction(victim, 24, 0);
         SetPlayerVelocity(victim, 0.0f, 0.0f, 0.0f);
         w->actionArgument = 123;
         w->noControlTimer = int16_t(q->attackerKind == uint8_t(kBrakkonKindBatAlt) ? 300 : 120);
     }
-    PlaySoundEffectTimed(0x2011, Owner(o), 1, 0, 60);
+    PlaySoundEffectTimed(0x2011, SoundOwnerKey(o), 1, 0, 60);
     VibrateDecay(victim, 7, 36, 48);
-    Vibrate(Other(victim), 15, 0, 5);
+    Vibrate(OtherDuelPlayer(victim), 15, 0, 5);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,11 +229,11 @@ void EndBrakkon2PEarthquake(Task* task) {
 void StartBrakkon2PEarthflame(ObjectWork* o, PlayerWork* w) {
     if (w == nullptr) return;
     const int32_t p = w->playerNumber;
-    if (!Versus(p)) return;
+    if (!IsDuelPlayer(p)) return;
     SpecialReady[p][1] = 0;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &Brakkon2PEarthflameMan, "Brakkon2PEarthflameMan");
     if (task == nullptr) return;
-    *TaskUserWorkAs<BrakkonEarthflameWork>(task) = {uint8_t(p), uint8_t(Other(p)), 0};
+    *TaskUserWorkAs<BrakkonEarthflameWork>(task) = {uint8_t(p), uint8_t(OtherDuelPlayer(p)), 0};
     task->display = &EmptyFunction;
     task->destructor = &EndBrakkon2PEarthflame;
     PoseAndVoice(w, o, 1248, 2722, 1249);
@@ -252,7 +249,7 @@ void HitWithEarthflame(const BrakkonEarthflameWork& f) {
     if ((o->action >= 61 && o->action <= 63) || (o->action >= 65 && o->action <= 67)) return;
     const PlayerWork* attacker = WorkOfPlayer(f.attacker);
     if (TwoPlayerMode != 0) {
-        Set(o, kPlayerFlagDamaged);
+        kit::Set(o, kPlayerFlagDamaged);
         if (attacker != nullptr && attacker->kind == kBrakkonKindBatAlt) {
             w->viewRemapTimer = 720;
             ConfuStar(f.victim);
@@ -269,7 +266,7 @@ void HitWithEarthflame(const BrakkonEarthflameWork& f) {
                           AnalogInput[f.victim & 7].magnitude != 0.0f &&
                           ((o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0);
     if (steering || o->action == 59) return;
-    Set(o, kPlayerFlagDamaged);
+    kit::Set(o, kPlayerFlagDamaged);
 }
 
 }  // namespace
@@ -291,19 +288,19 @@ void Brakkon2PEarthflameMan(Task* task) {
             // sound plays.
             if (id == 5) {
                 if (attacker->kind == kBrakkonKindBatAlt) PlaySoundEffect(0x201C, 0, 0, 0);
-                else PlaySoundEffectTimed(0x2013, Owner(attackerObject), 1, 0, 60);
+                else PlaySoundEffectTimed(0x2013, SoundOwnerKey(attackerObject), 1, 0, 60);
             }
             break;
         case 20:
             // The digger's flame on the victim is a character effect not built
             // yet; its sound plays.
-            if (id == 4) PlaySoundEffectTimed(0x2012, Owner(attackerObject), 1, 0, 60);
+            if (id == 4) PlaySoundEffectTimed(0x2012, SoundOwnerKey(attackerObject), 1, 0, 60);
             break;
         case 25: HitWithEarthflame(*f); break;
         case 80:
             if (const PlayerWork* v = WorkOfPlayer(f->victim); v != nullptr && v->viewRemapTimer > 0) {
                 const int32_t voice = v->kind == kBrakkonKindDigger ? 1296 : v->kind == kBrakkonKindBat ? 1297 : -1;
-                Voice(voice, Forced(ObjectOf(f->victim)));
+                BrakkonDuelVoice(voice, Forced(ObjectOf(f->victim)));
             }
             break;
         default: break;
@@ -322,7 +319,7 @@ void EndBrakkon2PEarthflame(Task* task) {
 void StartBrakkon2PPowerFlash(ObjectWork* o, PlayerWork* w) {
     if (w == nullptr) return;
     const int32_t p = w->playerNumber;
-    if (!Versus(p)) return;
+    if (!IsDuelPlayer(p)) return;
     SpecialReady[p][2] = 0;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Brakkon2PPowerFlashMan, "Brakkon2PPowerFlashMan");
     if (task == nullptr) return;
@@ -331,7 +328,8 @@ void StartBrakkon2PPowerFlash(ObjectWork* o, PlayerWork* w) {
     // Level 8 adds 1200; the handicap levels run 0-7, so it never comes up.
     if (handicap == 4 || handicap == 7) duration += 600;
     else if (handicap == 8) duration += 1200;
-    *TaskUserWorkAs<BrakkonPowerFlashWork>(task) = {uint8_t(Other(p)), uint8_t(w->kind), 0, uint16_t(duration)};
+    *TaskUserWorkAs<BrakkonPowerFlashWork>(task) = {uint8_t(OtherDuelPlayer(p)), uint8_t(w->kind), 0,
+                                                    uint16_t(duration)};
     task->destructor = &EndBrakkon2PPowerFlash;
     PowerFlashTasks[p] = task;
     PoseAndVoice(w, o, 1250, 2723, 1251);
@@ -347,9 +345,9 @@ void Brakkon2PPowerFlashMan(Task* task) {
         DisablePlayerControl(f->victim);
         task->display4 = &DrawBrakkon2PPowerFlash;
         const int32_t sound = f->attackerKind == uint8_t(kBrakkonKindBatAlt) ? 0x201D : 0x2014;
-        PlaySoundEffectTimed(sound, Owner(task), 1, 0, f->duration);
+        PlaySoundEffectTimed(sound, SoundOwnerKey(task), 1, 0, f->duration);
     }
-    if (f->counter > kLeadIn && Mashed(f->victim)) f->counter = uint16_t(f->counter + 5);
+    if (f->counter > kLeadIn && VersusMashed(f->victim)) f->counter = uint16_t(f->counter + 5);
     if (ObjectOf(f->victim) == nullptr || f->counter >= f->duration + kLeadIn || StageEnded == 1) {
         FreeTask(task);
         return;
@@ -375,7 +373,7 @@ void EndBrakkon2PPowerFlash(Task* task) {
     // At a stage clear the victim's control stays off: the next stage's start
     // turns every player's control on.
     if (f != nullptr && StageEnded != 1) EnablePlayerControl(f->victim);
-    StopOwnerSoundEffects(Owner(task));
+    StopOwnerSoundEffects(SoundOwnerKey(task));
     for (Task*& entry : PowerFlashTasks)
         if (entry == task) entry = nullptr;
 }

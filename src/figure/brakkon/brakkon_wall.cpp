@@ -19,17 +19,11 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
-constexpr uint32_t kWater = 0x2002;
-constexpr uint32_t kBlocking = 0x08001080;
-constexpr float kFloorY = 0.86f;
-
-VxVector BodyCentre(const ObjectWork* o) {
-    const CollisionRecord* r = o->collision;
-    if (r != nullptr && r->shapes != nullptr && r->shapeCount > 0) return r->shapes[0].centre;
-    return o->pos;
-}
+constexpr uint32_t kWallWater = 0x2002;
+constexpr uint32_t kWallBlocking = 0x08001080;
+constexpr float kWallFloorY = 0.86f;
 
 // Off the wall onto the feet: a step back from the wall, then standing.
 void StandOffWall(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
@@ -56,8 +50,8 @@ int32_t ProbeBrakkonJumpFront(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
     for (int i = 0; i < count; ++i) {
         const LandNearEntry& e = LandNearList[i];
         if (e.object == nullptr || !CollideSphereWithLandPolygons(e.object, &q, 0)) continue;
-        if ((e.attributes & kWater) != 0) return 3;
-        if ((e.attributes & kBlocking) != 0) return 1;
+        if ((e.attributes & kWallWater) != 0) return 3;
+        if ((e.attributes & kWallBlocking) != 0) return 1;
         for (int c = 0; c < LandContactCount; ++c) {
             const float ny = LandContacts[c].orientedNormal.y;
             if (ny >= 0.71f || ny <= -0.71f) return 1;
@@ -85,14 +79,14 @@ void StartBrakkonClimb(PlayerVelocityWork* v, ObjectWork* o, PlayerWork* w) {
     if (w->sphereQuery != nullptr) o->pos = w->sphereQuery->contactPoint;
     // 5.
     o->flags = uint16_t(o->flags & ~kPlayerFlagAttacking);
-    Go(o, w, 69, 106);
+    kit::Go(o, w, 69, 106);
     if (CurrentStage == 62) PlaySoundEffect(0x11, 0, 0, 0);
 }
 
 int32_t CheckBrakkonWallStillThere(PlayerWork* w, ObjectWork* o) {
     if (w->sphereQuery == nullptr) return 0;
     LandSphereQuery& q = *w->sphereQuery;
-    const VxVector c = BodyCentre(o);
+    const VxVector c = BrakkonBodyCentre(o);
     const float h = w->physics.bodyHeight;
     static const float kOffsets[3] = {-1.5f, 0.0f, 1.5f};
     for (float dx : kOffsets) {
@@ -105,11 +99,11 @@ int32_t CheckBrakkonWallStillThere(PlayerWork* w, ObjectWork* o) {
             CollectNearbyLandPolygons(&q);
             for (int i = 0; i < LandNearCount; ++i) {
                 const LandNearEntry& e = LandNearList[i];
-                if (e.object == nullptr || (e.attributes & kWater) != 0) continue;
+                if (e.object == nullptr || (e.attributes & kWallWater) != 0) continue;
                 if (!CollideSphereWithLandPolygons(e.object, &q, 0)) continue;
                 if (LandContactCount > 1) return 1;
                 for (int k = 0; k < LandContactCount; ++k)
-                    if (LandContacts[k].orientedNormal.y < kFloorY) return 1;
+                    if (LandContacts[k].orientedNormal.y < kWallFloorY) return 1;
             }
         }
     }
@@ -187,17 +181,17 @@ void RunBrakkonClimbCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Br
     }
     if (velocity.y < 0.0f) {
         // 3. The wall turned into a floor under the climber.
-        if (n.y >= kFloorY) {
+        if (n.y >= kWallFloorY) {
             StandOffWall(o, v, w);
             return;
         }
-    } else if (n.y >= kFloorY && w->probes[0].aboveHeight > o->pos.y + 20.0f) {
+    } else if (n.y >= kWallFloorY && w->probes[0].aboveHeight > o->pos.y + 20.0f) {
         // 4. Over the top.
         VxVector d{0.0f, -1.0f, 0.0f};
         VectorToObjectWorld(&d, o);
         const float h = w->physics.bodyHeight;
         PlayerVelocityOf(v)->velocity = {d.x * 0.01f * h, h * 0.03125f, d.z * 0.01f * h};
-        Go(o, w, 70, 104);
+        kit::Go(o, w, 70, 104);
         return;
     }
     // 5.
@@ -205,7 +199,7 @@ void RunBrakkonClimbCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Br
     if (CheckBrakkonWallStillThere(w, o) != 0) {
         b->climbGrace = 6;
     } else if (--b->climbGrace <= 0) {
-        Go(o, w, 10, 15);
+        kit::Go(o, w, 10, 15);
         b->actionTimer = 0;
         return;
     }

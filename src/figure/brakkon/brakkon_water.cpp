@@ -17,32 +17,21 @@
 
 namespace {
 
-using namespace player_kit;
-
-void Move(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
-    IntegratePlayerSpeed(o, w, v);
-    PlayerCollideAndMove(o, v, w);
-    UpdatePlayerSpeedFromVelocity(o, v, w);
-}
-
-// Stick input that counts, as for running.
-bool StickCounts(const ObjectWork* o, const PlayerWork* w) {
-    if ((o->flags & kPlayerFlagNoControl) != 0 || AnalogInput[w->playerNumber & 7].magnitude == 0.0f) return false;
-    return (o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0;
-}
+namespace kit = player_kit;
 
 // Action 81's way back to the surface: the button released or jump pressed,
 // the surface above the body centre, off the ground, deep water.
 bool SurfaceCheck(ObjectWork* o, PlayerWork* w) {
-    if (Buttons(w).actionHeld != 0 && Buttons(w).aPressed == 0) return false;
+    if (kit::Buttons(w).actionHeld != 0 && kit::Buttons(w).aPressed == 0) return false;
     const GroundProbe& p = w->probes[0];
     const CollisionRecord* r = o->collision;
     const float centre = r != nullptr && r->shapes != nullptr ? r->shapes[0].centre.y : o->pos.y;
-    return (p.aboveAttributes & 0x2) != 0 && p.aboveHeight > centre && !OnGround(o) && IsBrakkonDeepWater(o, w) != 0;
+    return (p.aboveAttributes & 0x2) != 0 && p.aboveHeight > centre && !kit::OnGround(o) &&
+           IsBrakkonDeepWater(o, w) != 0;
 }
 
 void StrokeStart(ObjectWork* o, PlayerWork* w) {
-    Go(o, w, 81, 118);
+    kit::Go(o, w, 81, 118);
     PlaySoundEffectOnceAt(&o->pos, 0x7003, 0, 0, 60);
 }
 
@@ -61,7 +50,7 @@ void CheckBrakkonRideRequest(ObjectWork* o, PlayerWork* w) {
 
 void StartBrakkonFloat(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     ClearPlayerSpeed(w, v);
-    Go(o, w, 87, 212);
+    kit::Go(o, w, 87, 212);
 }
 
 void ApplyBrakkonBuoyancy(ObjectWork* o, PlayerWork* w, PlayerVelocityWork* v) {
@@ -92,19 +81,19 @@ int32_t RunBrakkonWaterCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w,
                 return 1;
             }
             if (TakeBrakkonActionRequest(o, v, w, b) != 0 || CheckBrakkonJump(o, w) != 0) return 1;
-            if (action == 79 && StickCounts(o, w)) Go(o, w, 80, 117);
-            else if (action == 80 && !StickCounts(o, w)) Go(o, w, 79, 120);
-            if (Buttons(w).actionHeld != 0) StrokeStart(o, w);
+            if (action == 79 && kit::StickCounts(o, w)) kit::Go(o, w, 80, 117);
+            else if (action == 80 && !kit::StickCounts(o, w)) kit::Go(o, w, 79, 120);
+            if (kit::Buttons(w).actionHeld != 0) StrokeStart(o, w);
             return 1;
         case 81:
             if (ApplyBrakkonObjectRequest(o, v, w, b) != 0) return 1;
             if (SurfaceCheck(o, w)) {
-                Go(o, w, 79, 120);
+                kit::Go(o, w, 79, 120);
                 return 1;
             }
-            if (OnGround(o)) {
+            if (kit::OnGround(o)) {
                 if (IsStickAwayFromFacing(o, w) != 0 && w->localSpeed.x > 0.0f) {
-                    Go(o, w, 12, 18);
+                    kit::Go(o, w, 12, 18);
                     w->motion.next = 0;
                 } else if (CheckPlayerStop(o, w, v) != 0) {
                     w->motion.requested = 1;
@@ -113,19 +102,19 @@ int32_t RunBrakkonWaterCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w,
                     SetPlayerRunMotion(w, o);
                 }
                 PlaySoundEffectOnceAt(&o->pos, 0x7005, 0, 0, 45);
-                Clear(o, 0x0500);
+                kit::Clear(o, 0x0500);
                 return 1;
             }
             if (TakeBrakkonActionRequest(o, v, w, b) != 0) return 1;
-            if (Buttons(w).actionHeld == 0) {
-                if (StickCounts(o, w)) Go(o, w, 80, 117);
-                else Go(o, w, 79, 120);
+            if (kit::Buttons(w).actionHeld == 0) {
+                if (kit::StickCounts(o, w)) kit::Go(o, w, 80, 117);
+                else kit::Go(o, w, 79, 120);
             }
             return 1;
         case 86: ApplyBrakkonObjectRequest(o, v, w, b); return 1;
         case 87:
             if (ApplyBrakkonObjectRequest(o, v, w, b) != 0) return 1;
-            if (Buttons(w).aPressed != 0) Go(o, w, 80, 117);
+            if (kit::Buttons(w).aPressed != 0) kit::Go(o, w, 80, 117);
             return 1;
         default: return 0;
     }
@@ -138,18 +127,18 @@ int32_t RunBrakkonWaterPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
             AlignPlayerToGravityInAir(o, w);
             TurnPlayerByStick(o, v, w);
             CalcPlayerAirAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             return 1;
         case 80:
             ApplyBrakkonBuoyancy(o, w, v);
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerAirAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             return 1;
         case 81:
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerAirAccel(w, o, v);
-            Move(o, v, w);
+            kit::StepMove(o, v, w);
             return 1;
         default: return 0;
     }

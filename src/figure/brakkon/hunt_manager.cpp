@@ -42,11 +42,6 @@ const HuntHintRow* g_stageDataRows = nullptr;
 MessageTable g_hintTable = nullptr;
 int32_t g_hintCount = 0;
 
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool Filled(const HuntCandidate& c) { return c.kind >= 0; }
 
 // The current target: the first slot that holds a piece not yet found.
@@ -82,7 +77,7 @@ int32_t KindVoice(int32_t kind, int32_t digger, int32_t bat) {
     return -1;
 }
 
-void Voice(int32_t voice) {
+void HuntVoice(int32_t voice) {
     if (voice >= 0) PlayVoice(2, voice);
 }
 
@@ -170,12 +165,12 @@ void RadarOnePlayer(SearchGemstonesWork* w) {
     const int32_t t = TargetSlot(w);
     VxVector p0;
     if (t < 0 || !PlayerPosition(0, &p0)) return;
-    const float d = Distance(w->slots[t].position, p0);
+    const float d = VecDistance(w->slots[t].position, p0);
     if (SequenceState != 16 || Paused() || StageEnded != 0 || !(d <= 500.0f)) return;
     Beep(d);
     if (d <= 100.0f && (w->nearVoices & 1u) == 0) {
         w->nearVoices |= 1u;
-        Voice(KindVoice(CharacterKind(0), 1286, 1287));
+        HuntVoice(KindVoice(CharacterKind(0), 1286, 1287));
     }
 }
 
@@ -189,10 +184,10 @@ bool RadarTwoPlayers(SearchGemstonesWork* w) {
     float d[2] = {1e30f, 1e30f};
     for (int p = 0; p < 2; ++p) {
         VxVector pos;
-        if (PlayerPosition(p, &pos)) d[p] = Distance(w->slots[t].position, pos);
+        if (PlayerPosition(p, &pos)) d[p] = VecDistance(w->slots[t].position, pos);
         if (d[p] < 100.0f && (w->nearVoices & (1u << p)) == 0) {
             w->nearVoices |= uint8_t(1u << p);
-            Voice(KindVoice(CharacterKind(p), 1286, 1287));
+            HuntVoice(KindVoice(CharacterKind(p), 1286, 1287));
         }
         w->radarLevels[p] = RadarLevel(d[p]);
     }
@@ -455,11 +450,11 @@ void SearchGemstonesCollectPiece(int32_t kind, int32_t subKind, int32_t player, 
     const int32_t mine = FoundBy(w, player), others = FoundBy(w, 1 - player);
     const int32_t k = CharacterKind(player);
     if (TwoPlayerMode == 0) {
-        if (mine == 1) Voice(KindVoice(k, 1266, 1267));
-        if (mine == 2) Voice(KindVoice(k, 1268, 1269));
+        if (mine == 1) HuntVoice(KindVoice(k, 1266, 1267));
+        if (mine == 2) HuntVoice(KindVoice(k, 1268, 1269));
     } else if (HuntVariantByte != 1 && mine == 1) {
-        if (others == 0) Voice(KindVoice(k, 1262, 1263));
-        if (others == 1) Voice(KindVoice(k, 1264, 1265));
+        if (others == 0) HuntVoice(KindVoice(k, 1262, 1263));
+        if (others == 1) HuntVoice(KindVoice(k, 1264, 1265));
     }
     AddScore(500);
     const int32_t bonus = HuntPieceBonus(w->hintLevel, w->timer);

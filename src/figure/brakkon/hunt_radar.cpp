@@ -48,11 +48,6 @@ struct FullScreen {
     }
 };
 
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 int32_t Viewer() { return TwoPlayerMode != 0 ? (CurrentViewportIndex == 1 ? 1 : 0) : 0; }
 
 // Width over height of the back buffer against 4:3.
@@ -158,7 +153,7 @@ void DrawHuntRadar(Task* task) {
                 continue;
             }
             target = false;
-            const float d = o != nullptr ? Distance(w->slots[s].position, o->pos) : 1e30f;
+            const float d = o != nullptr ? VecDistance(w->slots[s].position, o->pos) : 1e30f;
             DrawHuntRadarIcon(HuntRadarFrame(s, d, kind), s, t);
             if (d < 30.0f) DrawHuntNearMarker();
         }
@@ -170,7 +165,7 @@ void DrawHuntRadar(Task* task) {
         if (s < 0 && w->slots[i].kind >= 0) s = i;
     }
     if (j >= 2 || s < 0) return;
-    const float d = o != nullptr ? Distance(w->slots[s].position, o->pos) : 1e30f;
+    const float d = o != nullptr ? VecDistance(w->slots[s].position, o->pos) : 1e30f;
     DrawHuntRadarIcon(HuntRadarFrame(s, d, kind), j, t);
     if (d < 30.0f) DrawHuntNearMarker();
 }

@@ -38,11 +38,9 @@ void BuildStars() {
 
 // ---- Shared start ----
 
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 // One random value gives the direction, the tilt and the colour.
 void RandomStart(ObjectWork* o, int32_t* tilt) {
-    const float r = Rand01();
+    const float r = crt::Rand01();
     o->ang.y = crt::FloatToInt(r * 32.0f) * 2048;
     *tilt = crt::FloatToInt(r * 12288.0f) & 0x3FFF;
     o->kind = static_cast<uint8_t>(crt::FloatToInt(r * 64.0f) & 1);

@@ -22,12 +22,10 @@ uint8_t DisplayFlag2 = 0;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\figure\\commoneffect\\powder";
-
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
+constexpr const char* kPowderSource = "..\\..\\src\\figure\\commoneffect\\powder";
 
 template <class Record>
-Record* RecordOf(Task* task) {
+Record* PowderRecordOf(Task* task) {
     return reinterpret_cast<Record*>(task->userWork);
 }
 
@@ -39,7 +37,7 @@ template <class Record>
 Task* CreateWithRecord(TaskCallback exec, const char* name) {
     Task* t = CreateTask(3, exec, name);
     if (!t) return nullptr;
-    auto* r = static_cast<Record*>(CallocTagged(1, sizeof(Record), kSourceFile, 60));
+    auto* r = static_cast<Record*>(CallocTagged(1, sizeof(Record), kPowderSource, 60));
     if (!r) {
         FreeTask(t);
         return nullptr;
@@ -77,20 +75,20 @@ void CreatePowder(const VxVector* position, int32_t count, const VxVector* veloc
     for (int32_t i = 0; i < count; ++i) {
         Task* t = CreateWithRecord<PowderRecord>(PowderExecute, "PowderExecute");
         if (!t) return;
-        PowderRecord* r = RecordOf<PowderRecord>(t);
+        PowderRecord* r = PowderRecordOf<PowderRecord>(t);
         r->owner = static_cast<int8_t>(owner);
-        r->position.x = position->x + (0.5f - Rand01()) * 0.5f;
-        r->position.y = position->y + (0.5f - Rand01()) * 0.5f;
-        r->position.z = position->z + (0.5f - Rand01()) * 0.5f;
+        r->position.x = position->x + (0.5f - crt::Rand01()) * 0.5f;
+        r->position.y = position->y + (0.5f - crt::Rand01()) * 0.5f;
+        r->position.z = position->z + (0.5f - crt::Rand01()) * 0.5f;
         r->velocity = *velocity;
         if (CurrentStage == 52) {
-            r->velocity.x += (0.5f - Rand01()) * 0.4f;
-            r->velocity.z += (0.5f - Rand01()) * 0.4f;
-            r->velocity.y += Rand01() * 2.0f;
+            r->velocity.x += (0.5f - crt::Rand01()) * 0.4f;
+            r->velocity.z += (0.5f - crt::Rand01()) * 0.4f;
+            r->velocity.y += crt::Rand01() * 2.0f;
         } else {
-            r->velocity.x += 0.5f - Rand01();
-            r->velocity.z += 0.5f - Rand01();
-            r->velocity.y += Rand01() * 0.5f;
+            r->velocity.x += 0.5f - crt::Rand01();
+            r->velocity.z += 0.5f - crt::Rand01();
+            r->velocity.y += crt::Rand01() * 0.5f;
         }
         const PuffLook look = LookFor(i);
         r->colour = look.colour;
@@ -101,7 +99,7 @@ void CreatePowder(const VxVector* position, int32_t count, const VxVector* veloc
 }
 
 void PowderExecute(Task* task) {
-    PowderRecord* r = RecordOf<PowderRecord>(task);
+    PowderRecord* r = PowderRecordOf<PowderRecord>(task);
     if (!r || OwnerGone(r->owner)) {
         FreeTask(task);
         return;
@@ -120,7 +118,7 @@ void PowderExecute(Task* task) {
 }
 
 void PowderDisplay(Task* task) {
-    const PowderRecord* r = RecordOf<PowderRecord>(task);
+    const PowderRecord* r = PowderRecordOf<PowderRecord>(task);
     if (!r) return;
     const float point[3] = {r->position.x, r->position.y, r->position.z};
     DrawLine3D(point, &r->colour, 3);
@@ -136,11 +134,11 @@ void CreateSpeedLines(int32_t owner, int32_t count, const VxVector* base, const 
     for (int32_t i = 0; i < count; ++i) {
         Task* t = CreateWithRecord<LineRecord>(LineExecute, "LineExecute");
         if (!t) return;
-        LineRecord* r = RecordOf<LineRecord>(t);
+        LineRecord* r = PowderRecordOf<LineRecord>(t);
         r->owner = static_cast<int8_t>(owner);
-        VxVector j{(0.5f - Rand01()) * 6.0f, (0.5f - Rand01()) * 6.0f, (0.5f - Rand01()) * 6.0f};
+        VxVector j{(0.5f - crt::Rand01()) * 6.0f, (0.5f - crt::Rand01()) * 6.0f, (0.5f - crt::Rand01()) * 6.0f};
         r->start = {base->x + velocity->x + j.x, base->y + velocity->y + j.y, base->z + velocity->z + j.z};
-        const float t4 = 2.0f + 4.0f * Rand01();
+        const float t4 = 2.0f + 4.0f * crt::Rand01();
         const float jl = std::sqrt(j.x * j.x + j.y * j.y + j.z * j.z);
         if (jl > 0.0f) j = {j.x / jl, j.y / jl, j.z / jl};
         r->end = {r->start.x + k * j.x - t4 * velocity->x, r->start.y + k * j.y - t4 * velocity->y,
@@ -153,7 +151,7 @@ void CreateSpeedLines(int32_t owner, int32_t count, const VxVector* base, const 
 }
 
 void LineExecute(Task* task) {
-    LineRecord* r = RecordOf<LineRecord>(task);
+    LineRecord* r = PowderRecordOf<LineRecord>(task);
     if (!r || OwnerGone(r->owner)) {
         FreeTask(task);
         return;
@@ -163,7 +161,7 @@ void LineExecute(Task* task) {
 }
 
 void LineDisplay(Task* task) {
-    const LineRecord* r = RecordOf<LineRecord>(task);
+    const LineRecord* r = PowderRecordOf<LineRecord>(task);
     if (!r) return;
     // The line drawer keeps one colour per group: the segment is drawn in its
     // start colour.
@@ -181,10 +179,6 @@ VxVector Mix(const VxVector& a, float ka, const VxVector& b, float kb) {
 
 const VxVector& LimbOf(const PlayerWork* w, uint8_t state) {
     return w->draw.nodes[state == 1 ? kPlayerLimbNodeB : kPlayerLimbNodeA];
-}
-
-uint32_t BlendWord(uint32_t word, uint32_t src, uint32_t dst) {
-    return (word & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
 }
 
 FlatStarModel g_bursts[3];
@@ -216,7 +210,7 @@ void CreateWaves(int32_t owner) {
     for (uint8_t state = 0; state < 2; ++state) {
         Task* t = CreateWithRecord<WaveRecord>(WaveExecute, "WaveExecute");
         if (!t) return;
-        WaveRecord* r = RecordOf<WaveRecord>(t);
+        WaveRecord* r = PowderRecordOf<WaveRecord>(t);
         r->state = state;
         r->owner = static_cast<int8_t>(owner);
         const VxVector& limb = LimbOf(w, state);
@@ -225,14 +219,14 @@ void CreateWaves(int32_t owner) {
         r->a1 = r->a0;
         r->b1 = r->b0;
         r->colour = 0xFF908080u;
-        r->burstScale = 0.7f + 0.5f * Rand01();
+        r->burstScale = 0.7f + 0.5f * crt::Rand01();
         t->display = WaveDisplay;
         t->destructor = EmptyFunction;
     }
 }
 
 void WaveExecute(Task* task) {
-    WaveRecord* r = RecordOf<WaveRecord>(task);
+    WaveRecord* r = PowderRecordOf<WaveRecord>(task);
     if (!r || r->owner < 0 || r->owner >= kPlayerSlotCount || !PlayerWorks[r->owner]) {
         FreeTask(task);
         return;
@@ -250,7 +244,7 @@ void WaveExecute(Task* task) {
 }
 
 void WaveDisplay(Task* task) {
-    WaveRecord* r = RecordOf<WaveRecord>(task);
+    WaveRecord* r = PowderRecordOf<WaveRecord>(task);
     if (!r || r->owner < 0 || r->owner >= kPlayerSlotCount) return;
     const PlayerWork* w = PlayerWorks[r->owner];
     if (!w) return;
@@ -273,12 +267,12 @@ void WaveDisplay(Task* task) {
         vxIdentityMatrix(&identity);
         vxLoadPosMatrix(&identity, 0);
         VxRenderState* rs = vxRenderState;
-        rs->materialB = BlendWord(rs->materialB, 4, 1);
+        rs->materialB = WithBlendCodes(rs->materialB, 4, 1);
         vxPrepareTexturedDrawBlended();
         vxSetColoredVertexFormat();
         vxport::SetPixelFloat(0, 5.0f);
         vxWritePrimitive(kVxPrimStrip, v, 4, static_cast<int32_t>(sizeof v[0]));
-        rs->materialB = BlendWord(rs->materialB, 4, 5);
+        rs->materialB = WithBlendCodes(rs->materialB, 4, 5);
         vxApplyRenderStateBlend(1);
         vxPopMatrix();
     }
@@ -314,39 +308,39 @@ Task* CreateFlash(const VxVector* position, int32_t kind, int32_t angleX, int32_
     o->ang.x = angleX;
     o->ang.y = angleY;
     o->pos = *position;
-    o->scale = {base + spread * Rand01(), base + spread * Rand01(), base + spread * Rand01()};
+    o->scale = {base + spread * crt::Rand01(), base + spread * crt::Rand01(), base + spread * crt::Rand01()};
     t->display = GunfireDisplay;
     t->destructor = EmptyFunction;
     return t;
 }
 
-void DirectionAngles(const VxVector* d, int32_t* ax, int32_t* ay) {
+void PowderDirectionAngles(const VxVector* d, int32_t* ax, int32_t* ay) {
     const float len = std::sqrt(d->x * d->x + d->y * d->y + d->z * d->z);
     *ay = crt::DoubleToInt(std::atan2(d->x, d->z) * kRadiansToAngle);
     *ax = len > 0.0f ? crt::DoubleToInt(std::asin(d->y / len) * kRadiansToAngle) : 0;
 }
 
-int32_t FlashKind() { return static_cast<int32_t>((GlobalFrameCounter + crt::FloatToInt(4.0f * Rand01())) & 3); }
+int32_t FlashKind() { return static_cast<int32_t>((GlobalFrameCounter + crt::FloatToInt(4.0f * crt::Rand01())) & 3); }
 
 }  // namespace
 
 void CreateGunfireFlash(const VxVector* direction, const VxVector* position) {
     if (!direction) return;
     int32_t ax = 0, ay = 0;
-    DirectionAngles(direction, &ax, &ay);
+    PowderDirectionAngles(direction, &ax, &ay);
     CreateFlash(position, FlashKind(), ax, ay, 0.7f, 0.5f, 0);
 }
 
 void CreateGunfireSpark(const VxVector* direction, const VxVector* position) {
     if (!direction) return;
     int32_t ax = 0, ay = 0;
-    DirectionAngles(direction, &ax, &ay);
+    PowderDirectionAngles(direction, &ax, &ay);
     CreateFlash(position, FlashKind(), ax, ay, 0.5f, 0.4f, 2);
 }
 
 void CreateGunfireBurst(const VxVector* position) {
-    const int32_t ay = crt::FloatToInt(Rand01() * 65536.0f);
-    const int32_t ax = crt::FloatToInt(Rand01() * 32768.0f);
+    const int32_t ay = crt::FloatToInt(crt::Rand01() * 65536.0f);
+    const int32_t ax = crt::FloatToInt(crt::Rand01() * 32768.0f);
     CreateFlash(position, 4, ax, ay, 0.5f, 0.4f, 2);
 }
 

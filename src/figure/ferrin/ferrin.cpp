@@ -32,41 +32,41 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
 const char kFerrinSource[] = "..\\..\\src\\figure\\ferrin\\ferrin";
-constexpr uint16_t kShapeAttackBits = 0x03;
-constexpr uint16_t kShapeDefenceBits = 0x0C;
+constexpr uint16_t kFerrinShapeAttackBits = 0x03;
+constexpr uint16_t kFerrinShapeDefenceBits = 0x0C;
 
-constexpr PlayerMotionRow Row(int16_t slot, int16_t mode, uint8_t next) {
+constexpr PlayerMotionRow FerrinRow(int16_t slot, int16_t mode, uint8_t next) {
     return PlayerMotionRow{slot, kFerrinBodyModel, mode, next, 0.25f, 0.5f};
 }
 
 // The rows the actions name keep their slots, modes and follow-ons; the others
 // play the motion of their own number in the fox's list (looping, or once for
 // the rows the state machine waits out).
-constexpr PlayerMotionRow RowFor(int n) {
+constexpr PlayerMotionRow FerrinRowFor(int n) {
     switch (n) {
-        case 0: return Row(95, 3, 0);
-        case 1: return Row(95, 4, 3);
-        case 6: return Row(96, 11, 6);
-        case 13: return Row(13, 3, 13);
-        case 14: return Row(14, 4, 15);
-        case 15: return Row(15, 3, 15);
-        case 18: return Row(18, 9, 0);
-        case 24: return Row(24, 4, 25);
-        case 35: return Row(100, 3, 35);
-        case 55: return Row(55, 3, 55);
-        case 57: return Row(57, 4, 58);
-        case 59: return Row(59, 6, 59);
-        case 61: return Row(61, 4, 0);
-        case 65: return Row(105, 4, 66);
-        case 66: return Row(106, 3, 66);
-        case 67: return Row(107, 4, 68);
-        case 90: return Row(90, 3, 90);
-        case 91: return Row(91, 4, 92);
-        case 93: return Row(93, 6, 93);
-        case 94: return Row(kFerrinTailAttackSlot, 4, 0);
+        case 0: return FerrinRow(95, 3, 0);
+        case 1: return FerrinRow(95, 4, 3);
+        case 6: return FerrinRow(96, 11, 6);
+        case 13: return FerrinRow(13, 3, 13);
+        case 14: return FerrinRow(14, 4, 15);
+        case 15: return FerrinRow(15, 3, 15);
+        case 18: return FerrinRow(18, 9, 0);
+        case 24: return FerrinRow(24, 4, 25);
+        case 35: return FerrinRow(100, 3, 35);
+        case 55: return FerrinRow(55, 3, 55);
+        case 57: return FerrinRow(57, 4, 58);
+        case 59: return FerrinRow(59, 6, 59);
+        case 61: return FerrinRow(61, 4, 0);
+        case 65: return FerrinRow(105, 4, 66);
+        case 66: return FerrinRow(106, 3, 66);
+        case 67: return FerrinRow(107, 4, 68);
+        case 90: return FerrinRow(90, 3, 90);
+        case 91: return FerrinRow(91, 4, 92);
+        case 93: return FerrinRow(93, 6, 93);
+        case 94: return FerrinRow(kFerrinTailAttackSlot, 4, 0);
         case 16:
         case 17:
         case 25:
@@ -78,31 +78,21 @@ constexpr PlayerMotionRow RowFor(int n) {
         case 51:
         case 52:
         case 53:
-        case 73: return Row(int16_t(n), 4, 0);
+        case 73: return FerrinRow(int16_t(n), 4, 0);
         case 72:
-        case 56: return Row(int16_t(n), 6, uint8_t(n));
-        default: return Row(int16_t(n), 3, uint8_t(n));
+        case 56: return FerrinRow(int16_t(n), 6, uint8_t(n));
+        default: return FerrinRow(int16_t(n), 3, uint8_t(n));
     }
 }
 
-constexpr auto MakeRows() {
+constexpr auto MakeFerrinCharacterRows() {
     struct Rows {
         PlayerMotionRow rows[kFerrinMotionRowCount];
     } out{};
-    for (int n = 0; n < kFerrinMotionRowCount; ++n) out.rows[n] = RowFor(n);
+    for (int n = 0; n < kFerrinMotionRowCount; ++n) out.rows[n] = FerrinRowFor(n);
     return out;
 }
-constexpr auto kRows = MakeRows();
-
-// A missing file leaves a null list.
-VxTexlist* LoadTexlistOrNull(const char* name) {
-    VxTexlist* list = CreateTexlistFromFile(name);
-    if (list != nullptr && list->count == 0) {
-        FreeTexlistBlock(list);
-        list = nullptr;
-    }
-    return list;
-}
+constexpr auto kFerrinCharacterRows = MakeFerrinCharacterRows();
 
 VxObject* ModelNode(int16_t id) {
     return id >= 0 && id < kCharacterModelCount ? CharacterModelTable[id].object : nullptr;
@@ -113,24 +103,6 @@ bool HoldingJumpOrAction(const PlayerWork* work) {
     const int p = work->playerNumber & 7;
     if (p < 2) return ActionButtons[p].aHeld != 0 || ActionButtons[p].actionHeld != 0;
     return (ControlRecords[p].held & (input_bits::kA | input_bits::kAction)) != 0;
-}
-
-void Move(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    IntegratePlayerSpeed(object, work, velocity);
-    PlayerCollideAndMove(object, velocity, work);
-    UpdatePlayerSpeedFromVelocity(object, velocity, work);
-}
-
-void MoveOnObject(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    const bool pushable = (GetPlayerContactObjectFlags(work, object) & 0x400) != 0;
-    IntegratePlayerSpeedOnObject(object, work, velocity, pushable, nullptr);
-    PlayerCollideAndMove(object, velocity, work);
-    UpdatePlayerSpeedFromVelocity(object, velocity, work);
-}
-
-void AirTurnOrAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    AlignPlayerToGravityInAir(object, work);
-    if (TurnPlayerTowardTarget(object, velocity, work) == 0) CalcPlayerAirAccel(work, object, velocity);
 }
 
 // Actions 55 and 57: a rise under a water surface once the motion has ended.
@@ -145,12 +117,12 @@ void RiseStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work
     work->localSpeed.y = up;
     AlignPlayerToGravityInAir(object, work);
     CalcPlayerBrakeAccel(work, object, velocity);
-    Move(object, velocity, work);
+    kit::StepMove(object, velocity, work);
 }
 
 // The run (1) and the carried run (25): the speed boost when the turn motion
 // has just ended, and for the run the crash into a wall.
-void RunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+void FerrinRunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     const bool run = object->action == 1;
     const int16_t turn = run ? 27 : 34;
     if (work->motion.previous == turn && work->motion.current != turn) work->localSpeed.x += work->physics.walkSpeed;
@@ -176,11 +148,11 @@ void RunMovement(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
         case 0:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerGroundAccel(object, velocity, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             SetPlayerStandMotion(object, velocity, work);
             break;
         case 1:
-        case 25: RunStep(object, velocity, work); break;
+        case 25: FerrinRunStep(object, velocity, work); break;
         case 2:
             if ((object->flags & kPlayerFlagNoControl) == 0) CalcPlayerPathAccel(object, work);
             IntegratePlayerSpeedStraight(object, work, velocity);
@@ -190,32 +162,32 @@ void RunMovement(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
         case 6:
         case 28:
         case 29:
-            AirTurnOrAccel(object, velocity, work);
-            Move(object, velocity, work);
+            kit::AirTurnOrAccel(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 7:
         case 30:
             CalcPlayerAirAccel(work, object, velocity);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 8:
         case 31:
             if (work->localSpeed.y >= P.execSpeedThreshold) CalcPlayerFrictionAccel(velocity, object, work);
             else CalcPlayerAirAccel(work, object, velocity);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 9:
             CalcPlayerFallAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 10:
             if (work->motion.requested == 74) {
                 AlignPlayerToGravityInAir(object, work);
                 CalcPlayerFallAccel(velocity, object, work);
             } else {
-                AirTurnOrAccel(object, velocity, work);
+                kit::AirTurnOrAccel(object, velocity, work);
             }
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 12:
         case 15:
@@ -225,7 +197,7 @@ void RunMovement(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
         case 42:
         case 53:
             CalcPlayerBrakeAccel(work, object, velocity);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 14:
             if (work->motion.requested == 19) {
@@ -235,12 +207,12 @@ void RunMovement(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
                 GetPlayerContactObjectFlags(work, object);
                 if (work->motion.previous == 19) PlayVoice(2, 1727);
             }
-            MoveOnObject(object, velocity, work);
+            kit::StepMoveOnObject(object, velocity, work);
             break;
         case 17:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 19:
         case 20:
@@ -248,35 +220,35 @@ void RunMovement(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
         case 43:
         case 49:
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 21:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerGroundAccel(object, velocity, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             if (work->motion.requested != 33) SetPlayerSlopeStandMotion(object, work);
             break;
         case 22:
         case 23:
             KeepPlayerAtAttachRadius(velocity, object, work);
             CalcPlayerSurfaceAccel(object, velocity, work);
-            MoveOnObject(object, velocity, work);
+            kit::StepMoveOnObject(object, velocity, work);
             break;
         case 26:
             TurnPlayerToNearestTarget(work, object, velocity, kTargetTurnFast);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 32:
             CalcPlayerSurfaceAccel(object, velocity, work);
-            MoveOnObject(object, velocity, work);
+            kit::StepMoveOnObject(object, velocity, work);
             GetPlayerContactObjectFlags(work, object);
             break;
         case 33:
             AlignPlayerToGravityInAir(object, work);
             TurnPlayerToNearestTarget(work, object, velocity, kTargetTurnFast);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 34:
             if (work->attachedObject == nullptr) FindAttachableObject(work, object);
@@ -290,30 +262,30 @@ void RunMovement(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
                 PlayerVelocityOf(work->carriedObject->velocityWork)->push = {push, push, push};
             }
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 44:
             TurnPlayerToRideObject(object, velocity, work);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 55: RiseStep(object, velocity, work); break;
         case 57:
-            if (OnGround(object)) work->motion.requested = 59;
+            if (kit::OnGround(object)) work->motion.requested = 59;
             AlignPlayerToGravityInAir(object, work);
             CalcPlayerBrakeAccel(work, object, velocity);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 58: FerrinDebugMove(object, work); break;
         case 59:
             AlignPlayerToGravityInAir(object, work);
             FerrinFlightAccel(object, velocity, work, ferrin);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 60:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerGroundAccel(object, velocity, work);
-            Move(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         default: break;
     }
@@ -344,7 +316,7 @@ void ProbeUnderTail(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) {
 
 }  // namespace
 
-const PlayerMotionRow* const FerrinMotionRows = kRows.rows;
+const PlayerMotionRow* const FerrinMotionRows = kFerrinCharacterRows.rows;
 
 const CollisionShape FerrinCollisionTable[kFerrinShapeCount] = {
     {0, kShapePlayerBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, 0, 0},
@@ -386,7 +358,7 @@ Task* LoadFerrin(int32_t player) {
     CollisionInit(task, FerrinCollisionTable, kFerrinShapeCount, 0);
     if (object->collision != nullptr && object->collision->shapes != nullptr)
         object->collision->shapes[0].a = work->physics.bodyRadius;
-    ferrin->texlist = LoadTexlistOrNull("FERRINTEX");
+    ferrin->texlist = CreateTexlistOrNull("FERRINTEX");
     if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(2);
     ferrin->modelList = LoadCharacterModelList("FERRINMDL.PRS");
     ferrin->motionList = LoadCharacterMotionList("FERRINMTN.PRS");
@@ -432,7 +404,8 @@ void FerrinTheFox(Task* task) {
         if ((work->status & kPlayerStatusInvincible) != 0) level = 3;
         else if ((object->flags & kPlayerFlagRotatedBody) != 0) level = 1;
         CollisionShape& body = object->collision->shapes[0];
-        body.strength = uint8_t((body.strength & ~(kShapeAttackBits | kShapeDefenceBits)) | level | (level << 2));
+        body.strength =
+            uint8_t((body.strength & ~(kFerrinShapeAttackBits | kFerrinShapeDefenceBits)) | level | (level << 2));
     }
     RunMovement(object, velocity, work, ferrin);
     PlayerMotionControlExec(&work->motion);
@@ -521,7 +494,7 @@ void FerrinSetCollisionShapes(ObjectWork* object, PlayerWork* work, FerrinWork* 
     if (record == nullptr || record->shapes == nullptr || record->shapeCount < kFerrinShapeCount) return;
     CollisionShape* shapes = record->shapes;
     shapes[0].a = 4.0f;
-    shapes[0].strength = uint8_t(shapes[0].strength & ~(kShapeAttackBits | kShapeDefenceBits));
+    shapes[0].strength = uint8_t(shapes[0].strength & ~(kFerrinShapeAttackBits | kFerrinShapeDefenceBits));
     for (int i = 1; i < 4; ++i) shapes[i].flags |= kShapeDisabled;
     if ((object->flags & kPlayerFlagRotatedBody) != 0) shapes[0].strength = uint8_t(shapes[0].strength | 0x1 | 0x4);
     if (object->action == 59) {

@@ -25,51 +25,46 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
 constexpr uint32_t kEscapeBits = 0x306FE;
-constexpr uint32_t kSoundPush = 0xFFFF000F;
+constexpr uint32_t kFerrinSoundPush = 0xFFFF000F;
 
-PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
-uint32_t Owner(const ObjectWork* object) { return uint32_t(uintptr_t(object)); }
-bool JumpPressed(const PlayerWork* work) {
+bool FerrinJumpPressed(const PlayerWork* work) {
     const int p = work->playerNumber & 7;
     if (p < 2) return ActionButtons[p].aPressed != 0;
-    return (Control(work).pressed & input_bits::kA) != 0;
+    return (kit::Control(work).pressed & input_bits::kA) != 0;
 }
-bool ActionPressed(const PlayerWork* work) {
+bool FerrinActionPressed(const PlayerWork* work) {
     const int p = work->playerNumber & 7;
     if (p < 2) return ActionButtons[p].actionPressed != 0;
-    return (Control(work).pressed & input_bits::kAction) != 0;
+    return (kit::Control(work).pressed & input_bits::kAction) != 0;
 }
 bool CanMove(const ObjectWork* object, const PlayerWork* work) { return HasUsableStick(object, work); }
-bool Away(const ObjectWork* object, const PlayerWork* work) { return IsStickAwayFromFacing(object, work) != 0; }
-bool FallingDown(PlayerVelocityWork* velocity) {
-    const VxVector& v = Vel(velocity)->velocity;
+bool FerrinFallingDown(PlayerVelocityWork* velocity) {
+    const VxVector& v = PlayerVelocityOf(velocity)->velocity;
     const VxVector& g = Gravity.direction;
     return v.x * g.x + v.y * g.y + v.z * g.z >= 0.0f;
 }
-void StopPushSound(const ObjectWork* object) { StopSoundEffect(Owner(object), int32_t(kSoundPush)); }
-void CopyTargetAngles(ObjectWork* object, PlayerVelocityWork* velocity) {
-    object->ang.x = Vel(velocity)->target.x;
-    object->ang.z = Vel(velocity)->target.z;
+void StopFerrinPushSound(const ObjectWork* object) {
+    StopSoundEffect(SoundOwnerKey(object), int32_t(kFerrinSoundPush));
 }
 
-int32_t R(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, FerrinWork* f) {
+int32_t FerrinRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, FerrinWork* f) {
     return FerrinRequestedAction(o, v, w, f);
 }
-int32_t RStar(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, FerrinWork* f) {
-    return Carrying(o) ? FerrinCarryRequestedAction(o, v, w, f) : FerrinRequestedAction(o, v, w, f);
+int32_t FerrinRequestOrCarried(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, FerrinWork* f) {
+    return kit::Carrying(o) ? FerrinCarryRequestedAction(o, v, w, f) : FerrinRequestedAction(o, v, w, f);
 }
-int32_t C(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) { return FerrinContextAction(o, v, w); }
-int32_t J(ObjectWork* o, PlayerWork* w) { return FerrinCheckJump(o, w); }
-int32_t F(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) { return CheckPlayerFall(o, v, w); }
-int32_t S(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) { return CheckPlayerStop(o, w, v); }
+int32_t FerrinContext(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) { return FerrinContextAction(o, v, w); }
+int32_t FerrinJump(ObjectWork* o, PlayerWork* w) { return FerrinCheckJump(o, w); }
+int32_t FerrinFall(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) { return CheckPlayerFall(o, v, w); }
+int32_t FerrinStop(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) { return CheckPlayerStop(o, w, v); }
 
 // The landing of the airborne actions. `turn` and `run` are the actions the
 // variant lands in; the standing motion is 16 or `still` by the speed (for
 // the carrying variants 48 or 35).
-struct Landing {
+struct FerrinLanding {
     uint8_t turnAction;
     int16_t turnMotion;
     uint8_t runAction;
@@ -77,21 +72,21 @@ struct Landing {
     bool snap;
     bool standMotionCall;  // the still motion comes from SetPlayerStandMotion
 };
-constexpr Landing kLandOnFoot{12, 18, 1, 16, 1, true, false};
-constexpr Landing kLandCarrying{27, 33, 25, 48, 35, true, false};
+constexpr FerrinLanding kLandOnFoot{12, 18, 1, 16, 1, true, false};
+constexpr FerrinLanding kLandCarrying{27, 33, 25, 48, 35, true, false};
 
-void Land(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, const Landing& l) {
+void FerrinLand(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, const FerrinLanding& l) {
     PlaySoundEffect(0x2003, 0, 0, 0);
-    if (Away(object, work) && work->localSpeed.x > 0.0f) {
-        Go(object, work, l.turnAction, l.turnMotion);
+    if (kit::StickAway(object, work) && work->localSpeed.x > 0.0f) {
+        kit::Go(object, work, l.turnAction, l.turnMotion);
         work->motion.next = 0;
-    } else if (S(object, velocity, work) == 0) {
-        CopyTargetAngles(object, velocity);
+    } else if (FerrinStop(object, velocity, work) == 0) {
+        kit::TakeTargetTilt(object, velocity);
         object->action = l.runAction;
         SetPlayerRunMotion(work, object);
     } else {
-        CopyTargetAngles(object, velocity);
-        if (vxVectorLength(&Vel(velocity)->velocity) >= 2.5f) work->motion.requested = l.fastMotion;
+        kit::TakeTargetTilt(object, velocity);
+        if (vxVectorLength(&PlayerVelocityOf(velocity)->velocity) >= 2.5f) work->motion.requested = l.fastMotion;
         else if (l.standMotionCall) SetPlayerStandMotion(object, velocity, work);
         else work->motion.requested = l.stillMotion;
     }
@@ -104,24 +99,24 @@ void Land(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, co
 void Offer(PlayerWork* work, int8_t entry) { PushActionRequest(work, entry); }
 
 // Damage, then the contextual actions offered this frame.
-void Preamble(ObjectWork* object, PlayerWork* work) {
+void FerrinPreamble(ObjectWork* object, PlayerWork* work) {
     int16_t& timer = PlayerImmunityTimer(object);
     if ((work->status & kPlayerStatusInvincible) != 0) {
-        Set(object, kPlayerFlagHurt);
+        kit::Set(object, kPlayerFlagHurt);
         timer = 0;
     } else if (timer > 0) {
         --timer;
-        Clear(object, kPlayerFlagDamaged);
+        kit::Clear(object, kPlayerFlagDamaged);
     } else if (CheckPlayerDamage(object, work) != 0) {
-        Set(object, kPlayerFlagHurt);
+        kit::Set(object, kPlayerFlagHurt);
         DropPlayerCarriedObject(object, work);
-        Clear(object, 0x3900);
+        kit::Clear(object, 0x3900);
         work->status = uint16_t(work->status & ~kPlayerStatusBarriers);
     } else {
-        Clear(object, kPlayerFlagHurt);
+        kit::Clear(object, kPlayerFlagHurt);
     }
     const uint8_t action = object->action;
-    if (OnGround(object) && action <= 1 && work->offeredAction == 50) Offer(work, 50);
+    if (kit::OnGround(object) && action <= 1 && work->offeredAction == 50) Offer(work, 50);
     QueuePlayerContactActions(work, object);
     QueuePlayerCarryReleaseAction(object, work);
     if ((action == 22 || action == 23) && (GetPlayerContactObjectFlags(work, object) & 0xC00) != 0) Offer(work, 24);
@@ -129,7 +124,7 @@ void Preamble(ObjectWork* object, PlayerWork* work) {
         if (work->requestCount == 0) Offer(work, 3);
         Offer(work, 42);
     }
-    if (OnGround(object) && !Carrying(object) && (object->flags & kPlayerFlagAutoRun) == 0 &&
+    if (kit::OnGround(object) && !kit::Carrying(object) && (object->flags & kPlayerFlagAutoRun) == 0 &&
         (action == 0 || action == 1 || action == 17))
         Offer(work, 60);
 }
@@ -141,44 +136,44 @@ bool TouchingWall(const ObjectWork* object) {
                    (object->flags & kPlayerFlagDamaged) == 0 && (record->flags & kCollisionSide) != 0;
     if (contact && record->lastPartner != nullptr && record->lastPartner->shapes != nullptr &&
         record->lastPartnerShape >= 0 && record->lastPartnerShape < record->lastPartner->shapeCount &&
-        (record->lastPartner->shapes[record->lastPartnerShape].flags & 0x2000) != 0 && !Carrying(object))
+        (record->lastPartner->shapes[record->lastPartnerShape].flags & 0x2000) != 0 && !kit::Carrying(object))
         contact = false;
     return contact;
 }
 
-void PushContact(ObjectWork* object, PlayerWork* work) {
+void FerrinPushContact(ObjectWork* object, PlayerWork* work) {
     if (!TouchingWall(object)) {
         DropPlayerCarriedObject(object, work);
-        Go(object, work, 1, 6);
-        StopPushSound(object);
+        kit::Go(object, work, 1, 6);
+        StopFerrinPushSound(object);
         return;
     }
     switch (GetStickVsNormalClass(object, work)) {
         case 3:
-            if (!Carrying(object)) {
-                Go(object, work, 1, 6);
-                StopPushSound(object);
+            if (!kit::Carrying(object)) {
+                kit::Go(object, work, 1, 6);
+                StopFerrinPushSound(object);
             }
             return;
         case 4: return;
         default:
-            if (Carrying(object)) Go(object, work, 32, 40);
-            else Go(object, work, 1, 6);
-            StopPushSound(object);
+            if (kit::Carrying(object)) kit::Go(object, work, 32, 40);
+            else kit::Go(object, work, 1, 6);
+            StopFerrinPushSound(object);
             return;
     }
 }
 
-void TakeVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1721); }
-void ThrowVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1725); }
-void SetDownVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1723); }
+void FerrinTakeVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1721); }
+void FerrinThrowVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1725); }
+void FerrinSetDownVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1723); }
 
 // Takes hold past frame 3; the put-down acts up to frame 3 and frees the
 // object's held flag.
-constexpr CarryActionStyle kFerrinCarry = {3.0f, 3.0f, true, TakeVoice, ThrowVoice, SetDownVoice};
+constexpr CarryActionStyle kFerrinCarry = {3.0f, 3.0f, true, FerrinTakeVoice, FerrinThrowVoice, FerrinSetDownVoice};
 
 void Hold(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, FerrinWork* ferrin) {
-    Go(object, work, 38, 55);
+    kit::Go(object, work, 38, 55);
     if (ferrin != nullptr) ferrin->escapeTimer = 180;
     ClearPlayerSpeed(work, velocity);
 }
@@ -190,21 +185,21 @@ int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
     uint16_t clear = 0x2500;
     switch (object->nextAction) {
         case 1:
-            Go(object, work, 2, 8);
+            kit::Go(object, work, 2, 8);
             work->pathDistance = 0.0f;
-            Set(object, 0x2000);
+            kit::Set(object, 0x2000);
             clear = 0x0500;
             break;
-        case 4: Go(object, work, 7, 13); break;
-        case 5: Go(object, work, 10, 74); break;
-        case 6: Go(object, work, 8, 13); break;
-        case 7: Go(object, work, 9, 13); break;
+        case 4: kit::Go(object, work, 7, 13); break;
+        case 5: kit::Go(object, work, 10, 74); break;
+        case 6: kit::Go(object, work, 8, 13); break;
+        case 7: kit::Go(object, work, 9, 13); break;
         case 8:
-            Go(object, work, 10, 23);
+            kit::Go(object, work, 10, 23);
             clear = 0x2100;
             break;
         case 9:
-            Go(object, work, kActionPlayMotion, int16_t(work->actionArgument));
+            kit::Go(object, work, kActionPlayMotion, int16_t(work->actionArgument));
             ClearPlayerSpeed(work, velocity);
             break;
         case 15:
@@ -212,52 +207,52 @@ int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
             clear = 0x2100;
             break;
         case 17:
-            if (object->action == 1 || work->localSpeed.x > work->physics.jogSpeed) Set(object, 0x2000);
+            if (object->action == 1 || work->localSpeed.x > work->physics.jogSpeed) kit::Set(object, 0x2000);
             if (object->action == 60 && work->localSpeed.x > work->physics.jogSpeed) {
-                Go(object, work, 1, 8);
+                kit::Go(object, work, 1, 8);
                 clear = 0x0500;  // the run keeps 0x2000
                 break;
             }
             return 0;
         case 22: Hold(object, work, velocity, ferrin); break;
         case 24:
-            Go(object, work, 16, 24);
+            kit::Go(object, work, 16, 24);
             PlayVoice(2, 1675);
             CreateCrashStars(work->playerNumber);
             break;
         case 25:
-            Go(object, work, 53, 56);
+            kit::Go(object, work, 53, 56);
             work->underwaterCounter = 0;
             break;
         case 26:
-            Go(object, work, 21, 35);
+            kit::Go(object, work, 21, 35);
             work->carriedObject = static_cast<Task*>(work->eventObject);
             work->eventObject = nullptr;
             if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
-                Set(work->carriedObject->objectWork, 0x8000);
-            Set(object, kPlayerFlagCarrying);
+                kit::Set(work->carriedObject->objectWork, 0x8000);
+            kit::Set(object, kPlayerFlagCarrying);
             clear = 0x2508;
             break;
-        case 27: Go(object, work, 55, 57); break;
+        case 27: kit::Go(object, work, 55, 57); break;
         case 29: FerrinStartFlight(object, work); break;
         case 30:
-            Go(object, work, 61, 93);
-            Set(object, 0x400);
+            kit::Go(object, work, 61, 93);
+            kit::Set(object, 0x400);
             clear = 0x100;
             break;
-        case 33: Go(object, work, 53, int16_t(work->actionArgument)); break;
+        case 33: kit::Go(object, work, 53, int16_t(work->actionArgument)); break;
         case 36:
-            Clear(object, 0x3C);
+            kit::Clear(object, 0x3C);
             work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(object, work, velocity);
             break;
         case 37:
-            Go(object, work, 57, 59);
+            kit::Go(object, work, 57, 59);
             PlayVoice(2, 1677);
             break;
         default: return 0;
     }
-    Clear(object, clear);
+    kit::Clear(object, clear);
     return 1;
 }
 
@@ -267,36 +262,36 @@ int32_t FerrinCarryRequestedAction(ObjectWork* object, PlayerVelocityWork* veloc
     switch (object->nextAction) {
         case 1:
             DropPlayerCarriedObject(object, work);
-            Go(object, work, 2, 8);
+            kit::Go(object, work, 2, 8);
             work->pathDistance = 0.0f;
-            Set(object, 0x2000);
-            Clear(object, 0x0500);
+            kit::Set(object, 0x2000);
+            kit::Clear(object, 0x0500);
             return 1;
         case 4:
         case 6:
-            Go(object, work, object->nextAction == 4 ? 30 : 31, 45);
-            Clear(object, 0x2000);
+            kit::Go(object, work, object->nextAction == 4 ? 30 : 31, 45);
+            kit::Clear(object, 0x2000);
             return 1;
         case 8:
-            Go(object, work, 28, 47);
-            Clear(object, 0x2000);
+            kit::Go(object, work, 28, 47);
+            kit::Clear(object, 0x2000);
             return 1;
         case 15:
-            Go(object, work, 21, 35);
-            Clear(object, 0x2000);
+            kit::Go(object, work, 21, 35);
+            kit::Clear(object, 0x2000);
             return 1;
         case 17:
-            if (object->action == 25 || work->localSpeed.x > work->physics.jogSpeed) Set(object, 0x2000);
+            if (object->action == 25 || work->localSpeed.x > work->physics.jogSpeed) kit::Set(object, 0x2000);
             return 0;
         case 22:
             DropPlayerCarriedObject(object, work);
             Hold(object, work, velocity, ferrin);
-            Clear(object, 0x2100);
+            kit::Clear(object, 0x2100);
             return 1;
         case 37:
             DropPlayerCarriedObject(object, work);
-            Go(object, work, 57, 59);
-            Clear(object, 0x2500);
+            kit::Go(object, work, 57, 59);
+            kit::Clear(object, 0x2500);
             return 1;
         case 9:
         case 24:
@@ -311,7 +306,7 @@ int32_t FerrinCarryRequestedAction(ObjectWork* object, PlayerVelocityWork* veloc
 }
 
 int32_t FerrinContextAction(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    if (!ActionPressed(work) || work->requestCount <= 0) return 0;
+    if (!FerrinActionPressed(work) || work->requestCount <= 0) return 0;
     const int count = work->requestCount < 8 ? work->requestCount : 8;
     int8_t chosen = work->requests[0];
     for (int i = 0; i < count; ++i)
@@ -326,8 +321,8 @@ int32_t FerrinContextAction(ObjectWork* object, PlayerVelocityWork* velocity, Pl
         case 20: SetPlayerAction20(work, nullptr, object); return 1;
         case 22: StartPlayerCarryAction22(work, object); return 1;
         case 23:
-            Go(object, work, 23, 43);
-            Clear(object, 0x2500);
+            kit::Go(object, work, 23, 43);
+            kit::Clear(object, 0x2500);
             return 1;
         case 24: DropCarriedObjectAndStand(object, work, velocity); return 1;
         case 26: SetPlayerAction26(work, object); return 1;
@@ -336,13 +331,13 @@ int32_t FerrinContextAction(ObjectWork* object, PlayerVelocityWork* velocity, Pl
         case 42: SetPlayerAction42(work, object); return 1;
         case 43: StartPlayerPomunadeAction(work, object); return 1;
         case 44:
-            Go(object, work, 44, 73);
-            Clear(object, 0x2500);
+            kit::Go(object, work, 44, 73);
+            kit::Clear(object, 0x2500);
             return 1;
         case 49: SetPlayerAction49(work, object); return 1;
         case 50:
-            Go(object, work, 50, 0);
-            Clear(object, 0x2500);
+            kit::Go(object, work, 50, 0);
+            kit::Clear(object, 0x2500);
             return 1;
         case 60: FerrinStartTailAttack(object, work); return 1;
         default: return 0;
@@ -350,25 +345,25 @@ int32_t FerrinContextAction(ObjectWork* object, PlayerVelocityWork* velocity, Pl
 }
 
 int32_t FerrinCheckJump(ObjectWork* object, PlayerWork* work) {
-    if ((object->flags & kPlayerFlagNoControl) != 0 || !JumpPressed(work)) return 0;
+    if ((object->flags & kPlayerFlagNoControl) != 0 || !FerrinJumpPressed(work)) return 0;
     PlayerVelocityWork* velocity = PlayerVelocityWorks[work->playerNumber & 7];
     bool carryJump = false;
-    if (Carrying(object)) {
+    if (kit::Carrying(object)) {
         if ((GetPlayerContactObjectFlags(work, object) & 0x200) != 0) carryJump = true;
         else DropPlayerCarriedObject(object, work);
     }
     if (carryJump) {
-        Go(object, work, 29, 35);
+        kit::Go(object, work, 29, 35);
     } else {
-        Go(object, work, 6, 65);
+        kit::Go(object, work, 6, 65);
         Task* under = work->objectUnder;
         if (under != nullptr && under->auxWork != nullptr && velocity != nullptr) {
             const auto* words = reinterpret_cast<const float*>(under->auxWork);
-            Vel(velocity)->push = {words[0], words[1], words[2]};
+            PlayerVelocityOf(velocity)->push = {words[0], words[1], words[2]};
         }
     }
     work->localSpeed.y = work->physics.jumpSpeed;
-    Clear(object, kPlayerFlagHeld);
+    kit::Clear(object, kPlayerFlagHeld);
     work->jumpHold = 0;
     PlaySoundEffect(0x2000, 0, 0, 0);
     PlayVoice(2, 1627);
@@ -377,13 +372,13 @@ int32_t FerrinCheckJump(ObjectWork* object, PlayerWork* work) {
 
 void FerrinStartFlight(ObjectWork* object, PlayerWork* work) {
     work->localSpeed.y = 0.0f;
-    Go(object, work, 59, 90);
-    Clear(object, 0x2500);
+    kit::Go(object, work, 59, 90);
+    kit::Clear(object, 0x2500);
     PlayVoice(2, 1629);
 }
 
 void FerrinStartTailAttack(ObjectWork* object, PlayerWork* work) {
-    Go(object, work, 60, 94);
+    kit::Go(object, work, 60, 94);
     work->motion.next = 0;
     PlaySoundEffect(0x200A, 0, 0, 0);
     PlayVoice(2, 1733);
@@ -404,59 +399,60 @@ int32_t FerrinThrowHeld(Task* task, ObjectWork* object, PlayerWork* work) {
 }
 
 void FerrinActionStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, FerrinWork* f) {
-    Preamble(object, work);
+    FerrinPreamble(object, work);
     PlayerMotionControl& motion = work->motion;
     const PlayerPhysicsParams& P = work->physics;
     const bool control = (object->flags & kPlayerFlagNoControl) == 0;
     switch (object->action) {
         case 0:
-            if (R(object, velocity, work, f) || C(object, velocity, work) || F(object, velocity, work) ||
-                J(object, work))
+            if (FerrinRequest(object, velocity, work, f) || FerrinContext(object, velocity, work) ||
+                FerrinFall(object, velocity, work) || FerrinJump(object, work))
                 return;
             if (CanMove(object, work)) {
-                Go(object, work, 1, 6);
+                kit::Go(object, work, 1, 6);
             } else if (work->surfaceUp.y < 0.77f && vxVectorLength(&work->localSpeed) > P.actionSpeedThreshold) {
-                Go(object, work, 17, TurnPlayerDownSlope(work, object, velocity) >= 0.0f ? 28 : 29);
+                kit::Go(object, work, 17, TurnPlayerDownSlope(work, object, velocity) >= 0.0f ? 28 : 29);
             }
             return;
         case 1:
-            if (R(object, velocity, work, f)) return;
-            if (C(object, velocity, work) || F(object, velocity, work) || J(object, work) ||
-                S(object, velocity, work)) {
-                Clear(object, 0x2000);
+            if (FerrinRequest(object, velocity, work, f)) return;
+            if (FerrinContext(object, velocity, work) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work) || FerrinStop(object, velocity, work)) {
+                kit::Clear(object, 0x2000);
                 return;
             }
             if (FindPlayerStandableHit(object) != nullptr && GetStickVsNormalClass(object, work) == 4)
                 SetPlayerPushWallAction(work, object, velocity);
-            if (Away(object, work) && work->localSpeed.x >= P.walkSpeed) {
-                Go(object, work, 12, 18);
+            if (kit::StickAway(object, work) && work->localSpeed.x >= P.walkSpeed) {
+                kit::Go(object, work, 12, 18);
                 motion.next = 0;
                 PlaySoundEffect(0x2002, 0, 0, 0);
-                Clear(object, 0x2000);
+                kit::Clear(object, 0x2000);
             }
             return;
         case 2:
-            Clear(object, 0x500);
-            if (R(object, velocity, work, f)) return;
-            if (C(object, velocity, work) || F(object, velocity, work) || J(object, work)) {
-                Clear(object, 0x2000);
+            kit::Clear(object, 0x500);
+            if (FerrinRequest(object, velocity, work, f)) return;
+            if (FerrinContext(object, velocity, work) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work)) {
+                kit::Clear(object, 0x2000);
                 return;
             }
             if (work->localSpeed.x < P.walkSpeed) {
-                Go(object, work, 1, 6);
-                Clear(object, 0x2000);
-            } else if (S(object, velocity, work)) {
-                Clear(object, 0x2000);
+                kit::Go(object, work, 1, 6);
+                kit::Clear(object, 0x2000);
+            } else if (FerrinStop(object, velocity, work)) {
+                kit::Clear(object, 0x2000);
             }
             return;
         case 6:
-            if (R(object, velocity, work, f) || C(object, velocity, work)) return;
-            if (OnGround(object)) {
-                Land(object, velocity, work, kLandOnFoot);
-                Clear(object, 0x500);
+            if (FerrinRequest(object, velocity, work, f) || FerrinContext(object, velocity, work)) return;
+            if (kit::OnGround(object)) {
+                FerrinLand(object, velocity, work, kLandOnFoot);
+                kit::Clear(object, 0x500);
                 return;
             }
-            if (control && JumpPressed(work)) {
+            if (control && FerrinJumpPressed(work)) {
                 FerrinStartFlight(object, work);
                 return;
             }
@@ -464,90 +460,92 @@ void FerrinActionStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWo
             if ((motion.requested == 65 || motion.requested == 66) && work->localSpeed.y <= 0.0f) motion.requested = 67;
             if (CanPlayerGrabLedge(work, object, velocity) != 0) {
                 StartPlayerLedgeHang(work, velocity, object);
-                Clear(object, 0x500);
+                kit::Clear(object, 0x500);
             }
             return;
         case 7:
         case 8:
-            if (R(object, velocity, work, f)) return;
-            if (FallingDown(velocity)) Go(object, work, 10, 14);
+            if (FerrinRequest(object, velocity, work, f)) return;
+            if (FerrinFallingDown(velocity)) kit::Go(object, work, 10, 14);
             return;
         case 9:
-            if (R(object, velocity, work, f)) return;
-            if (OnGround(object)) {
-                Landing l = kLandOnFoot;
+            if (FerrinRequest(object, velocity, work, f)) return;
+            if (kit::OnGround(object)) {
+                FerrinLanding l = kLandOnFoot;
                 l.snap = false;
-                Land(object, velocity, work, l);
+                FerrinLand(object, velocity, work, l);
             }
             return;
         case 10:
-            if (R(object, velocity, work, f)) return;
-            if (OnGround(object)) {
-                Land(object, velocity, work, kLandOnFoot);
+            if (FerrinRequest(object, velocity, work, f)) return;
+            if (kit::OnGround(object)) {
+                FerrinLand(object, velocity, work, kLandOnFoot);
                 return;
             }
-            if (control && JumpPressed(work)) {
+            if (control && FerrinJumpPressed(work)) {
                 FerrinStartFlight(object, work);
                 return;
             }
             if (CanPlayerGrabLedge(work, object, velocity) != 0) {
                 StartPlayerLedgeHang(work, velocity, object);
-                Clear(object, 0x500);
+                kit::Clear(object, 0x500);
             }
             return;
         case 11:
-            if (R(object, velocity, work, f) || C(object, velocity, work)) return;
+            if (FerrinRequest(object, velocity, work, f) || FerrinContext(object, velocity, work)) return;
             if (motion.requested == 61) return;
-            if (OnGround(object)) {
-                CopyTargetAngles(object, velocity);
+            if (kit::OnGround(object)) {
+                kit::TakeTargetTilt(object, velocity);
                 SetPlayerStandAction(object, work, velocity);
             } else {
-                Go(object, work, 10, 15);
+                kit::Go(object, work, 10, 15);
             }
             return;
         case 12:
-            if (R(object, velocity, work, f) || F(object, velocity, work) || J(object, work)) return;
-            if (work->localSpeed.x <= 0.0f && Away(object, work)) {
-                Go(object, work, 1, 27);
+            if (FerrinRequest(object, velocity, work, f) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work))
+                return;
+            if (work->localSpeed.x <= 0.0f && kit::StickAway(object, work)) {
+                kit::Go(object, work, 1, 27);
                 TurnPlayerByStick(object, velocity, work);
-                object->ang.y = Vel(velocity)->target.y;
+                object->ang.y = PlayerVelocityOf(velocity)->target.y;
             } else if (motion.requested != 18) {
                 SetPlayerStandAction(object, work, velocity);
             }
             return;
         case 14:
-            if (R(object, velocity, work, f) || C(object, velocity, work) || J(object, work) ||
-                F(object, velocity, work) || S(object, velocity, work)) {
-                StopPushSound(object);
+            if (FerrinRequest(object, velocity, work, f) || FerrinContext(object, velocity, work) ||
+                FerrinJump(object, work) || FerrinFall(object, velocity, work) || FerrinStop(object, velocity, work)) {
+                StopFerrinPushSound(object);
                 return;
             }
-            PushContact(object, work);
+            FerrinPushContact(object, work);
             return;
         case 15:
-            if (R(object, velocity, work, f)) return;
+            if (FerrinRequest(object, velocity, work, f)) return;
             if (motion.requested == 21 || motion.requested == 22) {
                 const int16_t timer = PlayerImmunityTimer(object);
                 if (timer == 0) {
-                    if (OnGround(object)) {
-                        CopyTargetAngles(object, velocity);
+                    if (kit::OnGround(object)) {
+                        kit::TakeTargetTilt(object, velocity);
                         object->action = 1;
                         SetPlayerRunMotion(work, object);
                     } else {
-                        Go(object, work, 10, 15);
+                        kit::Go(object, work, 10, 15);
                     }
                 } else if (timer > 60 || !control || !CanMove(object, work)) {
-                    if (timer == 120 || !OnGround(object)) return;
-                    CopyTargetAngles(object, velocity);
+                    if (timer == 120 || !kit::OnGround(object)) return;
+                    kit::TakeTargetTilt(object, velocity);
                     motion.requested = 22;
                 } else {
-                    if (J(object, work)) return;
-                    if (OnGround(object)) {
-                        CopyTargetAngles(object, velocity);
+                    if (FerrinJump(object, work)) return;
+                    if (kit::OnGround(object)) {
+                        kit::TakeTargetTilt(object, velocity);
                         object->action = 1;
                         SetPlayerRunMotion(work, object);
                     }
                 }
-            } else if (S(object, velocity, work)) {
+            } else if (FerrinStop(object, velocity, work)) {
                 SetPlayerStandAction(object, work, velocity);
             } else {
                 object->action = 1;
@@ -555,168 +553,175 @@ void FerrinActionStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWo
             }
             return;
         case 16:
-            if (motion.requested == 24 || F(object, velocity, work) || motion.requested == 25) return;
+            if (motion.requested == 24 || FerrinFall(object, velocity, work) || motion.requested == 25) return;
             SetPlayerStandAction(object, work, velocity);
             return;
         case 17:
-            if (R(object, velocity, work, f) || F(object, velocity, work) || J(object, work)) return;
+            if (FerrinRequest(object, velocity, work, f) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work))
+                return;
             if (CanMove(object, work)) {
-                Go(object, work, 1, 6);
+                kit::Go(object, work, 1, 6);
             } else if (vxVectorLength(&work->localSpeed) < P.actionSpeedThreshold || work->surfaceUp.y > 0.98f) {
                 object->action = 0;
                 work->holdTimer = 0;
                 motion.requested = 1;
             }
             return;
-        case 18: RStar(object, velocity, work, f); return;
+        case 18: FerrinRequestOrCarried(object, velocity, work, f); return;
         case 19:
-            if (RStar(object, velocity, work, f) || F(object, velocity, work)) return;
+            if (FerrinRequestOrCarried(object, velocity, work, f) || FerrinFall(object, velocity, work)) return;
             FerrinPoleStep(object, velocity, work);
             return;
         case 20:
         case 26:
-            if (RStar(object, velocity, work, f) || FerrinReleaseHeld(object, work)) return;
+            if (FerrinRequestOrCarried(object, velocity, work, f) || FerrinReleaseHeld(object, work)) return;
             if (motion.requested == 49 || motion.requested == 50 || motion.requested == 53) return;
             SetPlayerStandAction(object, work, velocity);
             return;
         case 21:
             if (FerrinCarryRequestedAction(object, velocity, work, f) || EndPlayerCarryState(object, work, velocity) ||
-                F(object, velocity, work))
+                FerrinFall(object, velocity, work))
                 return;
             if (CountPlayerCarryCharge(work, object)) {
-                Go(object, work, 35, 42);
+                kit::Go(object, work, 35, 42);
                 PlayVoice(2, 1731);
                 ClearPlayerSpeed(work, velocity);
                 return;
             }
-            if (C(object, velocity, work) || J(object, work)) return;
-            if (CanMove(object, work)) Go(object, work, 25, 38);
+            if (FerrinContext(object, velocity, work) || FerrinJump(object, work)) return;
+            if (CanMove(object, work)) kit::Go(object, work, 25, 38);
             return;
         case 22:
         case 23:
-            if (C(object, velocity, work)) return;
-            if ((Control(work).pressed & 0x602) != 0 || CheckPlayerPushWall(work, 0, object) == 0) J(object, work);
+            if (FerrinContext(object, velocity, work)) return;
+            if ((kit::Control(work).pressed & 0x602) != 0 || CheckPlayerPushWall(work, 0, object) == 0)
+                FerrinJump(object, work);
             return;
         case 25:
             if (FerrinCarryRequestedAction(object, velocity, work, f)) return;
-            if (F(object, velocity, work) || C(object, velocity, work) || J(object, work) ||
-                EndPlayerCarryState(object, work, velocity) || S(object, velocity, work)) {
-                Clear(object, 0x2000);
+            if (FerrinFall(object, velocity, work) || FerrinContext(object, velocity, work) ||
+                FerrinJump(object, work) || EndPlayerCarryState(object, work, velocity) ||
+                FerrinStop(object, velocity, work)) {
+                kit::Clear(object, 0x2000);
                 return;
             }
-            if (Away(object, work) && work->localSpeed.x >= P.walkSpeed) {
-                Go(object, work, 27, 33);
+            if (kit::StickAway(object, work) && work->localSpeed.x >= P.walkSpeed) {
+                kit::Go(object, work, 27, 33);
                 PlaySoundEffect(0x2002, 0, 0, 0);
-                Clear(object, 0x2000);
+                kit::Clear(object, 0x2000);
             }
             return;
         case 27:
-            if (FerrinCarryRequestedAction(object, velocity, work, f) || F(object, velocity, work) || J(object, work))
+            if (FerrinCarryRequestedAction(object, velocity, work, f) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work))
                 return;
-            if (work->localSpeed.x <= 0.0f && Away(object, work)) {
-                Go(object, work, 25, 34);
+            if (work->localSpeed.x <= 0.0f && kit::StickAway(object, work)) {
+                kit::Go(object, work, 25, 34);
                 TurnPlayerByStick(object, velocity, work);
-                object->ang.y = Vel(velocity)->target.y;
+                object->ang.y = PlayerVelocityOf(velocity)->target.y;
             } else if (motion.requested != 33) {
-                Go(object, work, 21, 35);
+                kit::Go(object, work, 21, 35);
             }
             return;
         case 28:
-            if (FerrinCarryRequestedAction(object, velocity, work, f) || C(object, velocity, work)) return;
-            if (OnGround(object)) Land(object, velocity, work, kLandCarrying);
-            else if (EndPlayerCarryState(object, work, velocity)) Clear(object, 0x2000);
+            if (FerrinCarryRequestedAction(object, velocity, work, f) || FerrinContext(object, velocity, work)) return;
+            if (kit::OnGround(object)) FerrinLand(object, velocity, work, kLandCarrying);
+            else if (EndPlayerCarryState(object, work, velocity)) kit::Clear(object, 0x2000);
             return;
         case 29:
             if (FerrinCarryRequestedAction(object, velocity, work, f)) return;
-            if (OnGround(object)) {
-                Land(object, velocity, work, kLandCarrying);
-                Clear(object, 0x100);
+            if (kit::OnGround(object)) {
+                FerrinLand(object, velocity, work, kLandCarrying);
+                kit::Clear(object, 0x100);
                 return;
             }
             if (control && CountPlayerJumpHold(work) != 0) work->localSpeed.y += P.jumpLift * 0.4f;
-            if (EndPlayerCarryState(object, work, velocity) || C(object, velocity, work)) return;
-            if (FallingDown(velocity)) Go(object, work, 28, 46);
+            if (EndPlayerCarryState(object, work, velocity) || FerrinContext(object, velocity, work)) return;
+            if (FerrinFallingDown(velocity)) kit::Go(object, work, 28, 46);
             return;
         case 30:
         case 31:
-            if (FallingDown(velocity)) Go(object, work, 28, 46);
+            if (FerrinFallingDown(velocity)) kit::Go(object, work, 28, 46);
             return;
         case 32: {
-            if (R(object, velocity, work, f) || C(object, velocity, work) || J(object, work) ||
-                F(object, velocity, work)) {
-                StopPushSound(object);
+            if (FerrinRequest(object, velocity, work, f) || FerrinContext(object, velocity, work) ||
+                FerrinJump(object, work) || FerrinFall(object, velocity, work)) {
+                StopFerrinPushSound(object);
                 return;
             }
             if (!TouchingWall(object)) {
-                PushContact(object, work);
+                FerrinPushContact(object, work);
                 return;
             }
             switch (GetStickVsNormalClass(object, work)) {
                 case 0:
-                    if (Carrying(object)) {
-                        Go(object, work, 23, 44);
-                        StopPushSound(object);
+                    if (kit::Carrying(object)) {
+                        kit::Go(object, work, 23, 44);
+                        StopFerrinPushSound(object);
                     }
                     return;
                 case 4: SetPlayerPushWallAction(work, object, velocity); return;
                 default:
-                    if (Carrying(object)) Go(object, work, 32, 40);
-                    else Go(object, work, 1, 6);
-                    StopPushSound(object);
+                    if (kit::Carrying(object)) kit::Go(object, work, 32, 40);
+                    else kit::Go(object, work, 1, 6);
+                    StopFerrinPushSound(object);
                     return;
             }
         }
         case 33:
-            if (RStar(object, velocity, work, f)) return;
-            if (OnGround(object)) {
-                Landing l = Carrying(object) ? kLandCarrying : kLandOnFoot;
+            if (FerrinRequestOrCarried(object, velocity, work, f)) return;
+            if (kit::OnGround(object)) {
+                FerrinLanding l = kit::Carrying(object) ? kLandCarrying : kLandOnFoot;
                 l.turnAction = 27;
                 l.turnMotion = 33;
-                l.standMotionCall = !Carrying(object);
-                Land(object, velocity, work, l);
+                l.standMotionCall = !kit::Carrying(object);
+                FerrinLand(object, velocity, work, l);
                 return;
             }
             if (FerrinReleaseHeld(object, work)) return;
             if (motion.requested == 51 || motion.requested == 52) return;
-            Go(object, work, 10, 15);
+            kit::Go(object, work, 10, 15);
             return;
         case 34:
-            if (FerrinCarryRequestedAction(object, velocity, work, f) || F(object, velocity, work) || J(object, work))
+            if (FerrinCarryRequestedAction(object, velocity, work, f) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work))
                 return;
             if (!IsAttachedObjectKind13(object, work)) {
                 SetPlayerStandAction(object, work, velocity);
                 DropPlayerCarriedObject(object, work);
             } else if (CountPlayerButtonHold(work, object)) {
-                Go(object, work, 23, 44);
+                kit::Go(object, work, 23, 44);
             }
             return;
         case 35:
-            if (FerrinCarryRequestedAction(object, velocity, work, f) || F(object, velocity, work) || J(object, work))
+            if (FerrinCarryRequestedAction(object, velocity, work, f) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work))
                 return;
-            if (Carrying(object) && IsPlayerHoldingKind10Object(object, work) == 0) {
+            if (kit::Carrying(object) && IsPlayerHoldingKind10Object(object, work) == 0) {
                 SetPlayerStandAction(object, work, velocity);
                 DropPlayerCarriedObject(object, work);
             } else if (CountPlayerButtonHold(work, object)) {
-                Go(object, work, 21, 35);
+                kit::Go(object, work, 21, 35);
             }
             return;
         case 38: {
-            if (R(object, velocity, work, f)) return;
+            if (FerrinRequest(object, velocity, work, f)) return;
             const int p = work->playerNumber & 7;
-            if (StickPushed[p] != 0 || (Control(work).pressed & kEscapeBits) != 0)
+            if (StickPushed[p] != 0 || (kit::Control(work).pressed & kEscapeBits) != 0)
                 f->escapeTimer = int16_t(f->escapeTimer - 20);
             if (f->escapeTimer < 1) SetPlayerStandAction(object, work, velocity);
             return;
         }
         case 39:
-            if (R(object, velocity, work, f)) return;
-            if (CheckPlayerLedge(work, object) == 0) Go(object, work, 10, 15);
+            if (FerrinRequest(object, velocity, work, f)) return;
+            if (CheckPlayerLedge(work, object) == 0) kit::Go(object, work, 10, 15);
             else CheckPlayerLedgeHangInput(work, object);
             return;
         case 40:
-            if (R(object, velocity, work, f)) return;
+            if (FerrinRequest(object, velocity, work, f)) return;
             if (CheckPlayerLedge(work, object) == 0) {
-                Go(object, work, 10, 15);
+                kit::Go(object, work, 10, 15);
                 return;
             }
             if (CheckPlayerLedgeHangInput(work, object)) return;
@@ -726,46 +731,48 @@ void FerrinActionStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWo
             }
             return;
         case 41:
-            if (R(object, velocity, work, f) || F(object, velocity, work)) return;
+            if (FerrinRequest(object, velocity, work, f) || FerrinFall(object, velocity, work)) return;
             UpdatePlayerHangIdle(velocity, work, object);
             return;
         case 42:
         case 53:
-            if (R(object, velocity, work, f)) return;
+            if (FerrinRequest(object, velocity, work, f)) return;
             if ((motion.flags & kMotionEnded) != 0) SetPlayerStandAction(object, work, velocity);
             return;
         case 43:
-            if (R(object, velocity, work, f) || F(object, velocity, work) || J(object, work)) return;
+            if (FerrinRequest(object, velocity, work, f) || FerrinFall(object, velocity, work) ||
+                FerrinJump(object, work))
+                return;
             if (ApproachObjectAhead(work, object, velocity) == 0) SetPlayerStandAction(object, work, velocity);
             return;
         case 44:
-            if (RStar(object, velocity, work, f)) return;
+            if (FerrinRequestOrCarried(object, velocity, work, f)) return;
             if (FerrinThrowHeld(PlayerTasks[work->playerNumber & 7], object, work)) return;
             if (motion.requested != 73) SetPlayerStandAction(object, work, velocity);
             return;
         case 49:
-            if (RStar(object, velocity, work, f) || F(object, velocity, work)) return;
+            if (FerrinRequestOrCarried(object, velocity, work, f) || FerrinFall(object, velocity, work)) return;
             FerrinHangStep(object, velocity, work);
             return;
         case 50:
-            if (R(object, velocity, work, f)) return;
+            if (FerrinRequest(object, velocity, work, f)) return;
             SetPlayerStandAction(object, work, velocity);
             return;
         case 54:
             if (object->nextAction == 15) {
                 SetPlayerStandAction(object, work, velocity);
-                Clear(object, 0x2500);
+                kit::Clear(object, 0x2500);
             }
             return;
         case 58:
-            if ((Control(work).pressed & input_bits::kA) != 0) Go(object, work, 1, 6);
+            if ((kit::Control(work).pressed & input_bits::kA) != 0) kit::Go(object, work, 1, 6);
             return;
         case 59:
-            if (R(object, velocity, work, f) || C(object, velocity, work)) return;
-            if (OnGround(object)) {
-                Landing l = kLandOnFoot;
+            if (FerrinRequest(object, velocity, work, f) || FerrinContext(object, velocity, work)) return;
+            if (kit::OnGround(object)) {
+                FerrinLanding l = kLandOnFoot;
                 l.fastMotion = 1;
-                Land(object, velocity, work, l);
+                FerrinLand(object, velocity, work, l);
                 return;
             }
             if (work->localSpeed.y < 0.0f && object->pos.y - work->probes[0].floorHeight < 15.0f) {
@@ -777,11 +784,11 @@ void FerrinActionStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWo
             }
             return;
         case 60:
-            if (R(object, velocity, work, f)) return;
+            if (FerrinRequest(object, velocity, work, f)) return;
             if (motion.requested != 0) return;
-            Go(object, work, 0, 0);
+            kit::Go(object, work, 0, 0);
             return;
-        case 61: RStar(object, velocity, work, f); return;
+        case 61: FerrinRequestOrCarried(object, velocity, work, f); return;
         default: return;
     }
 }

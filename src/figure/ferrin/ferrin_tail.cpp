@@ -176,7 +176,7 @@ namespace {
 const int16_t kPointNodes[7] = {218, 219, 216, 217, 211, 215, 209};
 
 // The node's origin and directions in world space (through the inverse base).
-void ToWorld(const VxVector& local, bool point, VxVector* out) {
+void FerrinTailToWorld(const VxVector& local, bool point, VxVector* out) {
     VxMatrix* current = vxCurrentMatrix();
     VxVector view;
     if (point) {
@@ -200,17 +200,17 @@ void FerrinNodeCallback(VxObject* node) {
     VxVector* points = work->draw.nodes;
     for (int point = 0; point < 7; ++point) {
         if (!IsNode(node, kPointNodes[point])) continue;
-        ToWorld({0.0f, 0.0f, 0.0f}, true, &points[point]);
+        FerrinTailToWorld({0.0f, 0.0f, 0.0f}, true, &points[point]);
         switch (point) {
             case 0:
-                ToWorld({0.0f, 0.0f, 1.0f}, false, &points[kBodyPointFirstDirection0]);
-                ToWorld({0.0f, -1.0f, 0.0f}, false, &points[kBodyPointSecondDirection0]);
+                FerrinTailToWorld({0.0f, 0.0f, 1.0f}, false, &points[kBodyPointFirstDirection0]);
+                FerrinTailToWorld({0.0f, -1.0f, 0.0f}, false, &points[kBodyPointSecondDirection0]);
                 break;
             case 1:
-                ToWorld({0.0f, 0.0f, -1.0f}, false, &points[kBodyPointFirstDirection1]);
-                ToWorld({0.0f, -1.0f, 0.0f}, false, &points[kBodyPointSecondDirection1]);
+                FerrinTailToWorld({0.0f, 0.0f, -1.0f}, false, &points[kBodyPointFirstDirection1]);
+                FerrinTailToWorld({0.0f, -1.0f, 0.0f}, false, &points[kBodyPointSecondDirection1]);
                 break;
-            default: ToWorld({1.0f, 0.0f, 0.0f}, false, &points[BodyPointDirection(point)]); break;
+            default: FerrinTailToWorld({1.0f, 0.0f, 0.0f}, false, &points[BodyPointDirection(point)]); break;
         }
     }
     if (IsNode(node, kFerrinTailBaseNode)) {
@@ -236,7 +236,7 @@ void FerrinShadeNodeCallback(VxObject* node) {
 
 namespace {
 
-bool Blinking(ObjectWork* object) { return (PlayerImmunityTimer(object) & 0x2) != 0; }
+bool FerrinBlinking(ObjectWork* object) { return (PlayerImmunityTimer(object) & 0x2) != 0; }
 
 // The body at the fox's place and lean, drawn with the row's model (or the
 // given one) and motion; then both tail parts from the kept tail-base matrix.
@@ -309,7 +309,7 @@ void FerrinDisplay(Task* task) {
     vxInvertMatrixTo(&g_pass.base, &g_pass.inverse);
     g_pass.fox = work;
     const VxNodeHook saved = vxSetMotionNodeHook(FerrinNodeCallback);
-    if (!Blinking(object)) DrawBodyAndTailParts(object, work, ferrin, -1, false);
+    if (!FerrinBlinking(object)) DrawBodyAndTailParts(object, work, ferrin, -1, false);
     vxSetMotionNodeHook(saved);
     g_pass.fox = nullptr;
     SetStageLight(StageLightIndexes.defaultIndex);
@@ -332,7 +332,7 @@ void FerrinShadeDisplay(Task* task) {
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(128, &object->pos, &draw.shadeMatrix, nullptr, nullptr, draw.shadeTarget);
     const VxNodeHook saved = vxSetMotionNodeHook(FerrinShadeNodeCallback);
-    if (!Blinking(object)) DrawBodyAndTailParts(object, work, ferrin, kFerrinShadeBody, true);
+    if (!FerrinBlinking(object)) DrawBodyAndTailParts(object, work, ferrin, kFerrinShadeBody, true);
     vxSetMotionNodeHook(saved);
     vxEndRenderToTexture();
     vxPopMatrix();

@@ -17,6 +17,7 @@
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
 #include "src/object/objects.h"
+#include "src/player/player_action_kit.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_carry.h"
 #include "src/player/player_move.h"
@@ -32,10 +33,10 @@
 namespace {
 
 const char kGrimboltSource[] = "..\\..\\src\\figure\\grimbolt\\grimbolt";
-constexpr uint16_t kShapeAttackBits = 0x03;
-constexpr uint16_t kShapeDefenceBits = 0x0C;
+constexpr uint16_t kGrimboltShapeAttackBits = 0x03;
+constexpr uint16_t kGrimboltShapeDefenceBits = 0x0C;
 
-constexpr PlayerMotionRow Row(int n, int16_t mode, uint8_t next) {
+constexpr PlayerMotionRow GrimboltRow(int n, int16_t mode, uint8_t next) {
     return PlayerMotionRow{int16_t(kGrimboltMotionBase + n), kGrimboltBodyModel, mode, next, 0.25f, 0.5f};
 }
 
@@ -44,7 +45,7 @@ constexpr PlayerMotionRow Row(int n, int16_t mode, uint8_t next) {
 // loop; the rows the state machine waits out play once and go on: the wall
 // crash (24, then 25, then standing), the brake (18), the throws (49-53), the
 // struggle's end, action 42's motion (72) and the attacks (162, 163).
-constexpr PlayerMotionRow RowFor(int n) {
+constexpr PlayerMotionRow GrimboltRowFor(int n) {
     switch (n) {
         case 18:
         case 25:
@@ -55,19 +56,19 @@ constexpr PlayerMotionRow RowFor(int n) {
         case 53:
         case 73:
         case 162:
-        case 163: return Row(n, 4, 0);
-        case 24: return Row(n, 4, 25);
+        case 163: return GrimboltRow(n, 4, 0);
+        case 24: return GrimboltRow(n, 4, 25);
         case 56:
-        case 72: return Row(n, 6, uint8_t(n));
-        default: return Row(n, 3, uint8_t(n));
+        case 72: return GrimboltRow(n, 6, uint8_t(n));
+        default: return GrimboltRow(n, 3, uint8_t(n));
     }
 }
 
-constexpr auto MakeRows() {
+constexpr auto MakeGrimboltCharacterRows() {
     struct Rows {
         PlayerMotionRow rows[kGrimboltMotionRowCount];
     } out{};
-    for (int n = 0; n < kGrimboltMotionRowCount; ++n) out.rows[n] = RowFor(n);
+    for (int n = 0; n < kGrimboltMotionRowCount; ++n) out.rows[n] = GrimboltRowFor(n);
     return out;
 }
 
@@ -134,34 +135,8 @@ void DrawGrimboltModel(const ObjectWork* object, PlayerWork* work, const Grimbol
     vxPopMatrix();
 }
 
-bool Blinking(const ObjectWork* object) { return (PlayerImmunityTimer(const_cast<ObjectWork*>(object)) & 0x2) != 0; }
-
-// A missing file leaves a null list.
-VxTexlist* LoadTexlistOrNull(const char* name) {
-    VxTexlist* list = CreateTexlistFromFile(name);
-    if (list != nullptr && list->count == 0) {
-        FreeTexlistBlock(list);
-        list = nullptr;
-    }
-    return list;
-}
-
-void Move(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    IntegratePlayerSpeed(object, work, velocity);
-    PlayerCollideAndMove(object, velocity, work);
-    UpdatePlayerSpeedFromVelocity(object, velocity, work);
-}
-
-void MoveOnObject(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    const bool pushable = (GetPlayerContactObjectFlags(work, object) & 0x400) != 0;
-    IntegratePlayerSpeedOnObject(object, work, velocity, pushable, nullptr);
-    PlayerCollideAndMove(object, velocity, work);
-    UpdatePlayerSpeedFromVelocity(object, velocity, work);
-}
-
-void AirTurnOrAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    AlignPlayerToGravityInAir(object, work);
-    if (TurnPlayerTowardTarget(object, velocity, work) == 0) CalcPlayerAirAccel(work, object, velocity);
+bool GrimboltBlinking(const ObjectWork* object) {
+    return (PlayerImmunityTimer(const_cast<ObjectWork*>(object)) & 0x2) != 0;
 }
 
 // Actions 55 and 57 end here: a floating rise in water, else none.
@@ -176,7 +151,7 @@ void FloatStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* wor
     work->localSpeed.y = up;
     AlignPlayerToGravityInAir(object, work);
     CalcPlayerBrakeAccel(work, object, velocity);
-    Move(object, velocity, work);
+    player_kit::StepMove(object, velocity, work);
 }
 
 void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
@@ -185,7 +160,7 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
         case 0:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerGroundAccel(object, velocity, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             SetPlayerStandMotion(object, velocity, work);
             break;
         case 1:
@@ -217,32 +192,32 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
         case 6:
         case 28:
         case 29:
-            AirTurnOrAccel(object, velocity, work);
-            Move(object, velocity, work);
+            player_kit::AirTurnOrAccel(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 7:
         case 30:
             CalcPlayerAirAccel(work, object, velocity);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 8:
         case 31:
             if (work->localSpeed.y >= P.execSpeedThreshold) CalcPlayerFrictionAccel(velocity, object, work);
             else CalcPlayerAirAccel(work, object, velocity);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 9:
             CalcPlayerFallAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 10:
             if (work->motion.requested == 74) {
                 AlignPlayerToGravityInAir(object, work);
                 CalcPlayerFallAccel(velocity, object, work);
             } else {
-                AirTurnOrAccel(object, velocity, work);
+                player_kit::AirTurnOrAccel(object, velocity, work);
             }
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 12:
         case 15:
@@ -252,7 +227,7 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
         case 42:
         case 53:
             CalcPlayerBrakeAccel(work, object, velocity);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 14:
             if (work->motion.requested == 19) {
@@ -262,12 +237,12 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
                 GetPlayerContactObjectFlags(work, object);
                 if (work->motion.previous == 19) PlaySoundEffectAt(&object->pos, 0x300A, 0, 0, 127);
             }
-            MoveOnObject(object, velocity, work);
+            player_kit::StepMoveOnObject(object, velocity, work);
             break;
         case 17:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 19:
         case 20:
@@ -276,35 +251,35 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
         case 49:
         case 60:
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 21:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerGroundAccel(object, velocity, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             if (work->motion.requested != 33) SetPlayerSlopeStandMotion(object, work);
             break;
         case 22:
         case 23:
             KeepPlayerAtAttachRadius(velocity, object, work);
             CalcPlayerSurfaceAccel(object, velocity, work);
-            MoveOnObject(object, velocity, work);
+            player_kit::StepMoveOnObject(object, velocity, work);
             break;
         case 26:
             TurnPlayerToNearestTarget(work, object, velocity, kTargetTurnFast);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 32:
             CalcPlayerSurfaceAccel(object, velocity, work);
-            MoveOnObject(object, velocity, work);
+            player_kit::StepMoveOnObject(object, velocity, work);
             GetPlayerContactObjectFlags(work, object);
             break;
         case 33:
             AlignPlayerToGravityInAir(object, work);
             TurnPlayerToNearestTarget(work, object, velocity, kTargetTurnFast);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 34:
             if (work->attachedObject == nullptr) FindAttachableObject(work, object);
@@ -318,12 +293,12 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
                 PlayerVelocityOf(work->carriedObject->velocityWork)->push = {push, push, push};
             }
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 44:
             TurnPlayerToRideObject(object, velocity, work);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Move(object, velocity, work);
+            player_kit::StepMove(object, velocity, work);
             break;
         case 55: FloatStep(object, velocity, work); break;
         case 57:
@@ -339,10 +314,10 @@ void RunPhysics(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, Pl
 }  // namespace
 
 namespace {
-constexpr auto kRows = MakeRows();
+constexpr auto kGrimboltCharacterRows = MakeGrimboltCharacterRows();
 }  // namespace
 
-const PlayerMotionRow* const GrimboltMotionRows = kRows.rows;
+const PlayerMotionRow* const GrimboltMotionRows = kGrimboltCharacterRows.rows;
 
 const CollisionShape GrimboltCollisionTable[kGrimboltShapeCount] = {
     {0, kShapePlayerBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.78f, 0, 0, 0},
@@ -383,7 +358,7 @@ Task* LoadGrimbolt(int32_t player) {
     CollisionInit(task, GrimboltCollisionTable, kGrimboltShapeCount, 0);
     if (object->collision != nullptr && object->collision->shapes != nullptr)
         object->collision->shapes[0].a = work->physics.bodyRadius;
-    grimbolt->texlist = LoadTexlistOrNull("GRIMBOLTTEX");
+    grimbolt->texlist = CreateTexlistOrNull("GRIMBOLTTEX");
     if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(3);
     grimbolt->modelList = LoadCharacterModelList("GRIMBOLTMDL.PRS");
     grimbolt->motionList = LoadCharacterMotionList("GRIMBOLTMTN.PRS");
@@ -439,15 +414,15 @@ void UpdateGrimboltAttackShapes(Task* task, ObjectWork* object, PlayerWork* work
     if (record == nullptr || record->shapes == nullptr || record->shapeCount < kGrimboltShapeCount) return;
     CollisionShape* shapes = record->shapes;
     shapes[0].a = 2.7f;
-    shapes[0].strength = uint8_t(shapes[0].strength & ~(kShapeAttackBits | kShapeDefenceBits));
+    shapes[0].strength = uint8_t(shapes[0].strength & ~(kGrimboltShapeAttackBits | kGrimboltShapeDefenceBits));
     shapes[3].flags |= kShapeDisabled;
     shapes[4].flags |= kShapeDisabled;
     int32_t level = 0;
     if ((work->status & kPlayerStatusInvincible) != 0) level = 3;
     else if ((object->flags & kPlayerFlagRotatedBody) != 0) level = 1;
     for (int i = 0; i < 3; ++i)
-        shapes[i].strength =
-            uint8_t((shapes[i].strength & ~(kShapeAttackBits | kShapeDefenceBits)) | level | (level << 2));
+        shapes[i].strength = uint8_t((shapes[i].strength & ~(kGrimboltShapeAttackBits | kGrimboltShapeDefenceBits)) |
+                                     level | (level << 2));
     if (object->action == 60) {
         const bool first = work->motion.current == 162;
         const int shape = first ? 3 : 4;
@@ -492,7 +467,7 @@ void DrawGrimboltShade(Task* task) {
     vxGetScissor(scissor);
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(128, &object->pos, &draw.shadeMatrix, nullptr, nullptr, draw.shadeTarget);
-    if (!Blinking(object)) DrawGrimboltModel(object, work, grimbolt);
+    if (!GrimboltBlinking(object)) DrawGrimboltModel(object, work, grimbolt);
     vxEndRenderToTexture();
     vxPopMatrix();
     if (vxShaderSet != nullptr) vxLoadProjectionMatrix(&projection);
@@ -514,7 +489,7 @@ void DrawGrimbolt(Task* task) {
     const VxNodeHook savedHook = vxMotionNodeHook;
     vxSetMotionNodeHook(GrimboltNodeCallback);
     if (VxMatrix* view = vxCurrentMatrix()) vxInvertMatrixTo(view, &g_inverseView);
-    if (!Blinking(object) && vxCurrentMatrix() != nullptr) DrawGrimboltModel(object, work, grimbolt);
+    if (!GrimboltBlinking(object) && vxCurrentMatrix() != nullptr) DrawGrimboltModel(object, work, grimbolt);
     vxSetMotionNodeHook(savedHook);
     g_drawnPlayer = nullptr;
     SetStageLight(StageLightIndexes.defaultIndex);

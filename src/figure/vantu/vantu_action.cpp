@@ -25,20 +25,18 @@
 
 namespace {
 
-using namespace player_kit;
-
-float StickMagnitude(const PlayerWork* w) { return AnalogInput[w->playerNumber & 7].magnitude; }
+namespace kit = player_kit;
 
 void PlayKindSound(VantuSound use, const PlayerWork* w) {
     const int32_t id = VantuSoundFor(use, w->kind);
     if (id >= 0) PlaySoundEffect(id, 0, 0, 0);
 }
-void PlayKindSoundAt(VantuSound use, const PlayerWork* w, const ObjectWork* o) {
+void VantuKindSoundAt(VantuSound use, const PlayerWork* w, const ObjectWork* o) {
     if (CurrentStage == 31) return;
     const int32_t id = VantuSoundFor(use, w->kind);
     if (id >= 0) PlaySoundEffectAt(&o->pos, id, 0, 0, 0);
 }
-void Voice(const PlayerWork* w, int32_t hero, int32_t rival, int32_t sprinter) {
+void VantuActionVoice(const PlayerWork* w, int32_t hero, int32_t rival, int32_t sprinter) {
     int32_t v = -1;
     switch (w->kind) {
         case kVantuKindHero: v = hero; break;
@@ -64,26 +62,24 @@ float CurrentMotionLength(const PlayerWork* w) {
     if (slot < 0 || slot >= kCharacterMotionCount || CharacterMotionTable[slot].motion == nullptr) return 0.0f;
     return float(CharacterMotionTable[slot].motion->frameCount);
 }
-bool MotionIs(const PlayerWork* w, int16_t m) { return w->motion.requested == m; }
-bool MotionEnded(const PlayerWork* w) { return (w->motion.flags & kMotionEnded) != 0; }
 
 // The landing stop rule of the stand and the slide: the stick moves a
 // player who is in control into a run.
 bool SlideRule(ObjectWork* o, PlayerWork* w) {
-    if ((o->flags & kPlayerFlagNoControl) != 0 || StickMagnitude(w) == 0.0f) return false;
+    if ((o->flags & kPlayerFlagNoControl) != 0 || kit::StickMagnitude(w) == 0.0f) return false;
     if ((o->flags & kPlayerFlagAutoRun) == 0 && w->noControlTimer != 0) return false;
-    Go(o, w, 1, 6);
+    kit::Go(o, w, 1, 6);
     return true;
 }
 
 // The landing rule of the air actions; true when the player landed.
 bool Landing(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    if (!OnGround(o)) return false;
+    if (!kit::OnGround(o)) return false;
     PlayKindSound(VantuSound::Landing, w);
     if (IsStickAwayFromFacing(o, w) != 0 && ForwardSpeed(w) > 0.0f) {
-        Go(o, w, 12, 18);
+        kit::Go(o, w, 12, 18);
         w->motion.next = 0;
-        Clear(o, kPlayerFlagsBallPose);
+        kit::Clear(o, kPlayerFlagsBallPose);
         return true;
     }
     const PlayerVelocity* pv = PlayerVelocityOf(v);
@@ -101,8 +97,8 @@ bool Landing(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         o->action = 1;
         SetPlayerRunMotion(w, o);
     }
-    if (Buttons(w).actionHeld != 0 && (o->flags & kPlayerFlagCharged) == 0) vantu->attackHold = 1;
-    Clear(o, kPlayerFlagsBallPose);
+    if (kit::Buttons(w).actionHeld != 0 && (o->flags & kPlayerFlagCharged) == 0) vantu->attackHold = 1;
+    kit::Clear(o, kPlayerFlagsBallPose);
     return true;
 }
 
@@ -114,10 +110,10 @@ void JumpHold(PlayerWork* w, float share) {
 // The landing of the carrying air actions (28, 29, 33); `runAction` is the
 // action of a landing run.
 bool CarryLanding(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, uint8_t runAction) {
-    if (!OnGround(o)) return false;
+    if (!kit::OnGround(o)) return false;
     PlayKindSound(VantuSound::Landing, w);
     if (IsStickAwayFromFacing(o, w) != 0 && ForwardSpeed(w) > 0.0f) {
-        Go(o, w, 27, 33);
+        kit::Go(o, w, 27, 33);
         return true;
     }
     if (CheckPlayerStop(o, w, v) != 0) {
@@ -138,7 +134,7 @@ float GroundUpY(const PlayerWork* w) { return w->surfaceUp.y; }
 
 // The checks that reset the attack-button hold when they fire in actions 0,
 // 1, 12 and 17.
-struct Checks {
+struct VantuChecks {
     ObjectWork* o;
     PlayerVelocityWork* v;
     PlayerWork* w;
@@ -169,7 +165,7 @@ void StandAndDrop(ObjectWork* o, PlayerWork* w, PlayerVelocityWork* v) { DropCar
 
 void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     const uint8_t action = o->action;
-    Checks c{o, v, w, vantu, action == 0 || action == 1 || action == 12 || action == 17};
+    VantuChecks c{o, v, w, vantu, action == 0 || action == 1 || action == 12 || action == 17};
     switch (action) {
         case 0:
             if (c.R() || c.B() || c.F() || c.J() || c.A() || c.M()) return;
@@ -186,21 +182,21 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 return;
             }
             if (IsStickAwayFromFacing(o, w) != 0 && ForwardSpeed(w) >= w->physics.walkSpeed) {
-                Go(o, w, 12, 18);
+                kit::Go(o, w, 12, 18);
                 w->motion.next = 0;
                 PlayKindSound(VantuSound::Skid, w);
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Clear(o, kPlayerFlagAutoRun);
             }
             return;
         case 2: {
-            Clear(o, kPlayerFlagsBallPose);
+            kit::Clear(o, kPlayerFlagsBallPose);
             bool left = c.R() || c.B() || c.F() || c.J();
             if (!left && ForwardSpeed(w) < w->physics.walkSpeed) {
-                Go(o, w, 1, 6);
+                kit::Go(o, w, 1, 6);
                 left = true;
             }
             if (!left) left = c.S();
-            if (left) Clear(o, kPlayerFlagAutoRun);
+            if (left) kit::Clear(o, kPlayerFlagAutoRun);
             return;
         }
         case 3:
@@ -229,8 +225,8 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 w->motionSpeed = 5.0f;
                 o->ang.x = 0;
                 o->ang.z = 0;
-                Clear(o, kPlayerFlagAutoRun);
-                Set(o, kPlayerFlagsBallPose);
+                kit::Clear(o, kPlayerFlagAutoRun);
+                kit::Set(o, kPlayerFlagsBallPose);
             }
             return;
         case 6:
@@ -240,18 +236,19 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             if (c.Fired(CheckVantuBounce(o, v, w, vantu))) return;
             JumpHold(w, 0.8f);
             if (w->localSpeed.y <= 0.0f) {
-                if (MotionIs(w, 65)) w->motion.requested = 67;
-                else if (MotionIs(w, 66) && w->motion.frame > 0.8f * CurrentMotionLength(w)) w->motion.requested = 67;
+                if (kit::MotionIs(w, 65)) w->motion.requested = 67;
+                else if (kit::MotionIs(w, 66) && w->motion.frame > 0.8f * CurrentMotionLength(w))
+                    w->motion.requested = 67;
             }
             c.G();
             return;
         case 7:
             if (c.R() || c.B() || c.M()) return;
-            if (Falling(o, v)) Go(o, w, 10, 14);
+            if (Falling(o, v)) kit::Go(o, w, 10, 14);
             return;
         case 8:
             if (c.R() || c.B()) return;
-            if (Falling(o, v)) Go(o, w, 10, 14);
+            if (Falling(o, v)) kit::Go(o, w, 10, 14);
             return;
         case 9:
             if (c.R() || c.B() || c.M()) return;
@@ -266,15 +263,15 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             if (c.R() || c.B()) return;
             const int16_t before = w->holdTimer;
             ++w->holdTimer;
-            const ActionButtonBytes& b = Buttons(w);
-            if (before > 180 || StickFlicked(w) || b.aPressed != 0 || b.actionPressed != 0) {
-                if (OnGround(o)) {
+            const ActionButtonBytes& b = kit::Buttons(w);
+            if (before > 180 || kit::StickFlicked(w) || b.aPressed != 0 || b.actionPressed != 0) {
+                if (kit::OnGround(o)) {
                     const PlayerVelocity* pv = PlayerVelocityOf(v);
                     o->ang.x = pv->target.x;
                     o->ang.z = pv->target.z;
                     SetPlayerStandAction(o, w, v);
                 } else {
-                    Go(o, w, 10, 15);
+                    kit::Go(o, w, 10, 15);
                 }
             }
             return;
@@ -282,10 +279,10 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 12:
             if (c.R() || c.B() || c.F() || c.J() || c.A()) return;
             if (ForwardSpeed(w) <= 0.0f && IsStickAwayFromFacing(o, w) != 0) {
-                Go(o, w, 1, 27);
+                kit::Go(o, w, 1, 27);
                 TurnPlayerByStick(o, v, w);
                 o->ang.y = PlayerVelocityOf(v)->target.y;
-            } else if (!MotionIs(w, 18)) {
+            } else if (!kit::MotionIs(w, 18)) {
                 SetPlayerStandAction(o, w, v);
             }
             return;
@@ -296,10 +293,10 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 if ((GetPlayerContactObjectFlags(w, o) & 0x400) == 0 && (o->flags & kPlayerFlagCarrying) != 0)
                     DropPlayerCarriedObject(o, w);
                 if (GetStickVsNormalClass(o, w) == 3) {
-                    Go(o, w, 1, 6);
+                    kit::Go(o, w, 1, 6);
                     left = true;
                 } else if ((o->flags & kPlayerFlagCarrying) != 0) {
-                    Go(o, w, 32, 40);
+                    kit::Go(o, w, 32, 40);
                     left = true;
                 }
             }
@@ -309,7 +306,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 15: {
             if (c.R()) return;
             const int16_t timer = PlayerImmunityTimer(o);
-            if (!MotionIs(w, 21) && !MotionIs(w, 22)) {
+            if (!kit::MotionIs(w, 21) && !kit::MotionIs(w, 22)) {
                 if (c.S()) SetPlayerStandAction(o, w, v);
                 else {
                     o->action = 1;
@@ -318,34 +315,34 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 return;
             }
             if (timer <= 0) {
-                if (OnGround(o)) {
+                if (kit::OnGround(o)) {
                     o->action = 1;
                     SetPlayerRunMotion(w, o);
-                } else Go(o, w, 10, 15);
+                } else kit::Go(o, w, 10, 15);
                 return;
             }
             if (timer < 61 && HasUsableStick(o, w)) {
                 if (c.J()) return;
-                if (OnGround(o)) {
+                if (kit::OnGround(o)) {
                     o->action = 1;
                     SetPlayerRunMotion(w, o);
                     return;
                 }
             }
-            if (timer != 120 && OnGround(o)) w->motion.requested = 22;
+            if (timer != 120 && kit::OnGround(o)) w->motion.requested = 22;
             return;
         }
         case 16:
             if (c.R()) return;
-            if (MotionIs(w, 24)) return;
+            if (kit::MotionIs(w, 24)) return;
             if (c.F()) return;
-            if (!MotionIs(w, 25)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 25)) SetPlayerStandAction(o, w, v);
             return;
         case 17:
             if (c.R() || c.B() || c.M() || c.F() || c.J() || c.A()) return;
             if (SlideRule(o, w)) return;
             if (Speed(w) <= w->physics.actionSpeedThreshold || GroundUpY(w) >= 0.77f) {
-                Go(o, w, 0, 1);
+                kit::Go(o, w, 0, 1);
                 w->holdTimer = 0;
             }
             return;
@@ -358,25 +355,25 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 26:
             if (c.RStar()) return;
             UpdateVantuThrow(o, v, w, vantu);
-            if (!MotionIs(w, 49) && !MotionIs(w, 50) && !MotionIs(w, 53)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 49) && !kit::MotionIs(w, 50) && !kit::MotionIs(w, 53)) SetPlayerStandAction(o, w, v);
             return;
         case 21:
             if (c.RStar()) return;
             if (EndPlayerCarryState(o, w, v) != 0) return;
             if (c.F()) return;
             if (CountPlayerCarryCharge(w, o) != 0) {
-                Go(o, w, 35, 42);
+                kit::Go(o, w, 35, 42);
                 w->localSpeed = {0.0f, 0.0f, 0.0f};
                 PlayerVelocityOf(v)->velocity = {0.0f, 0.0f, 0.0f};
                 return;
             }
             if (c.B() || c.J()) return;
-            if (HasUsableStick(o, w)) Go(o, w, 25, 38);
+            if (HasUsableStick(o, w)) kit::Go(o, w, 25, 38);
             return;
         case 22:
         case 23:
             if (c.B()) return;
-            if ((Control(w).pressed & 0x602) == 0 && CheckPlayerPushWall(w, 0, o) != 0) return;
+            if ((kit::Control(w).pressed & 0x602) == 0 && CheckPlayerPushWall(w, 0, o) != 0) return;
             c.J();
             return;
         case 25:
@@ -384,17 +381,17 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             if (EndPlayerCarryState(o, w, v) != 0) return;
             if (c.B() || c.F() || c.J() || c.S()) return;
             if (IsStickAwayFromFacing(o, w) != 0 && ForwardSpeed(w) >= w->physics.walkSpeed) {
-                Go(o, w, 27, 33);
+                kit::Go(o, w, 27, 33);
                 PlayKindSound(VantuSound::Skid, w);
             }
             return;
         case 27:
             if (c.RStar() || c.F() || c.J()) return;
             if (ForwardSpeed(w) <= 0.0f && IsStickAwayFromFacing(o, w) != 0) {
-                Go(o, w, 25, 34);
+                kit::Go(o, w, 25, 34);
                 TurnPlayerByStick(o, v, w);
-            } else if (MotionEnded(w) || !MotionIs(w, 33)) {
-                Go(o, w, 21, 35);
+            } else if (kit::MotionEnded(w) || !kit::MotionIs(w, 33)) {
+                kit::Go(o, w, 21, 35);
             }
             return;
         case 28:
@@ -406,18 +403,18 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             if (CarryLanding(o, v, w, 25)) return;
             JumpHold(w, 0.4f);
             if (EndPlayerCarryState(o, w, v) != 0 || c.B()) return;
-            if (Falling(o, v)) Go(o, w, 28, 46);
+            if (Falling(o, v)) kit::Go(o, w, 28, 46);
             return;
         case 30:
         case 31:
-            if (Falling(o, v)) Go(o, w, 28, 46);
+            if (Falling(o, v)) kit::Go(o, w, 28, 46);
             return;
         case 32:
             if (c.R() || c.B() || c.J() || c.F()) return;
             if ((GetPlayerContactObjectFlags(w, o) & 0x400) == 0 && (o->flags & kPlayerFlagCarrying) != 0)
                 DropPlayerCarriedObject(o, w);
             if (GetStickVsNormalClass(o, w) == 3) {
-                Go(o, w, 1, 6);
+                kit::Go(o, w, 1, 6);
                 StopSoundEffect(uint32_t(reinterpret_cast<uintptr_t>(o)), 15);
             }
             return;
@@ -425,7 +422,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             if (c.RStar()) return;
             if (CarryLanding(o, v, w, (o->flags & kPlayerFlagCarrying) != 0 ? 25 : 1)) return;
             UpdateVantuThrow(o, v, w, vantu);
-            if (!MotionIs(w, 51) && !MotionIs(w, 52)) Go(o, w, 10, 15);
+            if (!kit::MotionIs(w, 51) && !kit::MotionIs(w, 52)) kit::Go(o, w, 10, 15);
             return;
         case 34:
             if (c.RStar() || c.F() || c.J()) return;
@@ -433,26 +430,26 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 StandAndDrop(o, w, v);
                 return;
             }
-            if (CountPlayerButtonHold(w, o) != 0) Go(o, w, 23, 44);
+            if (CountPlayerButtonHold(w, o) != 0) kit::Go(o, w, 23, 44);
             return;
         case 35:
             if (c.RStar() || c.F() || c.J()) return;
             if (IsPlayerHoldingKind10Object(o, w) != 0) {
-                if (CountPlayerButtonHold(w, o) != 0) Go(o, w, 21, 35);
+                if (CountPlayerButtonHold(w, o) != 0) kit::Go(o, w, 21, 35);
             } else {
                 StandAndDrop(o, w, v);
             }
             return;
         case 38:
             if (c.R() || c.B()) return;
-            if (StickFlicked(w) || (Control(w).pressed & 0x306FE) != 0)
+            if (kit::StickFlicked(w) || (kit::Control(w).pressed & 0x306FE) != 0)
                 vantu->actionTimer = int16_t(vantu->actionTimer - 20);
             if (vantu->actionTimer <= 0) SetPlayerStandAction(o, w, v);
             return;
         case 39:
             if (c.R()) return;
             if (CheckPlayerLedge(w, o) == 0) {
-                Go(o, w, 10, 15);
+                kit::Go(o, w, 10, 15);
                 return;
             }
             CheckPlayerLedgeHangInput(w, o);
@@ -460,11 +457,11 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 40:
             if (c.R()) return;
             if (CheckPlayerLedge(w, o) == 0) {
-                Go(o, w, 10, 15);
+                kit::Go(o, w, 10, 15);
                 return;
             }
             if (CheckPlayerLedgeHangInput(w, o) != 0) return;
-            if (MotionEnded(w)) {
+            if (kit::MotionEnded(w)) {
                 MovePlayerOntoLedge(o, w);
                 o->action = 0;
             }
@@ -476,7 +473,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 42:
         case 53:
             if (c.R()) return;
-            if (MotionEnded(w)) SetPlayerStandAction(o, w, v);
+            if (kit::MotionEnded(w)) SetPlayerStandAction(o, w, v);
             return;
         case 43:
             if (c.R() || c.F() || c.J()) return;
@@ -485,18 +482,18 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 44:
             if (c.RStar()) return;
             UpdateVantuRideThrow(o, v, w, vantu);
-            if (!MotionIs(w, 73)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 73)) SetPlayerStandAction(o, w, v);
             return;
         case 45:
         case 48:
             if (c.R()) return;
-            if (MotionEnded(w)) SetPlayerStandAction(o, w, v);
+            if (kit::MotionEnded(w)) SetPlayerStandAction(o, w, v);
             else o->action = 53;
             return;
         case 46:
         case 47:
             if (c.R()) return;
-            if (!MotionIs(w, 82) && !MotionIs(w, 83)) SetPlayerStandAction(o, w, v);
+            if (!kit::MotionIs(w, 82) && !kit::MotionIs(w, 83)) SetPlayerStandAction(o, w, v);
             else o->action = 47;
             return;
         case 49:
@@ -517,7 +514,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             const uint32_t attributes = w->probes[0].previousAboveAttributes;
             if (FrozenPlayersMask == 0 && (attributes & 0x2002) != 0) {
                 left = c.G();
-            } else if (OnGround(o)) {
+            } else if (kit::OnGround(o)) {
                 if (c.S()) w->motion.requested = 17;
                 else {
                     o->action = 1;
@@ -525,21 +522,21 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 }
                 left = true;
             } else {
-                Go(o, w, 10, 15);
+                kit::Go(o, w, 10, 15);
                 left = true;
             }
-            if (left) Clear(o, kPlayerFlagAutoRun);
+            if (left) kit::Clear(o, kPlayerFlagAutoRun);
             return;
         }
         case 54:
             if (o->nextAction == 15 && (o->flags & kPlayerFlagActionRequest) != 0) {
                 SetPlayerStandAction(o, w, v);
-                Clear(o, kPlayerFlagsActionClear);
+                kit::Clear(o, kPlayerFlagsActionClear);
             }
             return;
         case 56:
             if (c.R()) return;
-            if (!MotionIs(w, 199) && w->motion.current != 199 && c.J()) {
+            if (!kit::MotionIs(w, 199) && w->motion.current != 199 && c.J()) {
                 w->jumpHold = int16_t(w->physics.jumpHoldFrames);
                 w->localSpeed.y *= 0.8f;
                 if (vantu->actionTimer > 100) w->localSpeed.y *= 0.5f;
@@ -548,9 +545,9 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             ++vantu->actionTimer;
             return;
         case 58:
-            if ((Control(w).pressed & 0x4) != 0) {
-                Go(o, w, 1, 6);
-                Clear(o, kPlayerFlagsActionClear);
+            if ((kit::Control(w).pressed & 0x4) != 0) {
+                kit::Go(o, w, 1, 6);
+                kit::Clear(o, kPlayerFlagsActionClear);
             }
             return;
         case 74:
@@ -613,17 +610,17 @@ bool VantuLandingRule(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Vantu
 }
 
 int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    if (Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
+    if (kit::Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
     if ((o->flags & kPlayerFlagCarrying) != 0) {
         Task* carried = w->carriedObject;
         const ObjectWork* held = carried != nullptr ? carried->objectWork : nullptr;
         if (held != nullptr && (GetCarryObjectClass(held, w, o) & 0x200) != 0) {
-            Go(o, w, 29, 45);
+            kit::Go(o, w, 29, 45);
             w->localSpeed.y = w->physics.jumpSpeed;
-            Clear(o, 0x2);
+            kit::Clear(o, 0x2);
             w->jumpHold = 0;
             PlayKindSound(VantuSound::Jump, w);
-            PlayKindSoundAt(VantuSound::CarryJump, w, o);
+            VantuKindSoundAt(VantuSound::CarryJump, w, o);
             return 1;
         }
         DropPlayerCarriedObject(o, w);
@@ -637,8 +634,8 @@ int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     o->action = 6;
     w->localSpeed.y = w->physics.jumpSpeed;
     w->motion.requested = 65;
-    Set(o, kPlayerFlagAttacking);
-    Clear(o, kPlayerFlagRotatedBody | kPlayerFlagAutoRun | 0x0002);
+    kit::Set(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagRotatedBody | kPlayerFlagAutoRun | 0x0002);
     vantu->bounceCount = 0;
     w->jumpHold = 0;
     PlayKindSound(VantuSound::Jump, w);
@@ -646,9 +643,9 @@ int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
 }
 
 int32_t CheckVantuActionButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    const ActionButtonBytes& b = Buttons(w);
+    const ActionButtonBytes& b = kit::Buttons(w);
     if (b.actionPressed == 0) {
-        if ((Control(w).held & 0x402) == 0 && w->requestCount > 0 && w->requests[0] == 60 &&
+        if ((kit::Control(w).held & 0x402) == 0 && w->requestCount > 0 && w->requests[0] == 60 &&
             StartVantuLightSpeedAttack(o, w, vantu) != 0)
             return 1;
         return 0;
@@ -671,21 +668,21 @@ int32_t CheckVantuActionButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
         case 49: SetPlayerAction49(w, o); break;
         case 22: StartPlayerCarryAction22(w, o); break;
         case 23:
-            Go(o, w, 23, 43);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 23, 43);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 24: DropCarriedObjectAndStand(o, w, v); break;
         case 43: StartPlayerPomunadeAction(w, o); break;
         case 44:
-            Go(o, w, 44, 73);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 44, 73);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 45: StartPlayerFluteAction45(w, o); break;
         case 46: StartPlayerFluteAction46(w, o); break;
         case 48: SetPlayerAction48(w, o); break;
         case 50:
-            Go(o, w, 50, 0);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 50, 0);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 59:
             if (StartVantuLightDash(o, w, vantu) == 0) return 0;
@@ -693,12 +690,12 @@ int32_t CheckVantuActionButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
         case 74: {
             Task* target = FindVantuPullTarget(o, w);
             if (target == nullptr) return 0;
-            Go(o, w, 74, 35);
+            kit::Go(o, w, 74, 35);
             vantu->actionTimer = 0;
             break;
         }
         case 83:
-            Go(o, w, 83, 201);
+            kit::Go(o, w, 83, 201);
             vantu->actionTimer = 0;
             break;
         case 84:
@@ -719,128 +716,128 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
     const uint8_t action = o->action;
     switch (code) {
         case 1:
-            Go(o, w, 2, 8);
-            Clear(o, kPlayerFlagsBallPose);
-            Set(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 2, 8);
+            kit::Clear(o, kPlayerFlagsBallPose);
+            kit::Set(o, kPlayerFlagAutoRun);
             break;
         case 2:
-            Go(o, w, 5, 12);
+            kit::Go(o, w, 5, 12);
             w->pathDistance = 0.0f;
-            Set(o, kPlayerFlagsActionClear);
+            kit::Set(o, kPlayerFlagsActionClear);
             break;
         case 3:
             if (action >= 61 && action <= 68) {
                 o->action = 1;
                 SetPlayerRunMotion(w, o);
-                Clear(o, kPlayerFlagsBallPose);
+                kit::Clear(o, kPlayerFlagsBallPose);
             } else if (action == 71) {
-                Go(o, w, 10, 15);
-                Clear(o, kPlayerFlagAutoRun);
+                kit::Go(o, w, 10, 15);
+                kit::Clear(o, kPlayerFlagAutoRun);
             } else {
                 return 0;
             }
             break;
         case 4:
-            Go(o, w, 7, 13);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 7, 13);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 5:
-            Go(o, w, 10, 74);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 10, 74);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 6:
-            Go(o, w, 8, 13);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 8, 13);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 7:
-            Go(o, w, 9, 13);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 9, 13);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 8:
-            Go(o, w, 10, 23);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 10, 23);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 9: {
             int32_t motion = w->actionArgument;
             if (motion == 86 && StageMotion86Gate == 0) motion = 0;
-            Go(o, w, 18, int16_t(motion));
+            kit::Go(o, w, 18, int16_t(motion));
             ClearPlayerSpeed(w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         }
         case 10:
-            Go(o, w, 18, 11);
+            kit::Go(o, w, 18, 11);
             o->ang.x = 0;
             o->ang.z = 0;
             ClearPlayerSpeed(w, v);
-            Set(o, kPlayerFlagsBallPose);
+            kit::Set(o, kPlayerFlagsBallPose);
             w->motionSpeed = 5.0f;
             PlaySoundEffect(8206, 0, 0, 0);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Clear(o, kPlayerFlagAutoRun);
             break;
         case 15:
             if (w->actionArgument != 0) {
-                Go(o, w, 0, int16_t(w->actionArgument));
+                kit::Go(o, w, 0, int16_t(w->actionArgument));
                 w->holdTimer = 0;
             } else {
                 SetPlayerStandAction(o, w, v);
             }
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 16:
-            Go(o, w, 4, 12);
-            Set(o, kPlayerFlagsBallPose);
+            kit::Go(o, w, 4, 12);
+            kit::Set(o, kPlayerFlagsBallPose);
             PlaySoundEffect(8203, 0, 0, 0);
             break;
         case 17:
-            if (action == 1 || action == 4 || ForwardSpeed(w) > w->physics.jogSpeed) Set(o, kPlayerFlagAutoRun);
+            if (action == 1 || action == 4 || ForwardSpeed(w) > w->physics.jogSpeed) kit::Set(o, kPlayerFlagAutoRun);
             return 0;
         case 20:
-            Go(o, w, 51, int16_t(w->actionArgument));
+            kit::Go(o, w, 51, int16_t(w->actionArgument));
             ClearPlayerSpeed(w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 22:
         case 23:
-            Go(o, w, 38, 55);
+            kit::Go(o, w, 38, 55);
             vantu->actionTimer = 180;
             ClearPlayerSpeed(w, v);
-            Clear(o, kPlayerFlagsActionClear);
-            if (code == 22) Voice(w, 1563, 1560, 2666);
-            else Voice(w, 1565, 1562, 2666);
+            kit::Clear(o, kPlayerFlagsActionClear);
+            if (code == 22) VantuActionVoice(w, 1563, 1560, 2666);
+            else VantuActionVoice(w, 1565, 1562, 2666);
             break;
         case 24:
-            Go(o, w, 16, 24);
-            PlayKindSoundAt(VantuSound::WallCrash, w, o);
+            kit::Go(o, w, 16, 24);
+            VantuKindSoundAt(VantuSound::WallCrash, w, o);
             vantu->lightDashTimer = 0;
             CrashStar(w->playerNumber);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 25:
-            Go(o, w, 53, 56);
+            kit::Go(o, w, 53, 56);
             w->underwaterCounter = 0;
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 26: {
             Task* offered = w->attachedObject;
-            Go(o, w, 21, 35);
+            kit::Go(o, w, 21, 35);
             if (offered != nullptr) {
                 w->carriedObject = offered;
                 if (offered->objectWork != nullptr) offered->objectWork->flags |= 0x8000;
             }
-            Clear(o, kPlayerFlagsActionClear | 0x0008);
-            Set(o, kPlayerFlagCarrying);
+            kit::Clear(o, kPlayerFlagsActionClear | 0x0008);
+            kit::Set(o, kPlayerFlagCarrying);
             break;
         }
         case 27:
-            Go(o, w, 55, 57);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 55, 57);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 28:
-            Go(o, w, 56, 6);
+            kit::Go(o, w, 56, 6);
             ClearPlayerSpeed(w, v);
             vantu->actionTimer = 0;
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 31: StartVantuRailGrind(o, w, vantu); break;
         case 32:
@@ -848,30 +845,30 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             StartVantuPathHang(o, w, vantu);
             break;
         case 33:
-            Go(o, w, 53, int16_t(w->actionArgument));
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Go(o, w, 53, int16_t(w->actionArgument));
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 34:
-            Go(o, w, 79, 129);
-            Clear(o, kPlayerFlagRotatedBody | kPlayerFlagAutoRun);
+            kit::Go(o, w, 79, 129);
+            kit::Clear(o, kPlayerFlagRotatedBody | kPlayerFlagAutoRun);
             w->stickAcceleration = 0.0f;
             break;
         case 35:
-            Go(o, w, 52, 202);
-            Clear(o, kPlayerFlagsBallPose);
-            Set(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 52, 202);
+            kit::Clear(o, kPlayerFlagsBallPose);
+            kit::Set(o, kPlayerFlagAutoRun);
             break;
         case 36:
-            Clear(o, 0x003C);
+            kit::Clear(o, 0x003C);
             w->status = uint16_t(w->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(o, w, v);
-            Clear(o, kPlayerFlagsActionClear);
+            kit::Clear(o, kPlayerFlagsActionClear);
             break;
         case 37:
             o->action = 57;
             if (w->motion.requested != 202) w->motion.requested = 59;
-            Clear(o, kPlayerFlagsActionClear);
-            Voice(w, 1567, 1564, 2667);
+            kit::Clear(o, kPlayerFlagsActionClear);
+            VantuActionVoice(w, 1567, 1564, 2667);
             break;
         default: return 0;
     }
@@ -890,23 +887,23 @@ int32_t ApplyVantuCarryActionRequest(PlayerVelocityWork* v, PlayerWork* w, Vantu
         case 32:
         case 34: return 0;
         case 4:
-            Go(o, w, 30, 45);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 30, 45);
+            kit::Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 6:
-            Go(o, w, 31, 45);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 31, 45);
+            kit::Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 8:
-            Go(o, w, 28, 47);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 28, 47);
+            kit::Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 15:
-            Go(o, w, 21, 35);
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Go(o, w, 21, 35);
+            kit::Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 17:
-            if (o->action == 25 || ForwardSpeed(w) > w->physics.jogSpeed) Set(o, kPlayerFlagAutoRun);
+            if (o->action == 25 || ForwardSpeed(w) > w->physics.jogSpeed) kit::Set(o, kPlayerFlagAutoRun);
             return 0;
         case 26: return ApplyVantuActionRequest(vantu, o, v, w);
         case 36:
@@ -928,20 +925,20 @@ void VantuActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuW
     // 1. Hurt and invulnerability.
     int16_t& timer = PlayerImmunityTimer(o);
     if ((w->status & kPlayerStatusInvincible) != 0) {
-        Set(o, kPlayerFlagHurt);
+        kit::Set(o, kPlayerFlagHurt);
         timer = 0;
     } else if (timer != 0) {
         if (TimeStopOwner == 0) --timer;
-        Clear(o, 0x0004);
+        kit::Clear(o, 0x0004);
     } else if (CheckPlayerDamage(o, w) != 0) {
-        PlayKindSoundAt(VantuSound::Hurt, w, o);
+        VantuKindSoundAt(VantuSound::Hurt, w, o);
         vantu->attackHold = 0;
-        Set(o, kPlayerFlagHurt);
+        kit::Set(o, kPlayerFlagHurt);
         if ((o->flags & kPlayerFlagCarrying) != 0) DropPlayerCarriedObject(o, w);
-        Clear(o, 0x3F00);
+        kit::Clear(o, 0x3F00);
         w->status = uint16_t(w->status & ~(kPlayerStatusNBarrier | kPlayerStatusTBarrier));
     } else {
-        Clear(o, kPlayerFlagHurt);
+        kit::Clear(o, kPlayerFlagHurt);
     }
     const uint8_t action = o->action;
     // 2. Offers for the action button.
@@ -950,7 +947,7 @@ void VantuActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuW
     OfferVantuLightDash(o, w, vantu);
     if (action == 0) PushPlayerUpgradeAction(w);
     // 3. Selected poses.
-    if (OnGround(o) && (action == 0 || action == 1)) {
+    if (kit::OnGround(o) && (action == 0 || action == 1)) {
         if (w->offeredAction == 50) PushActionRequest(w, 50);
         else if (w->offeredAction == 83) PushActionRequest(w, 83);
     }

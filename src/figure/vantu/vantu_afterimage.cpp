@@ -25,12 +25,13 @@ VxTexlist g_lists[4] = {{g_hero, kVantuEffectTextureCount},
                         {g_pink, kVantuEffectTextureCount},
                         {g_robot, kVantuEffectTextureCount}};
 
-float Random() { return float(crt::rand()) / 32768.0f; }
-int32_t RandomAngle() { return int32_t(Random() * 65536.0f); }
+int32_t RandomAngle() { return int32_t(crt::Rand01() * 65536.0f); }
 
-VantuAfterimageRecord* RecordOf(Task* task) { return reinterpret_cast<VantuAfterimageRecord*>(task->userWork); }
+VantuAfterimageRecord* AfterimageRecordOf(Task* task) {
+    return reinterpret_cast<VantuAfterimageRecord*>(task->userWork);
+}
 
-const PlayerWork* Owner(const VantuAfterimageRecord* r) {
+const PlayerWork* AfterimageOwner(const VantuAfterimageRecord* r) {
     return r->owner >= 0 && r->owner < kPlayerSlotCount ? PlayerWorks[r->owner] : nullptr;
 }
 const ObjectWork* OwnerObject(const VantuAfterimageRecord* r) {
@@ -61,8 +62,8 @@ float Shrink(VantuAfterimageKind kind) {
 }
 
 void AfterimageDisplay(Task* task) {
-    const VantuAfterimageRecord* r = RecordOf(task);
-    const PlayerWork* w = Owner(r);
+    const VantuAfterimageRecord* r = AfterimageRecordOf(task);
+    const PlayerWork* w = AfterimageOwner(r);
     const ObjectWork* o = OwnerObject(r);
     if (w == nullptr || o == nullptr || r->tree == nullptr) return;
     const auto kind = VantuAfterimageKind(r->kind);
@@ -101,7 +102,7 @@ void AfterimageDisplay(Task* task) {
 }
 
 void AfterimageExec(Task* task) {
-    VantuAfterimageRecord* r = RecordOf(task);
+    VantuAfterimageRecord* r = AfterimageRecordOf(task);
     const auto kind = VantuAfterimageKind(r->kind);
     ++r->age;
     if (kind == VantuAfterimageKind::Jump) {
@@ -161,11 +162,12 @@ Task* StartVantuAfterimage(int32_t player, VantuAfterimageKind kind) {
     r->kind = uint8_t(kind);
     r->tree = tree;
     VxTexlist* list = VantuEffectTexlist(VantuMemberList(w->kind, w->characterId));
-    r->texture = {&list->textures[Random() < 0.5f ? 0 : 1], 1};
+    r->texture = {&list->textures[crt::Rand01() < 0.5f ? 0 : 1], 1};
     r->scale = VantuAfterimageStartScale(kind);
     VxVector offset{0.0f, 0.0f, 0.0f};
     if (kind == VantuAfterimageKind::Charge || kind == VantuAfterimageKind::Roll) {
-        const VxVector up{0.0f, kind == VantuAfterimageKind::Charge ? 0.2f + Random() : 1.0f + 2.0f * Random(), 0.0f};
+        const VxVector up{
+            0.0f, kind == VantuAfterimageKind::Charge ? 0.2f + crt::Rand01() : 1.0f + 2.0f * crt::Rand01(), 0.0f};
         VxMatrix m;
         vxIdentityMatrix(&m);
         vxRotateZ(&m, RandomAngle());

@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
 // The family's shoes and sparkle upgrades, the hero's and the rival's alike.
 constexpr uint32_t kUpgradeShoes = kPlayerUpgradeHeroShoes | kPlayerUpgradeRivalShoes;
@@ -44,30 +44,27 @@ constexpr int32_t kSoundHoming = 8199;
 constexpr int32_t kSoundHomingDouble = 8220;
 constexpr int32_t kSoundJet = 8219;
 
-float StickMagnitude(const PlayerWork* w) { return AnalogInput[w->playerNumber & 7].magnitude; }
-uint32_t Owner(const ObjectWork* o) { return uint32_t(reinterpret_cast<uintptr_t>(o)); }
 bool IsComboAction(uint8_t a) { return (a >= 61 && a <= 63) || (a >= 66 && a <= 68); }
 // The near lists exist for players 0 and 1 only.
 bool HasNearLists(const PlayerWork* w) { return w->playerNumber == 0 || w->playerNumber == 1; }
 
 // A sound at the position by kind (hero, rival, pink sprinter; the robot
 // double takes the hero's), not in stage 31.
-void PlayKindSoundAt(const PlayerWork* w, const ObjectWork* o, int32_t hero, int32_t rival, int32_t sprinter) {
+void VantuAttackSoundAt(const PlayerWork* w, const ObjectWork* o, int32_t hero, int32_t rival, int32_t sprinter) {
     if (CurrentStage == 31) return;
     const int32_t id = w->kind == kVantuKindRival ? rival : w->kind == kVantuKindSprinter ? sprinter : hero;
     PlaySoundEffectAt(&o->pos, id, 0, 0, 0);
 }
 
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 VxVector Scaled(const VxVector& v, float f) { return {v.x * f, v.y * f, v.z * f}; }
 // Shortens the vector to `limit` when longer.
 void LimitLength(VxVector* v, float limit) {
-    const float length = Length(*v);
+    const float length = VecLength(*v);
     if (length > limit) *v = Scaled(*v, limit / length);
 }
 // Limits the vector to `limit` when longer and zeroes it when shorter.
 void LimitOrZero(VxVector* v, float limit) {
-    const float length = Length(*v);
+    const float length = VecLength(*v);
     *v = length > limit ? Scaled(*v, limit / length) : VxVector{0.0f, 0.0f, 0.0f};
 }
 int32_t HeadingOf(float z, float x) { return crt::FloatToInt(std::atan2(z, x) * kRadiansToAngleF); }
@@ -79,7 +76,7 @@ void LocalFromVelocity(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     w->localSpeed = local;
 }
 
-VxVector BodyCentre(const ObjectWork* o) {
+VxVector VantuBodyCentre(const ObjectWork* o) {
     const CollisionRecord* record = o->collision;
     if (record == nullptr || record->shapes == nullptr || record->shapeCount == 0) return o->pos;
     return VantuTargetAimPoint(o);
@@ -90,12 +87,12 @@ float LastFrameMove(const PlayerWork* w, const ObjectWork* o) {
     VxVector now = o->pos, before = o->pos;
     GetPlayerHistoryPosition(w->playerNumber, 0, &now);
     GetPlayerHistoryPosition(w->playerNumber, 1, &before);
-    return Length({now.x - before.x, now.y - before.y, now.z - before.z});
+    return VecLength({now.x - before.x, now.y - before.y, now.z - before.z});
 }
 
 // The slide rule's test: a player in control who uses the stick.
 bool StickUsed(const ObjectWork* o, const PlayerWork* w) {
-    if ((o->flags & kPlayerFlagNoControl) != 0 || StickMagnitude(w) == 0.0f) return false;
+    if ((o->flags & kPlayerFlagNoControl) != 0 || kit::StickMagnitude(w) == 0.0f) return false;
     return (o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0;
 }
 
@@ -107,8 +104,8 @@ bool LowGap(const ObjectWork* o, const PlayerWork* w) {
 }
 
 void StopChargeSounds(const ObjectWork* o) {
-    StopSoundEffect(Owner(o), kSoundCharge);
-    StopSoundEffect(Owner(o), kSoundChargeShoes);
+    StopSoundEffect(SoundOwnerKey(o), kSoundCharge);
+    StopSoundEffect(SoundOwnerKey(o), kSoundChargeShoes);
 }
 
 // ---- Spin dash ----
@@ -122,7 +119,7 @@ void Uncurl(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
         o->action = 1;
     }
     w->motion.requested = 26;
-    Clear(o, kPlayerFlagsBallPose);
+    kit::Clear(o, kPlayerFlagsBallPose);
     StopChargeSounds(o);
 }
 
@@ -130,7 +127,7 @@ void Uncurl(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
 void BallFall(ObjectWork* o, PlayerWork* w) {
     w->motion.requested = 11;
     w->motionSpeed = 5.0f;
-    Set(o, kPlayerFlagsBallPose);
+    kit::Set(o, kPlayerFlagsBallPose);
     StopChargeSounds(o);
 }
 
@@ -144,25 +141,25 @@ void ChargeCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* 
         return;
     }
     if (vantu->chargeTimer >= 120 && (w->upgrades & kUpgradeSparkle) != 0) {
-        Set(o, kPlayerFlagCharged);
+        kit::Set(o, kPlayerFlagCharged);
         StartVantuLightSpinCharge(o, w);
         vantu->chargeTimer = 0;
         Uncurl(o, w, vantu);
-        PlayKindSoundAt(w, o, 12295, 12313, 12323);
+        VantuAttackSoundAt(w, o, 12295, 12313, 12323);
         return;
     }
     if (vantu->chargeTimer >= 300) {
         Uncurl(o, w, vantu);
         return;
     }
-    if (Buttons(w).actionHeld != 0) {
+    if (kit::Buttons(w).actionHeld != 0) {
         if (w->motionSpeed < 10.0f) w->motionSpeed += 0.4f;
         const int32_t sound = (w->upgrades & kUpgradeShoes) != 0 ? kSoundChargeShoes : kSoundCharge;
-        PlaySoundEffectTimed(sound, Owner(o), 1, 0, 2);
+        PlaySoundEffectTimed(sound, SoundOwnerKey(o), 1, 0, 2);
         // The sparkles of the sparkle upgrade are an effect of their own; not drawn here.
         return;
     }
-    Go(o, w, 4, 12);
+    kit::Go(o, w, 4, 12);
     w->localSpeed.x = w->motionSpeed;
     PlaySoundEffect(kSoundRoll, 0, 0, 0);
     StopChargeSounds(o);
@@ -174,7 +171,7 @@ void RollCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0) return;
     if (CheckPlayerFall(o, v, w) != 0) {
         BallFall(o, w);
-        Clear(o, kPlayerFlagAutoRun);
+        kit::Clear(o, kPlayerFlagAutoRun);
         return;
     }
     if (CheckVantuJump(o, w, vantu) != 0) return;
@@ -186,12 +183,12 @@ void RollCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
             w->holdTimer = 0;
         }
         w->motion.requested = 26;
-        Clear(o, kPlayerFlagsBallPose);
+        kit::Clear(o, kPlayerFlagsBallPose);
         return;
     }
-    if ((Control(w).pressed & 0x402) != 0) {
-        Go(o, w, 1, 26);
-        Clear(o, kPlayerFlagsBallPose);
+    if ((kit::Control(w).pressed & 0x402) != 0) {
+        kit::Go(o, w, 1, 26);
+        kit::Clear(o, kPlayerFlagsBallPose);
     }
 }
 
@@ -205,7 +202,7 @@ int32_t ComboStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork
     if (record != nullptr && record->lastPartner != nullptr && record->lastPartner->owner != nullptr &&
         record->lastPartner->owner->objectWork != nullptr && record->lastPartner->owner->objectWork->kind == 21)
         w->localSpeed.x = 0.0f;
-    const ActionButtonBytes& b = Buttons(w);
+    const ActionButtonBytes& b = kit::Buttons(w);
     if (b.aPressed != 0) {
         StartVantuComboRecoil(o, w, vantu);
         return 1;
@@ -306,7 +303,7 @@ void Bounce(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vant
     vantu->homingState = -1;
     o->action = 6;
     w->motion.requested = int16_t(101 + (vantu->bounceCount % 3));
-    Clear(o, kPlayerFlagRotatedBody);
+    kit::Clear(o, kPlayerFlagRotatedBody);
     vantu->bounceCount = uint8_t((vantu->bounceCount + 1) % 3);
     const CollisionRecord* record = hit->objectWork != nullptr ? hit->objectWork->collision : nullptr;
     if (record != nullptr && record->collisionClass == 0) {
@@ -338,10 +335,10 @@ void HomingCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* 
         if (w->motion.requested == 100) w->motion.requested = 15;
         return;
     }
-    if (Buttons(w).actionPressed != 0) {
+    if (kit::Buttons(w).actionPressed != 0) {
         vantu->homingState = 0;
-        Go(o, w, 10, 15);
-        Clear(o, kPlayerFlagsBallPose);
+        kit::Go(o, w, 10, 15);
+        kit::Clear(o, kPlayerFlagsBallPose);
         vantu->bounceCount = 0;
         return;
     }
@@ -365,7 +362,7 @@ const ObjectWork* TouchedObjectOfKind(const ObjectWork* o, uint8_t kind) {
 // The end of the dash: the flag, the timer and the sound go.
 void EndDash(ObjectWork* o, VantuWork* vantu) {
     vantu->lightDashTimer = 0;
-    Clear(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagAttacking);
     StopSoundEffectId(kSoundDash);
 }
 
@@ -378,7 +375,7 @@ void LightDashCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWor
     ++vantu->actionTimer;
     if (--vantu->lightDashTimer > 0 && vantu->actionTimer < 361) {
         if (TouchedObjectOfKind(o, 21) != nullptr) {
-            Go(o, w, 10, 15);
+            kit::Go(o, w, 10, 15);
             w->localSpeed.x = 0.0f;
             EndDash(o, vantu);
             return;
@@ -387,11 +384,11 @@ void LightDashCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWor
             vantu->actionTimer = 0;
             const VxVector d = {touched->pos.x - vantu->lastRingPosition.x, touched->pos.y - vantu->lastRingPosition.y,
                                 touched->pos.z - vantu->lastRingPosition.z};
-            if (vantu->lightDashRings == 0 || Length(d) > 0.5f) ++vantu->lightDashRings;
+            if (vantu->lightDashRings == 0 || VecLength(d) > 0.5f) ++vantu->lightDashRings;
             vantu->lastRingPosition = touched->pos;
         }
         if (LastFrameMove(w, o) <= 1.5f) {
-            Go(o, w, 12, 18);
+            kit::Go(o, w, 12, 18);
             w->motion.next = 0;
             if (w->localSpeed.x > 2.0f) w->localSpeed.x = 2.0f;
             EndDash(o, vantu);
@@ -399,12 +396,12 @@ void LightDashCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWor
         return;
     }
     // The timer ran out.
-    Go(o, w, 10, 15);
+    kit::Go(o, w, 10, 15);
     if (GetStickVsFacingClass(o, w) < 2 || vantu->lightDashRings < 2) {
         LimitLength(&w->localSpeed, 2.0f);
     } else {
         w->localSpeed.x = w->physics.topSpeedBand;
-        const float length = Length(w->localSpeed);
+        const float length = VecLength(w->localSpeed);
         if (length > 0.0f) w->localSpeed = Scaled(w->localSpeed, w->physics.topSpeedBand / length);
     }
     EndDash(o, vantu);
@@ -413,9 +410,9 @@ void LightDashCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWor
 // ---- Light-speed attack ----
 
 void LightSpeedCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    if (FindLightSpeedTarget(w, vantu, o) != nullptr && Buttons(w).actionPressed == 0) return;
-    Go(o, w, 10, 15);
-    Clear(o, kPlayerFlagsBallPose);
+    if (FindLightSpeedTarget(w, vantu, o) != nullptr && kit::Buttons(w).actionPressed == 0) return;
+    kit::Go(o, w, 10, 15);
+    kit::Clear(o, kPlayerFlagsBallPose);
     const float jump = w->physics.jumpSpeed;
     PlayerVelocityOf(v)->velocity = Scaled(Gravity.direction, jump);
     w->localSpeed = {0.0f, jump, 0.0f};
@@ -425,7 +422,7 @@ void LightSpeedCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWo
 
 void BounceDownCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0 || CheckVantuActionButton(o, v, w, vantu) != 0) return;
-    if (OnGround(o)) {
+    if (kit::OnGround(o)) {
         o->action = 70;
         const PlayerVelocity* pv = PlayerVelocityOf(v);
         o->ang.x = pv->target.x;
@@ -449,7 +446,7 @@ void BounceUpCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork
     if (CheckVantuBounceAgain(o, w) != 0) return;
     if (w->motion.requested == 30 && w->localSpeed.y <= 0.0f) {
         w->motion.requested = 67;
-        Clear(o, kPlayerFlagRotatedBody);
+        kit::Clear(o, kPlayerFlagRotatedBody);
     }
     if (CanPlayerGrabLedge(w, o, v) != 0) StartPlayerLedgeHang(w, v, o);
 }
@@ -464,9 +461,9 @@ void JetCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         Bounce(o, v, w, vantu, hit);
         return;
     }
-    if (Buttons(w).actionHeld != 0) return;
+    if (kit::Buttons(w).actionHeld != 0) return;
     SetPlayerStandAction(o, w, v);
-    Clear(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagAttacking);
 }
 
 // The homing attack's candidate test: the horizontal angle to the aim point
@@ -497,17 +494,17 @@ void PlayVantuComboHit(PlayerWork* work) {
 }
 
 void StartVantuSpinDashCharge(PlayerWork* w, ObjectWork* o, VantuWork* vantu) {
-    Go(o, w, 3, 11);
-    Set(o, kPlayerFlagsBallPose);
+    kit::Go(o, w, 3, 11);
+    kit::Set(o, kPlayerFlagsBallPose);
     vantu->chargeTimer = 0;
     w->motionSpeed = std::fmax(w->physics.walkSpeed, w->localSpeed.x);
-    PlaySoundEffectTimed(kSoundCharge, Owner(o), 1, 0, 2);
+    PlaySoundEffectTimed(kSoundCharge, SoundOwnerKey(o), 1, 0, 2);
     vantu->actionTimer = 0;
 }
 
 void StartVantuDashKick(ObjectWork* o, VantuWork* vantu, PlayerWork* w) {
-    Go(o, w, 66, 96);
-    Set(o, kPlayerFlagAttacking);
+    kit::Go(o, w, 66, 96);
+    kit::Set(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
     vantu->nextCombo = kNoCombo;
     w->localSpeed.x = 1.875f;
@@ -518,7 +515,7 @@ void EndVantuComboKeepMotion(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     if (w->localSpeed.x > w->physics.jogSpeed) w->localSpeed.x = w->physics.jogSpeed;
     if (GetStickVsFacingClass(o, w) < 3) o->action = 64;
     else o->action = 1;
-    Clear(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
 }
 
@@ -538,16 +535,16 @@ void StartVantuComboRecoil(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
         return;
     }
     w->localSpeed = {-4.0f, 0.0f, 0.0f};
-    Go(o, w, 65, 95);
+    kit::Go(o, w, 65, 95);
     w->motion.next = 0;
-    Clear(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
 }
 
 int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    if (!OnGround(o) || (o->flags & kPlayerFlagCarrying) != 0 || CurrentStage == 90) return 0;
+    if (!kit::OnGround(o) || (o->flags & kPlayerFlagCarrying) != 0 || CurrentStage == 90) return 0;
     if (IsComboAction(o->action)) return ComboStep(o, v, w, vantu);
-    const ActionButtonBytes& b = Buttons(w);
+    const ActionButtonBytes& b = kit::Buttons(w);
     if (b.actionPressed != 0) {
         vantu->attackHold = 1;
         return 0;
@@ -555,7 +552,7 @@ int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
     if (b.actionHeld != 0 && vantu->attackHold >= 1) {
         ++vantu->attackHold;
         if (vantu->attackHold <= 24) {
-            Set(o, kPlayerFlagAttacking);
+            kit::Set(o, kPlayerFlagAttacking);
             return 0;
         }
         if (w->kind == kVantuKindHero || w->kind == kVantuKindRival) StartVantuSpinDashCharge(w, o, vantu);
@@ -568,12 +565,12 @@ int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
         kick = LowGap(o, w);
     if (!kick) {
         vantu->attackHold = 0;
-        if (o->action == 64) Clear(o, kPlayerFlagAttacking);
+        if (o->action == 64) kit::Clear(o, kPlayerFlagAttacking);
         return 0;
     }
     if (w->localSpeed.x <= w->physics.jogSpeed) {
-        Go(o, w, 61, 91);
-        Set(o, kPlayerFlagAttacking);
+        kit::Go(o, w, 61, 91);
+        kit::Set(o, kPlayerFlagAttacking);
         vantu->actionTimer = 0;
         vantu->nextCombo = kNoCombo;
         w->localSpeed.x = 1.875f;
@@ -593,7 +590,7 @@ int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
 
 int32_t OfferVantuLightSpeedAttack(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     if ((o->flags & kPlayerFlagCharged) == 0) return 0;
-    if (Buttons(w).actionHeld == 0) Clear(o, kPlayerFlagCharged);
+    if (kit::Buttons(w).actionHeld == 0) kit::Clear(o, kPlayerFlagCharged);
     if (FindLightSpeedTarget(w, vantu, o) == nullptr) return 0;
     PushActionRequest(w, 60);
     return 1;
@@ -627,13 +624,13 @@ ObjectWork* FindLightSpeedTarget(PlayerWork* w, VantuWork*, ObjectWork* o) {
 }
 
 int32_t StartVantuLightSpeedAttack(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    Clear(o, kPlayerFlagCharged);
+    kit::Clear(o, kPlayerFlagCharged);
     o->action = 60;
     w->localSpeed.y = 16.0f;
     w->motion.requested = 12;
-    Set(o, kPlayerFlagsBallPose);
+    kit::Set(o, kPlayerFlagsBallPose);
     PlaySoundEffect(kSoundDash, 0, 0, 0);
-    PlayKindSoundAt(w, o, 12296, 12314, 12324);
+    VantuAttackSoundAt(w, o, 12296, 12314, 12324);
     vantu->chargeTimer = 0;
     CollisionRecord* record = o->collision;
     if (record != nullptr && record->shapes != nullptr && record->shapeCount > 0)
@@ -658,17 +655,17 @@ int32_t SteerVantuLightSpeedAttack(VantuWork* vantu, PlayerVelocityWork* v, Obje
     }
     const VxVector point = VantuTargetAimPoint(target);
     VxVector aim = {point.x - o->pos.x, point.y - o->pos.y, point.z - o->pos.z};
-    const float aimLength = Length(aim);
+    const float aimLength = VecLength(aim);
     aim = aimLength > 0.0f ? Scaled(aim, 1.0f / aimLength) : Scaled(Gravity.direction, -1.0f);
-    const float speed = Length(pv->velocity);
+    const float speed = VecLength(pv->velocity);
     const VxVector current = speed > 0.0f ? Scaled(pv->velocity, 1.0f / speed) : aim;
     float a = float(vantu->chargeTimer & 255) / 255.0f + 2.0f;
     float b = 10.0f - a;
-    const float m = StickMagnitude(w);
+    const float m = kit::StickMagnitude(w);
     a += 2.0f * m;
     b -= 2.0f * m;
     VxVector d = {b * current.x + a * aim.x, b * current.y + a * aim.y, b * current.z + a * aim.z};
-    const float dl = Length(d);
+    const float dl = VecLength(d);
     if (dl > 0.0f) d = Scaled(d, 1.0f / dl);
     pv->velocity = Scaled(d, 10.0f);
     LocalFromVelocity(o, v, w);
@@ -687,7 +684,7 @@ int32_t OfferVantuLightDash(ObjectWork* o, PlayerWork* w, VantuWork*) {
 const CollisionNearEntry* FindLightDashTarget(PlayerWork* w, ObjectWork* o, float range) {
     if (!HasNearLists(w)) return nullptr;
     const int p = w->playerNumber;
-    const VxVector centre = BodyCentre(o);
+    const VxVector centre = VantuBodyCentre(o);
     VxVector forward = {1.0f, 0.0f, 0.0f};
     VectorToObjectWorld(&forward, o);
     const CollisionNearEntry* best = nullptr;
@@ -697,7 +694,7 @@ const CollisionNearEntry* FindLightDashTarget(PlayerWork* w, ObjectWork* o, floa
         if (e.object == nullptr) break;
         const VxVector point = VantuTargetAimPoint(e.object);
         VxVector aim = {point.x - centre.x, point.y - centre.y, point.z - centre.z};
-        const float length = Length(aim);
+        const float length = VecLength(aim);
         if (length > range) continue;
         if (length > 0.0f) {
             aim = Scaled(aim, 1.0f / length);
@@ -709,13 +706,13 @@ const CollisionNearEntry* FindLightDashTarget(PlayerWork* w, ObjectWork* o, floa
 }
 
 int32_t StartVantuLightDash(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    Go(o, w, 59, 87);
+    kit::Go(o, w, 59, 87);
     vantu->lightDashTimer = 10;
     vantu->actionTimer = 0;
     vantu->lightDashRings = 0;
     w->localSpeed.x = 16.0f;
-    Clear(o, kPlayerFlagRotatedBody);
-    Set(o, kPlayerFlagAttacking);
+    kit::Clear(o, kPlayerFlagRotatedBody);
+    kit::Set(o, kPlayerFlagAttacking);
     PlaySoundEffect(kSoundDash, 0, 0, 0);
     return 1;
 }
@@ -732,7 +729,7 @@ void MoveVantuLightDash(PlayerWork* w, PlayerVelocityWork* v, ObjectWork* o, Van
         IntegratePlayerSpeed(o, w, v);
     } else {
         if (vantu->lightDashTimer < 5) vantu->lightDashTimer = 5;
-        const VxVector centre = BodyCentre(o);
+        const VxVector centre = VantuBodyCentre(o);
         const VxVector point = VantuTargetAimPoint(target->object);
         VxVector aim = {point.x - centre.x, point.y - centre.y, point.z - centre.z};
         if (aim.x != 0.0f || aim.z != 0.0f) {
@@ -741,10 +738,10 @@ void MoveVantuLightDash(PlayerWork* w, PlayerVelocityWork* v, ObjectWork* o, Van
         }
         float speed = std::sqrt(target->squaredDistance);
         speed = std::fmin(std::fmax(speed, 2.0f), 16.0f);
-        const float length = Length(aim);
+        const float length = VecLength(aim);
         VxVector direction;
         if (length <= 1.0f) {
-            const float s = Length(pv->velocity);
+            const float s = VecLength(pv->velocity);
             direction = s > 0.0f ? Scaled(pv->velocity, 1.0f / s) : VxVector{0.0f, 0.0f, 0.0f};
         } else {
             direction = Scaled(aim, 1.0f / length);
@@ -759,12 +756,12 @@ void MoveVantuLightDash(PlayerWork* w, PlayerVelocityWork* v, ObjectWork* o, Van
             if (sound >= 0) PlaySoundEffectAt(&o->pos, sound, 0, 0, 0);
         }
         Vibrate(w->playerNumber, 0, 0, 3);
-        Go(o, w, 16, 24);
+        kit::Go(o, w, 16, 24);
         CrashStar(w->playerNumber);
         EndDash(o, vantu);
     } else if (hit != 0) {
         Vibrate(w->playerNumber, 0, 0, 6);
-        Go(o, w, 10, 15);
+        kit::Go(o, w, 10, 15);
         EndDash(o, vantu);
         LimitOrZero(&pv->velocity, 2.0f);
         LimitOrZero(&w->localSpeed, 2.0f);
@@ -779,18 +776,18 @@ void MoveVantuLightDash(PlayerWork* w, PlayerVelocityWork* v, ObjectWork* o, Van
 int32_t CheckVantuSecondJump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     const uint8_t action = o->action;
     if (action != 6 && action != 69 && action != 70) return 0;
-    if (Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
+    if (kit::Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
     const bool tilted = std::fabs(Gravity.direction.y) != 1.0f;
     if (!tilted && o->pos.y - w->probes[0].floorHeight <= 8.0f && CurrentStage != 64) return 0;
     StartVantuHomingAttack(vantu, o, v, w);
     o->action = 13;
     if (vantu->homingState == 0) {
         w->motion.requested = 100;
-        Clear(o, kPlayerFlagRotatedBody);
+        kit::Clear(o, kPlayerFlagRotatedBody);
     } else {
-        Set(o, kPlayerFlagsBallPose);
+        kit::Set(o, kPlayerFlagsBallPose);
     }
-    PlayKindSoundAt(w, o, 12297, 12315, 12325);
+    VantuAttackSoundAt(w, o, 12297, 12315, 12325);
     return 1;
 }
 
@@ -864,7 +861,7 @@ void SteerVantuHomingAttack(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w,
     const bool fast = (w->upgrades & kPlayerUpgradeSuper) != 0;
     if (vantu->actionTimer >= 121 || CurrentStage == 64) o->ang.y = heading;
     else o->ang.y = ApproachAngle(heading, fast ? 4096 : 2048, o->ang.y);
-    const float aimLength = Length(aim);
+    const float aimLength = VecLength(aim);
     float y = aimLength > 0.0f ? aim.y / aimLength : 0.0f;
     // A target above the player: the first frame flies level.
     const float up = -(aim.x * Gravity.direction.x + aim.y * Gravity.direction.y + aim.z * Gravity.direction.z);
@@ -889,7 +886,7 @@ int32_t CheckVantuJetBoost(ObjectWork* o, PlayerVelocityWork*, PlayerWork* w, Va
         vantu->attackHold = 0;
         return 0;
     }
-    const ActionButtonBytes& b = Buttons(w);
+    const ActionButtonBytes& b = kit::Buttons(w);
     switch (o->action) {
         case 0:
         case 1:
@@ -913,8 +910,8 @@ int32_t CheckVantuJetBoost(ObjectWork* o, PlayerVelocityWork*, PlayerWork* w, Va
 }
 
 int32_t StartVantuJetBoost(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    Go(o, w, 87, 243);
-    Set(o, kPlayerFlagAttacking);
+    kit::Go(o, w, 87, 243);
+    kit::Set(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
     StartPlayerActionLoopSound(kSoundJet, w->playerNumber, 87);
     if (w->localSpeed.x > w->physics.freeRunSpeed) w->localSpeed.x = w->physics.freeRunSpeed;
@@ -959,8 +956,8 @@ void MoveVantuAttackAction(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, 
         case 60:
             AlignPlayerToGravityInAir(o, w);
             if (SteerVantuLightSpeedAttack(vantu, v, o, w) == 0) {
-                Go(o, w, 10, 15);
-                Clear(o, kPlayerFlagsBallPose);
+                kit::Go(o, w, 10, 15);
+                kit::Clear(o, kPlayerFlagsBallPose);
             }
             PlayerCollideAndMove(o, v, w);
             UpdatePlayerSpeedFromVelocity(o, v, w);

@@ -77,28 +77,24 @@ constexpr int32_t kBallMotionRow = 30;
 constexpr int32_t kRivalJetRows[4][2] = {{92, 93}, {96, 97}, {94, 95}, {98, 99}};
 
 // What the callback of the body being drawn works on.
-struct DrawContext {
+struct VantuDrawContext {
     VantuWork* vantu = nullptr;
     const ObjectWork* object = nullptr;
     const BodyNodeRows* rows = nullptr;
     int rowCount = 0;
     VxMatrix inverseView{};
 };
-DrawContext g_context;
+VantuDrawContext g_vantuContext;
 
 // The matrices each player's last body draw kept (the rival's flames are
 // drawn at them in the third pass).
-struct KeptMatrices {
+struct VantuKeptMatrices {
     VxMatrix matrices[kMatrixSlots]{};
     bool recorded[kMatrixSlots]{};
 };
-KeptMatrices g_kept[kPlayerSlotCount];
+VantuKeptMatrices g_vantuKept[kPlayerSlotCount];
 
-KeptMatrices& KeptOf(const PlayerWork* work) { return g_kept[work->playerNumber & 7]; }
-
-VxObject* ModelAt(int32_t row) {
-    return row >= 0 && row < kCharacterModelCount ? CharacterModelTable[row].object : nullptr;
-}
+VantuKeptMatrices& VantuKeptOf(const PlayerWork* work) { return g_vantuKept[work->playerNumber & 7]; }
 
 void NodeRowsOf(int32_t kind, const BodyNodeRows** rows, int* count) {
     switch (kind) {
@@ -125,11 +121,13 @@ void NodeRowsOf(int32_t kind, const BodyNodeRows** rows, int* count) {
     }
 }
 
-bool Matches(const VxObject* node, int32_t row) { return row >= 0 && ModelAt(row) == node && node != nullptr; }
+bool VantuNodeMatches(const VxObject* node, int32_t row) {
+    return row >= 0 && CharacterModelAt(row) == node && node != nullptr;
+}
 
 void KeepMatrix(int slot) {
     if (VxMatrix* current = vxCurrentMatrix()) {
-        KeptMatrices& kept = KeptOf(&g_context.vantu->player);
+        VantuKeptMatrices& kept = VantuKeptOf(&g_vantuContext.vantu->player);
         kept.matrices[slot] = *current;
         kept.recorded[slot] = true;
     }
@@ -139,13 +137,13 @@ void KeepMatrix(int slot) {
 // the node turned in action 1, the carried object's swing, the body points
 // and the attachment matrices.
 void VantuNodeCallback(VxObject* node) {
-    VantuWork* vantu = g_context.vantu;
-    const ObjectWork* object = g_context.object;
+    VantuWork* vantu = g_vantuContext.vantu;
+    const ObjectWork* object = g_vantuContext.object;
     if (vantu == nullptr || object == nullptr || node == nullptr) return;
     PlayerWork* work = &vantu->player;
-    for (int v = 0; v < g_context.rowCount; ++v) {
-        const BodyNodeRows& r = g_context.rows[v];
-        if (object->action == kActionRun && Matches(node, r.turn)) {
+    for (int v = 0; v < g_vantuContext.rowCount; ++v) {
+        const BodyNodeRows& r = g_vantuContext.rows[v];
+        if (object->action == kActionRun && VantuNodeMatches(node, r.turn)) {
             const int32_t angle = int32_t(work->actionWord1);
             if (angle != 0) vxRotateX(vxCurrentMatrix(), angle);
         }
@@ -153,18 +151,19 @@ void VantuNodeCallback(VxObject* node) {
             work->carriedObject->objectWork != nullptr) {
             const int32_t swing = work->carriedObject->objectWork->ang.x;
             if (swing != 0) {
-                if (Matches(node, r.carry[0])) vxRotateX(vxCurrentMatrix(), swing);
-                if (Matches(node, r.carry[1])) vxRotateX(vxCurrentMatrix(), -swing);
+                if (VantuNodeMatches(node, r.carry[0])) vxRotateX(vxCurrentMatrix(), swing);
+                if (VantuNodeMatches(node, r.carry[1])) vxRotateX(vxCurrentMatrix(), -swing);
             }
         }
         for (int point = 0; point < kBodyPointCount; ++point)
-            if (Matches(node, r.points[point])) RecordPlayerBodyPoint(work, point, &g_context.inverseView);
-        if (Matches(node, r.hand)) KeepMatrix(kHandMatrix);
-        if (Matches(node, r.flameRing)) KeepMatrix(kFlameMatrix);
-        if (Matches(node, r.shoes[0])) KeepMatrix(kShoeMatrix0);
-        if (Matches(node, r.shoes[1])) KeepMatrix(kShoeMatrix1);
+            if (VantuNodeMatches(node, r.points[point]))
+                RecordPlayerBodyPoint(work, point, &g_vantuContext.inverseView);
+        if (VantuNodeMatches(node, r.hand)) KeepMatrix(kHandMatrix);
+        if (VantuNodeMatches(node, r.flameRing)) KeepMatrix(kFlameMatrix);
+        if (VantuNodeMatches(node, r.shoes[0])) KeepMatrix(kShoeMatrix0);
+        if (VantuNodeMatches(node, r.shoes[1])) KeepMatrix(kShoeMatrix1);
         for (int j = 0; j < 4; ++j)
-            if (Matches(node, r.jets[j])) KeepMatrix(kJetMatrix0 + j);
+            if (VantuNodeMatches(node, r.jets[j])) KeepMatrix(kJetMatrix0 + j);
     }
 }
 
@@ -172,7 +171,7 @@ bool RunsAlone(const PlayerWork* work) { return TimeStopOwner != 0 && TimeStopOw
 
 // Visibility rules 1 and 2: another player's screen in an unlayered split
 // leaves out a player out of its view; a time stop draws only its owner.
-bool Visible(const ObjectWork* object, const PlayerWork* work) {
+bool VantuVisible(const ObjectWork* object, const PlayerWork* work) {
     if (SplitScreen == 1 && CameraSplitLayout == 0 && CameraCurrent != work->playerNumber &&
         IsPointOutOfCameraView(&object->pos, 50.0f) != 0)
         return false;
@@ -181,7 +180,7 @@ bool Visible(const ObjectWork* object, const PlayerWork* work) {
 
 // Rule 3: the body blinks on steps with bit 1 of the immunity timer set,
 // except while time stands still.
-bool Blinking(const ObjectWork* object) {
+bool VantuBlinking(const ObjectWork* object) {
     return TimeStopOwner == 0 && (PlayerImmunityTimer(const_cast<ObjectWork*>(object)) & 0x2) != 0;
 }
 
@@ -197,7 +196,7 @@ float DistanceFromView(const VxVector& point) {
 // Steps 3 to 7 of the main pass: place, turn and scale the body, swap in the
 // quills' deformed copy, and draw the event pose or the motion. True when the
 // ball (motion row 30) was drawn.
-bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
+bool DrawVantuBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
     PlayerWork* work = &vantu->player;
     const PlayerMotionControl& control = work->motion;
     const VantuVariant* variant = VantuVariantOf(work->kind);
@@ -242,7 +241,7 @@ bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
     if (object->action == kPlayerActionScriptedPose && work->eventAttachment != nullptr) {
         const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment);
         HidePlayerSwapModels(work->playerNumber);
-        VxObject* model = ModelAt(row.modelSlot);
+        VxObject* model = CharacterModelAt(row.modelSlot);
         if (model != nullptr && attachment->models[0].motion != nullptr)
             vxDrawMotion(attachment->models[0].motion, model, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
@@ -262,7 +261,8 @@ bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
             motion = CharacterMotionTable[row.motionSlot].motion;
         }
         // Without a motion the nodes keep their own places.
-        if (VxObject* model = ModelAt(modelRow)) vxDrawMotion(motion, model, motion != nullptr ? control.frame : 0.0f);
+        if (VxObject* model = CharacterModelAt(modelRow))
+            vxDrawMotion(motion, model, motion != nullptr ? control.frame : 0.0f);
     }
     if (sourceModel != nullptr) deformer->source->model = sourceModel;
     vxPopMatrix();
@@ -272,8 +272,8 @@ bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
 // An attachment tree at a matrix the callback kept (nothing when the body
 // drawn had no such node), optionally scaled evenly.
 void DrawAttachment(const PlayerWork* work, int32_t row, int slot, float scale = 1.0f) {
-    VxObject* model = ModelAt(row);
-    const KeptMatrices& kept = KeptOf(work);
+    VxObject* model = CharacterModelAt(row);
+    const VantuKeptMatrices& kept = VantuKeptOf(work);
     if (model == nullptr || !kept.recorded[slot] || vxPushMatrix() == 0) return;
     VxMatrix* m = vxCurrentMatrix();
     *m = kept.matrices[slot];
@@ -333,17 +333,17 @@ void DrawAttachments(const VantuWork* vantu) {
 }
 
 // Readies the callback's context for one body draw.
-void BeginBody(VantuWork* vantu, const ObjectWork* object) {
-    g_context.vantu = vantu;
-    g_context.object = object;
-    NodeRowsOf(vantu->player.kind, &g_context.rows, &g_context.rowCount);
-    for (bool& r : KeptOf(&vantu->player).recorded) r = false;
-    if (VxMatrix* view = vxCurrentMatrix()) vxInvertMatrixTo(view, &g_context.inverseView);
+void BeginVantuBody(VantuWork* vantu, const ObjectWork* object) {
+    g_vantuContext.vantu = vantu;
+    g_vantuContext.object = object;
+    NodeRowsOf(vantu->player.kind, &g_vantuContext.rows, &g_vantuContext.rowCount);
+    for (bool& r : VantuKeptOf(&vantu->player).recorded) r = false;
+    if (VxMatrix* view = vxCurrentMatrix()) vxInvertMatrixTo(view, &g_vantuContext.inverseView);
 }
 
-void EndBody() {
-    g_context.vantu = nullptr;
-    g_context.object = nullptr;
+void EndVantuBody() {
+    g_vantuContext.vantu = nullptr;
+    g_vantuContext.object = nullptr;
 }
 
 // The flame ring's kick flames belong to the character effects; the rival
@@ -351,7 +351,7 @@ void EndBody() {
 void DrawJetAura(const ObjectWork* object, const VantuWork* vantu) {
     const PlayerWork* work = &vantu->player;
     if (work->kind != kVantuKindDouble || object->action != 87 || work->motion.current != 244) return;
-    VxObject* aura = ModelAt(kKlintorJetAuraModelRow);
+    VxObject* aura = CharacterModelAt(kKlintorJetAuraModelRow);
     if (aura == nullptr) return;
     // The aura's texture coordinates scroll with the play steps.
     static const KeyAnimation kAuraScroll = {kKeyAnimScroll, 0x00040008u, 1, nullptr, nullptr, nullptr, nullptr};
@@ -384,7 +384,8 @@ const int16_t* VantuBodyRows(int32_t kind) {
 int32_t ChooseVantuBodyRow(const VantuWork* vantu, int32_t modelRow, float cameraDistance) {
     if (vantu == nullptr || RunsAlone(&vantu->player)) return modelRow;
     const int16_t* bodies = VantuBodyRows(vantu->player.kind);
-    if (bodies == nullptr || modelRow != bodies[0] || ModelAt(bodies[1]) == nullptr || ModelAt(bodies[2]) == nullptr)
+    if (bodies == nullptr || modelRow != bodies[0] || CharacterModelAt(bodies[1]) == nullptr ||
+        CharacterModelAt(bodies[2]) == nullptr)
         return modelRow;
     const float distance = DemoMode != 0 ? 0.0f : cameraDistance;
     if (distance > 150.0f) return bodies[2];
@@ -397,7 +398,7 @@ void VantuDisplay(Task* task) {
     auto* vantu = reinterpret_cast<VantuWork*>(task->userWork);
     if (object == nullptr || vantu == nullptr || vxCurrentMatrix() == nullptr) return;
     PlayerWork* work = &vantu->player;
-    if (!Visible(object, work)) return;
+    if (!VantuVisible(object, work)) return;
     // 1. Draw state and light. The stage's per-player draw-mode byte and light
     // mode are not kept by the stage modules: mode 0 throughout.
     const uint32_t savedFlags = VxDrawFlags;
@@ -405,14 +406,14 @@ void VantuDisplay(Task* task) {
     SetPlayerLight(work->playerNumber);
     // 2. The view's inverse for the callback.
     const VxNodeHook savedHook = vxMotionNodeHook;
-    BeginBody(vantu, object);
+    BeginVantuBody(vantu, object);
     vxSetMotionNodeHook(VantuNodeCallback);
-    if (!Blinking(object)) {
-        const bool ball = DrawBody(object, vantu, DistanceFromView(object->pos));
+    if (!VantuBlinking(object)) {
+        const bool ball = DrawVantuBody(object, vantu, DistanceFromView(object->pos));
         if (!ball) DrawAttachments(vantu);
     }
     vxSetMotionNodeHook(savedHook);
-    EndBody();
+    EndVantuBody();
     // 9.
     VxDrawFlags = savedFlags;
     SetStageLight(StageLightIndexes.defaultIndex);
@@ -453,10 +454,10 @@ void VantuDisplayShade(Task* task) {
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(128, &object->pos, &draw.shadeMatrix, turned ? &angleY : nullptr, turned ? &angleX : nullptr,
                      draw.shadeTarget);
-    if (!Blinking(object)) {
+    if (!VantuBlinking(object)) {
         const VxNodeHook savedHook = vxMotionNodeHook;
         vxSetMotionNodeHook(nullptr);
-        DrawBody(object, vantu, distance);
+        DrawVantuBody(object, vantu, distance);
         vxSetMotionNodeHook(savedHook);
     }
     vxEndRenderToTexture();
@@ -475,7 +476,7 @@ void VantuDisplayEffects(Task* task) {
     const ObjectWork* object = task->objectWork;
     const auto* vantu = reinterpret_cast<const VantuWork*>(task->userWork);
     if (object == nullptr || vantu == nullptr || vxCurrentMatrix() == nullptr) return;
-    if (!Visible(object, &vantu->player)) return;
+    if (!VantuVisible(object, &vantu->player)) return;
     DrawJetAura(object, vantu);
 }
 
@@ -484,8 +485,8 @@ void KazrelDisplayEffects(Task* task) {
     const auto* vantu = reinterpret_cast<const VantuWork*>(task->userWork);
     if (object == nullptr || vantu == nullptr || vxCurrentMatrix() == nullptr) return;
     const PlayerWork* work = &vantu->player;
-    if (!Visible(object, work)) return;
-    if (work->kind != kVantuKindRival || ModelAt(kRivalJetRows[0][0]) == nullptr) return;
+    if (!VantuVisible(object, work)) return;
+    if (work->kind != kVantuKindRival || CharacterModelAt(kRivalJetRows[0][0]) == nullptr) return;
     const int16_t motion = work->motion.current;
     if (motion != 8 && motion != 9 && motion != 10) return;
     // The matrices the last body draw kept for this player.

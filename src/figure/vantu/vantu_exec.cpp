@@ -96,7 +96,7 @@ void SetComboReach(ObjectWork* object, PlayerWork* work, VantuWork* vantu) {
 }
 
 // Running (action 1), with the head-on wall crash.
-void RunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+void VantuRunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     const int16_t current = work->motion.current, previous = work->motion.previous;
     if ((previous == 27 && current != 27) || (previous == 175 && current != 175))
         work->localSpeed.x += work->physics.walkSpeed;
@@ -172,7 +172,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             GroundMove(object, velocity, work);
             SetPlayerStandMotion(object, velocity, work);
             break;
-        case 1: RunStep(object, velocity, work); break;
+        case 1: VantuRunStep(object, velocity, work); break;
         case 2:
             CalcPlayerPathAccel(object, work);
             IntegratePlayerSpeedStraight(object, work, velocity);

@@ -31,12 +31,12 @@ constexpr int kOtherRows = 249;
 
 // The hero's rows the action machine and the displays name; every other row
 // plays its own slot in mode 3, looping on itself, blend 0.25, speed 0.5.
-struct NamedRow {
+struct VantuNamedRow {
     int16_t row, slot, mode;
     uint8_t next;
     float blend, speed;
 };
-constexpr NamedRow kHeroNamedRows[] = {
+constexpr VantuNamedRow kHeroNamedRows[] = {
     {0, 0, 3, 0, 0.0625f, 0.1f},      {1, 1, 3, 1, 0.25f, 0.1f},          {6, 6, 11, 6, 0.25f, 3.4f},
     {7, 7, 11, 7, 0.25f, 1.4f},       {8, 8, 11, 8, 0.25f, 0.8f},         {9, 9, 11, 9, 0.25f, 0.6f},
     {10, 10, 10, 10, 0.5f, 0.4f},     {11, 11, 11, 11, 0.25f, 0.2f},      {12, 12, 10, 12, 0.25f, 0.7f},
@@ -88,7 +88,7 @@ struct MotionTable {
 template <int N>
 void FillMotionRows(PlayerMotionRow (&rows)[N], int16_t modelBase, const SlotSwap* swaps, int swapCount) {
     for (int n = 0; n < N; ++n) rows[n] = {int16_t(n), modelBase, 3, uint8_t(n), 0.25f, 0.5f};
-    for (const NamedRow& r : kHeroNamedRows) rows[r.row] = {r.slot, modelBase, r.mode, r.next, r.blend, r.speed};
+    for (const VantuNamedRow& r : kHeroNamedRows) rows[r.row] = {r.slot, modelBase, r.mode, r.next, r.blend, r.speed};
     for (int i = 0; i < swapCount; ++i) rows[swaps[i].row].motionSlot = swaps[i].slot;
 }
 
@@ -109,7 +109,7 @@ const VariantTables& Tables() {
     return tables;
 }
 
-const VantuVariant& Variant(int index) {
+const VantuVariant& VantuVariantRow(int index) {
     static const VantuVariant kVariants[4] = {
         {kVantuKindHero,
          0,
@@ -186,11 +186,7 @@ void ReleaseCharacterTexlist(VxTexlist* list) {
     FreeTexlistBlock(list);
 }
 
-VxObject* ModelAt(int32_t row) {
-    return row >= 0 && row < kCharacterModelCount ? CharacterModelTable[row].object : nullptr;
-}
-
-Task* LoadVariant(int32_t player, const VantuVariant& variant) {
+Task* LoadVantuVariant(int32_t player, const VantuVariant& variant) {
     if (player < 0 || player > 1) return nullptr;
     // 1. The task and its works.
     Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity | kTaskWorkAux, 1, VantuTheSprinter,
@@ -240,11 +236,11 @@ Task* LoadVariant(int32_t player, const VantuVariant& variant) {
     vantu->motionList = LoadCharacterMotionList(variant.motionList);
     PlayerMotionControlExec(&work->motion);
     // 10. Look-at nodes.
-    StartPlayerLookAt(player, ModelAt(variant.lookAtRows[0]), ModelAt(variant.lookAtRows[1]),
-                      ModelAt(variant.lookAtRows[2]));
+    StartPlayerLookAt(player, CharacterModelAt(variant.lookAtRows[0]), CharacterModelAt(variant.lookAtRows[1]),
+                      CharacterModelAt(variant.lookAtRows[2]));
     // 11. The quills.
     if (variant.deformerRow >= 0) {
-        VxObject* root = ModelAt(variant.deformerRow);
+        VxObject* root = CharacterModelAt(variant.deformerRow);
         if (root != nullptr && root->child != nullptr) {
             vantu->deformer = CreateVertexDeformer(root->child);
             if (vantu->deformer != nullptr) {
@@ -288,25 +284,25 @@ const CollisionShape VantuCollisionShapes[2] = {
 
 const VantuVariant* VantuVariantOf(int32_t kind) {
     switch (kind) {
-        case kVantuKindHero: return &Variant(0);
-        case kVantuKindSprinter: return &Variant(1);
-        case kVantuKindRival: return &Variant(2);
-        case kVantuKindDouble: return &Variant(3);
+        case kVantuKindHero: return &VantuVariantRow(0);
+        case kVantuKindSprinter: return &VantuVariantRow(1);
+        case kVantuKindRival: return &VantuVariantRow(2);
+        case kVantuKindDouble: return &VantuVariantRow(3);
         default: return nullptr;
     }
 }
 
 Task* LoadVantu(int32_t player) {
     if (TwoPlayerMode != 0 && player >= 0 && player <= 1 && AltCharacterBytes[player] != 0) return LoadVantuAlt(player);
-    return LoadVariant(player, Variant(0));
+    return LoadVantuVariant(player, VantuVariantRow(0));
 }
-Task* LoadVantuAlt(int32_t player) { return LoadVariant(player, Variant(1)); }
+Task* LoadVantuAlt(int32_t player) { return LoadVantuVariant(player, VantuVariantRow(1)); }
 Task* LoadKazrel(int32_t player) {
     if (TwoPlayerMode != 0 && player >= 0 && player <= 1 && AltCharacterBytes[player] != 0)
         return LoadKazrelAlt(player);
-    return LoadVariant(player, Variant(2));
+    return LoadVantuVariant(player, VantuVariantRow(2));
 }
-Task* LoadKazrelAlt(int32_t player) { return LoadVariant(player, Variant(3)); }
+Task* LoadKazrelAlt(int32_t player) { return LoadVantuVariant(player, VantuVariantRow(3)); }
 
 void ReleaseVantuStageTexlist() {
     ReleaseCharacterTexlist(VantuStageTexlist);

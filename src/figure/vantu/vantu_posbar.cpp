@@ -31,11 +31,6 @@ PosBarWork* BarOf(Task* task) {
     return task != nullptr && task->userWork != nullptr ? reinterpret_cast<PosBarWork*>(task->userWork) : nullptr;
 }
 
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void PosBar2PMan(Task* task) {
     PosBarWork* bar = BarOf(task);
     if (bar == nullptr) return;
@@ -44,7 +39,7 @@ void PosBar2PMan(Task* task) {
     for (int p = 0; p < 2; ++p) {
         const ObjectWork* object = PlayerObjectWorks[p];
         if (object == nullptr) continue;
-        bar->progress[p] = std::fmax(0.0f, bar->total - Distance(goal, object->pos)) * bar->reciprocal;
+        bar->progress[p] = std::fmax(0.0f, bar->total - VecDistance(goal, object->pos)) * bar->reciprocal;
     }
 }
 
@@ -113,7 +108,7 @@ void StartPosBar2P(int32_t) {
     int32_t yaw = 0;
     GetStageStartPosition(0, &start, &yaw);
     GetVersusGoalPosition(&goal);
-    bar->total = Distance(start, goal);
+    bar->total = VecDistance(start, goal);
     bar->reciprocal = bar->total > 0.0f ? 1.0f / bar->total : 0.0f;
     PosBar2PTask = task;
 }

@@ -35,7 +35,6 @@ namespace {
 constexpr int16_t kMotionStateGameFrame = 13;
 
 int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngle2PlacesF); }
-uint32_t Owner(const ObjectWork* object) { return uint32_t(uintptr_t(object)); }
 int Pad(const PlayerWork* work) { return work->playerNumber & 1; }
 bool ActionHeld(const PlayerWork* work) { return ActionButtons[Pad(work)].actionHeld != 0; }
 
@@ -97,7 +96,7 @@ void GrindSound(const ObjectWork* object, float v, bool crouched) {
     const float speed = std::fabs(v);
     if (speed <= 0.2f) return;
     const int32_t level = std::min(crt::FloatToInt(speed * (crouched ? 5.0f : 3.75f)), 40);
-    const uint32_t owner = Owner(object);
+    const uint32_t owner = SoundOwnerKey(object);
     const int32_t effect = GrindEffect(false);
     PlaySoundEffectTimedAt(owner, &object->pos, effect, 1, level + (crouched ? 80 : 70), 2);
     const int32_t pitch = std::min(crt::FloatToInt(speed * 512.0f), 2048);
@@ -344,7 +343,7 @@ void UpdateVantuHang(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWor
     // 1. The hanging sound of two stages.
     if ((CurrentStage == 22 || CurrentStage == 34) && std::fabs(v) > 0.2f) {
         const float speed = std::fabs(v);
-        const uint32_t owner = Owner(object);
+        const uint32_t owner = SoundOwnerKey(object);
         PlaySoundEffectTimedAt(owner, &object->pos, 2, 1, std::min(crt::FloatToInt(speed * 5.0f), 40) + 80, 2);
         SetSoundEffectPitch(std::min(crt::FloatToInt(speed * 512.0f), 2048), 2, owner);
     }
@@ -391,7 +390,7 @@ void UpdateVantuBoard(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWo
         const int32_t c2 = crt::FloatToInt(speed * 0.5f - 5.0f * q);
         if (c2 > 0) CreatePowder(&pb, c2, &w, work->playerNumber);
         if ((CurrentStage == 13 || snow) && std::fabs(5.0f * q) > 2.0f) {
-            const uint32_t owner = Owner(object);
+            const uint32_t owner = SoundOwnerKey(object);
             PlaySoundEffectTimedAt(owner, &object->pos, 2, 1, 80, 2);
             SetSoundEffectPan(std::min(std::max(crt::FloatToInt(q * 50.0f), -127), 127), 2, owner);
         }

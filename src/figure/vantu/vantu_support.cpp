@@ -18,13 +18,13 @@ namespace {
 
 constexpr int32_t kBounceSound = 0x200A;
 
-bool ActionPressed(const PlayerWork* work) {
+bool VantuActionPressed(const PlayerWork* work) {
     const int32_t n = work->playerNumber;
     return n >= 0 && n < 2 && ActionButtons[n].actionPressed != 0;
 }
 
 int32_t StartBounce(ObjectWork* object, PlayerWork* work, float upSpeed) {
-    if ((work->upgrades & kPlayerUpgradeHeroRubberUnit) == 0 || !ActionPressed(work)) return 0;
+    if ((work->upgrades & kPlayerUpgradeHeroRubberUnit) == 0 || !VantuActionPressed(work)) return 0;
     work->motion.requested = 30;
     object->action = 69;
     object->flags = uint16_t(object->flags | kPlayerFlagsBallPose);

@@ -23,17 +23,17 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
-bool JumpPressed(const ObjectWork* o, const PlayerWork* w) {
-    return Buttons(w).aPressed != 0 && (o->flags & kPlayerFlagNoControl) == 0;
+bool TrickJumpPressed(const ObjectWork* o, const PlayerWork* w) {
+    return kit::Buttons(w).aPressed != 0 && (o->flags & kPlayerFlagNoControl) == 0;
 }
 
 void JumpSound(const PlayerWork* w) {
     const int32_t id = VantuSoundFor(VantuSound::Jump, w->kind);
     if (id >= 0) PlaySoundEffect(id, 0, 0, 0);
 }
-void Voice(int32_t voice) {
+void PlayTrickVoice(int32_t voice) {
     if (voice >= 0) PlayVoice(2, voice);
 }
 
@@ -90,16 +90,16 @@ void ShowTrickPoints(int8_t step) {
 void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0) return;
     if ((o->flags & kPlayerFlagAutoRun) == 0) {
-        Go(o, w, 10, 15);  // off the rail's end
+        kit::Go(o, w, 10, 15);  // off the rail's end
         return;
     }
     if (CheckVantuGrindTrick(vantu, w, o) != 0) return;
-    if (JumpPressed(o, w)) {
+    if (TrickJumpPressed(o, w)) {
         const int32_t side = GetStickVsFacingClass(o, w);
         if (side >= 1 && side <= 3) {
             // Off sideways: the facing turns toward the stick's side, less
             // the faster the rail ran.
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Clear(o, kPlayerFlagAutoRun);
             o->action = 10;
             JumpSound(w);
             const float speed = std::fabs(w->localSpeed.x);
@@ -117,7 +117,7 @@ void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
         }
     }
     if (CheckVantuJump(o, w, vantu) != 0) {
-        Clear(o, kPlayerFlagAutoRun);
+        kit::Clear(o, kPlayerFlagAutoRun);
         return;
     }
     // The grind's balance count: off balance too long, the hero falls off
@@ -127,11 +127,11 @@ void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
         else if (w->motion.current == 113) o->ang.y += 0x4000;
         if (v != nullptr) PlayerVelocityOf(v)->target.y = o->ang.y;
         AtLeastJog(w);
-        Go(o, w, 10, 15);
-        Clear(o, kPlayerFlagAutoRun);
+        kit::Go(o, w, 10, 15);
+        kit::Clear(o, kPlayerFlagAutoRun);
         return;
     }
-    if (Buttons(w).actionHeld == 0) PushActionRequest(w, 71);
+    if (kit::Buttons(w).actionHeld == 0) PushActionRequest(w, 71);
 }
 
 // ---- Hanging from a path (72) ----
@@ -139,9 +139,9 @@ void HangCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0) return;
     bool off = false;
     if ((o->flags & kPlayerFlagAutoRun) != 0) {
-        if (JumpPressed(o, w)) {
+        if (TrickJumpPressed(o, w)) {
             o->action = 10;
-            Clear(o, kPlayerFlagAutoRun);
+            kit::Clear(o, kPlayerFlagAutoRun);
             JumpSound(w);
             AtLeastJog(w);
             w->motion.requested = 15;
@@ -149,7 +149,7 @@ void HangCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
             off = true;
         }
     } else {
-        Go(o, w, 10, 15);
+        kit::Go(o, w, 10, 15);
         off = true;
     }
     if (!off) return;
@@ -176,10 +176,10 @@ void FootTrickCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWor
 void BoardJump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu, bool crouched) {
     Task* ramp = RampUnder(w, crouched ? 20 : 24);
     if (ramp == nullptr) {
-        Go(o, w, 80, 127);
+        kit::Go(o, w, 80, 127);
         w->localSpeed.y = w->physics.jumpSpeed;
         if (w->localSpeed.x < w->physics.runSpeed) w->localSpeed.x += w->physics.walkSpeed;
-        Clear(o, 0x0002);
+        kit::Clear(o, 0x0002);
         w->jumpHold = 0;
         JumpSound(w);
         return;
@@ -189,15 +189,15 @@ void BoardJump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* v
     else Launch(o, v, ramp->objectWork, 0.7f, LaunchForward(speed, w->physics.topSpeedBand), 0);
     const int32_t grade = GradeVantuBoardTrick(speed);
     if (grade >= 3) {
-        Go(o, w, 80, 127);
+        kit::Go(o, w, 80, 127);
         vantu->trickStep = 3;
     } else {
-        Go(o, w, 81, int16_t(VantuTrickMotion(w->kind, grade)));
-        Voice(VantuTrickVoice(w->kind, grade));
+        kit::Go(o, w, 81, int16_t(VantuTrickMotion(w->kind, grade)));
+        PlayTrickVoice(VantuTrickVoice(w->kind, grade));
         vantu->trickStep = int8_t(grade);
     }
     if (Trickless(ramp)) vantu->trickStep = kVantuNoTrickRamp;
-    Clear(o, 0x0002);
+    kit::Clear(o, 0x0002);
     w->jumpHold = 0;
     JumpSound(w);
 }
@@ -207,20 +207,20 @@ void Brake(ObjectWork* o, PlayerWork* w) {
     int32_t stick = 0;
     float magnitude = 0.0f;
     GetPlayerStickInput(o, w, &stick, &magnitude);
-    Go(o, w, 78, SignedAngleDelta(stick, o->ang.y) > 0 && magnitude > 0.0f ? 126 : 125);
+    kit::Go(o, w, 78, SignedAngleDelta(stick, o->ang.y) > 0 && magnitude > 0.0f ? 126 : 125);
 }
 
 bool BoardFall(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     if (CheckPlayerFall(o, v, w) == 0) return false;
-    Go(o, w, 79, 129);
+    kit::Go(o, w, 79, 129);
     return true;
 }
 
 // Landing of the board's air actions (79, 80, 81).
 bool BoardLanding(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    if (!OnGround(o)) return false;
+    if (!kit::OnGround(o)) return false;
     const uint8_t from = o->action;
-    Go(o, w, 76, 121);
+    kit::Go(o, w, 76, 121);
     w->motion.frame = 0.0f;
     if (w->localSpeed.x <= 0.3f) w->localSpeed.x = 1.0f;
     if (v != nullptr) {
@@ -242,11 +242,11 @@ bool BoardLanding(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork
 }
 
 void BoardCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    const ActionButtonBytes& b = Buttons(w);
+    const ActionButtonBytes& b = kit::Buttons(w);
     switch (o->action) {
         case 76:
             if (CheckVantuBoardRequest(v, o, w) != 0 || BoardFall(o, v, w)) return;
-            if (JumpPressed(o, w)) {
+            if (TrickJumpPressed(o, w)) {
                 BoardJump(o, v, w, vantu, false);
                 return;
             }
@@ -272,7 +272,7 @@ void BoardCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* v
                 return;
             }
             if (b.actionHeld == 0) {
-                Go(o, w, 76, 121);
+                kit::Go(o, w, 76, 121);
                 w->motion.frame = 0.0f;
             }
             return;
@@ -285,7 +285,7 @@ void BoardCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* v
         case 82:
             if (CheckVantuBoardRequest(v, o, w) != 0) return;
             if (w->motion.requested != 131 && w->motion.requested != 132) {
-                Go(o, w, 76, 121);
+                kit::Go(o, w, 76, 121);
                 w->motion.frame = 0.0f;
             }
             return;
@@ -338,8 +338,8 @@ void StartVantuRailGrind(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     PathState state{};
     state.distance = w->pathDistance;
     if (CalcPathPosition(path, &state) == 0) return;  // the request is ignored
-    Set(o, kPlayerFlagAutoRun);
-    Clear(o, kPlayerFlagsBallPose);
+    kit::Set(o, kPlayerFlagAutoRun);
+    kit::Clear(o, kPlayerFlagsBallPose);
     vantu->actionTimer = 0;
     vantu->chargeTimer = 0;
     w->stickAcceleration = 0.0f;
@@ -370,12 +370,12 @@ void StartVantuRampLaunch(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     const float speed = w->localSpeed.x;
     const float band = w->physics.topSpeedBand;
     const int32_t grade = speed < band ? 0 : speed < band + 2.4f ? 1 : 2;
-    Voice(VantuTrickVoice(w->kind, grade));
+    PlayTrickVoice(VantuTrickVoice(w->kind, grade));
     Launch(o, PlayerVelocityWorks[w->playerNumber & 7], ramp->objectWork, 0.7f, LaunchForward(speed, band), 0);
     w->motion.next = 15;
-    Go(o, w, 75, 117);
+    kit::Go(o, w, 75, 117);
     vantu->trickStep = Trickless(ramp) ? kVantuNoTrickRamp : 2;
-    Clear(o, kPlayerFlagsActionClear | 0x0002);
+    kit::Clear(o, kPlayerFlagsActionClear | 0x0002);
     JumpSound(w);
     w->jumpHold = 0;
 }
@@ -410,7 +410,7 @@ void CrashVantuBoard(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     vxNormalize(&up);
     vxNormalize(&normal);
     const int32_t apart = AngleBetweenVectors(&axis, &up, &normal);
-    Go(o, w, 82, apart < 32769 ? 131 : 132);
+    kit::Go(o, w, 82, apart < 32769 ? 131 : 132);
     CrashStar(w->playerNumber);
 }
 

@@ -36,11 +36,8 @@ constexpr uint32_t kTimeStopOverlayColour = 0xFF808080u;
 constexpr float kOverlayDepth = 0.4999f;
 
 // The two players of versus play.
-bool Versus(int32_t player) { return player == 0 || player == 1; }
-int32_t Other(int32_t player) { return player == 0 ? 1 : 0; }
-uint32_t Owner(const Task* task) { return uint32_t(reinterpret_cast<uintptr_t>(task)); }
 
-void Voice(int32_t voice) {
+void VantuDuelVoice(int32_t voice) {
     if (voice >= 0) PlayVoice(2, voice);
 }
 
@@ -49,8 +46,6 @@ int32_t HandicapFrames(int32_t attacker) {
     const int32_t level = GetVersusHandicapLevel(attacker);
     return level == 3 ? 600 : level == 6 ? 1200 : 0;
 }
-
-bool Mashed(int32_t player) { return (ControlRecords[player & 7].pressed & kVersusMashBits) != 0; }
 
 }  // namespace
 
@@ -62,7 +57,7 @@ int32_t CheckVantu2PSpecialAttack(ObjectWork* object, PlayerWork* work, VantuWor
     if (TwoPlayerMode == 0 && CurrentStage != 42) return 0;
     if (work->kind == kVantuKindDouble) return 0;
     const int32_t p = work->playerNumber;
-    if (!Versus(p)) return 0;
+    if (!IsDuelPlayer(p)) return 0;
     if (int8_t(SpecialCooldown[p]) > 0) return 0;
     if (StageEnded != 0) return 0;
     if (object->action != 0 && object->action != 1) return 0;
@@ -114,7 +109,7 @@ void EndVantu2PSpeedUp(Task* task) {
 
 void StartVantu2PSpeedUp(PlayerWork* work, ObjectWork* object) {
     const int32_t p = work->playerNumber;
-    if (!Versus(p)) return;
+    if (!IsDuelPlayer(p)) return;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Vantu2PSpeedUpMan, "Vantu2PSpeedUpMan");
     if (task != nullptr) {
         SpeedUpWork* s = TaskUserWorkAs<SpeedUpWork>(task);
@@ -134,9 +129,9 @@ void StartVantu2PSpeedUp(PlayerWork* work, ObjectWork* object) {
     // The speed-up's trail is a character effect not built yet: nothing shows.
     SpecialReady[p][0] = 0;
     switch (work->kind) {
-        case kVantuKindHero: Voice(1521); break;
-        case kVantuKindSprinter: Voice(2675); break;
-        case kVantuKindRival: Voice(1520); break;
+        case kVantuKindHero: VantuDuelVoice(1521); break;
+        case kVantuKindSprinter: VantuDuelVoice(2675); break;
+        case kVantuKindRival: VantuDuelVoice(1520); break;
         default: break;
     }
     VibrateDecay(p, 2, 59, 32);
@@ -147,19 +142,19 @@ void StartVantu2PSpeedUp(PlayerWork* work, ObjectWork* object) {
 
 void StartVantu2PWindCutter(PlayerWork* work) {
     const int32_t p = work->playerNumber;
-    if (!Versus(p)) return;
+    if (!IsDuelPlayer(p)) return;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &Vantu2PWindCutterMan, "Vantu2PWindCutterMan");
     SpecialReady[p][1] = 0;
     if (task == nullptr) return;
     WindCutterWork* cutter = TaskUserWorkAs<WindCutterWork>(task);
-    *cutter = {uint8_t(Other(p)), uint8_t(p), 0};
+    *cutter = {uint8_t(OtherDuelPlayer(p)), uint8_t(p), 0};
     task->destructor = &EmptyFunction;
     if (work->characterId == 0) {
-        if (work->kind == kVantuKindHero) Voice(1523);
-        else if (work->kind == kVantuKindSprinter) Voice(VoiceLanguage == 0 ? 2664 : 2677);
+        if (work->kind == kVantuKindHero) VantuDuelVoice(1523);
+        else if (work->kind == kVantuKindSprinter) VantuDuelVoice(VoiceLanguage == 0 ? 2664 : 2677);
         StartPlayerPoseEffect(p, 118);
     } else if (work->characterId == 1) {
-        if (work->kind == kVantuKindRival) Voice(1522);
+        if (work->kind == kVantuKindRival) VantuDuelVoice(1522);
         StartPlayerPoseEffect(p, 182);
     }
 }
@@ -176,8 +171,8 @@ void Vantu2PWindCutterMan(Task* task) {
     if (cutter->counter == 20) {
         // The bursts are character effects not built yet; the sound plays.
         const int32_t id = attacker != nullptr ? attacker->characterId : -1;
-        if (id == 0) PlaySoundEffectTimed(0x200F, Owner(task), 1, 0, 60);
-        else if (id == 1) PlaySoundEffectTimed(0x2010, Owner(task), 1, 0, 60);
+        if (id == 0) PlaySoundEffectTimed(0x200F, SoundOwnerKey(task), 1, 0, 60);
+        else if (id == 1) PlaySoundEffectTimed(0x2010, SoundOwnerKey(task), 1, 0, 60);
     }
     if (cutter->counter != 40) return;
     ObjectWork* victim = PlayerObjectWorks[cutter->victim & 7];
@@ -203,8 +198,8 @@ void Vantu2PWindCutterMan(Task* task) {
 
 void StartVantu2PTimeStop(PlayerWork* work) {
     const int32_t p = work->playerNumber;
-    if (!Versus(p)) return;
-    const int32_t victim = Other(p);
+    if (!IsDuelPlayer(p)) return;
+    const int32_t victim = OtherDuelPlayer(p);
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Vantu2PTimeStopMan, "Vantu2PTimeStopMan");
     SpecialReady[p][2] = 0;
     if (task == nullptr) return;  // nobody is frozen
@@ -217,12 +212,12 @@ void StartVantu2PTimeStop(PlayerWork* work) {
     FrozenPlayersMask = uint8_t(FrozenPlayersMask | (1u << victim));
     // The time-stop effect is a character effect not built yet.
     if (work->kind == kVantuKindHero) {
-        PlaySoundEffectTimed(kTimeStopSound, Owner(task), 1, 0, 600);
-        Voice(1525);
+        PlaySoundEffectTimed(kTimeStopSound, SoundOwnerKey(task), 1, 0, 600);
+        VantuDuelVoice(1525);
         StartPlayerPoseEffect(p, 118);
     } else if (work->kind == kVantuKindRival) {
         PlaySoundEffect(kRivalTimeStopSound, 0, 0, 0);
-        Voice(1524);
+        VantuDuelVoice(1524);
         StartPlayerPoseEffect(p, 182);
     }
 }
@@ -233,7 +228,7 @@ void Vantu2PTimeStopMan(Task* task) {
         FreeTask(task);
         return;
     }
-    if (Mashed(stop->victim)) stop->counter = uint16_t(stop->counter + 5);
+    if (VersusMashed(stop->victim)) stop->counter = uint16_t(stop->counter + 5);
     if (PlayerObjectWorks[stop->victim & 7] == nullptr || stop->counter >= stop->duration || StageEnded == 1) {
         FreeTask(task);
         return;
@@ -246,7 +241,7 @@ void EndVantu2PTimeStop(Task* task) {
     if (stop == nullptr) return;
     FrozenPlayersMask = uint8_t(FrozenPlayersMask & ~(1u << (stop->victim & 7)));
     const PlayerWork* victim = PlayerWorks[stop->victim & 7];
-    if (victim != nullptr && victim->characterId == 0) StopOwnerSoundEffects(Owner(task));
+    if (victim != nullptr && victim->characterId == 0) StopOwnerSoundEffects(SoundOwnerKey(task));
 }
 
 void DrawVantu2PTimeStop(Task* task) {
@@ -261,15 +256,15 @@ void DrawVantu2PTimeStop(Task* task) {
 
 void StartTamsk2PTamskFlash(PlayerWork* work) {
     const int32_t p = work->playerNumber;
-    if (!Versus(p)) return;
+    if (!IsDuelPlayer(p)) return;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Tamsk2PTamskFlashMan, "Tamsk2PTamskFlashMan");
     SpecialReady[p][2] = 0;
     if (task == nullptr) return;
     FlashWork* flash = TaskUserWorkAs<FlashWork>(task);
-    *flash = {uint8_t(Other(p)), 0, 0, uint16_t(1200 + HandicapFrames(p))};
+    *flash = {uint8_t(OtherDuelPlayer(p)), 0, 0, uint16_t(1200 + HandicapFrames(p))};
     task->destructor = &EndTamsk2PTamskFlash;
-    PlaySoundEffectTimed(kTimeStopSound, Owner(task), 1, 0, 600);
-    Voice(2672);
+    PlaySoundEffectTimed(kTimeStopSound, SoundOwnerKey(task), 1, 0, 600);
+    VantuDuelVoice(2672);
     StartPlayerPoseEffect(p, 118);
     // The heart effect is a character effect not built yet.
     if (CurrentTamskFlashTask == nullptr) CurrentTamskFlashTask = task;
@@ -285,7 +280,7 @@ void Tamsk2PTamskFlashMan(Task* task) {
         DisablePlayerControl(flash->victim);
         task->display3 = &DrawTamsk2PTamskFlash;
     }
-    if (flash->counter > 20 && Mashed(flash->victim)) flash->counter = uint16_t(flash->counter + 5);
+    if (flash->counter > 20 && VersusMashed(flash->victim)) flash->counter = uint16_t(flash->counter + 5);
     if (PlayerObjectWorks[flash->victim & 7] == nullptr || flash->counter >= flash->duration + 20 || StageEnded == 1) {
         FreeTask(task);
         return;
@@ -298,7 +293,7 @@ void EndTamsk2PTamskFlash(Task* task) {
     // At a stage clear the victim's control stays off: the next stage's start
     // turns every player's control on.
     if (flash != nullptr && StageEnded != 1) EnablePlayerControl(flash->victim);
-    StopOwnerSoundEffects(Owner(task));
+    StopOwnerSoundEffects(SoundOwnerKey(task));
     if (CurrentTamskFlashTask == task) CurrentTamskFlashTask = nullptr;
 }
 

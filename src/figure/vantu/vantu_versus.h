@@ -15,6 +15,7 @@
 
 #include "src/kernel/hud_state.h"
 #include "src/kernel/task.h"
+#include "src/player/player_input.h"
 
 struct ObjectWork;
 struct PlayerWork;
@@ -44,6 +45,12 @@ static_assert(sizeof(FlashWork) == 6, "the flash's work is 6 bytes");
 // The mash buttons: any of them going down shortens a time stop or a flash
 // by 5 frames in that frame.
 constexpr uint32_t kVersusMashBits = 0x306FE;
+// Whether one of them went down for the player this frame.
+inline bool VersusMashed(int32_t player) { return (ControlRecords[player & 7].pressed & kVersusMashBits) != 0; }
+// The duel is between players 0 and 1: whether a player is one of them, and
+// the other one.
+inline bool IsDuelPlayer(int32_t player) { return player == 0 || player == 1; }
+inline int32_t OtherDuelPlayer(int32_t player) { return player == 0 ? 1 : 0; }
 constexpr int32_t kWindCutterFrames = 60;
 
 // The running flash (one in the whole game) or null.

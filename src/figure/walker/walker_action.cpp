@@ -32,24 +32,16 @@
 
 namespace {
 
-using namespace player_kit;
+namespace kit = player_kit;
 
-PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
-uint32_t Owner(const ObjectWork* object) { return uint32_t(reinterpret_cast<uintptr_t>(object)); }
 PlayerVelocityWork* VelocityOf(const WalkerWork* walker) {
     return PlayerVelocityWorks[walker->player.playerNumber & 7];
 }
 bool Controlled(const ObjectWork* object) { return (object->flags & kPlayerFlagNoControl) == 0; }
-bool JumpPressed(const PlayerWork* work) { return Buttons(work).aPressed != 0; }
-bool JumpHeld(const PlayerWork* work) { return Buttons(work).aHeld != 0; }
-bool ActionPressed(const PlayerWork* work) { return Buttons(work).actionPressed != 0; }
-bool Away(const ObjectWork* object, const PlayerWork* work) { return IsStickAwayFromFacing(object, work) != 0; }
+bool WalkerJumpPressed(const PlayerWork* work) { return kit::Buttons(work).aPressed != 0; }
+bool JumpHeld(const PlayerWork* work) { return kit::Buttons(work).aHeld != 0; }
+bool WalkerActionPressed(const PlayerWork* work) { return kit::Buttons(work).actionPressed != 0; }
 float SpeedLength(const PlayerWork* work) { return vxVectorLength(&work->localSpeed); }
-bool MotionEnded(const PlayerWork* work) { return (work->motion.flags & kMotionEnded) != 0; }
-void CopyTargetAngles(ObjectWork* object, PlayerVelocityWork* velocity) {
-    object->ang.x = Vel(velocity)->target.x;
-    object->ang.z = Vel(velocity)->target.z;
-}
 void Stand(ObjectWork* object, WalkerWork* walker) {
     SetPlayerStandAction(object, &walker->player, VelocityOf(walker));
 }
@@ -58,44 +50,35 @@ int32_t ByKind(const PlayerWork* work, int32_t kind13, int32_t kind14, int32_t o
     return work->kind == kWalkerKindFerrinAlt ? kind13 : work->kind == kWalkerKindGrimboltAlt ? kind14 : other;
 }
 
-void Integrate(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    IntegratePlayerSpeed(object, work, velocity);
-    PlayerCollideAndMove(object, velocity, work);
-    UpdatePlayerSpeedFromVelocity(object, velocity, work);
-}
 void BrakeMove(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     CalcPlayerBrakeAccel(work, object, velocity);
-    Integrate(object, velocity, work);
-}
-void AirTurnOrAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    AlignPlayerToGravityInAir(object, work);
-    if (TurnPlayerTowardTarget(object, velocity, work) == 0) CalcPlayerAirAccel(work, object, velocity);
+    kit::StepMove(object, velocity, work);
 }
 
 // The hover entry of actions 6 and 15: 1 when the walker's upgrade lets it.
 bool EnterHover(ObjectWork* object, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
     if (work->characterId == kWalkerIdGrimbolt && (work->upgrades & kPlayerUpgradeScientistWalkerJetEngine) != 0) {
-        Go(object, work, 60, 127);
+        kit::Go(object, work, 60, 127);
     } else if (work->characterId == kWalkerIdFerrin && (work->upgrades & kPlayerUpgradeFoxWalkerBooster) != 0) {
-        Go(object, work, 60, 179);
+        kit::Go(object, work, 60, 179);
     } else {
         return false;
     }
-    Clear(object, kPlayerFlagsBallPose);
+    kit::Clear(object, kPlayerFlagsBallPose);
     return true;
 }
 
 // Touching the ground from a jump, a fall or the hover.
-void Land(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
+void WalkerLand(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
-    if (Away(object, work) && work->localSpeed.x > 0.0f) {
-        Go(object, work, 12, 18);
+    if (kit::StickAway(object, work) && work->localSpeed.x > 0.0f) {
+        kit::Go(object, work, 12, 18);
         work->motion.next = 6;
     } else {
-        CopyTargetAngles(object, velocity);
+        kit::TakeTargetTilt(object, velocity);
         if (CheckPlayerStop(object, work, velocity) == 0) {
-            Go(object, work, 1, 6);
+            kit::Go(object, work, 1, 6);
         } else {
             const bool soft =
                 SpeedLength(work) < 3.0f || (walker->aimActive != 0 && work->kind != kWalkerKindGrimboltAlt);
@@ -104,7 +87,7 @@ void Land(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) 
             work->motion.next = 0;
         }
     }
-    Clear(object, kPlayerFlagsBallPose);
+    kit::Clear(object, kPlayerFlagsBallPose);
     const int32_t player = work->playerNumber;
     SpawnWalkerJetStopPuffs(player, &walker->jetPoints[kWalkerJetDirection1], &walker->jetPoints[kWalkerJetPoint1]);
     SpawnWalkerJetStopPuffs(player, &walker->jetPoints[kWalkerJetDirection2], &walker->jetPoints[kWalkerJetPoint2]);
@@ -113,11 +96,11 @@ void Land(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) 
 
 // The jump of the transitions: flag 0x4000 clear and the jump pressed.
 bool TryJump(ObjectWork* object, WalkerWork* walker) {
-    if ((object->flags & kPlayerFlagNoControl) != 0 || !JumpPressed(&walker->player)) return false;
+    if ((object->flags & kPlayerFlagNoControl) != 0 || !WalkerJumpPressed(&walker->player)) return false;
     WalkerJump(object, walker);
     return true;
 }
-bool Fall(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
+bool WalkerFall(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
     return CheckPlayerFall(object, velocity, &walker->player) != 0;
 }
 
@@ -125,7 +108,7 @@ bool Fall(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) 
 bool StartWalking(ObjectWork* object, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
     if (!HasUsableStick(object, work)) return false;
-    Go(object, work, 1, 6);
+    kit::Go(object, work, 1, 6);
     return true;
 }
 
@@ -133,26 +116,26 @@ bool StartWalking(ObjectWork* object, WalkerWork* walker) {
 void CheckDamage(ObjectWork* object, PlayerWork* work) {
     int16_t& countdown = PlayerImmunityTimer(object);
     if ((work->status & kPlayerStatusInvincible) != 0) {
-        Set(object, kPlayerFlagHurt);
+        kit::Set(object, kPlayerFlagHurt);
         countdown = 0;
     } else if (countdown == 0) {
         if (CheckPlayerDamage(object, work) != 0) {
-            Clear(object, 0x3900);
-            Set(object, kPlayerFlagHurt);
+            kit::Clear(object, 0x3900);
+            kit::Set(object, kPlayerFlagHurt);
             work->status = uint16_t(work->status & ~kPlayerStatusBarriers);
         } else {
-            Clear(object, kPlayerFlagHurt);
+            kit::Clear(object, kPlayerFlagHurt);
         }
     } else if (countdown > 0) {
         if (TimeStopOwner == 0) --countdown;
-        Clear(object, 0x4);
+        kit::Clear(object, 0x4);
     }
 }
 
 // The footstep sound in the two windows of a walking cycle.
 void Footsteps(ObjectWork* object, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
-    if (!OnGround(object) || work->localSpeed.x < 0.1f) return;
+    if (!kit::OnGround(object) || work->localSpeed.x < 0.1f) return;
     const PlayerMotionControl& c = work->motion;
     if (c.rows == nullptr || c.current < 0) return;
     const PlayerMotionRow& row = c.rows[c.current];
@@ -170,7 +153,7 @@ void Footsteps(ObjectWork* object, WalkerWork* walker) {
         return;
     }
     if (walker->stepSoundPlayed != 0) return;
-    PlaySoundEffectAt(&object->pos, ByKind(work, 0x201B, 0x201E, 0x2007), Owner(object), 0, 0);
+    PlaySoundEffectAt(&object->pos, ByKind(work, 0x201B, 0x201E, 0x2007), SoundOwnerKey(object), 0, 0);
     walker->stepSoundPlayed = 1;
 }
 
@@ -186,7 +169,7 @@ void Walk(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
         float magnitude = 0.0f;
         if (GetPlayerStickInput(object, work, &angle, &magnitude) != 0 && magnitude > 0.97f) {
             VxVector v{0.25f * vxCos(angle), 0.0f, -0.25f * vxSin(angle)};
-            const VxVector& w = Vel(velocity)->velocity;
+            const VxVector& w = PlayerVelocityOf(velocity)->velocity;
             v = {v.x + w.x, v.y + w.y, v.z + w.z};
             const float length = vxVectorLength(&v);
             if (length > P.freeRunSpeed) v = {v.x * 0.98f, v.y * 0.98f, v.z * 0.98f};
@@ -240,8 +223,8 @@ void Hover(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker)
     if (CurrentStage == 43 || CurrentStage == 53) {
         if (object->pos.y <= walker->hoverStartHeight + 120.0f) {
             if (work->localSpeed.y < 1.5f) {
-                Vel(velocity)->velocity.y = P.gravity * 1.15f;
-                PlaySoundEffectTimedAt(Owner(object), &object->pos, 9, 0, 0, 4);
+                PlayerVelocityOf(velocity)->velocity.y = P.gravity * 1.15f;
+                PlaySoundEffectTimedAt(SoundOwnerKey(object), &object->pos, 9, 0, 0, 4);
             }
         } else {
             walker->hoverStartHeight = kWalkerNoHoverCeiling;
@@ -253,7 +236,7 @@ void Hover(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker)
         float magnitude = 0.0f;
         if (GetPlayerStickInput(object, work, &angle, &magnitude) != 0 && magnitude > 0.97f) {
             VxVector v{0.25f * vxCos(angle), 0.0f, -0.25f * vxSin(angle)};
-            const VxVector& w = Vel(velocity)->velocity;
+            const VxVector& w = PlayerVelocityOf(velocity)->velocity;
             v = {v.x + w.x, v.y + w.y, v.z + w.z};
             if (vxVectorLength(&v) > P.freeRunSpeed) v = {v.x * 0.98f, v.y * 0.98f, v.z * 0.98f};
             SetPlayerVelocity(work->playerNumber, v.x, v.y, v.z);
@@ -267,11 +250,11 @@ void Hover(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker)
     constexpr float kHoverSink = -0.35f;
     if (work->localSpeed.y < kHoverSink) work->localSpeed.y = kHoverSink;
     if (work->localSpeed.y + work->acceleration.y < kHoverSink) work->acceleration.y = kHoverSink - work->localSpeed.y;
-    Integrate(object, velocity, work);
+    kit::StepMove(object, velocity, work);
     // 4. Exhaust, dust and the jet's sound.
     SpawnWalkerHoverExhaust(work->playerNumber, &work->probes[0], &object->pos);
     if (work->kind == kWalkerIdFerrin) walker->jetDust = int16_t(walker->jetDust + 8);
-    HoldSoundEffectAt(Owner(object), &object->pos, 0x2009, 0);
+    HoldSoundEffectAt(SoundOwnerKey(object), &object->pos, 0x2009, 0);
 }
 
 // Action 55: rising to a floor above once the motion has ended.
@@ -279,19 +262,19 @@ void KnockedOverRise(ObjectWork* object, PlayerWork* work) {
     float up = 0.0f;
     const GroundProbe& probe = work->probes[0];
     const CollisionRecord* record = object->collision;
-    if (MotionEnded(work) && (probe.aboveAttributes & 0x2) != 0 && record != nullptr && record->shapes != nullptr &&
-        probe.aboveHeight > record->shapes[0].centre.y)
+    if (kit::MotionEnded(work) && (probe.aboveAttributes & 0x2) != 0 && record != nullptr &&
+        record->shapes != nullptr && probe.aboveHeight > record->shapes[0].centre.y)
         up = std::fmin(probe.aboveHeight - record->shapes[0].centre.y, 0.4f);
     work->localSpeed.y = up;
 }
 
-void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
+void MoveWalker(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
     const PlayerPhysicsParams& P = work->physics;
     switch (object->action) {
         case 0:
             CalcPlayerGroundAccel(object, velocity, work);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             if (work->kind != kWalkerKindGrimboltAlt && walker->aimActive != 0 && work->motion.requested == 17)
                 work->motion.requested = 0;
             SetPlayerStandMotion(object, velocity, work);
@@ -303,35 +286,35 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
             MovePlayerAlongPath(work, object, velocity);
             break;
         case 6:
-            AirTurnOrAccel(object, velocity, work);
-            Integrate(object, velocity, work);
+            kit::AirTurnOrAccel(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 7:
             CalcPlayerAirAccel(work, object, velocity);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 8:
             if (work->localSpeed.y >= P.execSpeedThreshold) CalcPlayerFrictionAccel(velocity, object, work);
             else CalcPlayerAirAccel(work, object, velocity);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 10:
             if (work->motion.requested == 74) {
                 AlignPlayerToGravityInAir(object, work);
                 CalcPlayerFallAccel(velocity, object, work);
             } else {
-                AirTurnOrAccel(object, velocity, work);
+                kit::AirTurnOrAccel(object, velocity, work);
             }
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 12: {
             BrakeMove(object, velocity, work);
             const bool slow =
                 work->kind == kWalkerKindGrimboltAlt ? work->localSpeed.x <= 0.0f : work->localSpeed.x < P.walkSpeed;
-            if (slow && Away(object, work)) {
-                Go(object, work, 1, 27);
+            if (slow && kit::StickAway(object, work)) {
+                kit::Go(object, work, 1, 27);
                 TurnPlayerByStick(object, velocity, work);
-                object->ang.y = Vel(velocity)->target.y;
+                object->ang.y = PlayerVelocityOf(velocity)->target.y;
             }
             break;
         }
@@ -350,7 +333,7 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
         case 17:
             TurnPlayerDownSlope(work, object, velocity);
             CalcPlayerFrictionAccel(velocity, object, work);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 55:
             KnockedOverRise(object, work);
@@ -363,11 +346,11 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
                 TurnPlayerByStickLimited(object, velocity, work);
             else CalcPlayerAirAccelNoGravity(work, object, velocity);
             work->localSpeed.x = std::fmin(std::fmax(work->localSpeed.x, -0.5f), 0.5f);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             work->motionSpeed = work->localSpeed.x;
             break;
         case 57:
-            if (OnGround(object)) work->motion.requested = 60;
+            if (kit::OnGround(object)) work->motion.requested = 60;
             AlignPlayerToGravityInAir(object, work);
             BrakeMove(object, velocity, work);
             break;
@@ -375,11 +358,11 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
         case 60: Hover(object, velocity, walker); break;
         case 65:
             CalcPlayerFrictionAccel(velocity, object, work);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         case 67:
             CalcPlayerSlideAccel(velocity, object, work);
-            Integrate(object, velocity, work);
+            kit::StepMove(object, velocity, work);
             break;
         default: break;
     }
@@ -394,12 +377,12 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
     if (action == 54) {
         if (object->nextAction == 15 && (object->flags & kPlayerFlagActionRequest) != 0) {
             Stand(object, walker);
-            Clear(object, kPlayerFlagsActionClear);
+            kit::Clear(object, kPlayerFlagsActionClear);
         }
         return;
     }
     if (action == 58) {
-        if (JumpPressed(work)) Go(object, work, 1, 6);
+        if (WalkerJumpPressed(work)) kit::Go(object, work, 1, 6);
         return;
     }
     if (action == 67) {
@@ -409,42 +392,42 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
     if (WalkerTakeRequest(object, walker) != 0) return;
     switch (action) {
         case 0:
-            if (RunWalkerListedAction(object, velocity, walker) != 0 || Fall(object, velocity, walker) ||
+            if (RunWalkerListedAction(object, velocity, walker) != 0 || WalkerFall(object, velocity, walker) ||
                 TryJump(object, walker))
                 return;
             if (StartWalking(object, walker)) return;
             if (work->surfaceUp.y < 0.77f && SpeedLength(work) > P.actionSpeedThreshold) {
                 const int16_t motion = TurnPlayerDownSlope(work, object, velocity) >= 0.0f ? 28 : 29;
-                Go(object, work, 17, motion);
+                kit::Go(object, work, 17, motion);
             }
             return;
         case 1:
-            if (RunWalkerListedAction(object, velocity, walker) != 0 || Fall(object, velocity, walker) ||
+            if (RunWalkerListedAction(object, velocity, walker) != 0 || WalkerFall(object, velocity, walker) ||
                 TryJump(object, walker))
                 return;
-            if (CheckPlayerStop(object, work, velocity) == 0 && Away(object, work) &&
+            if (CheckPlayerStop(object, work, velocity) == 0 && kit::StickAway(object, work) &&
                 work->localSpeed.x > P.walkSpeed) {
-                Go(object, work, 12, 18);
+                kit::Go(object, work, 12, 18);
                 work->motion.next = 6;
                 PlaySoundEffect(ByKind(work, 0x201A, 0x201D, 0x2002), 0, 0, 0);
             }
             return;
         case 2:
-            if (Fall(object, velocity, walker) || TryJump(object, walker)) {
-                Clear(object, kPlayerFlagAutoRun);
+            if (WalkerFall(object, velocity, walker) || TryJump(object, walker)) {
+                kit::Clear(object, kPlayerFlagAutoRun);
             } else if (work->localSpeed.x < P.walkSpeed) {
-                Go(object, work, 1, 6);
-                Clear(object, kPlayerFlagAutoRun);
+                kit::Go(object, work, 1, 6);
+                kit::Clear(object, kPlayerFlagAutoRun);
             } else if (CheckPlayerStop(object, work, velocity) != 0) {
-                Clear(object, kPlayerFlagAutoRun);
+                kit::Clear(object, kPlayerFlagAutoRun);
             }
             return;
         case 6: {
-            if (OnGround(object)) {
-                Land(object, velocity, walker);
+            if (kit::OnGround(object)) {
+                WalkerLand(object, velocity, walker);
                 return;
             }
-            if ((work->status & kPlayerStatusMissed) == 0 && Controlled(object) && JumpPressed(work)) {
+            if ((work->status & kPlayerStatusMissed) == 0 && Controlled(object) && WalkerJumpPressed(work)) {
                 EnterHover(object, walker);
                 walker->hoverStartHeight = object->pos.y;
             } else if (Controlled(object) && CountPlayerJumpHold(work) != 0) {
@@ -457,49 +440,50 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
         }
         case 7:
         case 8: {
-            const VxVector& v = Vel(velocity)->velocity;
+            const VxVector& v = PlayerVelocityOf(velocity)->velocity;
             const VxVector& g = Gravity.direction;
-            if (v.x * g.x + v.y * g.y + v.z * g.z >= 0.0f) Go(object, work, 10, 14);
+            if (v.x * g.x + v.y * g.y + v.z * g.z >= 0.0f) kit::Go(object, work, 10, 14);
             return;
         }
         case 10:
-            if (OnGround(object)) Land(object, velocity, walker);
+            if (kit::OnGround(object)) WalkerLand(object, velocity, walker);
             return;
         case 11:
             ++work->holdTimer;
-            if (work->holdTimer > 180 || StickFlicked(work) || JumpPressed(work) || ActionPressed(work)) {
-                if (OnGround(object)) {
-                    CopyTargetAngles(object, velocity);
+            if (work->holdTimer > 180 || kit::StickFlicked(work) || WalkerJumpPressed(work) ||
+                WalkerActionPressed(work)) {
+                if (kit::OnGround(object)) {
+                    kit::TakeTargetTilt(object, velocity);
                     Stand(object, walker);
                 } else {
-                    Go(object, work, 10, 15);
+                    kit::Go(object, work, 10, 15);
                 }
             }
             return;
         case 12:
-            if (Fall(object, velocity, walker) || TryJump(object, walker)) return;
+            if (WalkerFall(object, velocity, walker) || TryJump(object, walker)) return;
             if (work->motion.requested != 18) Stand(object, walker);
             return;
         case 15: {
             const int16_t countdown = PlayerImmunityTimer(object);
             const bool allowed = (object->kind == 3 && countdown != 120) || (countdown <= 90 && CurrentStage != 29) ||
                                  (countdown <= 65 && CurrentStage == 29);
-            if (allowed && OnGround(object)) {
-                CopyTargetAngles(object, velocity);
+            if (allowed && kit::OnGround(object)) {
+                kit::TakeTargetTilt(object, velocity);
                 if (CheckPlayerStop(object, work, velocity) != 0) work->motion.requested = 22;
-                else Go(object, work, 1, 6);
-            } else if (!OnGround(object) && countdown <= 90 && Controlled(object) &&
+                else kit::Go(object, work, 1, 6);
+            } else if (!kit::OnGround(object) && countdown <= 90 && Controlled(object) &&
                        (work->status & kPlayerStatusMissed) == 0 && JumpHeld(work)) {
                 if (EnterHover(object, walker)) walker->hoverStartHeight = kWalkerNoHoverCeiling;
             }
             return;
         }
         case 16:
-            if (work->motion.requested != 24 && work->motion.requested != 25 && !Fall(object, velocity, walker))
+            if (work->motion.requested != 24 && work->motion.requested != 25 && !WalkerFall(object, velocity, walker))
                 Stand(object, walker);
             return;
         case 17:
-            if (RunWalkerListedAction(object, velocity, walker) != 0 || Fall(object, velocity, walker) ||
+            if (RunWalkerListedAction(object, velocity, walker) != 0 || WalkerFall(object, velocity, walker) ||
                 TryJump(object, walker))
                 return;
             if (StartWalking(object, walker)) return;
@@ -510,18 +494,18 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
             }
             return;
         case 38:
-            if (StickFlicked(work) || (Control(work).pressed & 0x306FE) != 0) {
+            if (kit::StickFlicked(work) || (kit::Control(work).pressed & 0x306FE) != 0) {
                 walker->actionTimer = int16_t(walker->actionTimer - 20);
                 if (walker->actionTimer < 1) Stand(object, walker);
             }
             return;
         case 42:
         case 53:
-            if (MotionEnded(work)) Stand(object, walker);
+            if (kit::MotionEnded(work)) Stand(object, walker);
             return;
         case 45:
         case 48:
-            if (!MotionEnded(work)) object->action = 53;
+            if (!kit::MotionEnded(work)) object->action = 53;
             else Stand(object, walker);
             return;
         case 46:
@@ -531,29 +515,29 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
             return;
         case 50: Stand(object, walker); return;
         case 51:
-            if (Controlled(object) && JumpPressed(work)) WalkerJump(object, walker);
+            if (Controlled(object) && WalkerJumpPressed(work)) WalkerJump(object, walker);
             return;
         case 60:
-            if (OnGround(object)) {
-                Land(object, velocity, walker);
-                StopSoundEffect(Owner(object), 0x2009);
+            if (kit::OnGround(object)) {
+                WalkerLand(object, velocity, walker);
+                StopSoundEffect(SoundOwnerKey(object), 0x2009);
             } else if (JumpHeld(work) && (work->status & kPlayerStatusMissed) == 0) {
-                Vel(velocity)->velocity.y += 0.85f * P.gravity;
+                PlayerVelocityOf(velocity)->velocity.y += 0.85f * P.gravity;
             } else {
-                Go(object, work, 10, 15);
-                StopSoundEffect(Owner(object), 0x2009);
+                kit::Go(object, work, 10, 15);
+                StopSoundEffect(SoundOwnerKey(object), 0x2009);
             }
             return;
         case 61:
             if (work->motion.requested != 128) {
                 Stand(object, walker);
-                Clear(object, kPlayerFlagAttacking);
+                kit::Clear(object, kPlayerFlagAttacking);
             }
             return;
         case 62:
             if (work->motion.requested != 180) {
                 Stand(object, walker);
-                Clear(object, kPlayerFlagAttacking);
+                kit::Clear(object, kPlayerFlagAttacking);
             }
             return;
         case 63:
@@ -593,7 +577,7 @@ void GrimboltWalker(Task* task) {
     // 3. The action decision; a destroyed or knocked-over walker only revives.
     if (object->action == 57 || object->action == 55) {
         if (object->nextAction == kPlayerActionRestartRequest) {
-            Clear(object, 0x3C);
+            kit::Clear(object, 0x3C);
             work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             WalkerSetHealthGauge(walker);
             Stand(object, walker);
@@ -604,7 +588,7 @@ void GrimboltWalker(Task* task) {
     // 4. Gun, lock-on and special indicators.
     WalkerRunGun(task, object, velocity, walker);
     // 5. Movement.
-    Move(task, object, velocity, walker);
+    MoveWalker(task, object, velocity, walker);
     // 6, 7. Motion, shapes, floor and ceiling, collision.
     PlayerMotionControlExec(&work->motion);
     WalkerPlaceBodyShapes(object, walker);
@@ -623,7 +607,7 @@ void WalkerRunActions(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
     // 2-7. The offered actions.
     OfferWalkerSpecials(object, walker);
     if (object->action == 0) PushPlayerUpgradeAction(work);
-    if (OnGround(object) && object->action <= 1 && work->offeredAction == 50) PushActionRequest(work, 50);
+    if (kit::OnGround(object) && object->action <= 1 && work->offeredAction == 50) PushActionRequest(work, 50);
     if (walker->pendingLocks > 0) PushActionRequest(work, 66);
     if (CanWalkerCloseAttack(object, walker) != 0) {
         const int32_t entry = work->kind == kWalkerKindGrimboltAlt     ? 62
@@ -645,20 +629,20 @@ int32_t WalkerTakeRequest(ObjectWork* object, WalkerWork* walker) {
     PlayerVelocityWork* velocity = VelocityOf(walker);
     switch (object->nextAction) {
         case 1:
-            Go(object, work, 2, 8);
+            kit::Go(object, work, 2, 8);
             work->pathDistance = 0.0f;
-            Clear(object, kPlayerFlagsBallPose);
-            Set(object, kPlayerFlagAutoRun);
+            kit::Clear(object, kPlayerFlagsBallPose);
+            kit::Set(object, kPlayerFlagAutoRun);
             return 1;
         case 4:
-        case 16: Go(object, work, 7, 13); break;
-        case 5: Go(object, work, 10, 74); break;
-        case 6: Go(object, work, 8, 13); break;
-        case 8: Go(object, work, 10, 23); break;
+        case 16: kit::Go(object, work, 7, 13); break;
+        case 5: kit::Go(object, work, 10, 74); break;
+        case 6: kit::Go(object, work, 8, 13); break;
+        case 8: kit::Go(object, work, 10, 23); break;
         case 9: {
             int32_t motion = work->actionArgument;
             if (motion == 86 && StageMotion86Gate == 0) motion = 0;
-            Go(object, work, 18, int16_t(motion));
+            kit::Go(object, work, 18, int16_t(motion));
             if (velocity != nullptr) ClearPlayerSpeed(work, velocity);
             break;
         }
@@ -666,53 +650,53 @@ int32_t WalkerTakeRequest(ObjectWork* object, WalkerWork* walker) {
         case 17:
             if (object->action == 1 || work->localSpeed.x > work->physics.jogSpeed) {
                 work->pathDistance = 0.0f;
-                Clear(object, kPlayerFlagsBallPose);
-                Set(object, kPlayerFlagAutoRun);
+                kit::Clear(object, kPlayerFlagsBallPose);
+                kit::Set(object, kPlayerFlagAutoRun);
             }
             return 0;
         case 20:
-            Go(object, work, 51, int16_t(work->actionArgument));
+            kit::Go(object, work, 51, int16_t(work->actionArgument));
             if (velocity != nullptr) ClearPlayerSpeed(work, velocity);
             break;
         case 24:
-            Go(object, work, 16, 24);
+            kit::Go(object, work, 16, 24);
             CreateCrashStars(work->playerNumber);
             break;
         case 25:
-            Go(object, work, 53, 56);
+            kit::Go(object, work, 53, 56);
             work->underwaterCounter = 0;
             break;
-        case 27: Go(object, work, 55, 57); break;
+        case 27: kit::Go(object, work, 55, 57); break;
         case 28:
-            Go(object, work, 56, 6);
+            kit::Go(object, work, 56, 6);
             if (velocity != nullptr) ClearPlayerSpeed(work, velocity);
             break;
         case 33: {
             const int32_t motion = work->actionArgument;
-            Go(object, work, 53, int16_t(motion));
+            kit::Go(object, work, 53, int16_t(motion));
             if (motion == 54 || motion == 85 || motion == 86) walker->gunYaw = 0;
             break;
         }
         case 36:
-            Clear(object, 0x3C);
+            kit::Clear(object, 0x3C);
             work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             WalkerSetHealthGauge(walker);
             Stand(object, walker);
             walker->gunYaw = 0;
             break;
         case 37:
-            Go(object, work, 57, 59);
+            kit::Go(object, work, 57, 59);
             PlayVoice(2, work->kind == kWalkerIdFerrin ? 0x68D : 0x68C);
             break;
         default: return 0;
     }
-    Clear(object, kPlayerFlagsActionClear);
+    kit::Clear(object, kPlayerFlagsActionClear);
     return 1;
 }
 
 int32_t RunWalkerListedAction(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
-    if (!ActionPressed(work) || work->requestCount <= 0) return 0;
+    if (!WalkerActionPressed(work) || work->requestCount <= 0) return 0;
     const int count = work->requestCount < 8 ? work->requestCount : 8;
     int8_t chosen = work->requests[0];
     for (int i = 0; i < count; ++i)
@@ -724,13 +708,13 @@ int32_t RunWalkerListedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
         case 45: StartPlayerFluteAction45(work, object); return 1;
         case 46: StartPlayerFluteAction46(work, object); return 1;
         case 48:
-            Go(object, work, 48, 84);
+            kit::Go(object, work, 48, 84);
             work->motion.next = 0;
-            Clear(object, kPlayerFlagsActionClear);
+            kit::Clear(object, kPlayerFlagsActionClear);
             return 1;
         case 50:
-            Go(object, work, 50, 0);
-            Clear(object, kPlayerFlagsActionClear);
+            kit::Go(object, work, 50, 0);
+            kit::Clear(object, kPlayerFlagsActionClear);
             return 1;
         case 61: WalkerStartCloseAttack(object, velocity, walker); return 1;
         case 62: WalkerStartCloseAttackAlt(object, velocity, walker); return 1;
@@ -775,11 +759,11 @@ void StartJumpCommon(ObjectWork* object, WalkerWork* walker, int16_t motion) {
     Task* under = work->objectUnder;
     if (under != nullptr && under->auxWork != nullptr && velocity != nullptr) {
         const auto* words = reinterpret_cast<const float*>(under->auxWork);
-        Vel(velocity)->push = {words[0], words[1], words[2]};
+        PlayerVelocityOf(velocity)->push = {words[0], words[1], words[2]};
     }
     work->localSpeed.y = work->physics.jumpSpeed;
-    Go(object, work, 6, motion);
-    Clear(object, 0x2502);
+    kit::Go(object, work, 6, motion);
+    kit::Clear(object, 0x2502);
     work->noControlTimer = 0;
     int32_t sound = 0x2001, positional = 0x300A;
     switch (work->kind) {
@@ -837,11 +821,11 @@ namespace {
 void StartCloseAttack(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker, uint8_t action,
                       int16_t motion) {
     PlayerWork* work = &walker->player;
-    Go(object, work, action, motion);
+    kit::Go(object, work, action, motion);
     work->motion.next = 0;
-    Set(object, kPlayerFlagAttacking);
+    kit::Set(object, kPlayerFlagAttacking);
     work->localSpeed = {0.0f, 0.0f, 0.0f};
-    if (velocity != nullptr) Vel(velocity)->velocity = {0.0f, 0.0f, 0.0f};
+    if (velocity != nullptr) PlayerVelocityOf(velocity)->velocity = {0.0f, 0.0f, 0.0f};
     VibrateDecay(work->playerNumber, 5, 0, 30);
 }
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\figure\\gwalker\\walker_bonus";
+constexpr const char* kWalkerBonusSource = "..\\..\\src\\figure\\gwalker\\walker_bonus";
 
-WalkerLockBonus* RecordOf(Task* task) {
+WalkerLockBonus* LockBonusOf(Task* task) {
     return task != nullptr ? reinterpret_cast<WalkerLockBonus*>(task->userWork) : nullptr;
 }
 
@@ -46,9 +46,9 @@ Task* WalkerStartLockBonus(int32_t player, Task* list) {
     WalkerLockBonus* record = nullptr;
     if (task != nullptr) {
         task->objectWork = AllocObjectWork();
-        record = static_cast<WalkerLockBonus*>(CallocTagged(1, sizeof(WalkerLockBonus), kSourceFile, 60));
+        record = static_cast<WalkerLockBonus*>(CallocTagged(1, sizeof(WalkerLockBonus), kWalkerBonusSource, 60));
         if (task->objectWork == nullptr || record == nullptr) {
-            if (record != nullptr) FreeTagged(record, kSourceFile, 63);
+            if (record != nullptr) FreeTagged(record, kWalkerBonusSource, 63);
             FreeTask(task);
             task = nullptr;
             record = nullptr;
@@ -167,7 +167,7 @@ void WalkerPickNextLock(WalkerLockBonus* record) {
 }
 
 void WalkerTimeSubtractingTask(Task* task) {
-    WalkerLockBonus* record = RecordOf(task);
+    WalkerLockBonus* record = LockBonusOf(task);
     if (record == nullptr) {
         task->exec = FreeTask;
         return;
@@ -208,7 +208,7 @@ void WalkerTimeSubtractingTask(Task* task) {
 }
 
 void WalkerEndLockBonus(Task* task) {
-    WalkerLockBonus* record = RecordOf(task);
+    WalkerLockBonus* record = LockBonusOf(task);
     if (record == nullptr) return;
     if (record->bonus > 0) WalkerCalls.showTechniqueScore(record->bonus * 100);
     record->bonus = 0;

@@ -99,22 +99,18 @@ struct HookContext {
 };
 HookContext g_hook;
 
-struct KeptMatrices {
+struct WalkerKeptMatrices {
     VxMatrix m[kWalkerKeptMatrices]{};
     bool seen[kWalkerKeptMatrices]{};
 };
-KeptMatrices g_kept[kPlayerSlotCount];
+WalkerKeptMatrices g_walkerKept[kPlayerSlotCount];
 
-KeptMatrices& KeptOf(const WalkerWork* walker) { return g_kept[walker->player.playerNumber & 7]; }
+WalkerKeptMatrices& WalkerKeptOf(const WalkerWork* walker) { return g_walkerKept[walker->player.playerNumber & 7]; }
 
-VxObject* ModelAt(int32_t id) {
-    return id >= 0 && id < kCharacterModelCount ? CharacterModelTable[id].object : nullptr;
-}
-
-bool Is(const VxObject* node, int32_t id) { return node != nullptr && id >= 0 && ModelAt(id) == node; }
+bool Is(const VxObject* node, int32_t id) { return node != nullptr && id >= 0 && CharacterModelAt(id) == node; }
 
 // A local point or direction at the current matrix, in world space.
-void ToWorld(const VxVector& local, bool point, const VxMatrix& inverseView, VxVector* out) {
+void WalkerToWorld(const VxVector& local, bool point, const VxMatrix& inverseView, VxVector* out) {
     VxMatrix* current = vxCurrentMatrix();
     VxVector view;
     if (point) {
@@ -126,9 +122,9 @@ void ToWorld(const VxVector& local, bool point, const VxMatrix& inverseView, VxV
     }
 }
 
-void Keep(int which) {
+void KeepWalkerMatrix(int which) {
     if (VxMatrix* current = vxCurrentMatrix()) {
-        KeptMatrices& kept = KeptOf(g_hook.walker);
+        WalkerKeptMatrices& kept = WalkerKeptOf(g_hook.walker);
         kept.m[which] = *current;
         kept.seen[which] = true;
     }
@@ -140,9 +136,9 @@ bool IsAlternative(const WalkerWork* walker) {
 
 // The gun values an alternative's turret-base node gives.
 void CaptureGunAt(WalkerWork* walker, const VxMatrix& inverse) {
-    ToWorld({0.0f, 0.0f, 0.0f}, true, inverse, &WalkerPoint(walker, kWalkerHomingMuzzle));
-    ToWorld({-1.0f, 0.0f, 0.0f}, false, inverse, &WalkerPoint(walker, kWalkerGunDirection));
-    ToWorld({0.0f, -1.0f, 0.0f}, false, inverse, &walker->gunUp);
+    WalkerToWorld({0.0f, 0.0f, 0.0f}, true, inverse, &WalkerPoint(walker, kWalkerHomingMuzzle));
+    WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, inverse, &WalkerPoint(walker, kWalkerGunDirection));
+    WalkerToWorld({0.0f, -1.0f, 0.0f}, false, inverse, &walker->gunUp);
 }
 
 void CaptureNodes(VxObject* node) {
@@ -156,54 +152,54 @@ void CaptureNodes(VxObject* node) {
         vxRotateX(vxCurrentMatrix(), int32_t(walker->player.actionWord1));
     if (Is(node, ids->torso) && walker->torsoYaw != 0) vxRotateY(vxCurrentMatrix(), walker->torsoYaw);
     if (Is(node, ids->root)) {
-        ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerRootPoint));
-        Keep(kWalkerRootMatrix);
+        WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerRootPoint));
+        KeepWalkerMatrix(kWalkerRootMatrix);
     }
     if (Is(node, ids->torso)) {
-        ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBodyCentre));
-        ToWorld({1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerForward));
-        Keep(kWalkerTorsoMatrix);
+        WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBodyCentre));
+        WalkerToWorld({1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerForward));
+        KeepWalkerMatrix(kWalkerTorsoMatrix);
     }
     if (Is(node, ids->beamNode)) {
-        ToWorld({ids->beamOffset, 0.0f, 0.0f}, true, inv, &WalkerPoint(walker, kWalkerBeamMuzzle));
-        ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBeamDirection));
+        WalkerToWorld({ids->beamOffset, 0.0f, 0.0f}, true, inv, &WalkerPoint(walker, kWalkerBeamMuzzle));
+        WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBeamDirection));
     }
-    if (Is(node, ids->legs[0])) ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerLegPoint1));
-    if (Is(node, ids->legs[1])) ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerLegPoint2));
-    if (Is(node, ids->closeAttackNode)) ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerCloseAttackPoint));
+    if (Is(node, ids->legs[0])) WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerLegPoint1));
+    if (Is(node, ids->legs[1])) WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerLegPoint2));
+    if (Is(node, ids->closeAttackNode)) WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerCloseAttackPoint));
     if (Is(node, ids->turretBase)) {
-        Keep(kWalkerTurretMatrix);
+        KeepWalkerMatrix(kWalkerTurretMatrix);
         if (IsAlternative(walker)) CaptureGunAt(walker, inv);
     }
     if (Is(node, ids->launcherBase[0]) || Is(node, ids->launcherBase[1])) {
-        Keep(kWalkerLauncherMatrix);
+        KeepWalkerMatrix(kWalkerLauncherMatrix);
         if (IsAlternative(walker)) {
-            ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBulletMuzzle));
-            ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBulletDirection));
+            WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBulletMuzzle));
+            WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBulletDirection));
         }
     }
     // Gun and launcher nodes that a model list keeps inside the body's tree
     // (rather than in the gun and launcher models) give their values here.
     if (!IsAlternative(walker)) {
-        if (Is(node, ids->barrels[0])) ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerHomingMuzzle));
+        if (Is(node, ids->barrels[0])) WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerHomingMuzzle));
         if (Is(node, ids->barrels[1])) {
-            ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerGunDirection));
-            ToWorld({0.0f, -1.0f, 0.0f}, false, inv, &walker->gunUp);
+            WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerGunDirection));
+            WalkerToWorld({0.0f, -1.0f, 0.0f}, false, inv, &walker->gunUp);
         }
         if (Is(node, ids->launcherMuzzles[0]) || Is(node, ids->launcherMuzzles[1])) {
-            ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBulletMuzzle));
-            ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBulletDirection));
+            WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBulletMuzzle));
+            WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBulletDirection));
         }
     }
     for (int j = 0; j < 2; ++j) {
         if (!Is(node, ids->jets[j])) continue;
-        ToWorld(origin, true, inv, &walker->jetPoints[kWalkerJetPoint1 + j]);
-        ToWorld({0.0f, -1.0f, 0.0f}, false, inv, &walker->jetPoints[kWalkerJetDirection1 + j]);
-        Keep(kWalkerJetMatrix1 + j);
+        WalkerToWorld(origin, true, inv, &walker->jetPoints[kWalkerJetPoint1 + j]);
+        WalkerToWorld({0.0f, -1.0f, 0.0f}, false, inv, &walker->jetPoints[kWalkerJetDirection1 + j]);
+        KeepWalkerMatrix(kWalkerJetMatrix1 + j);
     }
     if (Is(node, ids->sight)) {
-        ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerSightOrigin));
-        ToWorld({0.0f, 0.0f, -800.0f}, false, inv, &WalkerPoint(walker, kWalkerAimLine));
+        WalkerToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerSightOrigin));
+        WalkerToWorld({0.0f, 0.0f, -800.0f}, false, inv, &WalkerPoint(walker, kWalkerAimLine));
     }
 }
 
@@ -214,7 +210,7 @@ bool BeginHook(WalkerWork* walker, const ObjectWork* object) {
     g_hook.object = object;
     g_hook.ids = ids;
     vxInvertMatrixTo(vxCurrentMatrix(), &g_hook.inverseView);
-    for (bool& seen : KeptOf(walker).seen) seen = false;
+    for (bool& seen : WalkerKeptOf(walker).seen) seen = false;
     return true;
 }
 
@@ -224,7 +220,7 @@ void EndHook() {
     g_hook.ids = nullptr;
 }
 
-WalkerWork* WalkerOfTask(Task* task) {
+WalkerWork* DrawnWalkerOf(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return nullptr;
     return WalkerOf(task);
 }
@@ -235,11 +231,7 @@ bool OwnTimeStop(const WalkerWork* walker) {
 bool OtherTimeStop(const WalkerWork* walker) { return TimeStopOwner != 0 && !OwnTimeStop(walker); }
 
 // Bit 1 of the invulnerability countdown hides the body, except in a time stop.
-bool Blinking(ObjectWork* object) { return TimeStopOwner == 0 && (PlayerImmunityTimer(object) & 0x2) != 0; }
-
-const VxMotion* MotionAt(int32_t slot) {
-    return slot >= 0 && slot < kCharacterMotionCount ? CharacterMotionTable[slot].motion : nullptr;
-}
+bool WalkerBlinking(ObjectWork* object) { return TimeStopOwner == 0 && (PlayerImmunityTimer(object) & 0x2) != 0; }
 
 int RowCount(int32_t kind) {
     switch (kind) {
@@ -253,7 +245,7 @@ int RowCount(int32_t kind) {
 
 // Steps 5 and 6: the body at the walker's place and turn, with the current
 // motion row's model (or `substitute` for the row's body in the shade pass).
-void DrawBody(ObjectWork* object, WalkerWork* walker, int16_t substitute) {
+void DrawWalkerBody(ObjectWork* object, WalkerWork* walker, int16_t substitute) {
     PlayerWork* work = &walker->player;
     const PlayerMotionControl& c = work->motion;
     if (c.rows == nullptr || c.current < 0 || c.current >= RowCount(work->kind)) return;
@@ -280,12 +272,12 @@ void DrawBody(ObjectWork* object, WalkerWork* walker, int16_t substitute) {
     if (object->action == kPlayerActionScriptedPose && work->eventAttachment != nullptr) {
         const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment);
         HidePlayerSwapModels(work->playerNumber);
-        VxObject* body = ModelAt(modelId);
+        VxObject* body = CharacterModelAt(modelId);
         if (body != nullptr && attachment->models[0].motion != nullptr)
             vxDrawMotion(attachment->models[0].motion, body, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
-    } else if (VxObject* body = ModelAt(modelId)) {
-        const VxMotion* motion = c.state == 2 && c.blend != nullptr ? c.blend : MotionAt(row.motionSlot);
+    } else if (VxObject* body = CharacterModelAt(modelId)) {
+        const VxMotion* motion = c.state == 2 && c.blend != nullptr ? c.blend : CharacterMotionAt(row.motionSlot);
         vxDrawMotion(motion, body, motion != nullptr ? c.frame : 0.0f);
     }
     vxPopMatrix();
@@ -294,19 +286,19 @@ void DrawBody(ObjectWork* object, WalkerWork* walker, int16_t substitute) {
 // A model tree (or its node alone) at a kept matrix; nothing when that node
 // was not drawn or the model is missing.
 bool PushKept(const WalkerWork* walker, int which) {
-    const KeptMatrices& kept = KeptOf(walker);
+    const WalkerKeptMatrices& kept = WalkerKeptOf(walker);
     return kept.seen[which] && vxPushMatrixCopy(&kept.m[which]) != 0;
 }
 
 void DrawAtKept(const WalkerWork* walker, int32_t modelId, int which) {
-    VxObject* model = ModelAt(modelId);
+    VxObject* model = CharacterModelAt(modelId);
     if (model == nullptr || !PushKept(walker, which)) return;
     vxDrawChunkObject(model);
     vxPopMatrix();
 }
 
 void DrawMotionAtKept(const WalkerWork* walker, int32_t modelId, int which, const VxMotion* motion, float frame) {
-    VxObject* model = ModelAt(modelId);
+    VxObject* model = CharacterModelAt(modelId);
     if (model == nullptr || !PushKept(walker, which)) return;
     if (motion != nullptr) vxDrawMotion(motion, model, frame);
     else vxDrawChunkObject(model);
@@ -341,10 +333,10 @@ void DrawChainNode(GunChain& chain, VxObject* node, bool first, int depth) {
         vxDrawChunkModel(static_cast<VxChunkModel*>(node->model));
     WalkerWork* walker = chain.walker;
     if (Is(node, chain.ids->barrels[0]))
-        ToWorld({0.0f, 0.0f, 0.0f}, true, *chain.inverse, &WalkerPoint(walker, kWalkerHomingMuzzle));
+        WalkerToWorld({0.0f, 0.0f, 0.0f}, true, *chain.inverse, &WalkerPoint(walker, kWalkerHomingMuzzle));
     if (Is(node, chain.ids->barrels[1])) {
-        ToWorld({-1.0f, 0.0f, 0.0f}, false, *chain.inverse, &WalkerPoint(walker, kWalkerGunDirection));
-        ToWorld({0.0f, -1.0f, 0.0f}, false, *chain.inverse, &walker->gunUp);
+        WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, *chain.inverse, &WalkerPoint(walker, kWalkerGunDirection));
+        WalkerToWorld({0.0f, -1.0f, 0.0f}, false, *chain.inverse, &walker->gunUp);
     }
     if ((node->flags & kVxNodeNoChildren) == 0) DrawChainList(chain, node->child, false, depth + 1);
     vxPopMatrix();
@@ -380,7 +372,7 @@ void DrawGunChain(WalkerWork* walker, const WalkerDisplayIds* ids, const VxMatri
     const bool grimbolt = walker->player.kind == kWalkerIdGrimbolt;
     const bool upgraded = grimbolt ? (upgrades & kPlayerUpgradeScientistWalkerPowerGun) != 0
                                    : (upgrades & kPlayerUpgradeFoxWalkerLaserBlaster) != 0;
-    VxObject* gun = ModelAt(ids->gunModels[upgraded ? 1 : 0]);
+    VxObject* gun = CharacterModelAt(ids->gunModels[upgraded ? 1 : 0]);
     if (gun == nullptr || !PushKept(walker, kWalkerTurretMatrix)) return;
     const float recoil = std::cos(float(walker->recoilAngle & 0xFFFF) * kAngleToRadiansF);
     const float base = grimbolt && (upgrades & kPlayerUpgradeScientistWalkerPowerGun) != 0 ? 2.7f : 3.0f;
@@ -394,8 +386,8 @@ int16_t g_launcherMuzzle = -1;
 
 void CaptureLauncherMuzzle(VxObject* node) {
     if (g_hook.walker == nullptr || !Is(node, g_launcherMuzzle)) return;
-    ToWorld({0.0f, 0.0f, 0.0f}, true, g_hook.inverseView, &WalkerPoint(g_hook.walker, kWalkerBulletMuzzle));
-    ToWorld({-1.0f, 0.0f, 0.0f}, false, g_hook.inverseView, &WalkerPoint(g_hook.walker, kWalkerBulletDirection));
+    WalkerToWorld({0.0f, 0.0f, 0.0f}, true, g_hook.inverseView, &WalkerPoint(g_hook.walker, kWalkerBulletMuzzle));
+    WalkerToWorld({-1.0f, 0.0f, 0.0f}, false, g_hook.inverseView, &WalkerPoint(g_hook.walker, kWalkerBulletDirection));
 }
 
 // Step 8: the launcher at the launcher base, the bazooka pushed back by its
@@ -404,7 +396,7 @@ void DrawLauncher(WalkerWork* walker, const WalkerDisplayIds* ids) {
     const bool bazooka = walker->player.kind == kWalkerIdGrimbolt &&
                          (walker->player.upgrades & kPlayerUpgradeScientistWalkerBazooka) != 0 &&
                          ids->launchers[1] >= 0;
-    VxObject* launcher = ModelAt(ids->launchers[bazooka ? 1 : 0]);
+    VxObject* launcher = CharacterModelAt(ids->launchers[bazooka ? 1 : 0]);
     if (launcher == nullptr || !PushKept(walker, kWalkerLauncherMatrix)) return;
     if (bazooka) {
         const float back = 1.0f - std::cos(float(walker->heavyGunAngle & 0xFFFF) * kAngleToRadiansF);
@@ -422,15 +414,15 @@ void RefreshLauncherPoints(WalkerWork* walker, const VxMatrix& inverse) {
     if (!PushKept(walker, kWalkerTorsoMatrix)) return;
     const bool ferrin = walker->player.kind == kWalkerIdFerrin;
     const VxVector* points = ferrin ? kFerrinLauncherPoints : kLauncherPoints;
-    for (int i = 0; i < 6; ++i) ToWorld(points[i], true, inverse, &walker->launcherPoints[i]);
-    ToWorld(ferrin ? kFerrinLaunchDirection : kLaunchDirection, false, inverse, &walker->launchDirection);
+    for (int i = 0; i < 6; ++i) WalkerToWorld(points[i], true, inverse, &walker->launcherPoints[i]);
+    WalkerToWorld(ferrin ? kFerrinLaunchDirection : kLaunchDirection, false, inverse, &walker->launchDirection);
     vxPopMatrix();
 }
 
 // The main display of every variant.
 void DisplayWalker(Task* task) {
     ObjectWork* object = task != nullptr ? task->objectWork : nullptr;
-    WalkerWork* walker = WalkerOfTask(task);
+    WalkerWork* walker = DrawnWalkerOf(task);
     if (object == nullptr || walker == nullptr || vxCurrentMatrix() == nullptr) return;
     // 1. Another player's time stop hides the walker.
     if (OtherTimeStop(walker)) return;
@@ -449,8 +441,8 @@ void DisplayWalker(Task* task) {
     const VxMatrix inverse = g_hook.inverseView;
     const VxNodeHook savedHook = vxSetMotionNodeHook(&CaptureNodes);
     // 4. The invulnerable walker blinks.
-    if (!Blinking(object)) {
-        DrawBody(object, walker, -1);
+    if (!WalkerBlinking(object)) {
+        DrawWalkerBody(object, walker, -1);
         vxSetMotionNodeHook(savedHook);
         const bool grimbolt = work->kind == kWalkerIdGrimbolt;
         const bool ferrin = work->kind == kWalkerIdFerrin;
@@ -465,8 +457,8 @@ void DisplayWalker(Task* task) {
         if (c.requested == ids->closeAttackMotion && c.state != 2 && ids->closeAttackLimb >= 0 && c.rows != nullptr &&
             c.current >= 0 && c.current < RowCount(work->kind)) {
             const float frame = grimbolt ? c.frame : c.frame * 2.0f;
-            DrawMotionAtKept(walker, ids->closeAttackLimb, kWalkerRootMatrix, MotionAt(c.rows[c.current].motionSlot),
-                             frame);
+            DrawMotionAtKept(walker, ids->closeAttackLimb, kWalkerRootMatrix,
+                             CharacterMotionAt(c.rows[c.current].motionSlot), frame);
         }
         // 10. The jet engines.
         const bool jets = grimbolt ? (work->upgrades & kPlayerUpgradeScientistWalkerJetEngine) != 0
@@ -477,7 +469,7 @@ void DisplayWalker(Task* task) {
         }
         // 11. The laser cannon while its frame runs.
         if (grimbolt && walker->cannonFrame > 0.0f) {
-            const VxMotion* cannon = MotionAt(kWalkerCannonMotion);
+            const VxMotion* cannon = CharacterMotionAt(kWalkerCannonMotion);
             float frame = walker->cannonFrame;
             if (cannon != nullptr && cannon->frameCount > 0 && frame > float(cannon->frameCount) - 1.0f)
                 frame = float(cannon->frameCount) - 1.0f;
@@ -511,9 +503,9 @@ void DisplayWalker(Task* task) {
 // stage 27's extra parts.
 void DisplayWalkerExtras(Task* task) {
     ObjectWork* object = task != nullptr ? task->objectWork : nullptr;
-    WalkerWork* walker = WalkerOfTask(task);
+    WalkerWork* walker = DrawnWalkerOf(task);
     if (object == nullptr || walker == nullptr || vxCurrentMatrix() == nullptr) return;
-    if (OtherTimeStop(walker) || Blinking(object)) return;
+    if (OtherTimeStop(walker) || WalkerBlinking(object)) return;
     const WalkerDisplayIds* ids = WalkerDisplayIdsOf(walker->player.kind);
     if (ids == nullptr) return;
     PlayerWork* work = &walker->player;
@@ -532,11 +524,11 @@ void DisplayWalkerExtras(Task* task) {
         vxTranslate(vxCurrentMatrix(), back, 0.0f, 0.0f);
         const int16_t* pair = (SessionLogicSteps & 1u) != 0 ? kFlashOdd : kFlashEven;
         for (int i = 0; i < 2; ++i)
-            if (VxObject* flash = ModelAt(pair[i])) vxDrawChunkObject(flash);
+            if (VxObject* flash = CharacterModelAt(pair[i])) vxDrawChunkObject(flash);
         vxPopMatrix();
     }
     // 3. The hover flames at both jet nozzles.
-    VxObject* flame = ModelAt(ids->flame);
+    VxObject* flame = CharacterModelAt(ids->flame);
     if (work->motion.current == ids->hoverMotion && flame != nullptr && flame->child != nullptr) {
         const float a = ids->flameScale[(SessionLogicSteps + 3u) & 7u];
         const float b = ids->flameScale[SessionLogicSteps & 7u];
@@ -588,7 +580,7 @@ void WalkerCaptureNodesGrimboltAlt(VxObject* node) { CaptureNodes(node); }
 
 const VxMatrix* WalkerKeptMatrixOf(int32_t player, int which) {
     if (player < 0 || player >= kPlayerSlotCount || which < 0 || which >= kWalkerKeptMatrices) return nullptr;
-    return g_kept[player].seen[which] ? &g_kept[player].m[which] : nullptr;
+    return g_walkerKept[player].seen[which] ? &g_walkerKept[player].m[which] : nullptr;
 }
 
 void DisplayWalkerGrimbolt(Task* task) { DisplayWalker(task); }
@@ -602,7 +594,7 @@ void DisplayWalkerGrimboltAltExtras(Task* task) { DisplayWalkerExtras(task); }
 
 void DisplayWalkerShade(Task* task) {
     ObjectWork* object = task != nullptr ? task->objectWork : nullptr;
-    WalkerWork* walker = WalkerOfTask(task);
+    WalkerWork* walker = DrawnWalkerOf(task);
     if (object == nullptr || walker == nullptr || vxCurrentMatrix() == nullptr) return;
     PlayerWork* work = &walker->player;
     PlayerDrawBlock& draw = work->draw;
@@ -617,7 +609,7 @@ void DisplayWalkerShade(Task* task) {
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(256, &object->pos, &draw.shadeMatrix, nullptr, nullptr, draw.shadeTarget);
     const VxNodeHook savedHook = vxSetMotionNodeHook(nullptr);
-    if (!Blinking(object)) DrawBody(object, walker, ids->shadeBody);
+    if (!WalkerBlinking(object)) DrawWalkerBody(object, walker, ids->shadeBody);
     vxSetMotionNodeHook(savedHook);
     vxEndRenderToTexture();
     vxPopMatrix();

@@ -75,11 +75,11 @@ void DrawGauge(float left, float health, float maximum) {
 // Each mesh: three rows of nine vertices on a patch of a sphere around the
 // local +Z axis (rows at polar angles theta, columns spread in azimuth),
 // drawn as two strips. Row 0 holds the pole side, row 2 the outer rim.
-constexpr int kRows = 3, kColumns = 9;
-static_assert(kRows * kColumns == kWalkerBlastVertices, "the shell has 27 vertices");
+constexpr int kHudRows = 3, kColumns = 9;
+static_assert(kHudRows * kColumns == kWalkerBlastVertices, "the shell has 27 vertices");
 constexpr float kBoundingRadius[4] = {9.13f, 7.35f, 9.48f, 9.37f};
 constexpr float kSpread[4] = {1.2f, 0.9f, 1.4f, 1.05f};
-constexpr float kRowTheta[4][kRows] = {
+constexpr float kRowTheta[4][kHudRows] = {
     {0.15f, 0.55f, 1.0f}, {0.1f, 0.5f, 0.9f}, {0.2f, 0.6f, 1.1f}, {0.12f, 0.5f, 0.95f}};
 constexpr float kRimScale[4] = {0.92f, 0.9f, 0.94f, 0.88f};
 constexpr uint32_t kYellow = 0xFFFF00u, kGreen = 0x00E371u, kOrange = 0xFF8000u;
@@ -114,7 +114,7 @@ void BuildMesh(ShellMesh* out, int set, int index) {
     *v++ = int32_t(kVxChunkVertexColorPos | (uint32_t(1 + 4 * kWalkerBlastVertices) << 16));
     *v++ = int32_t(0u | (uint32_t(kWalkerBlastVertices) << 16));
     const float r = kBoundingRadius[index];
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < kHudRows; ++row) {
         const float theta = kRowTheta[index][row];
         const float length = row == 2 ? r * kRimScale[index] : r;
         for (int column = 0; column < kColumns; ++column) {
@@ -134,8 +134,8 @@ void BuildMesh(ShellMesh* out, int set, int index) {
     *p++ = int16_t(kVxPolyBlend | (4 << 11) | (1 << 8));
     *p++ = int16_t(kVxPolyStrip | ((kVxStripTranslucent | kVxStripNoLight) << 8));
     *p++ = int16_t(kStripSize);
-    *p++ = int16_t(kRows - 1);
-    for (int row = 0; row + 1 < kRows; ++row) {
+    *p++ = int16_t(kHudRows - 1);
+    for (int row = 0; row + 1 < kHudRows; ++row) {
         *p++ = int16_t(2 * kColumns);
         for (int column = 0; column < kColumns; ++column) {
             *p++ = int16_t(row * kColumns + column);

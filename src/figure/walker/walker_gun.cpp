@@ -28,7 +28,7 @@ WalkerOutsideCalls WalkerCalls;
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\figure\\gwalker\\walker_gun";
+constexpr const char* kWalkerGunSource = "..\\..\\src\\figure\\gwalker\\walker_gun";
 
 uint8_t RealPlaySound(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset) {
     return PlaySoundEffect(effect, owner, priority, volumeOffset);
@@ -51,15 +51,6 @@ void RealShowTechniqueScore(int32_t points) {
 struct ResetAtStart {
     ResetAtStart() { ResetWalkerCalls(); }
 } g_resetAtStart;
-
-VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VxVector Scale(const VxVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const VxVector& a) { return std::sqrt(Dot(a, a)); }
-
-// The sound owner key of a walker.
-uint32_t Owner(const WalkerWork* walker) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(walker)); }
 
 // Physics value n of the walker's copy, counted from 0 after the hold-frame count.
 float Param(const WalkerWork* walker, int n) {
@@ -115,7 +106,7 @@ WalkerWork* OwnerWalker(Task* marker) {
 
 // The walker record of a task that is a player's walker, else null (a class-0
 // task of any other kind is never read as a walker).
-WalkerWork* WalkerOfTask(const Task* task) {
+WalkerWork* WalkerOfPlayerTask(const Task* task) {
     if (task == nullptr) return nullptr;
     for (int32_t p = 0; p < kPlayerSlotCount; ++p)
         if (PlayerTasks[p] == task) return WalkerOfPlayer(p);
@@ -127,7 +118,7 @@ void ClearTargetLock(Task* marker, WalkerLock* lock) {
     Task* target = lock->target;
     if (target == nullptr || target->exec == nullptr) return;
     if (CollisionGetClass(target) == 0) {
-        WalkerWork* other = WalkerOfTask(target);
+        WalkerWork* other = WalkerOfPlayerTask(target);
         if (other != nullptr && other->lockedBy == marker) other->lockedBy = nullptr;
         return;
     }
@@ -147,15 +138,15 @@ struct AimMeasure {
 AimMeasure Measure(const VxVector& centre, const WalkerWork* walker) {
     const VxVector& p = WalkerPoint(walker, kWalkerSightOrigin);
     const VxVector& l = WalkerPoint(walker, kWalkerAimLine);
-    const VxVector cp = Sub(centre, p);
+    const VxVector cp = VecSub(centre, p);
     AimMeasure m{};
-    m.d2 = Dot(cp, cp);
+    m.d2 = VecDot(cp, cp);
     int32_t a = static_cast<int16_t>(HorizontalAngle(cp) - HorizontalAngle(l));
     m.a = a < 0 ? -a : a;
-    const float ll = Length(l);
+    const float ll = VecLength(l);
     if (ll > 0.0f) {
         const VxVector c{cp.y * l.z - cp.z * l.y, cp.z * l.x - cp.x * l.z, cp.x * l.y - cp.y * l.x};
-        m.r = Length(c) / ll;
+        m.r = VecLength(c) / ll;
     } else {
         m.r = std::sqrt(m.d2);
     }
@@ -243,7 +234,8 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         --walker->gunCooldown;
     } else if (pressed != 0 && object->action != 61 && object->action != 62) {
         const VxVector& muzzle = WalkerPoint(walker, kWalkerBulletMuzzle);
-        const VxVector shot = Scale(WalkerPoint(walker, kWalkerBulletDirection), std::fabs(player.localSpeed.x) + 3.0f);
+        const VxVector shot =
+            VecScale(WalkerPoint(walker, kWalkerBulletDirection), std::fabs(player.localSpeed.x) + 3.0f);
         if ((player.upgrades & (kPlayerUpgradeScientistWalkerBazooka | kPlayerUpgradeFoxWalkerHyperCannon)) != 0) {
             LaunchWalkerShell(task, &muzzle, &shot);
             if ((player.upgrades & kPlayerUpgradeScientistWalkerBazooka) != 0)
@@ -251,11 +243,11 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
             else SpawnWalkerCannonFire(number, &shot, &muzzle);
             WalkerCalls.vibrate(number, 15, 0, 4);
             walker->heavyGunAngle = 0x3000;
-            WalkerCalls.playSound(kWalkerSoundShell, Owner(walker), 0, 0);
+            WalkerCalls.playSound(kWalkerSoundShell, SoundOwnerKey(walker), 0, 0);
         } else {
             LaunchWalkerBullet(task, &muzzle, &shot);
             WalkerCalls.vibrate(number, 45, 0, 4);
-            WalkerCalls.playSound(kWalkerSoundBullet, Owner(walker), 0, 0);
+            WalkerCalls.playSound(kWalkerSoundBullet, SoundOwnerKey(walker), 0, 0);
         }
         walker->lockTimer = kWalkerLockTimer;
         const int8_t kind = player.kind;
@@ -284,10 +276,10 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
             else --walker->lockInterval;
             if (walker->lockInterval <= 0) walker->holdAimPoint = 0;
             const VxVector& origin = WalkerPoint(walker, kWalkerSightOrigin);
-            const VxVector aim =
-                walker->holdAimPoint != 0 ? walker->storedAimPoint : Add(origin, WalkerPoint(walker, kWalkerAimLine));
+            const VxVector aim = walker->holdAimPoint != 0 ? walker->storedAimPoint
+                                                           : VecAdd(origin, WalkerPoint(walker, kWalkerAimLine));
             SpawnWalkerLaserSight(task, &origin, &aim);
-            WalkerCalls.playSoundTimed(kWalkerSoundSight, Owner(walker), 0, 0, 3);
+            WalkerCalls.playSoundTimed(kWalkerSoundSight, SoundOwnerKey(walker), 0, 0, 3);
         } else {
             walker->aimActive = 0;
         }
@@ -312,13 +304,13 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         }
         if (walker->launchInterval <= 4 && walker->currentAimPoint != nullptr) {
             VxVector gun = WalkerPoint(walker, kWalkerGunDirection);
-            VxVector to = Sub(*walker->currentAimPoint, WalkerPoint(walker, kWalkerHomingMuzzle));
+            VxVector to = VecSub(*walker->currentAimPoint, WalkerPoint(walker, kWalkerHomingMuzzle));
             gun.y = 0.0f;
             to.y = 0.0f;
-            const float gl = Length(gun), tl = Length(to);
+            const float gl = VecLength(gun), tl = VecLength(to);
             if (gl > 0.0f && tl > 0.0f) {
-                gun = Scale(gun, 1.0f / gl);
-                to = Scale(to, 1.0f / tl);
+                gun = VecScale(gun, 1.0f / gl);
+                to = VecScale(to, 1.0f / tl);
                 const VxVector up{0.0f, 1.0f, 0.0f};
                 const int32_t target = walker->gunYaw + AngleBetweenVectors(&up, &gun, &to);
                 walker->gunYaw = ApproachYaw(target, 0xC00, walker->gunYaw);
@@ -352,8 +344,8 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         if (walker->jetDust > 96) walker->jetDust = 95;
         const float s = static_cast<float>(walker->jetDust) / 95.0f;
         const VxVector& forward = WalkerPoint(walker, kWalkerForward);
-        const VxVector origin = Add(WalkerPoint(walker, kWalkerBodyCentre), Scale(forward, s + 6.5f));
-        const VxVector jet = Scale(forward, -0.5f * Length(player.localSpeed));
+        const VxVector origin = VecAdd(WalkerPoint(walker, kWalkerBodyCentre), VecScale(forward, s + 6.5f));
+        const VxVector jet = VecScale(forward, -0.5f * VecLength(player.localSpeed));
         SpawnWalkerJet(number, 3, &jet, s, &origin);
         if (--walker->jetDust < 0) walker->jetDust = 0;
     }
@@ -379,10 +371,10 @@ float WalkerScoreLockBox(Task* candidate, const WalkerWork* walker) {
     const ObjectWork* o = candidate->objectWork;
     const AimMeasure m = Measure(centre, walker);
     if (!(m.d2 <= 160000.0f)) return 0.0f;
-    float limit = Length(o->scale);
+    float limit = VecLength(o->scale);
     if (limit < 60.0f) limit = 60.0f;
     if (!(m.r <= limit)) return 0.0f;
-    const VxVector lo = Sub(o->pos, o->scale), hi = Add(o->pos, o->scale);
+    const VxVector lo = VecSub(o->pos, o->scale), hi = VecAdd(o->pos, o->scale);
     const VxVector low{std::fmin(lo.x, hi.x), std::fmin(lo.y, hi.y), std::fmin(lo.z, hi.z)};
     const VxVector high{std::fmax(lo.x, hi.x), std::fmax(lo.y, hi.y), std::fmax(lo.z, hi.z)};
     if (!SegmentMeetsBox(WalkerPoint(walker, kWalkerSightOrigin), WalkerPoint(walker, kWalkerAimLine), low, high))
@@ -425,7 +417,7 @@ Task* WalkerFindLockTarget(int32_t count, Task* const* list, WalkerWork* walker,
 Task* CheckWalkerLockPlayer(Task* other, WalkerWork* walker, float* outScore) {
     if (outScore != nullptr) *outScore = 0.0f;
     if (other == nullptr || WalkerTaskLeaving(other)) return nullptr;
-    WalkerWork* target = WalkerOfTask(other);
+    WalkerWork* target = WalkerOfPlayerTask(other);
     if (target == nullptr || target == walker) return nullptr;
     const int8_t id = target->player.characterId;
     if (id != kWalkerIdGrimbolt && id != kWalkerIdFerrin) return nullptr;
@@ -501,7 +493,7 @@ void SearchWalkerLockTarget(WalkerWork* walker) {
 
     Task* marker = CreateChildTask(kTaskWorkObject, WalkerLockExec, walkerTask);
     if (marker == nullptr) return;
-    auto* lock = static_cast<WalkerLock*>(CallocTagged(1, sizeof(WalkerLock), kSourceFile, 560));
+    auto* lock = static_cast<WalkerLock*>(CallocTagged(1, sizeof(WalkerLock), kWalkerGunSource, 560));
     if (lock == nullptr) {
         FreeTask(marker);
         return;
@@ -511,7 +503,7 @@ void SearchWalkerLockTarget(WalkerWork* walker) {
     FirstShapeCentre(best, &lock->targetPoint);
     lock->target = best;
     if (CollisionGetClass(best) == 0) {
-        if (WalkerWork* other = WalkerOfTask(best)) other->lockedBy = marker;
+        if (WalkerWork* other = WalkerOfPlayerTask(best)) other->lockedBy = marker;
     } else if (EnemyWork* enemy = GetEnemyWork(best)) {
         enemy->heldObject = marker;
     }
@@ -522,7 +514,7 @@ void SearchWalkerLockTarget(WalkerWork* walker) {
     walker->lockInterval = kWalkerLockInterval;
     marker->display = DisplayWalkerLockCursor;
     marker->destructor = WalkerLockDestructor;
-    WalkerCalls.playSound(kWalkerSoundLock, Owner(walker), 0, 0);
+    WalkerCalls.playSound(kWalkerSoundLock, SoundOwnerKey(walker), 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,10 +550,11 @@ void WalkerLockExec(Task* task) {
         if (o->collision == nullptr) CollisionInit(task, &WalkerShotShape, 1, 1);
         task->exec = WalkerHomingShotExec;
         task->display = DisplayWalkerHomingShot;
-        WalkerCalls.playSound(HasBlastUpgrade(player) ? kWalkerSoundHomingUpgraded : kWalkerSoundHoming, Owner(walker),
-                              0, 0);
+        WalkerCalls.playSound(HasBlastUpgrade(player) ? kWalkerSoundHomingUpgraded : kWalkerSoundHoming,
+                              SoundOwnerKey(walker), 0, 0);
         const float g = player.characterId == kWalkerIdFerrin ? -0.1f : 0.1f;
-        const VxVector puff = Add(Scale(WalkerPoint(walker, kWalkerGunDirection), -1.0f), Scale(Gravity.direction, g));
+        const VxVector puff =
+            VecAdd(VecScale(WalkerPoint(walker, kWalkerGunDirection), -1.0f), VecScale(Gravity.direction, g));
         SpawnWalkerLaunchPuff(lock->player, &puff, &o->pos);
         walker->recoilAngle = 0x4000;
         WalkerCalls.vibrate(lock->player, 0, 0, 3);
@@ -606,7 +599,7 @@ bool OnePlayerPlay() {
     const ObjectWork* second = PlayerObjectWorks[1];
     return TwoPlayerMode == 0 && (second == nullptr || second->kind != 3);
 }
-void EndShot(Task* task) {
+void EndGunShot(Task* task) {
     task->exec = FreeTask;
     task->display = nullptr;
 }
@@ -618,7 +611,7 @@ void WalkerHomingShotExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (lock == nullptr || o == nullptr || walker == nullptr || lock->target == nullptr ||
         WalkerTaskLeaving(lock->target) || StageLogicFrames < 2) {
-        EndShot(task);
+        EndGunShot(task);
         return;
     }
     const bool onePlayer = OnePlayerPlay();
@@ -629,12 +622,12 @@ void WalkerHomingShotExec(Task* task) {
     VxVector centre = lock->targetPoint;
     FirstShapeCentre(lock->target, &centre);
     lock->targetPoint = centre;
-    VxVector t = Sub(centre, o->pos);
-    const float tl = Length(t);
+    VxVector t = VecSub(centre, o->pos);
+    const float tl = VecLength(t);
     if (tl > 0.0f) {
-        t = Scale(t, 1.0f / tl);
-        const float along = Dot(t, direction);
-        if (along == -1.0f) t = Add(t, Scale(walker->gunUp, 0.1f));
+        t = VecScale(t, 1.0f / tl);
+        const float along = VecDot(t, direction);
+        if (along == -1.0f) t = VecAdd(t, VecScale(walker->gunUp, 0.1f));
         float w = static_cast<float>(age);
         if (onePlayer) {
             if (w > 30.0f) w = 30.0f;
@@ -642,14 +635,14 @@ void WalkerHomingShotExec(Task* task) {
             if (w > 15.0f) w = 15.0f;
             if (age > 15 && along < std::cos(0x038E / kRadiansToAngleF)) w = 0.0f;
         }
-        VxVector d = Add(Scale(t, w), Scale(direction, 30.0f - w));
-        const float dl = Length(d);
-        if (dl > 0.0f) direction = Scale(d, 1.0f / dl);
+        VxVector d = VecAdd(VecScale(t, w), VecScale(direction, 30.0f - w));
+        const float dl = VecLength(d);
+        if (dl > 0.0f) direction = VecScale(d, 1.0f / dl);
     }
 
     // Flight.
     const VxVector from = o->pos;
-    o->pos = Add(o->pos, Scale(direction, onePlayer ? 5.0f : 1.7f));
+    o->pos = VecAdd(o->pos, VecScale(direction, onePlayer ? 5.0f : 1.7f));
     SpawnWalkerTrail(lock->player, &from, &o->pos);
 
     if (CheckRangeOut(task, 250000.0f)) return;
@@ -657,13 +650,13 @@ void WalkerHomingShotExec(Task* task) {
     for (int i = 0; i < CollisionGetHitCount(task); ++i) {
         CollisionHit* hit = CollisionGetHit(task, i);
         if (hit != nullptr && hit->partner != nullptr && hit->partner != walkerTask) {
-            EndShot(task);
+            EndGunShot(task);
             return;
         }
     }
 
-    const VxVector gap = Sub(lock->targetPoint, o->pos);
-    if (Length(gap) > 4.0f) {
+    const VxVector gap = VecSub(lock->targetPoint, o->pos);
+    if (VecLength(gap) > 4.0f) {
         if (age > 4 && CollisionGetClass(lock->target) == 0) CollisionRegister(task);
         o->spare = static_cast<uint16_t>(age + 1);
         return;
@@ -675,7 +668,7 @@ void WalkerHomingShotExec(Task* task) {
     if (to != nullptr && to->kind == 8) {
         SpawnWalkerSpark(lock->player, &o->pos, &direction);
         to->flags |= 4;
-        EndShot(task);
+        EndGunShot(task);
         return;
     }
     if (to != nullptr) to->flags |= 4;
@@ -686,7 +679,7 @@ void WalkerHomingShotExec(Task* task) {
         }
     }
     if (!HasBlastUpgrade(walker->player)) {
-        EndShot(task);
+        EndGunShot(task);
         return;
     }
     o->scale.x = kWalkerBlastStartRadius;
@@ -708,7 +701,7 @@ void WalkerHomingShotExec(Task* task) {
 void WalkerBlastExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || OwnerWalker(task) == nullptr || StageLogicFrames < 2) {
-        EndShot(task);
+        EndGunShot(task);
         return;
     }
     float r = o->scale.x + kWalkerBlastGrowth;
@@ -720,7 +713,7 @@ void WalkerBlastExec(Task* task) {
     }
     if (CheckRangeOut(task, 250000.0f)) return;
     if (r >= o->scale.y) {
-        EndShot(task);
+        EndGunShot(task);
         return;
     }
     CollisionRegister(task);

@@ -18,7 +18,7 @@ namespace {
 const char kWalkerSource[] = "..\\..\\src\\figure\\walker\\walker_load";
 
 // One named row: (row, motion id, mode, next row, blend, step).
-struct NamedRow {
+struct WalkerNamedRow {
     int16_t row, motion, mode, next;
     float blend, step;
 };
@@ -28,7 +28,7 @@ struct NamedRow {
 // the wall bump's second half (25), the turn-about (27, then walking), the
 // context action 42 (72), the melody actions (82-84), the scripted motion of
 // request 25 (56) and the destroyed walker (59 then 60, held).
-constexpr NamedRow kCommonRows[] = {
+constexpr WalkerNamedRow kCommonRows[] = {
     {0, 90, 3, 0, 0.0625f, 0.3f},     {6, 91, 11, 6, 0.125f, 0.8f},     {8, 92, 11, 8, 0.125f, 0.5f},
     {10, 93, 11, 10, 0.125f, 0.2f},   {13, 94, 3, 13, 0.125f, 0.5f},    {14, 96, 3, 14, 0.125f, 0.5f},
     {15, 96, 3, 15, 0.125f, 0.5f},    {16, 97, 9, 0, 0.125f, 0.5f},     {17, 98, 4, 0, 0.125f, 0.5f},
@@ -46,7 +46,7 @@ constexpr NamedRow kCommonRows[] = {
 
 // The fox pilot's walker's own rows (its running jump, hover, close attack and
 // special pose), by their own motion ids.
-constexpr NamedRow kFerrinRows[] = {
+constexpr WalkerNamedRow kFerrinRows[] = {
     {173, 173, 3, 173, 0.125f, 0.5f}, {174, 174, 3, 174, 0.125f, 0.5f}, {179, 179, 3, 179, 0.125f, 0.5f},
     {180, 180, 9, 0, 0.125f, 0.5f},   {186, 186, 6, 186, 0.125f, 0.5f},
 };
@@ -64,19 +64,19 @@ constexpr int kCommonRowCount = int(sizeof kCommonRows / sizeof kCommonRows[0]);
 constexpr int kFerrinRowCountNamed = int(sizeof kFerrinRows / sizeof kFerrinRows[0]);
 
 template <int Count>
-constexpr Rows<Count> MakeRows(int16_t body, int16_t base, bool ferrin) {
+constexpr Rows<Count> MakeWalkerRows(int16_t body, int16_t base, bool ferrin) {
     Rows<Count> out{};
     const int16_t stand = base < 0 ? kCommonRows[0].motion : base;
     for (int n = 0; n < Count; ++n) out.rows[n] = {stand, body, 3, uint8_t(n), 0.125f, 0.5f};
     for (int i = 0; i < kCommonRowCount; ++i) {
-        const NamedRow& r = kCommonRows[i];
+        const WalkerNamedRow& r = kCommonRows[i];
         if (r.row >= Count) continue;
         const int16_t motion = base < 0 ? r.motion : int16_t(base + i);
         out.rows[r.row] = {motion, body, r.mode, uint8_t(r.next), r.blend, r.step};
     }
     if (ferrin) {
         for (int i = 0; i < kFerrinRowCountNamed; ++i) {
-            const NamedRow& r = kFerrinRows[i];
+            const WalkerNamedRow& r = kFerrinRows[i];
             if (r.row >= Count) continue;
             out.rows[r.row] = {int16_t(base + kCommonRowCount + i), body, r.mode, uint8_t(r.next), r.blend, r.step};
         }
@@ -93,13 +93,14 @@ constexpr int16_t kGrimboltAltMotionBase = 240;
 static_assert(kFerrinMotionBase + kCommonRowCount + kFerrinRowCountNamed <= kFerrinAltMotionBase, "fox range");
 static_assert(kFerrinAltMotionBase + kCommonRowCount + kFerrinRowCountNamed <= kGrimboltAltMotionBase, "alt range");
 static_assert(kGrimboltAltMotionBase + kCommonRowCount + kFerrinRowCountNamed <= 300, "the motion table holds 300");
-constexpr auto kGrimboltRows = MakeRows<kWalkerGrimboltRowCount>(kWalkerGrimboltBody, -1, false);
-constexpr auto kFerrinRowsTable = MakeRows<kWalkerFerrinRowCount>(kWalkerFerrinBody, kFerrinMotionBase, true);
-constexpr auto kFerrinAltRows = MakeRows<kWalkerFerrinAltRowCount>(kWalkerFerrinAltBody, kFerrinAltMotionBase, true);
+constexpr auto kGrimboltRows = MakeWalkerRows<kWalkerGrimboltRowCount>(kWalkerGrimboltBody, -1, false);
+constexpr auto kFerrinRowsTable = MakeWalkerRows<kWalkerFerrinRowCount>(kWalkerFerrinBody, kFerrinMotionBase, true);
+constexpr auto kFerrinAltRows =
+    MakeWalkerRows<kWalkerFerrinAltRowCount>(kWalkerFerrinAltBody, kFerrinAltMotionBase, true);
 constexpr auto kGrimboltAltRows =
-    MakeRows<kWalkerGrimboltAltRowCount>(kWalkerGrimboltAltBody, kGrimboltAltMotionBase, true);
+    MakeWalkerRows<kWalkerGrimboltAltRowCount>(kWalkerGrimboltAltBody, kGrimboltAltMotionBase, true);
 
-struct Variant {
+struct WalkerVariant {
     int8_t characterId, kind;
     const char* texlist[2];    // by costume (0, 1)
     const char* modelList[2];  // by costume
@@ -109,54 +110,44 @@ struct Variant {
     bool alternative;
 };
 
-const Variant kGrimbolt = {kWalkerIdGrimbolt,
-                           kWalkerIdGrimbolt,
-                           {"GWALKTEX", "GWALK2TEX"},
-                           {"GWALKMDL.PRS", "GWALK2MDL.PRS"},
-                           "GWALKMTN.PRS",
-                           kGrimboltRows.rows,
-                           DisplayWalkerGrimbolt,
-                           DisplayWalkerGrimboltExtras,
-                           false};
-const Variant kFerrin = {kWalkerIdFerrin,
-                         kWalkerIdFerrin,
-                         {"FWALKTEX", "FWALK1TEX"},
-                         {"FWALKMDL.PRS", "FWALK1MDL.PRS"},
-                         "FWALKMTN.PRS",
-                         kFerrinRowsTable.rows,
-                         DisplayWalkerFerrin,
-                         DisplayWalkerFerrinExtras,
-                         false};
-const Variant kFerrinAlt = {kWalkerIdFerrin,
-                            kWalkerKindFerrinAlt,
-                            {"PWALKTEX", "PWALKTEX"},
-                            {"PWALKMDL.PRS", "PWALKMDL.PRS"},
-                            "PWALKMTN.PRS",
-                            kFerrinAltRows.rows,
-                            DisplayWalkerFerrinAlt,
-                            DisplayWalkerFerrinAltExtras,
-                            true};
-const Variant kGrimboltAlt = {kWalkerIdGrimbolt,
-                              kWalkerKindGrimboltAlt,
-                              {"RWALKTEX", "RWALKTEX"},
-                              {"RWALKMDL.PRS", "RWALKMDL.PRS"},
-                              "RWALKMTN.PRS",
-                              kGrimboltAltRows.rows,
-                              DisplayWalkerGrimboltAlt,
-                              DisplayWalkerGrimboltAltExtras,
-                              true};
+const WalkerVariant kGrimbolt = {kWalkerIdGrimbolt,
+                                 kWalkerIdGrimbolt,
+                                 {"GWALKTEX", "GWALK2TEX"},
+                                 {"GWALKMDL.PRS", "GWALK2MDL.PRS"},
+                                 "GWALKMTN.PRS",
+                                 kGrimboltRows.rows,
+                                 DisplayWalkerGrimbolt,
+                                 DisplayWalkerGrimboltExtras,
+                                 false};
+const WalkerVariant kFerrin = {kWalkerIdFerrin,
+                               kWalkerIdFerrin,
+                               {"FWALKTEX", "FWALK1TEX"},
+                               {"FWALKMDL.PRS", "FWALK1MDL.PRS"},
+                               "FWALKMTN.PRS",
+                               kFerrinRowsTable.rows,
+                               DisplayWalkerFerrin,
+                               DisplayWalkerFerrinExtras,
+                               false};
+const WalkerVariant kFerrinAlt = {kWalkerIdFerrin,
+                                  kWalkerKindFerrinAlt,
+                                  {"PWALKTEX", "PWALKTEX"},
+                                  {"PWALKMDL.PRS", "PWALKMDL.PRS"},
+                                  "PWALKMTN.PRS",
+                                  kFerrinAltRows.rows,
+                                  DisplayWalkerFerrinAlt,
+                                  DisplayWalkerFerrinAltExtras,
+                                  true};
+const WalkerVariant kGrimboltAlt = {kWalkerIdGrimbolt,
+                                    kWalkerKindGrimboltAlt,
+                                    {"RWALKTEX", "RWALKTEX"},
+                                    {"RWALKMDL.PRS", "RWALKMDL.PRS"},
+                                    "RWALKMTN.PRS",
+                                    kGrimboltAltRows.rows,
+                                    DisplayWalkerGrimboltAlt,
+                                    DisplayWalkerGrimboltAltExtras,
+                                    true};
 
-// A texture list of the named archive, or null when it is missing or empty.
-VxTexlist* LoadTexlistOrNull(const char* name) {
-    VxTexlist* list = CreateTexlistFromFile(name);
-    if (list != nullptr && list->count == 0) {
-        FreeTexlistBlock(list);
-        list = nullptr;
-    }
-    return list;
-}
-
-void ReleaseTexlist(VxTexlist*& list) {
+void ReleaseWalkerTexlist(VxTexlist*& list) {
     if (list == nullptr) return;
     vxReleaseTexlist(list);
     FreeTexlistBlock(list);
@@ -180,7 +171,7 @@ void SetStartingUpgrades(PlayerWork* work, int32_t player) {
     }
 }
 
-Task* LoadVariant(int32_t player, const Variant& v) {
+Task* LoadWalkerVariant(int32_t player, const WalkerVariant& v) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
     // 1. The task and its first three works.
     Task* task =
@@ -219,15 +210,15 @@ Task* LoadVariant(int32_t player, const Variant& v) {
     if (!v.alternative && TwoPlayerMode != 0 && player <= 1 && CostumeBytes[player] == 1) costume = 1;
     work->costume = int8_t(costume);
     if (v.alternative) {
-        walker->texlist = LoadTexlistOrNull(v.texlist[0]);
+        walker->texlist = CreateTexlistOrNull(v.texlist[0]);
         walker->modelList = LoadCharacterModelList(v.modelList[0]);
         if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(v.kind);
     } else {
-        walker->texlist = LoadTexlistOrNull(v.texlist[costume]);
+        walker->texlist = CreateTexlistOrNull(v.texlist[costume]);
         walker->modelList = LoadCharacterModelList(v.modelList[costume]);
         if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(v.kind);
     }
-    walker->commonTexlist = LoadTexlistOrNull("WALKTEX");
+    walker->commonTexlist = CreateTexlistOrNull("WALKTEX");
     walker->motionList = LoadCharacterMotionList(v.motionList);
     // 6. A pose for the first frame; the action window.
     PlayerMotionControlExec(&work->motion);
@@ -261,14 +252,14 @@ const CollisionShape WalkerCollisionTable[kWalkerShapeCount] = {
 
 Task* LoadWalkerGrimbolt(int32_t player) {
     if (AlternativeWanted(player)) return LoadWalkerGrimboltAlt(player);
-    return LoadVariant(player, kGrimbolt);
+    return LoadWalkerVariant(player, kGrimbolt);
 }
 Task* LoadWalkerFerrin(int32_t player) {
     if (AlternativeWanted(player)) return LoadWalkerFerrinAlt(player);
-    return LoadVariant(player, kFerrin);
+    return LoadWalkerVariant(player, kFerrin);
 }
-Task* LoadWalkerFerrinAlt(int32_t player) { return LoadVariant(player, kFerrinAlt); }
-Task* LoadWalkerGrimboltAlt(int32_t player) { return LoadVariant(player, kGrimboltAlt); }
+Task* LoadWalkerFerrinAlt(int32_t player) { return LoadWalkerVariant(player, kFerrinAlt); }
+Task* LoadWalkerGrimboltAlt(int32_t player) { return LoadWalkerVariant(player, kGrimboltAlt); }
 
 WalkerWork* WalkerOfPlayer(int32_t player) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
@@ -304,8 +295,8 @@ void WalkerDestructor(Task* task) {
     if (walker == nullptr) return;
     ReleasePlayerWork(walker->player.playerNumber);
     if (task->objectWork != nullptr) StopOwnerSoundEffects(uint32_t(reinterpret_cast<uintptr_t>(task->objectWork)));
-    ReleaseTexlist(walker->texlist);
-    ReleaseTexlist(walker->commonTexlist);
+    ReleaseWalkerTexlist(walker->texlist);
+    ReleaseWalkerTexlist(walker->commonTexlist);
     if (walker->modelList != nullptr) ReleaseCharacterModelList(walker->modelList);
     walker->modelList = nullptr;
     if (walker->motionList != nullptr) ReleaseCharacterMotionList(walker->motionList);

@@ -23,11 +23,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\figure\\gwalker\\walker_shot";
-
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-float Length(const VxVector& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+constexpr const char* kWalkerShotSource = "..\\..\\src\\figure\\gwalker\\walker_shot";
 
 bool IsWalker(const WalkerWork* walker) {
     return walker != nullptr &&
@@ -43,7 +39,7 @@ bool SetupShot(Task* task) {
     if (CollisionInit(task, &WalkerBulletShape, 1, 1) == 0 || o->collision == nullptr) return false;
     if (o->collision->shapes != nullptr) o->collision->shapes[0].flags |= 0x40000;
     o->collision->flags = static_cast<uint16_t>(o->collision->flags & ~kCollisionNearList);
-    CollisionSetRadius(task, Length(o->scale) + 2.0f);
+    CollisionSetRadius(task, VecLength(o->scale) + 2.0f);
     WalkerAimAngles(&o->scale, &o->ang.x, &o->ang.y);
     o->ang.z = 0;
     EnemyWork* enemy = AllocEnemyWork(task);
@@ -80,7 +76,7 @@ Task* LaunchShot(Task* parent, const VxVector* position, const VxVector* velocit
 }
 
 // The shot ends: action 1, its shape disabled.
-void EndShot(Task* task) {
+void EndWalkerShot(Task* task) {
     ObjectWork* o = task->objectWork;
     o->action = 1;
     if (o->collision != nullptr && o->collision->shapes != nullptr) o->collision->shapes[0].flags |= kShapeDisabled;
@@ -92,13 +88,13 @@ void StepShot(Task* task, bool shell) {
     EnemyWork* enemy = GetEnemyWork(task);
     const bool marked = (o->flags & 0xC) != 0 || (o->collision != nullptr && (o->collision->flags & 0x10) != 0);
     if (marked) {
-        EndShot(task);
+        EndWalkerShot(task);
         return;
     }
     CollisionResetHitIterator();
     if (CollisionHit* hit = CollisionNextHitByPartnerKind(task, 8)) {
         if (hit->partner != nullptr) {
-            EndShot(task);
+            EndWalkerShot(task);
             return;
         }
     }
@@ -111,7 +107,7 @@ void StepShot(Task* task, bool shell) {
     EnemyCeilingStep(enemy, o);
     EnemyGroundStep(enemy, o);
     EnemyWallStep(enemy, o);
-    if ((enemy->flags & (kEnemyOnGround | kEnemyTouchingWall)) != 0) EndShot(task);
+    if ((enemy->flags & (kEnemyOnGround | kEnemyTouchingWall)) != 0) EndWalkerShot(task);
 }
 
 void RunShot(Task* task, bool shell) {
@@ -222,16 +218,16 @@ void DisplayWalkerShell(Task* task) {
 void SpawnWalkerSpark(int32_t player, const VxVector* position, const VxVector* direction) {
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, WalkerSparkExec, "exec");
     if (task == nullptr) return;
-    auto* fx = static_cast<WalkerFxWork*>(CallocTagged(1, sizeof(WalkerFxWork), kSourceFile, 210));
+    auto* fx = static_cast<WalkerFxWork*>(CallocTagged(1, sizeof(WalkerFxWork), kWalkerShotSource, 210));
     if (fx == nullptr) {
         FreeTask(task);
         return;
     }
     task->userWork = reinterpret_cast<TaskUserWork*>(fx);
     fx->player = static_cast<int8_t>(player);
-    const int32_t y = 36864 + crt::FloatToInt(Rand01() * 4096.0f);
-    const int32_t x = crt::FloatToInt(Rand01() * 8192.0f) - 4096;
-    const int32_t z = crt::FloatToInt(Rand01() * 8192.0f) - 4096;
+    const int32_t y = 36864 + crt::FloatToInt(crt::Rand01() * 4096.0f);
+    const int32_t x = crt::FloatToInt(crt::Rand01() * 8192.0f) - 4096;
+    const int32_t z = crt::FloatToInt(crt::Rand01() * 8192.0f) - 4096;
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxRotateY(&m, y);

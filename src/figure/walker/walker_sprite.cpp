@@ -22,21 +22,13 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "..\\..\\src\\figure\\gwalker\\walker_sprite";
+constexpr const char* kWalkerSpriteSource = "..\\..\\src\\figure\\gwalker\\walker_sprite";
 constexpr float kHalfQuad = 16.0f;
-
-float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VxVector Scale(const VxVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const VxVector& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
-bool ValidPlayer(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
 
 // The record in the user-work slot, zero-filled; false (task freed) on failure.
 template <class T>
 T* AttachRecord(Task* task, int32_t line) {
-    T* record = static_cast<T*>(CallocTagged(1, sizeof(T), kSourceFile, line));
+    T* record = static_cast<T*>(CallocTagged(1, sizeof(T), kWalkerSpriteSource, line));
     if (record == nullptr) {
         FreeTask(task);
         return nullptr;
@@ -65,7 +57,7 @@ uint8_t g_savedFog = 0;
 void WalkerAimAngles(const VxVector* v, int32_t* angleX, int32_t* angleY) {
     *angleX = 0;
     *angleY = 0;
-    const float length = Length(*v);
+    const float length = VecLength(*v);
     if (!(length > 0.0f)) return;
     float s = -v->y / length;
     if (s > 1.0f) s = 1.0f;
@@ -210,10 +202,10 @@ void WalkerPuffExec(Task* task) {
         FreeTask(task);
         return;
     }
-    fx->position = Add(fx->position, fx->velocity);
+    fx->position = VecAdd(fx->position, fx->velocity);
     ++fx->frame;
     if (fx->frame < kWalkerPuffFrames) {
-        fx->velocity = Scale(fx->velocity, 0.95f);
+        fx->velocity = VecScale(fx->velocity, 0.95f);
         return;
     }
     task->display3 = nullptr;
@@ -231,31 +223,31 @@ void DisplayWalkerPuff(Task* task) {
 }
 
 void SpawnWalkerShellFire(int32_t player, const VxVector* direction, const VxVector* muzzle) {
-    const float length = Length(*direction);
-    const VxVector d = length > 0.0f ? Scale(*direction, 1.0f / length) : VxVector{0.0f, 0.0f, 0.0f};
-    const VxVector smokeAt = Add(*muzzle, Scale(d, -15.0f));
-    const VxVector smokeVelocity = Scale(d, -0.7f);
+    const float length = VecLength(*direction);
+    const VxVector d = length > 0.0f ? VecScale(*direction, 1.0f / length) : VxVector{0.0f, 0.0f, 0.0f};
+    const VxVector smokeAt = VecAdd(*muzzle, VecScale(d, -15.0f));
+    const VxVector smokeVelocity = VecScale(d, -0.7f);
     SpawnWalkerPuff(player, kWalkTexSmokePuff, 0.3f, &smokeAt, &smokeVelocity);
     const VxVector still{0.0f, 0.0f, 0.0f};
     CreatePowder(&smokeAt, 8, &still, player);
-    const VxVector fireVelocity = Scale(*direction, 0.2f);
+    const VxVector fireVelocity = VecScale(*direction, 0.2f);
     SpawnWalkerPuff(player, kWalkTexFirePuff, 0.2f, muzzle, &fireVelocity);
 }
 
 void SpawnWalkerCannonFire(int32_t player, const VxVector* direction, const VxVector* muzzle) {
-    const VxVector smokeVelocity = Scale(*direction, 0.2f);
+    const VxVector smokeVelocity = VecScale(*direction, 0.2f);
     SpawnWalkerPuff(player, kWalkTexSmokePuff, 0.2f, muzzle, &smokeVelocity);
     const VxVector still{0.0f, 0.0f, 0.0f};
     CreatePowder(muzzle, 8, &still, player);
     const VxVector& g = Gravity.direction;
-    const VxVector up = Add(Scale(*direction, 0.05f), Scale(g, -0.08f));
-    const VxVector down = Add(Scale(*direction, 0.05f), Scale(g, 0.08f));
+    const VxVector up = VecAdd(VecScale(*direction, 0.05f), VecScale(g, -0.08f));
+    const VxVector down = VecAdd(VecScale(*direction, 0.05f), VecScale(g, 0.08f));
     SpawnWalkerPuff(player, kWalkTexFirePuff, 0.3f, muzzle, &up);
     SpawnWalkerPuff(player, kWalkTexFirePuff, 0.3f, muzzle, &down);
 }
 
 void SpawnWalkerLaunchPuff(int32_t player, const VxVector* velocity, const VxVector* point) {
-    const VxVector v = Add(*velocity, Scale(Gravity.direction, -0.08f));
+    const VxVector v = VecAdd(*velocity, VecScale(Gravity.direction, -0.08f));
     SpawnWalkerPuff(player, kWalkTexSmallPuff, 0.15f, point, &v);
 }
 
@@ -267,7 +259,7 @@ void SpawnWalkerHoverExhaust(int32_t player, const GroundProbe* probe, const VxV
     const float size = count == 2 ? 0.3f : 0.2f;
     const VxVector floorPoint{position->x, probe->floorHeight, position->z};
     for (int i = 0; i < count; ++i) {
-        const int32_t y = crt::FloatToInt(Rand01() * 65536.0f);
+        const int32_t y = crt::FloatToInt(crt::Rand01() * 65536.0f);
         // (1, 0, 0) turned by the random Y angle, then by the floor's X and Z angles.
         VxMatrix m;
         vxIdentityMatrix(&m);
@@ -277,14 +269,14 @@ void SpawnWalkerHoverExhaust(int32_t player, const GroundProbe* probe, const VxV
         const VxVector unit{1.0f, 0.0f, 0.0f};
         VxVector d{};
         vxMatrixTransform(&m, &d, &unit, 1);
-        const VxVector at = Add(floorPoint, Scale(d, 6.0f));
+        const VxVector at = VecAdd(floorPoint, VecScale(d, 6.0f));
         SpawnWalkerPuff(player, kWalkTexSmallPuff, size, &at, &d);
     }
 }
 
 void SpawnWalkerJetStopPuffs(int32_t player, const VxVector* vector, const VxVector* point) {
     for (int i = 0; i < 2; ++i) {
-        const VxVector v = Scale(*vector, 0.35f + 0.15f * Rand01());
+        const VxVector v = VecScale(*vector, 0.35f + 0.15f * crt::Rand01());
         SpawnWalkerPuff(player, kWalkTexSmallPuff, 0.2f, point, &v);
     }
 }
@@ -299,7 +291,7 @@ VxVector& JetVelocity(ObjectWork* o) { return *reinterpret_cast<VxVector*>(&o->a
 }  // namespace
 
 void SpawnWalkerJet(int32_t player, int32_t kind, const VxVector* velocity, float size, const VxVector* position) {
-    Task* owner = ValidPlayer(player) ? PlayerTasks[player] : nullptr;
+    Task* owner = ValidPlayerSlot(player) ? PlayerTasks[player] : nullptr;
     Task* task = nullptr;
     if (owner != nullptr) {
         task = CreateChildTask(kTaskWorkObject, WalkerJetExecutor, owner);
@@ -315,23 +307,23 @@ void SetupWalkerJet(Task* task, int32_t player, int32_t kind, const VxVector* ve
     ObjectWork* o = task->objectWork;
     o->kind = static_cast<uint8_t>(kind);
     o->character = static_cast<uint8_t>(static_cast<int8_t>(player));
-    o->nextAction = static_cast<uint8_t>(crt::FloatToInt(Rand01() * 4.0f) & 3);
+    o->nextAction = static_cast<uint8_t>(crt::FloatToInt(crt::Rand01() * 4.0f) & 3);
     o->spare = 0;
     JetVelocity(o) = *velocity;
     o->pos = *position;
-    float fade = 0.1f, sz = 0.15f + 0.04f * Rand01();
+    float fade = 0.1f, sz = 0.15f + 0.04f * crt::Rand01();
     switch (kind) {
         case 0:
             fade = 0.17f;
-            sz = 0.12f + 0.03f * Rand01();
+            sz = 0.12f + 0.03f * crt::Rand01();
             break;
         case 1:
             fade = 0.12f;
-            sz = 0.27f + 0.05f * Rand01();
+            sz = 0.27f + 0.05f * crt::Rand01();
             break;
         case 3:
             fade = 0.25f;
-            sz = (0.12f + 0.03f * Rand01()) * size;
+            sz = (0.12f + 0.03f * crt::Rand01()) * size;
             break;
         default: break;
     }
@@ -355,7 +347,7 @@ void WalkerJetExecutor(Task* task) {
     if (o->scale.x >= 0.05f && !frozen) {
         o->scale.x -= o->scale.y;
         if (o->scale.x < 0.0f) o->scale.x = 0.0f;
-        o->pos = Add(o->pos, JetVelocity(o));
+        o->pos = VecAdd(o->pos, JetVelocity(o));
         ++o->spare;
     }
     if (o->scale.x < 0.05f) FreeTask(task);
@@ -385,7 +377,7 @@ void SpawnWalkerExplosion(int32_t player, const VxVector* point) {
     fx->player = static_cast<int8_t>(player);
     fx->position = *point;
     fx->size = 0.25f;
-    fx->roll = crt::FloatToInt(Rand01() * 65536.0f);
+    fx->roll = crt::FloatToInt(crt::Rand01() * 65536.0f);
     task->display3 = DisplayWalkerExplosion;
 }
 
@@ -425,14 +417,14 @@ void SpawnWalkerTrail(int32_t player, const VxVector* from, const VxVector* to) 
     Task* task = NewWalkerTrailTask();
     if (task == nullptr) return;
     WalkerFxWork* fx = WalkerFxOf(task);
-    const PlayerWork* work = ValidPlayer(player) ? PlayerWorks[player] : nullptr;
+    const PlayerWork* work = ValidPlayerSlot(player) ? PlayerWorks[player] : nullptr;
     fx->kind = (work != nullptr && (work->upgrades & kWalkerUpgradedLook) != 0) ? 1 : 0;
     fx->player = static_cast<int8_t>(player);
     fx->position = *from;
     const VxVector d{to->x - from->x, to->y - from->y, to->z - from->z};
     WalkerAimAngles(&d, &fx->angles[0], &fx->angles[1]);
     fx->angles[2] = 0;
-    fx->size = Length(d);
+    fx->size = VecLength(d);
     task->display3 = DisplayWalkerTrail;
 }
 

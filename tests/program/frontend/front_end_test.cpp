@@ -40,6 +40,7 @@
 #include "src/frontend/story.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
+#include "tools/fixture/loop_movie_writer.h"
 #include "tools/fixture/movie_writer.h"
 #include "tools/fixture/save_writer.h"
 
@@ -651,6 +652,7 @@ TEST(FrontEndScriptTest, MovieNamesAreLettersDigitsAndThreeMarks) {
         const char* text;
         const char* name;  // null: refused
         int32_t after;
+        bool loop = false;
     } const cases[] = {
         {"movie:sample.sfd", "sample.sfd", 60},
         {"movie:Op_1-a.SFD:5", "Op_1-a.SFD", 5},
@@ -661,6 +663,17 @@ TEST(FrontEndScriptTest, MovieNamesAreLettersDigitsAndThreeMarks) {
         {"movie:..", nullptr, 0},
         {"movie:a b", nullptr, 0},
         {"movie:x.sfd:5:6", nullptr, 0},
+        // Files back to back, joined by '+'; a loop of one file.
+        {"movie:a.sfd+B.sfd+c:3", "a.sfd+B.sfd+c", 3},
+        {"movieloop:loop.sfd:4", "loop.sfd", 4, true},
+        {"movieloop:loop.sfd", "loop.sfd", 60, true},
+        {"movie:a.sfd+", nullptr, 0},
+        {"movie:+a.sfd", nullptr, 0},
+        {"movie:a++b", nullptr, 0},
+        {"movie:a+..", nullptr, 0},
+        {"movie:a+b/c", nullptr, 0},
+        {"movieloop:a+b", nullptr, 0},
+        {"movieloop:", nullptr, 0},
     };
     for (const Case& c : cases) {
         FrontEndScript s;
@@ -673,9 +686,11 @@ TEST(FrontEndScriptTest, MovieNamesAreLettersDigitsAndThreeMarks) {
         EXPECT_EQ(s.kind, FrontEndScript::Movie) << c.text;
         EXPECT_STREQ(s.movieName, c.name);
         EXPECT_EQ(s.afterFrames, c.after) << c.text;
+        EXPECT_EQ(s.movieLoop, c.loop) << c.text;
     }
     FrontEndScript s;
     EXPECT_FALSE(ParseFrontEndScript(("movie:" + std::string(64, 'a')).c_str(), &s));
+    EXPECT_FALSE(ParseFrontEndScript(("movie:" + std::string(31, 'a') + "+" + std::string(32, 'b')).c_str(), &s));
 }
 
 uint64_t g_movieTicks = 0;
@@ -725,6 +740,58 @@ TEST_F(FrontEndTest, ScriptedMoviePlaysToItsEndThenTheTitleWaits) {
     EXPECT_EQ(FrontEndMovieState(), 0);
     EXPECT_EQ(GetMovieManager()->current, nullptr);
     EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    DestroyMovieManager();
+    StopSoundFramework();
+    sfd_SetTimerSource(nullptr, 0);
+}
+
+// Two files named with '+' play one after the other, then the title waits; a
+// looped file plays on past its end.
+TEST_F(FrontEndTest, ScriptedMoviesPlayBackToBackOrInALoop) {
+    const fixture::MuxedMovie first = fixture::MakeMv320(2);
+    const fixture::MuxedMovie loop = fixture::MakeLoopMovie();
+    if (first.file.empty() || loop.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    for (const auto& [name, m] : {std::pair<const char*, const fixture::MuxedMovie*>{"sample.sfd", &first},
+                                  std::pair<const char*, const fixture::MuxedMovie*>{"loop.sfd", &loop}})
+        std::ofstream(std::string("resource/gd_PC/") + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(m->file.data()), static_cast<std::streamsize>(m->file.size()));
+    g_movieTicks = 0;
+    sfd_SetTimerSource(MovieClock, 60000);
+    StartSoundFramework(nullptr, false, SoundOutput::None);
+    criAudio_InstallStreamDecoders();
+    ASSERT_TRUE(GetMovieManager()->manager->Initialize(nullptr, nullptr));
+    AttractDemoWaitFrames = 0;
+    // Runs frames until the movie has played and stopped (or the limit): the
+    // states seen, and the frame it stopped on (-1: still playing).
+    const auto run = [&](int limit, std::vector<int32_t>* states) {
+        for (int frame = 0; frame < limit; ++frame) {
+            ++g_movieTicks;
+            for (int i = 0; i < 16 && MWSFSVR_IdleThrdProc(nullptr) == 1; ++i) {}
+            std::vector<float> out(800 * 2);
+            ADXT_RenderOutput(out.data(), 800, 2);
+            GameMainStep();
+            const int32_t s = FrontEndMovieState();
+            if (states->empty() || states->back() != s) states->push_back(s);
+            if (states->size() > 2 && s == 0) return frame;
+        }
+        return -1;
+    };
+    Script("movie:SAMPLE.SFD+loop.sfd:2");
+    std::vector<int32_t> states;
+    const int ended = run(900, &states);
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 3, 0}));
+    // 180 pictures at 29.97 a second take 360 ticks.
+    EXPECT_GE(ended, 360);
+    EXPECT_LT(ended, 440);
+    EXPECT_EQ(GetMovieManager()->current, nullptr);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    // The loop: playing still at twice its length.
+    Script("movieloop:loop.sfd:1");
+    states.clear();
+    EXPECT_EQ(run(400, &states), -1);
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 3}));
+    ASSERT_NE(GetMovieManager()->current, nullptr);
+    EXPECT_GT(GetMovieManager()->current->GetTimeMs(), 0.0f);
     DestroyMovieManager();
     StopSoundFramework();
     sfd_SetTimerSource(nullptr, 0);
