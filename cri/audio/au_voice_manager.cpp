@@ -261,7 +261,9 @@ void CriAuVoiceManagerLoc::StopPlayerVoicesImmediately(int32_t mode, uint32_t ke
     if (mode != 0 && mode != 1) return;
     for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
         CriAuVoiceLoc* v = AsVoice(i);
-        if (v->Matches(player, kCriAuAnySerial, kCriAuAnySerial) && (start == kCriAuAnySerial || v->StartSerial() == start)) v->StopNow();
+        if (v->Matches(player, kCriAuAnySerial, kCriAuAnySerial) &&
+            (start == kCriAuAnySerial || v->StartSerial() == start))
+            v->StopNow();
     }
     DropVirtual(player, kCriAuAnySerial, kCriAuAnySerial, start);
 }

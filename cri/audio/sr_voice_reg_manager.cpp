@@ -14,7 +14,6 @@ namespace {
 CriSrStealCallback g_stealCallback = nullptr;
 void* g_stealUser = nullptr;
 
-
 CriSrVoiceRegMaster* FromItem(CriListItem* i) { return static_cast<CriSrVoiceRegMaster::Item*>(i)->owner; }
 
 // Default output map by channel count: the voice channel each output takes (-1 none).
@@ -492,8 +491,9 @@ void CriSrVoiceRegSlave::ApplyParameters() {
     core->SetVolume(criSrParamFloat(p, kCriSrVpVolume));
     core->SetPitch(criSrParamFloat(p, kCriSrVpPitch));
     core->SetPreDelay(criSrParamFloat(p, kCriSrVpPreDelay));
-    core->SetEnvelope(criSrParamFloat(p, kCriSrVpEnvelope), criSrParamFloat(p, kCriSrVpEnvelope + 1), criSrParamFloat(p, kCriSrVpEnvelope + 2),
-                      criSrParamFloat(p, kCriSrVpEnvelope + 3), criSrParamFloat(p, kCriSrVpEnvelope + 4), criSrParamFloat(p, kCriSrVpEnvelope + 5));
+    core->SetEnvelope(criSrParamFloat(p, kCriSrVpEnvelope), criSrParamFloat(p, kCriSrVpEnvelope + 1),
+                      criSrParamFloat(p, kCriSrVpEnvelope + 2), criSrParamFloat(p, kCriSrVpEnvelope + 3),
+                      criSrParamFloat(p, kCriSrVpEnvelope + 4), criSrParamFloat(p, kCriSrVpEnvelope + 5));
     core->SetBandPass(criSrParamFloat(p, kCriSrVpBandPassLow), criSrParamFloat(p, kCriSrVpBandPassHigh));
     core->SetSendLevel(0, criSrParamFloat(p, kCriSrVpSend0));
     core->SetSendLevel(1, criSrParamFloat(p, kCriSrVpSend1));

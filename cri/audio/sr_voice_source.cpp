@@ -11,7 +11,6 @@
 
 namespace {
 
-
 constexpr auto kReleaseBound = std::chrono::seconds(2);
 
 }  // namespace

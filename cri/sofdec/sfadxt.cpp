@@ -14,7 +14,6 @@
 
 namespace {
 
-
 struct SfadxtRecord {
     ADXT adxt;  // first word: what the handle's transfer value answers
     SJ sj;
@@ -319,8 +318,9 @@ int32_t SfadxtExec(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-constexpr SfdTransferTable kSfadxtTable{{SfadxtLibStart, SfadxtLibEnd, SfadxtExec, SfadxtCreate, SfadxtDestroy, sfd_SlotNothing, SfadxtStart, SfadxtStop, Control, SfadxtRefuse,
-                                   SfadxtRefuse, SfadxtRefuse, SfadxtRefuse, sfd_SlotNothing, sfd_SlotNothing}};
+constexpr SfdTransferTable kSfadxtTable{{SfadxtLibStart, SfadxtLibEnd, SfadxtExec, SfadxtCreate, SfadxtDestroy,
+                                         sfd_SlotNothing, SfadxtStart, SfadxtStop, Control, SfadxtRefuse, SfadxtRefuse,
+                                         SfadxtRefuse, SfadxtRefuse, sfd_SlotNothing, sfd_SlotNothing}};
 
 }  // namespace
 

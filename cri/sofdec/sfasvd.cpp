@@ -269,8 +269,9 @@ int32_t SfasvdReleaseFrame(SFD sfd, intptr_t, intptr_t id) {
     return 0;
 }
 
-constexpr SfdTransferTable kSfasvdTable{{SfasvdLibStart, SfasvdLibEnd, SfasvdExec, SfasvdCreate, SfasvdDestroy, SfasvdStop, SfasvdStart, StopDrain, sfd_SlotNothing, SfasvdRefuse,
-                                   SfasvdRefuse, SfasvdGetFrame, SfasvdReleaseFrame, sfd_SlotNothing, EndOfInput}};
+constexpr SfdTransferTable kSfasvdTable{
+    {SfasvdLibStart, SfasvdLibEnd, SfasvdExec, SfasvdCreate, SfasvdDestroy, SfasvdStop, SfasvdStart, StopDrain,
+     sfd_SlotNothing, SfasvdRefuse, SfasvdRefuse, SfasvdGetFrame, SfasvdReleaseFrame, sfd_SlotNothing, EndOfInput}};
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 constexpr int32_t kSfdDefaultCond[kSfdConditions] = {
     1,      1,      1,    1,     1,      1,    1,  0,  0,          0,           // 0-9
     0,      0,      1,    1,     0,      1,    0,  1,  -3,         1,           // 10-19
@@ -152,7 +151,8 @@ int32_t SFD_Init(const SfdInitParam* param) {
     g_sfd_lib.vsync_length = g_sfd_lib.vsync_mhz % 10 == 0 ? 100 : 1000;
     g_sfd_lib.decoder_priority = 0x5A5A5A5A;
     LearnJointKinds();
-    for (int32_t i = 0; g_sfd_lib.param_tables != nullptr && i < kSfdMaxTables && g_sfd_lib.param_tables[i] != nullptr; ++i) {
+    for (int32_t i = 0; g_sfd_lib.param_tables != nullptr && i < kSfdMaxTables && g_sfd_lib.param_tables[i] != nullptr;
+         ++i) {
         g_sfd_lib.tables[i] = g_sfd_lib.param_tables[i];
     }
     if (g_init_count++ == 0) SFH_InitLock();

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int32_t g_first_work_size = 0;
 std::atomic<int32_t> g_resetting{0};
 SfdFrmInfStaging g_staging{};

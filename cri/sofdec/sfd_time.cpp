@@ -7,7 +7,6 @@
 
 namespace {
 
-
 constexpr int32_t kRates[9] = {0, 23976, 24000, 25000, 29970, 30000, 50000, 59940, 60000};
 constexpr int32_t kNominal[9] = {0, 24, 24, 25, 30, 30, 50, 60, 60};
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-
-
 // A transfer's input buffer flags become its own.
 void FollowInput(SFD sfd, int32_t row, bool last_due) {
     SfdTransfer& t = sfd->rows[row];
@@ -71,16 +69,20 @@ int32_t UserCreate(SFD sfd, intptr_t, intptr_t) {
 }
 int32_t UserRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, sfd_Code(0xFF000601)); }
 
-constexpr SfdTransferTable kInput{{sfd_SlotNothing, sfd_SlotNothing, InputExec, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
-                                   InputGetWrite, InputAddWrite, InputRefuse, InputRefuse, sfd_SlotNothing, sfd_SlotNothing}};
-constexpr SfdTransferTable kVideoOut{{sfd_SlotNothing, sfd_SlotNothing, VideoOutExec, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
-                                      sfd_SlotNothing, VideoOutRefuse, VideoOutRefuse, VideoOutGet, VideoOutRelease, sfd_SlotNothing,
+constexpr SfdTransferTable kInput{{sfd_SlotNothing, sfd_SlotNothing, InputExec, sfd_SlotNothing, sfd_SlotNothing,
+                                   sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, InputGetWrite,
+                                   InputAddWrite, InputRefuse, InputRefuse, sfd_SlotNothing, sfd_SlotNothing}};
+constexpr SfdTransferTable kVideoOut{{sfd_SlotNothing, sfd_SlotNothing, VideoOutExec, sfd_SlotNothing, sfd_SlotNothing,
+                                      sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
+                                      VideoOutRefuse, VideoOutRefuse, VideoOutGet, VideoOutRelease, sfd_SlotNothing,
                                       sfd_SlotNothing}};
-constexpr SfdTransferTable kAudioOut{{sfd_SlotNothing, sfd_SlotNothing, AudioOutExec, AudioOutCreate, sfd_SlotNothing, sfd_SlotNothing,
-                                      AudioOutForward<6>, AudioOutForward<7>, AudioOutForward<8>, AudioOutRefuse,
-                                      AudioOutRefuse, AudioOutRefuse, AudioOutRefuse, sfd_SlotNothing, sfd_SlotNothing}};
-constexpr SfdTransferTable kUser{{sfd_SlotNothing, sfd_SlotNothing, UserExec, UserCreate, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
-                                  UserRefuse, UserRefuse, UserRefuse, UserRefuse, sfd_SlotNothing, sfd_SlotNothing}};
+constexpr SfdTransferTable kAudioOut{{sfd_SlotNothing, sfd_SlotNothing, AudioOutExec, AudioOutCreate, sfd_SlotNothing,
+                                      sfd_SlotNothing, AudioOutForward<6>, AudioOutForward<7>, AudioOutForward<8>,
+                                      AudioOutRefuse, AudioOutRefuse, AudioOutRefuse, AudioOutRefuse, sfd_SlotNothing,
+                                      sfd_SlotNothing}};
+constexpr SfdTransferTable kUser{{sfd_SlotNothing, sfd_SlotNothing, UserExec, UserCreate, sfd_SlotNothing,
+                                  sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, UserRefuse,
+                                  UserRefuse, UserRefuse, UserRefuse, sfd_SlotNothing, sfd_SlotNothing}};
 
 }  // namespace
 

@@ -761,8 +761,9 @@ int32_t PrimeWithFirstHeader(SFD sfd, intptr_t, intptr_t) {
     return 0;
 }
 
-constexpr SfdTransferTable kSfmpvTable{{SfmpvLibStart, SfmpvLibEnd, SfmpvExec, SfmpvCreate, SfmpvDestroy, RequestStop, sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing,
-                                   SfmpvRefuse, SfmpvRefuse, SfmpvGetFrame, SfmpvReleaseFrame, PrimeWithFirstHeader, sfd_SlotNothing}};
+constexpr SfdTransferTable kSfmpvTable{{SfmpvLibStart, SfmpvLibEnd, SfmpvExec, SfmpvCreate, SfmpvDestroy, RequestStop,
+                                        sfd_SlotNothing, sfd_SlotNothing, sfd_SlotNothing, SfmpvRefuse, SfmpvRefuse,
+                                        SfmpvGetFrame, SfmpvReleaseFrame, PrimeWithFirstHeader, sfd_SlotNothing}};
 
 }  // namespace
 

@@ -33,7 +33,6 @@ namespace {
 
 const char kCarCrashSource[] = "..\\..\\src\\stagecommon\\car_crash";
 
-
 // The crash sound's owner keys, taken in turn (opaque values of our own).
 constexpr uint32_t kCrashSoundKeys[6] = {0x43524101u, 0x43524102u, 0x43524103u, 0x43524104u, 0x43524105u, 0x43524106u};
 int32_t gNextCrashKey = 0;
@@ -99,7 +98,6 @@ void TurnYXZ(const VxAngle3& a, const VxVector& v, VxVector* out) {
     vxRotateZ(&m, a.z);
     vxTransformVector(&v, out, &m);
 }
-
 
 void ReadSurfaces(Task* task) {
     CarWreckWork* w = CarWreckWorkOf(task);

@@ -55,7 +55,6 @@ constexpr CollisionShape kFlameShape = {
 constexpr VxVector kMouthPoint = {0.0f, 9.0f, 6.0f};
 constexpr VxVector kFlameDirection = {0.0f, 0.0f, 1.5f};
 
-
 int32_t Degrees(float degrees) { return crt::FloatToInt(degrees * kDegreesToAngleF); }
 
 float WaterHeightAt(const VxVector* point) { return WaterHeightHook != nullptr ? WaterHeightHook(point) : kNoWater; }

@@ -128,7 +128,6 @@ const Stage6Prop* FindStage6Prop(const char* row) {
     return nullptr;
 }
 
-
 // A model of the stage data by name, or null (said once).
 VxMeshModel* PropModel(const char* name, const char* row) {
     const VxObject* node = FindStageModelNode(name);
@@ -138,7 +137,9 @@ VxMeshModel* PropModel(const char* name, const char* row) {
     return nullptr;
 }
 
-void DrawPlainStage6Prop() { DrawCarBox(kPlainHalfWidth, kPlainHalfHeight, kPlainHalfWidth, kPropPlainColour, 0xFFFFFFFFu); }
+void DrawPlainStage6Prop() {
+    DrawCarBox(kPlainHalfWidth, kPlainHalfHeight, kPlainHalfWidth, kPropPlainColour, 0xFFFFFFFFu);
+}
 
 void LoadStage5(Task* task, Prop5 which, const char* row) {
     if (task == nullptr || task->objectWork == nullptr) return;

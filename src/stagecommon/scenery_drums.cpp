@@ -33,7 +33,6 @@ constexpr float kShedPlainHalf = 12.0f;
 constexpr int32_t kDrumCollisionClass = 4;
 constexpr int32_t kSignalChannelMask = 31;
 
-
 SpinnerWork* SpinnerOf(const Task* task) { return reinterpret_cast<SpinnerWork*>(task->velocityWork); }
 DrumWork* DrumOf(const Task* task) { return reinterpret_cast<DrumWork*>(task->velocityWork); }
 

@@ -29,7 +29,6 @@ constexpr float kFruitPlainHalf = 3.0f;
 constexpr int32_t kObjectCollisionClass = 4;
 constexpr int32_t kCarriableContactKind = 10;
 
-
 // The gravestone's one shape, kept in static data (CollisionInitShared).
 CollisionShape GraveShape[1] = {
     {0, kShapeSlopeBox, 0x77, 0, 0x780000, {0.0f, 10.0f, 0.0f}, 7.0f, 10.0f, 1.0f, 0, 0, 0},

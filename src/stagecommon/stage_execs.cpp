@@ -28,11 +28,7 @@
 #include "src/kernel/say_once.h"
 #include "src/stagecommon/stage_helpers.h"
 
-namespace {
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---------------------------------------------------------------------------
 // Lamps and sirens

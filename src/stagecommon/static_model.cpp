@@ -313,7 +313,8 @@ void WeedDisplay(Task* task) {
         if (VxTexlist* list = FindStaticModelTexlist(kWeedTexlistName)) vxSetTexlist(list);
         vxDrawShapeMotion(records.motion, records.shape, records.tree, WeedFrame(task), &DrawWeedPart, 0);
     } else {
-        DrawCarBox(kStaticPlainHalf * 0.5f, kStaticPlainHalf, kStaticPlainHalf * 0.5f, kStaticModelPlainColour, 0xFFFFFFFFu);
+        DrawCarBox(kStaticPlainHalf * 0.5f, kStaticPlainHalf, kStaticPlainHalf * 0.5f, kStaticModelPlainColour,
+                   0xFFFFFFFFu);
     }
     vxPopMatrix();
 }

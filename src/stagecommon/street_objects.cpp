@@ -40,7 +40,6 @@ constexpr int16_t kSequencePlay = 16;
 // Board-riding actions the steering zone turns.
 constexpr uint8_t kGuidanceFirstAction = 76, kGuidanceLastAction = 82;
 
-
 VxTexlist* StreetTexlist() {
     auto* list = static_cast<VxTexlist*>(FindStageData(StreetDataName(StreetData::Texlist)));
     return InsideDataModule(list, sizeof(VxTexlist)) ? list : nullptr;

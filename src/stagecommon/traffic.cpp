@@ -186,7 +186,6 @@ int16_t Angle16(double radians) { return int16_t(int32_t(radians * kRadiansToAng
 
 // ---- Small helpers ----
 
-
 float SpareFloat(const Task* task) {
     float f;
     std::memcpy(&f, &task->spare[0], sizeof f);

@@ -40,7 +40,6 @@ const CollisionShape kPropellerShapes[kPropellerShapeCount] = {
     {kPropellerShapeKind, kShapeBox, 0x77, 0, 0, {0.0f, kBladeHeight, 0.0f}, 7.0f, 6.5f, 1.0f, 0, 0, 0},
 };
 
-
 // The float's model tree, or null (said once for each data module).
 VxObject* FloatTree() {
     VxObject* node = FindStageModelNode(kPropellerModelName);

@@ -77,7 +77,6 @@ const CollisionShape kTurnerLeftShape = Capsule(-24.0f, 24.0f, 10.0f, 24.0f);
 
 bool SkipsRangeCheck(const Task* task) { return task->objectWork->nextAction != 0; }
 
-
 }  // namespace
 
 // ---- Swinging posts

@@ -364,7 +364,6 @@ float Clamp(float v, float limit) { return v < -limit ? -limit : v > limit ? lim
 
 // ---- The tasks
 
-
 template <class Fn>
 void ForEachChild(Task* task, Fn fn) {
     Task* first = task->child;

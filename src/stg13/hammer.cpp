@@ -343,8 +343,7 @@ void ObjectHammer2Exec(Task* task) {
     o->spare = static_cast<uint16_t>(spin);
     head->node.ang[0] = spin;
     SetNear(o, NodePosOf(head), SpinRadius(o) + 10.0f);
-    PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kHammer2Effect, 1, 0,
-                           kHammer2EffectFrames);
+    PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kHammer2Effect, 1, 0, kHammer2EffectFrames);
 }
 
 void ObjectHammer2Display(Task* task) {
@@ -476,8 +475,7 @@ void Strike(Task* task, ObjectWork* o, Hammer3Work* w) {
         const VxAngle3 turn = {0, heading, 0};
         SpawnSmokePuffRectOutline(&at, 50.0f * SizeY(o), 12.5f * SizeX(o), &turn, 10.0f, 2.0f, 1.0f);
     }
-    PlaySoundEffectAt(&o->pos, kHammer3StrikeEffect, SoundOwnerKey(o), 0,
-                      kHammer3StrikeVolume);
+    PlaySoundEffectAt(&o->pos, kHammer3StrikeEffect, SoundOwnerKey(o), 0, kHammer3StrikeVolume);
     if (task->setEntry != nullptr) task->setEntry->savedByte = 1;
     w->settleFrames = 0;
     o->action = kHammer3Settling;

@@ -141,8 +141,7 @@ void WindowCheck(Task* task, IronBarWork* w) {
     int32_t offset = 0;
     w->spare[kIronBarWindowWord] = IronBarInWindow(w->launchAngle, w->swingAngle, Backwards(task), &offset) ? 1 : 0;
     if (w->spare[kIronBarWindowWord] != 0 && task->objectWork->character == 0)
-        PlaySoundEffectOnce(kIronBarWindowEffect, SoundOwnerKey(task->objectWork),
-                            kIronBarWindowEffectFrames);
+        PlaySoundEffectOnce(kIronBarWindowEffect, SoundOwnerKey(task->objectWork), kIronBarWindowEffectFrames);
 }
 
 // The first player hit of the frame that may ride this bar (-1: none).

@@ -91,7 +91,6 @@ JumpRampWork* RampOf(const Task* task) {
     return task != nullptr ? reinterpret_cast<JumpRampWork*>(task->velocityWork) : nullptr;
 }
 
-
 // translate(position) x RotZ x RotX x RotY on the current matrix.
 void PlacePose(const ObjectWork* o) {
     VxMatrix* m = vxCurrentMatrix();

@@ -324,8 +324,7 @@ void ObjectFanExec(Task* task) {
     if (o->collision != nullptr) CollisionRegister(task);
     if (Frozen()) return;
     o->spare = static_cast<uint16_t>(o->spare + kFanTurn);
-    PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kFanEffect, 1, 0,
-                           kFanEffectFrames);
+    PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kFanEffect, 1, 0, kFanEffectFrames);
 }
 
 void ObjectFanDisplay(Task* task) {

@@ -84,7 +84,6 @@ void DrawModelOrBox(VxChunkModel* model, float plainRadius, uint32_t plainColour
     else vxDrawPlainBox3D(plainRadius, plainRadius, plainRadius, plainColour);
 }
 
-
 float SphereRadius(const Task* task) {
     const ObjectWork* o = task->objectWork;
     return o->collision != nullptr && o->collision->shapes != nullptr && o->collision->shapeCount > 0
@@ -350,8 +349,8 @@ void FireBallExec(Task* task) {
     const VxVector toEnd = {end.x - o->pos.x, end.y - o->pos.y, end.z - o->pos.z};
     const float d = std::sqrt(toEnd.x * toEnd.x + toEnd.y * toEnd.y + toEnd.z * toEnd.z);
     if (IsPlayerNearPoint(&o->pos, 300.0f) != 0)
-        PlaySoundEffectTimedAt(SoundOwnerKey(reinterpret_cast<const void*>(&ObjectFireBall)), &o->pos, kFireBallWhistleEffect,
-                               1, 0, 120);
+        PlaySoundEffectTimedAt(SoundOwnerKey(reinterpret_cast<const void*>(&ObjectFireBall)), &o->pos,
+                               kFireBallWhistleEffect, 1, 0, 120);
     const bool struck = o->collision != nullptr && o->collision->hitCount > 0;
     if (d > 5.0f && o->spare == 0 && !struck) {
         const float k = kFireBallSpeed / d;

@@ -53,7 +53,6 @@ struct FootholdChildWork {
     LandObjectNode* land;
 };
 
-
 int32_t SectorOf(const Task* task) { return static_cast<int32_t>(task->spare[0]); }
 
 // The number of nodes a walk of the tree meets (children and siblings), or 0
@@ -147,7 +146,8 @@ LandObjectNode* TakeLandNode(const VxObject* templ, const VxVector& pos, int32_t
 void ListLandNode(Task* owner, LandObjectNode* n) {
     const LandCollisionModel* m = n != nullptr ? LandModelOf(&n->node) : nullptr;
     if (m == nullptr) return;
-    if (AddDynamicCollision(GetLandRadiusClass(m->radius) | kFootholdSolid, owner, &n->node) != kLandDynamicMax) n->user = 1;
+    if (AddDynamicCollision(GetLandRadiusClass(m->radius) | kFootholdSolid, owner, &n->node) != kLandDynamicMax)
+        n->user = 1;
 }
 
 void ReleaseLandNode(Task* owner, LandObjectNode* n) {

@@ -119,7 +119,6 @@ T* StairSymbol(const char* name) {
     return name != nullptr ? static_cast<T*>(QTX_GetDataDllSymbol(name)) : nullptr;
 }
 
-
 uint32_t AttributesForRadius(float radius) {
     const float r = radius + 5.0f;
     if (r > 200.0f) return 0x1u;
@@ -713,9 +712,9 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     if (!(crt::Rand01() < 0.0333f)) return;
     const bool scientist = g->variant != 0;
     VxChunkModel* model = StairSymbol<VxChunkModel>(scientist ? "model_stand0_particle_particle_boss_golemE"
-                                                         : "model_stand0_particle_particle_boss_golem");
-    VxTexlist* texlist =
-        StairSymbol<VxTexlist>(scientist ? "texlist_stand0_particle_boss_golemE" : "texlist_stand0_particle_boss_golem");
+                                                              : "model_stand0_particle_particle_boss_golem");
+    VxTexlist* texlist = StairSymbol<VxTexlist>(scientist ? "texlist_stand0_particle_boss_golemE"
+                                                          : "texlist_stand0_particle_boss_golem");
     Task* task = CreateGolemPieceTask(golem, scientist ? 7 : 10, 1, 1, scientist ? 0 : 1, model, texlist);
     GolemPieceSet* set = GetGolemPieceSet(task);
     if (set == nullptr) return;
@@ -748,7 +747,8 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     const VxVector puff{now.x + 2.5f * (0.9f + 0.2f * crt::Rand01()) * local.x,
                         now.y + 2.5f * (0.9f + 0.2f * crt::Rand01()) * local.y,
                         now.z + 2.5f * (0.9f + 0.2f * crt::Rand01()) * local.z};
-    const VxVector puffVelocity{p.velocity.x * (0.9f + 0.2f * crt::Rand01()), p.velocity.y * (0.9f + 0.2f * crt::Rand01()),
+    const VxVector puffVelocity{p.velocity.x * (0.9f + 0.2f * crt::Rand01()),
+                                p.velocity.y * (0.9f + 0.2f * crt::Rand01()),
                                 p.velocity.z * (0.9f + 0.2f * crt::Rand01())};
     SpawnSmokePuffType2Around(&puff, &puffVelocity, 18.0f + 4.0f * crt::Rand01(), 12.0f + 6.0f * crt::Rand01());
     ++g->debrisCount;

@@ -82,7 +82,6 @@ T* WeakSymbol(const char* name) {
     return static_cast<T*>(QTX_GetDataDllSymbol(name));
 }
 
-
 int32_t Degrees(float d) { return crt::FloatToInt(d * kDegreesToAngleF); }
 
 int32_t AngleOf(float x, float z) { return crt::FloatToInt(std::atan2(z, x) * kRadiansToAngleF); }
@@ -309,7 +308,7 @@ Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const 
                        const VxVector& movement) {
     const bool armour = kind == kGolemBurstArmour;
     VxChunkModel* model = WeakSymbol<VxChunkModel>(armour ? "model_weakpoint_weakcube_weakcube"
-                                                      : "model_stand0_particle_particle_boss_golemE");
+                                                          : "model_stand0_particle_particle_boss_golemE");
     VxTexlist* texlist =
         WeakSymbol<VxTexlist>(armour ? "texlist_weakpoint_weakcube" : "texlist_stand0_particle_boss_golemE");
     // Burst pieces stay outside the golem's debris count.
@@ -354,7 +353,8 @@ Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const 
             *sp = crt::FloatToInt((0.9f + 0.2f * crt::Rand01()) * 1024.0f);
             if (crt::Rand01() < 0.5f) *sp = -*sp;
         }
-        p.scale = {(0.75f + 0.5f * crt::Rand01()) * k, (0.75f + 0.5f * crt::Rand01()) * k, (0.75f + 0.5f * crt::Rand01()) * k};
+        p.scale = {(0.75f + 0.5f * crt::Rand01()) * k, (0.75f + 0.5f * crt::Rand01()) * k,
+                   (0.75f + 0.5f * crt::Rand01()) * k};
         p.lifetime = armour ? 150 : 90;
         p.live = 1;
     }

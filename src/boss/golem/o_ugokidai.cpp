@@ -129,8 +129,8 @@ void ObjectUgokidai(Task* task) {
         n->user = 0;
         SetLandPose(n, o, *w);
         if (const LandCollisionModel* m = LandModelOf(&n->node))
-            if (AddDynamicCollision(GetLandRadiusClass(m->radius * w->width) | kUgokidaiSolid | kMoving, task, &n->node) !=
-                kLandDynamicMax)
+            if (AddDynamicCollision(GetLandRadiusClass(m->radius * w->width) | kUgokidaiSolid | kMoving, task,
+                                    &n->node) != kLandDynamicMax)
                 n->user = 1;
         w->land = n;
     }
