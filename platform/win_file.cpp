@@ -12,7 +12,7 @@ namespace win {
 namespace {
 thread_local int32_t t_lastError = 0;
 
-bool Failed() {
+bool KeepErrno() {
     t_lastError = errno;
     return false;
 }
@@ -20,23 +20,23 @@ bool Failed() {
 
 bool FileExists(const char* path) {
     struct stat st;
-    if (path == nullptr || ::stat(path, &st) != 0) return Failed();
+    if (path == nullptr || ::stat(path, &st) != 0) return KeepErrno();
     return S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const char* path) {
     struct stat st;
-    if (path == nullptr || ::stat(path, &st) != 0) return Failed();
+    if (path == nullptr || ::stat(path, &st) != 0) return KeepErrno();
     return S_ISDIR(st.st_mode);
 }
 
-bool DeleteFile(const char* path) { return path != nullptr && ::unlink(path) == 0 ? true : Failed(); }
+bool DeleteFile(const char* path) { return path != nullptr && ::unlink(path) == 0 ? true : KeepErrno(); }
 
 bool MoveFile(const char* from, const char* to) {
-    return from != nullptr && to != nullptr && std::rename(from, to) == 0 ? true : Failed();
+    return from != nullptr && to != nullptr && std::rename(from, to) == 0 ? true : KeepErrno();
 }
 
-bool CreateDirectory(const char* path) { return path != nullptr && ::mkdir(path, 0777) == 0 ? true : Failed(); }
+bool CreateDirectory(const char* path) { return path != nullptr && ::mkdir(path, 0777) == 0 ? true : KeepErrno(); }
 
 FileHandle CreateFile(const char* path, uint32_t access, FileCreation creation) {
     if (path == nullptr || (access & (kFileRead | kFileWrite)) == 0) {
@@ -53,7 +53,7 @@ FileHandle CreateFile(const char* path, uint32_t access, FileCreation creation) 
     }
     const int fd = ::open(path, flags | O_CLOEXEC, 0666);
     if (fd < 0) {
-        Failed();
+        KeepErrno();
         return kInvalidFile;
     }
     // Regular files only: a directory opens for reading on POSIX but is no file here.
@@ -67,11 +67,11 @@ FileHandle CreateFile(const char* path, uint32_t access, FileCreation creation) 
     return fd;
 }
 
-bool CloseFile(FileHandle file) { return file >= 0 && ::close(static_cast<int>(file)) == 0 ? true : Failed(); }
+bool CloseFile(FileHandle file) { return file >= 0 && ::close(static_cast<int>(file)) == 0 ? true : KeepErrno(); }
 
 bool GetFileSize(FileHandle file, int64_t* size) {
     struct stat st;
-    if (file < 0 || size == nullptr || ::fstat(static_cast<int>(file), &st) != 0) return Failed();
+    if (file < 0 || size == nullptr || ::fstat(static_cast<int>(file), &st) != 0) return KeepErrno();
     *size = st.st_size;
     return true;
 }
@@ -88,7 +88,7 @@ bool ReadFileAt(FileHandle file, int64_t offset, void* buffer, uint32_t size, ui
                                   static_cast<off_t>(offset + total));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Failed();
+            return KeepErrno();
         }
         if (n == 0) break;
         total += static_cast<uint32_t>(n);
@@ -109,7 +109,7 @@ bool WriteFileAt(FileHandle file, int64_t offset, const void* buffer, uint32_t s
                                    static_cast<off_t>(offset + total));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Failed();
+            return KeepErrno();
         }
         total += static_cast<uint32_t>(n);
     }
@@ -117,11 +117,13 @@ bool WriteFileAt(FileHandle file, int64_t offset, const void* buffer, uint32_t s
     return true;
 }
 
-bool FlushFileBuffers(FileHandle file) { return file >= 0 && ::fsync(static_cast<int>(file)) == 0 ? true : Failed(); }
+bool FlushFileBuffers(FileHandle file) {
+    return file >= 0 && ::fsync(static_cast<int>(file)) == 0 ? true : KeepErrno();
+}
 
 bool SetEndOfFile(FileHandle file, int64_t size) {
     return file >= 0 && size >= 0 && ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 ? true
-                                                                                                        : Failed();
+                                                                                                        : KeepErrno();
 }
 
 int32_t GetLastFileError() { return t_lastError; }

@@ -19,7 +19,13 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::GetRenderDevice;
+using Ostrel::RenderCore::kRsAlphaBlendEnable;
+using Ostrel::RenderCore::kRsAlphaTestEnable;
+using Ostrel::RenderCore::kRsZEnable;
+using Ostrel::RenderCore::RenderDevice;
+using Ostrel::RenderCore::RenderTexture;
+using Ostrel::RenderCore::ViewRect;
 
 int32_t LoadingScreenMode = 1;
 uint8_t CaptureFrameRequest = 0;

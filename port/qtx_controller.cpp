@@ -2,7 +2,9 @@
 
 #include "port/qtx_timer.h"
 
-using namespace qtx_controller;
+using qtx_controller::kPadIdMapEntries;
+using qtx_controller::kSlots;
+using qtx_controller::kUntimedVibrationMs;
 
 ControllerIdPair PadIdMap[kPadIdMapEntries];
 

@@ -4,6 +4,30 @@
 #include <cmath>
 #include <cstring>
 
+using qtx_input::AxisDeadZone;
+using qtx_input::kDigitalThreshold;
+using qtx_input::KeyIdOfVirtualKey;
+using qtx_input::kKeyEventLife;
+using qtx_input::kKeyEventRing;
+using qtx_input::kKeyFlagAlt;
+using qtx_input::kKeyFlagControl;
+using qtx_input::kKeyFlagDown;
+using qtx_input::kKeyFlagRepeat;
+using qtx_input::kKeyFlagShift;
+using qtx_input::kKeyFlagUp;
+using qtx_input::kLeftStick;
+using qtx_input::kLeftStickX;
+using qtx_input::kLeftStickY;
+using qtx_input::kRightStick;
+using qtx_input::kRightStickX;
+using qtx_input::kRightStickY;
+using qtx_input::kStickDeadZone;
+using qtx_input::kTriggerDeadZone;
+using qtx_input::kTriggerLeft;
+using qtx_input::kTriggerRight;
+using qtx_input::RadialDeadZone;
+using qtx_input::ScanCodeOfKeyId;
+
 namespace qtx_input {
 namespace {
 
@@ -200,8 +224,6 @@ QTXStick RadialDeadZone(QTXStick v, float d) {
 }
 
 }  // namespace qtx_input
-
-using namespace qtx_input;
 
 namespace {
 

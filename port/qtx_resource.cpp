@@ -17,7 +17,17 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_state.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::CreateTextureFromImageFile;
+using Ostrel::RenderCore::GetRenderDevice;
+using Ostrel::RenderCore::kBlendInvSrcAlpha;
+using Ostrel::RenderCore::kBlendSrcAlpha;
+using Ostrel::RenderCore::kRsAlphaBlendEnable;
+using Ostrel::RenderCore::kRsDestBlend;
+using Ostrel::RenderCore::kRsSrcBlend;
+using Ostrel::RenderCore::kRsZWriteEnable;
+using Ostrel::RenderCore::RenderDevice;
+using Ostrel::RenderCore::RenderTexture;
+using Ostrel::RenderCore::VertexDeclaration;
 
 QTXPakFile* QTX_CurrentPak = nullptr;
 QTXPakManager* QTX_ResourcePakManager = nullptr;

@@ -27,7 +27,7 @@ uint32_t Word(const int32_t* list, uint32_t byteOffset) {
 
 // Bytes of a vertex chunk list up to (not including) the end marker, and the
 // summed vertex count.
-uint32_t ListBytes(const int32_t* list, uint32_t* vertexCount) {
+uint32_t VertexListBytes(const int32_t* list, uint32_t* vertexCount) {
     uint32_t at = 0, count = 0;
     if (list != nullptr) {
         for (;;) {
@@ -49,7 +49,7 @@ float* FirstVertices(const VxObject* node, uint32_t* room) {
     *room = 0;
     VxChunkModel* model = ModelOf(node);
     if (model == nullptr || model->vlist == nullptr) return nullptr;
-    const uint32_t bytes = ListBytes(model->vlist, nullptr);
+    const uint32_t bytes = VertexListBytes(model->vlist, nullptr);
     *room = bytes >= 8 ? (bytes - 8) / 24 : 0;
     return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(model->vlist.get()) + 8);
 }
@@ -218,7 +218,7 @@ void BlendShape(VertexDeformer* d, const VxObject* shape, float keep) {
 
 // ---- Chain ----
 
-void Normalise(float* v) {
+void NormaliseVector(float* v) {
     const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (len > 0.0f) {
         v[0] /= len;
@@ -269,12 +269,12 @@ void Chain(VertexDeformer* d, int mode) {
             q[2] = vel[i][2] + 0.9f * pt[i][2];
         }
         float s[3] = {q[0] - pt[i - 1][0], q[1] - pt[i - 1][1], q[2] - pt[i - 1][2]};
-        Normalise(s);
+        NormaliseVector(s);
         const float rest = 1.0f;  // creation heights differ by one
         for (float& c : s) c *= rest;
         const float lowest = std::pow(0.94f, float(i)) * std::pow(0.94f, float(i));
         if (lowest > s[1]) s[1] = lowest;
-        Normalise(s);
+        NormaliseVector(s);
         for (int k = 0; k < 3; ++k) pt[i][k] = pt[i - 1][k] + s[k];
         if ((mode & 2) && pt[i][0] > d->factor) pt[i][0] = d->factor;
     }
@@ -552,7 +552,7 @@ VertexDeformer* CreateVertexDeformer(VxObject* node) {
     VxChunkModel* model = ModelOf(node);
     if (model == nullptr) return nullptr;
     uint32_t count = 0;
-    const uint32_t bytes = ListBytes(model->vlist, &count);
+    const uint32_t bytes = VertexListBytes(model->vlist, &count);
     auto* list = static_cast<uint8_t*>(AllocTagged(bytes + 4, kFile, __LINE__));
     auto* modelCopy = static_cast<VxChunkModel*>(AllocTagged(sizeof(VxChunkModel), kFile, __LINE__));
     auto* nodeCopy = static_cast<VxObjectQ*>(AllocTagged(sizeof(VxObjectQ), kFile, __LINE__));

@@ -190,7 +190,7 @@ bool PolygonListEnd(const uint8_t* bytes, uint32_t limitBytes, bool bigEndian, u
 
 // Bytes of the list at `list` (through its end marker) for claiming it, read
 // big-endian as it is before conversion; 0 when it does not end within limit.
-uint64_t ListBytes(const void* list, uint32_t limit, bool vertex) {
+uint64_t ClaimedListBytes(const void* list, uint32_t limit, bool vertex) {
     uint64_t end = 0;
     const auto* bytes = static_cast<const uint8_t*>(list);
     if (vertex) return VertexListEnd(bytes, limit, true, &end) ? end + 4 : 0;
@@ -219,7 +219,7 @@ void FixupChunkModel(VxChunkModel* model, const Image& image) {
         const Role role = i == 0 ? Role::kVertexList : Role::kPolygonList;
         // A list converted earlier in this pass is claimed already.
         if (!gRoles.Has(list, role)) {
-            const uint64_t bytes = ListBytes(list, limit, i == 0);
+            const uint64_t bytes = ClaimedListBytes(list, limit, i == 0);
             if (bytes == 0 || !gRoles.Claim(list, bytes, role)) {
                 words[i] = 0;
                 continue;

@@ -11,20 +11,16 @@
 #include "port/vx_object.h"
 #include "port/vx_screen2d.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::kCmpLess;
+using Ostrel::RenderCore::kRsAlphaBlendEnable;
+using Ostrel::RenderCore::kRsAlphaTestEnable;
+using Ostrel::RenderCore::kRsZEnable;
+using Ostrel::RenderCore::kRsZFunc;
+using Ostrel::RenderCore::kRsZWriteEnable;
 
 namespace {
 
-constexpr int kDeclColored = 2;
-constexpr int kDeclTextured = 4;
 constexpr int kDeclFull = 10;  // position, normal, colour, texture
-
-void UseDeclaration(int index) {
-    if (vxStream.count > 0) vxEndPrimitive();
-    CurrentVertexDeclaration = StandardVertexDeclarations[index];
-}
-
-uint32_t RotateRight8(uint32_t c) { return (c >> 8) | (c << 24); }
 
 void ResetBinding(VxTexBinding* b) {
     b->wrapS = kVxWrapClamp;
@@ -47,7 +43,7 @@ void vxBeginPolygon3D(int32_t translucent) {
     vxApplyRenderStateBlend(translucent ? 1 : 0);
     if (translucent) vxSetZModeTranslucent();
     else vxSetZModeOpaque();
-    UseDeclaration(kDeclColored);
+    vxUseStandardDeclaration(kVxDeclColored);
     vxSetShaderMode(1);
 }
 
@@ -122,7 +118,7 @@ void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const V
         if (rotation[0]) vxRotateX(vxCurrentMatrix(), rotation[0]);
         vxScale(nullptr, scale->x, scale->y, scale->z);
         vxLoadPosMatrix(vxCurrentMatrix(), 0);
-        UseDeclaration(kDeclFull);
+        vxUseStandardDeclaration(kDeclFull);
         MeshListMaterial* material =
             list->materials && static_cast<uint32_t>(part) < list->materialCount ? list->materials[part] : nullptr;
         int32_t code = kVxPrimStrip;
@@ -148,7 +144,7 @@ void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const V
         if (start < list->vertexCount && count > list->vertexCount - start) count = list->vertexCount - start;
         if (start >= list->vertexCount) count = 0;
         std::vector<MeshListVertex> out(list->vertices + start, list->vertices + start + count);
-        for (MeshListVertex& v : out) v.color = RotateRight8(v.color);
+        for (MeshListVertex& v : out) v.color = vxColorRgbaToArgb(v.color);
         vxWritePrimitive(code, out.data(), static_cast<int32_t>(count), static_cast<int32_t>(sizeof(MeshListVertex)));
         first += count;
         vxPopMatrix();
@@ -164,10 +160,10 @@ void vxDrawTexturedRect(VxTexBinding* binding, float x, float y, float width, fl
         vxBindTexture(binding, 0);
     }
     vxport::SetPixelFloat(0, 0.0f);
-    UseDeclaration(kDeclTextured);
+    vxUseStandardDeclaration(kVxDeclTextured);
     const int32_t savedMode = CurrentShaderMode;
     vxSetShaderMode(0);
-    const uint32_t c = RotateRight8(color);
+    const uint32_t c = vxColorRgbaToArgb(color);
     struct Out {
         float x, y, z;
         uint32_t color;

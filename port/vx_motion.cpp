@@ -66,7 +66,7 @@ int32_t LerpAngle(int32_t current, int32_t next, float t) {
     return crt::DoubleToInt(double(diff) * double(t) + double(current));
 }
 
-void Normalise(VxMotionQuat* q) {
+void NormaliseQuat(VxMotionQuat* q) {
     const float len = std::sqrt(q->w * q->w + q->x * q->x + q->y * q->y + q->z * q->z);
     if (len > 0.0f) {
         const float inv = 1.0f / len;
@@ -216,7 +216,7 @@ void vxQuaternionNlerp(const VxMotionQuat* a, const VxMotionQuat* b, VxMotionQua
     const float sa = dot > 0.0f ? t : -t;
     const float sb = 1.0f - t;
     VxMotionQuat r{sb * b->w + sa * a->w, sb * b->x + sa * a->x, sb * b->y + sa * a->y, sb * b->z + sa * a->z};
-    Normalise(&r);
+    NormaliseQuat(&r);
     *out = r;
 }
 

@@ -14,25 +14,14 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::kRsAlphaTestEnable;
 
 uint32_t vxLineColor = 0xFFFFFFFFu;
 uint32_t vxPointColor = 0xFFFFFFFFu;
 
 namespace {
 
-// Standard declarations: 2 position + colour, 4 position + colour + texture.
-constexpr int kDeclColored = 2;
-constexpr int kDeclTextured = 4;
-
 uint32_t RotateLeft8(uint32_t c) { return (c << 8) | (c >> 24); }
-uint32_t RotateRight8(uint32_t c) { return (c >> 8) | (c << 24); }
-
-void UseDeclaration(int index) {
-    // A primitive still open was written with the old declaration: draw it first.
-    if (vxStream.count > 0) vxEndPrimitive();
-    CurrentVertexDeclaration = StandardVertexDeclarations[index];
-}
 
 int SourceBlendCode() { return static_cast<int>((vxRenderState->materialB >> 29) & 7u); }
 int DestBlendCode() { return static_cast<int>((vxRenderState->materialB >> 26) & 7u); }
@@ -44,7 +33,7 @@ struct LineVertex {
 
 void DrawPointList(int32_t code, int32_t n, const VxVector* points, uint32_t storedColor) {
     if (n <= 0 || !points) return;
-    const uint32_t color = RotateRight8(storedColor);
+    const uint32_t color = vxColorRgbaToArgb(storedColor);
     constexpr int32_t kChunk = 1024;
     LineVertex buffer[kChunk];
     // Lines are written in whole pairs per chunk so that no segment is split.
@@ -104,7 +93,7 @@ void vxDisableChannelLighting() {
 }
 
 void vxSetColoredVertexFormat() {
-    UseDeclaration(kDeclColored);
+    vxUseStandardDeclaration(kVxDeclColored);
     vxDisableChannelLighting();
     vxport::SetPixelFloat(0, 4.0f);
     vxport::SetVertexFloat(155, 0.0f);
@@ -118,7 +107,7 @@ void vxPrepareTextureStage() {
 }
 
 void vxSetTexturedVertexFormat() {
-    UseDeclaration(kDeclTextured);
+    vxUseStandardDeclaration(kVxDeclTextured);
     vxDisableChannelLighting();
     vxPrepareTextureStage();
     vxport::SetVertexFloat(155, 1.0f);
@@ -216,7 +205,7 @@ void vxDrawTexturedQuad2D(const VxScreenVertexTextured* vertices, int32_t transl
 void vxDrawPolygon2D(int32_t translucent, int32_t n, const VxScreenVertexColored* vertices) {
     const int32_t savedMode = CurrentShaderMode;
     vxBegin2D();
-    UseDeclaration(kDeclColored);
+    vxUseStandardDeclaration(kVxDeclColored);
     vxDisableChannelLighting();
     vxport::SetVertexFloat(155, 0.0f);
     vxport::SetPixelFloat(0, 5.0f);
@@ -245,7 +234,7 @@ void BeginLineSetup(int blend) {
     vxport::SetVertexFloat(155, 0.0f);
     vxport::SetPixelFloat(0, 5.0f);
     vxApplyRenderStateBlend(blend ? 1 : 0);
-    UseDeclaration(kDeclColored);
+    vxUseStandardDeclaration(kVxDeclColored);
 }
 
 }  // namespace

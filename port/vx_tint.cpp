@@ -6,7 +6,7 @@ namespace {
 
 constexpr float kFadeUnits = 30.0f;
 
-void Upload(float r, float g, float b) {
+void UploadTint(float r, float g, float b) {
     const float value[4] = {r, g, b, 1.0f};
     vxport::SetPixelConstants(kTintRegister, value, 4);
 }
@@ -21,7 +21,7 @@ void Blend(float f, const TintWindow* w, float* out) {
 
 }  // namespace
 
-void vxSetColorTint(float value) { Upload(value, value, value); }
+void vxSetColorTint(float value) { UploadTint(value, value, value); }
 
 void UploadWindowTint(float t, int32_t between, const TintWindow* next, const TintWindow* previous, float* rgb) {
     float c[3] = {1.0f, 1.0f, 1.0f};
@@ -41,7 +41,7 @@ void UploadWindowTint(float t, int32_t between, const TintWindow* next, const Ti
     } else if (next->start - t < kFadeUnits) {
         Blend((next->start - t) / kFadeUnits, next, c);
     }
-    Upload(c[0], c[1], c[2]);
+    UploadTint(c[0], c[1], c[2]);
     if (rgb != nullptr) {
         rgb[0] = c[0];
         rgb[1] = c[1];

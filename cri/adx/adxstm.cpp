@@ -31,7 +31,7 @@ namespace {
 
 AdxStmObject g_streams[kAdxStmHandles];
 
-bool Valid(ADXSTM s) { return s && s >= g_streams && s < g_streams + kAdxStmHandles && s->used; }
+bool ValidStream(ADXSTM s) { return s && s >= g_streams && s < g_streams + kAdxStmHandles && s->used; }
 
 void CloseFile(AdxStmObject* s) {
     if (s->file) std::fclose(s->file);
@@ -127,14 +127,14 @@ ADXSTM ADXSTM_Create(SJ sj, int32_t variant) {
 }
 
 void ADXSTM_Destroy(ADXSTM stm) {
-    if (!Valid(stm)) return;
+    if (!ValidStream(stm)) return;
     CloseFile(stm);
     delete stm->name;
     *stm = AdxStmObject{};
 }
 
 void ADXSTM_SetFile(ADXSTM stm, const char* name, int32_t offset_value, int32_t start_sector, int64_t bytes) {
-    if (!Valid(stm)) return;
+    if (!ValidStream(stm)) return;
     *stm->name = name ? name : "";
     stm->offset_value = offset_value;
     stm->start_byte = int64_t{std::max(0, start_sector)} * kAdxStmSectorSize;
@@ -145,13 +145,13 @@ void ADXSTM_SetFile(ADXSTM stm, const char* name, int32_t offset_value, int32_t 
 }
 
 void ADXSTM_SetLoop(ADXSTM stm, int64_t start_byte, int64_t end_byte) {
-    if (!Valid(stm)) return;
+    if (!ValidStream(stm)) return;
     stm->loop_start = start_byte;
     stm->loop_end = end_byte;
 }
 
 int32_t ADXSTM_Start(ADXSTM stm) {
-    if (!Valid(stm)) return 1;
+    if (!ValidStream(stm)) return 1;
     stm->done = 0;
     stm->stop_requested = false;
     if (stm->stat == kAdxStmStatError) return 1;
@@ -161,11 +161,11 @@ int32_t ADXSTM_Start(ADXSTM stm) {
 }
 
 void ADXSTM_Stop(ADXSTM stm) {
-    if (Valid(stm) && stm->stat != kAdxStmStatError) stm->stat = kAdxStmStatStop;
+    if (ValidStream(stm) && stm->stat != kAdxStmStatError) stm->stat = kAdxStmStatStop;
 }
 
 void ADXSTM_Reset(ADXSTM stm) {
-    if (!Valid(stm)) return;
+    if (!ValidStream(stm)) return;
     ADXSTM_Stop(stm);
     CloseFile(stm);
     stm->name->clear();
@@ -175,17 +175,17 @@ void ADXSTM_Reset(ADXSTM stm) {
     StatExec(stm);
 }
 
-int32_t ADXSTM_GetStat(ADXSTM stm) { return Valid(stm) ? stm->stat : kAdxStmStatError; }
-int32_t ADXSTM_IsOpening(ADXSTM stm) { return Valid(stm) && stm->open_pending ? 1 : 0; }
-int32_t ADXSTM_GetNumSct(ADXSTM stm) { return Valid(stm) ? stm->sectors : 0; }
+int32_t ADXSTM_GetStat(ADXSTM stm) { return ValidStream(stm) ? stm->stat : kAdxStmStatError; }
+int32_t ADXSTM_IsOpening(ADXSTM stm) { return ValidStream(stm) && stm->open_pending ? 1 : 0; }
+int32_t ADXSTM_GetNumSct(ADXSTM stm) { return ValidStream(stm) ? stm->sectors : 0; }
 
 int32_t ADXSTM_SetMarks(ADXSTM stm, int32_t low, int32_t high) {
-    if (Valid(stm)) stm->low_mark = low, stm->high_mark = high;
+    if (ValidStream(stm)) stm->low_mark = low, stm->high_mark = high;
     return 1;
 }
 
 void ADXSTM_SetReqSct(ADXSTM stm, int32_t sectors) {
-    if (Valid(stm)) stm->req_sectors = sectors;
+    if (ValidStream(stm)) stm->req_sectors = sectors;
 }
 
 void ADXSTM_ExecServer() {

@@ -97,7 +97,7 @@ void ReleaseStream(AdxtPlayer* p) {
     p->header = AdxtStreamHeader{};
 }
 
-void Fail(AdxtPlayer* p, int32_t code, const char* text) {
+void FailPlayer(AdxtPlayer* p, int32_t code, const char* text) {
     p->stat = kAdxtStatError;
     p->err = code;
     CRIERR_Report(text);
@@ -131,14 +131,14 @@ void ReadHeader(AdxtPlayer* p) {
     int32_t have = Peek(p->sj, bytes, sizeof bytes);
     AdxtStreamHeader header;
     int32_t r = ADXT_ParseHeader(bytes, have, &header);
-    if (r < 0) return Fail(p, -1, "E2110101 adxt: invalid stream header.");
+    if (r < 0) return FailPlayer(p, -1, "E2110101 adxt: invalid stream header.");
     if (r == 0) {
-        if (p->term_supply) Fail(p, -1, "E2110102 adxt: the stream ended inside its header.");
+        if (p->term_supply) FailPlayer(p, -1, "E2110102 adxt: the stream ended inside its header.");
         return;
     }
-    if (header.channels > p->max_channels) return Fail(p, -1, "E2110103 adxt: too many channels for the player.");
+    if (header.channels > p->max_channels) return FailPlayer(p, -1, "E2110103 adxt: too many channels for the player.");
     if (SJ_GetNumData(p->sj, kSjLineData) < header.header_size) {
-        if (p->term_supply) Fail(p, -1, "E2110104 adxt: the header's size runs past the stream's data.");
+        if (p->term_supply) FailPlayer(p, -1, "E2110104 adxt: the header's size runs past the stream's data.");
         return;
     }
     // The loop block lies inside the header, all of which the joint now holds.
@@ -246,7 +246,7 @@ void Fill(AdxtPlayer* p) {
             n = p->decoder->Decode(p->sj, out, room, &ended);
             // A decoder's own code below -2 (such as -3, out of memory) is kept;
             // every other failure is the player's decode error -2.
-            if (n < 0) return Fail(p, n < -2 ? n : -2, "E2110105 adxt: decode error.");
+            if (n < 0) return FailPlayer(p, n < -2 ? n : -2, "E2110105 adxt: decode error.");
             if (n > 0) {
                 p->buf_count += n;
                 p->decoded += n;
@@ -425,9 +425,9 @@ void ADXT_StartSj(ADXT adxt, SJ sj) {
     ReleaseStream(adxt);
     adxt->err = 0;
     adxt->paused = false;
-    if (!sj) return Fail(adxt, -1, "E2110107 ADXT_StartSj: NULL pointer is passed.");
+    if (!sj) return FailPlayer(adxt, -1, "E2110107 ADXT_StartSj: NULL pointer is passed.");
     if (adxt->dec_mode == kAdxtDecModePcm && adxt->pcm_bits != 16)
-        return Fail(adxt, -1, "E2110108 adxt: only 16-bit linear PCM is decoded.");
+        return FailPlayer(adxt, -1, "E2110108 adxt: only 16-bit linear PCM is decoded.");
     adxt->sj = sj;
     adxt->stat = kAdxtStatDecInfo;
     Fill(adxt);

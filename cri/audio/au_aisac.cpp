@@ -9,7 +9,7 @@
 
 namespace {
 
-bool SameName(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool SameControlName(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
 // Allocation class 2 (the engine's second routine) where the tables ask for it.
 void* Alloc(CriHeap heap, int32_t size, const char* tag, int32_t allocationClass) {
@@ -221,14 +221,14 @@ bool CriAuAisacGroupLoc::HasControl(const char* name) const { return CountContro
 int32_t CriAuAisacGroupLoc::CountControl(const char* name) const {
     int32_t n = 0;
     for (uint32_t i = 0; i < numSlots_; ++i) {
-        if (slots_[i] != nullptr && SameName(slots_[i]->pattern->controlName, name)) ++n;
+        if (slots_[i] != nullptr && SameControlName(slots_[i]->pattern->controlName, name)) ++n;
     }
     return n;
 }
 
 const char* CriAuAisacGroupLoc::GetControlNameOf(const char* name) const {
     for (uint32_t i = 0; i < numSlots_; ++i) {
-        if (slots_[i] != nullptr && SameName(slots_[i]->pattern->controlName, name))
+        if (slots_[i] != nullptr && SameControlName(slots_[i]->pattern->controlName, name))
             return slots_[i]->pattern->controlName;
     }
     return nullptr;
@@ -240,7 +240,7 @@ float CriAuAisacGroupLoc::GetValue(const char* name, uint32_t graphType, const C
     float v = graphType == kCriAuGraphVolume ? 1.0f : 0.0f;
     int32_t any = 0;
     for (uint32_t i = 0; i < numSlots_; ++i) {
-        if (slots_[i] == nullptr || !SameName(slots_[i]->pattern->controlName, name)) continue;
+        if (slots_[i] == nullptr || !SameControlName(slots_[i]->pattern->controlName, name)) continue;
         const float g = criAuAisacPattern_GetGraphValue(slots_[i]->pattern, x, graphType);
         v = graphType == kCriAuGraphVolume ? v * g : v + g;
         any = 1;

@@ -64,7 +64,7 @@ void AddUsage(CriHeap heap, CriHeapBlock* b) {
     if (heap->currentUsage > heap->peakUsage) heap->peakUsage = heap->currentUsage;
 }
 
-void* Finish(CriHeap heap, CriHeapBlock* b, uint8_t kind, const char* name) {
+void* FinishBlock(CriHeap heap, CriHeapBlock* b, uint8_t kind, const char* name) {
     b->state = 1;
     b->kind = kind;
     b->name = name;
@@ -87,7 +87,7 @@ void* AllocFixPlain(CriHeap heap, int32_t size, const char* name, int32_t alignm
     const uint32_t pad = PadAt(Addr(c), a);
     if (c->size == request && c->pad == pad) {
         if (c->kind == kCriHeapNone) return nullptr;  // the gap is never consumed whole
-        return Finish(heap, c, kCriHeapFix, name);
+        return FinishBlock(heap, c, kCriHeapFix, name);
     }
     // Split: the allocation takes the candidate's low end, the rest stays NONE.
     const uintptr_t end = EndOf(c);
@@ -105,7 +105,7 @@ void* AllocFixPlain(CriHeap heap, int32_t size, const char* name, int32_t alignm
     if (oldNext != nullptr) oldNext->previous = rest;
     else heap->last = rest;
     c->next = rest;
-    return Finish(heap, c, kCriHeapFix, name);
+    return FinishBlock(heap, c, kCriHeapFix, name);
 }
 
 void* AllocTempPlain(CriHeap heap, int32_t size, const char* name, int32_t alignment) {
@@ -120,7 +120,7 @@ void* AllocTempPlain(CriHeap heap, int32_t size, const char* name, int32_t align
     if (c == nullptr) return nullptr;
     if (c->size == request && c->pad == PadAt(Addr(c), a)) {
         if (c->kind == kCriHeapNone) return nullptr;
-        return Finish(heap, c, kCriHeapTemp, name);
+        return FinishBlock(heap, c, kCriHeapTemp, name);
     }
     // Carve: the allocation takes the candidate's high end. The room check above
     // keeps end - size inside the candidate, so nothing wraps.
@@ -135,7 +135,7 @@ void* AllocTempPlain(CriHeap heap, int32_t size, const char* name, int32_t align
         c->pad = static_cast<uint16_t>(data - (Addr(c) + kHeapHeaderSize));
         c->size = static_cast<uint32_t>(request);
         c->slack = static_cast<uint16_t>(end - (data + request));
-        return Finish(heap, c, kCriHeapTemp, name);
+        return FinishBlock(heap, c, kCriHeapTemp, name);
     }
     CriHeapBlock* b = reinterpret_cast<CriHeapBlock*>(header);
     std::memset(static_cast<void*>(b), 0, sizeof *b);
@@ -150,7 +150,7 @@ void* AllocTempPlain(CriHeap heap, int32_t size, const char* name, int32_t align
     c->pad = static_cast<uint16_t>(PadAt(Addr(c), 8));
     c->slack = 0;
     c->size = static_cast<uint32_t>(header - (Addr(c) + kHeapHeaderSize + c->pad));
-    return Finish(heap, b, kCriHeapTemp, name);
+    return FinishBlock(heap, b, kCriHeapTemp, name);
 }
 
 void* AllocDynaPlain(CriHeap, int32_t, const char*, int32_t) {

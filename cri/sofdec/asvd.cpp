@@ -30,7 +30,7 @@ void AsvdReport(const char* format, ...) {
     if (g_err_fn != nullptr) g_err_fn(g_err_user, buffer);
 }
 
-const AsvdModule* Find(const char* name) {
+const AsvdModule* FindModule(const char* name) {
     if (g_work == nullptr || name == nullptr) return nullptr;
     for (int32_t i = 0; i < g_work->count; ++i) {
         const AsvdModule& m = g_work->modules[i];
@@ -54,7 +54,7 @@ const AsvdFn* Resolve(const AsvdCreateParam* param, const char** name_out) {
         }
         name = d->name;
     }
-    const AsvdModule* m = Find(name);
+    const AsvdModule* m = FindModule(name);
     if (m == nullptr || m->setup == nullptr) {
         AsvdReport("No setup for the module.");
         return nullptr;
@@ -128,7 +128,7 @@ const AsvdModule* asvd_GetDefaultModule() { return g_work != nullptr ? g_work->d
 AsvdHandle* asvd_GetHandleList() { return g_work != nullptr ? g_work->handles : nullptr; }
 
 void ASVD_SetDefaultModule(const char* name) {
-    const AsvdModule* m = Find(name);
+    const AsvdModule* m = FindModule(name);
     if (m == nullptr) {
         AsvdReport("Module \"%s\" is not registered.", name != nullptr ? name : "");
         return;
@@ -139,7 +139,7 @@ void ASVD_SetDefaultModule(const char* name) {
 void ASVD_GetModuleFormats(const char* name, const int32_t** list, int32_t* count) {
     *list = nullptr;
     *count = 0;
-    const AsvdModule* m = Find(name);
+    const AsvdModule* m = FindModule(name);
     if (m == nullptr || m->setup == nullptr) return;
     const AsvdFn* table = m->setup();
     if (table == nullptr || table[kAsvdFormats] == nullptr) return;

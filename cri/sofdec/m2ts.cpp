@@ -289,7 +289,7 @@ void MoveLine(SJ sj, int32_t from, int32_t n) {
     }
 }
 
-void Consume(SJ sj, int32_t n) { MoveLine(sj, kSjLineData, n); }
+void ConsumeData(SJ sj, int32_t n) { MoveLine(sj, kSjLineData, n); }
 
 // Writes n bytes into a joint as one or two chunks; false when there is no room.
 bool Write(SJ sj, const uint8_t* p, int32_t n, SjChunk out[2]) {
@@ -481,7 +481,7 @@ bool PacketStep(M2tsdHandle* h) {
         M2tsdSlot& s0 = h->slots[0];
         if (length == 0) return false;
         if (s0.pes == nullptr) {
-            Consume(h->input, length);
+            ConsumeData(h->input, length);
             return true;
         }
         const int32_t n = std::min(length, SJ_GetNumData(s0.pes, kSjLineFree));
@@ -491,7 +491,7 @@ bool PacketStep(M2tsdHandle* h) {
         }
         SjChunk w[2];
         Write(s0.pes, d, n, w);
-        Consume(h->input, n);
+        ConsumeData(h->input, n);
         return true;
     }
     M2tHandle* t = h->m2t;
@@ -502,7 +502,7 @@ bool PacketStep(M2tsdHandle* h) {
         const Parse r = ReadPacket(t, d, length, &skip);
         if (r == Parse::kSkipped) {
             h->skipped += skip;
-            Consume(h->input, skip);
+            ConsumeData(h->input, skip);
             return true;
         }
         if (r == Parse::kNone) return false;
@@ -512,12 +512,12 @@ bool PacketStep(M2tsdHandle* h) {
         const int32_t whole = std::min(length, kPacket + t->gap_after);
         if (r == Parse::kBroken) {
             ++g_counters.broken;
-            Consume(h->input, whole);
+            ConsumeData(h->input, whole);
             return true;
         }
         if (h->psi_pending != 0 && !ReadPsi(h)) {
             ++g_counters.broken;
-            Consume(h->input, whole);
+            ConsumeData(h->input, whole);
             return true;
         }
         M2tsdSlot* slot = nullptr;
@@ -525,12 +525,12 @@ bool PacketStep(M2tsdHandle* h) {
             if (h->slots[s].pid == t->pid && t->pid != -1) slot = &h->slots[s];
         }
         if (slot == nullptr || slot->pes == nullptr) {
-            Consume(h->input, whole);
+            ConsumeData(h->input, whole);
             return true;
         }
         if (slot->started == 0) {
             if (t->pusi == 0) {
-                Consume(h->input, whole);
+                ConsumeData(h->input, whole);
                 return true;
             }
             slot->started = 1;
@@ -544,7 +544,7 @@ bool PacketStep(M2tsdHandle* h) {
             const bool payload = t->afc == 1 || t->afc == 3 || t->afc == 0;
             if (payload && t->cc == slot->last_cc) {
                 ++g_counters.duplicates;
-                Consume(h->input, whole);
+                ConsumeData(h->input, whole);
                 return true;
             }
             const int32_t want = payload ? (slot->last_cc + 1) & 15 : slot->last_cc;
@@ -561,7 +561,7 @@ bool PacketStep(M2tsdHandle* h) {
     const int32_t whole = std::min(length, kPacket + t->gap_after);
     if (slot == nullptr || slot->pes == nullptr) {
         h->parsed = 0;
-        Consume(h->input, whole);
+        ConsumeData(h->input, whole);
         return true;
     }
     if (SJ_GetNumData(slot->pes, kSjLineFree) < t->payload_length) {
@@ -571,7 +571,7 @@ bool PacketStep(M2tsdHandle* h) {
     SjChunk w[2];
     Write(slot->pes, d + kPacket - t->payload_length, t->payload_length, w);
     h->parsed = 0;
-    Consume(h->input, whole);
+    ConsumeData(h->input, whole);
     return true;
 }
 
@@ -633,7 +633,7 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
                 if (e->input_ended != 0) e->state = 4;
                 return false;
             }
-            Consume(slot->pes, drop);
+            ConsumeData(slot->pes, drop);
             slot->stalled = 0;
             return true;
         }
@@ -652,7 +652,7 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
             if (size < 0 && RestIsHere(h, slot)) size = length;
             if (size < 0) {
                 if (slot->stalled != 0 && length > 3) {
-                    Consume(slot->pes, length - 3);
+                    ConsumeData(slot->pes, length - 3);
                     slot->stalled = 0;
                     return true;
                 }
@@ -662,7 +662,7 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
         }
         if (size > length) {
             if (slot->stalled != 0 && length > 3) {  // cannot complete in a full joint: dropped
-                Consume(slot->pes, length - 3);
+                ConsumeData(slot->pes, length - 3);
                 slot->stalled = 0;
                 return true;
             }
@@ -670,16 +670,16 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
         }
         if (!ReadPesHeader(e, d, size)) {
             ++g_counters.broken;
-            Consume(slot->pes, size);
+            ConsumeData(slot->pes, size);
             slot->stalled = 0;
             return true;
         }
-        Consume(slot->pes, e->header_length);
+        ConsumeData(slot->pes, e->header_length);
         slot->stalled = 0;
         progress = true;
         if (e->stream_id == 0xBE) {
             e->payload_length = size - e->header_length;
-            Consume(slot->pes, e->payload_length);
+            ConsumeData(slot->pes, e->payload_length);
             e->payload_length = -1;
             return true;
         }
@@ -691,7 +691,7 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
     const int32_t n = e->payload_length;
     if (length < n) return progress;
     if (slot->out == nullptr) {
-        Consume(slot->pes, n);
+        ConsumeData(slot->pes, n);
         slot->waiting = 0;
         return true;
     }
@@ -702,7 +702,7 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
     }
     SjChunk w[2];
     Write(slot->out, d, n, w);
-    Consume(slot->pes, n);
+    ConsumeData(slot->pes, n);
     slot->waiting = 0;
     slot->stalled = 0;
     if (slot->out_fn != nullptr && slot->out_fn(slot->out_user, slot->out, w[0].length > 0 ? &w[0] : nullptr,

@@ -368,7 +368,7 @@ bool LearnHeaders(MPV mpv, const uint8_t* bytes, int32_t size) {
 }
 
 // Copies up to `size` bytes from the front of the input.
-int32_t Peek(const SjChunk c[2], uint8_t* to, int32_t size) {
+int32_t PeekChunks(const SjChunk c[2], uint8_t* to, int32_t size) {
     int32_t done = 0;
     for (int32_t k = 0; k < 2 && done < size; ++k) {
         const int32_t n = std::min(std::max(c[k].length, 0), size - done);
@@ -387,7 +387,7 @@ int32_t FrontSequenceHeader(SFD sfd, int32_t input, uint8_t* to) {
     int32_t at = 0, end = 0;
     if (!FindCode(c, 0, 0x40, &at) || at != 0) return 0;
     if (!FindCode(c, 4, 0x04 | 0x08 | 0x80, &end) || end > kSfdSeqStoreBytes) return 0;
-    return Peek(c, to, end) == end ? end : 0;
+    return PeekChunks(c, to, end) == end ? end : 0;
 }
 
 // While no sequence header has been seen, everything before the next sequence

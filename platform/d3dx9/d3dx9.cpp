@@ -53,7 +53,6 @@ std::vector<uint8_t> Resample32(const std::vector<uint8_t>& src, uint32_t sw, ui
 }
 
 }  // namespace detail
-using namespace detail;
 
 std::vector<uint8_t> Downsample32(const std::vector<uint8_t>& src, uint32_t w, uint32_t h) {
     uint32_t dw = std::max(1u, w / 2), dh = std::max(1u, h / 2);
@@ -74,17 +73,17 @@ std::vector<uint8_t> Downsample32(const std::vector<uint8_t>& src, uint32_t w, u
 }
 
 bool ReadDds(const uint8_t* data, size_t size, Image* out) {
-    if (!data || size < 128 || std::memcmp(data, "DDS ", 4) != 0 || ReadU32(data + 4) != 124) return false;
-    const uint32_t flags = ReadU32(data + 8);
+    if (!data || size < 128 || std::memcmp(data, "DDS ", 4) != 0 || detail::ReadU32(data + 4) != 124) return false;
+    const uint32_t flags = detail::ReadU32(data + 8);
     Image img;
-    img.height = ReadU32(data + 12);
-    img.width = ReadU32(data + 16);
-    uint32_t depth = ReadU32(data + 24);
-    uint32_t mips = ReadU32(data + 28);
+    img.height = detail::ReadU32(data + 12);
+    img.width = detail::ReadU32(data + 16);
+    uint32_t depth = detail::ReadU32(data + 24);
+    uint32_t mips = detail::ReadU32(data + 28);
     const uint8_t* pf = data + 76;
-    uint32_t pfFlags = ReadU32(pf + 4), fourCc = ReadU32(pf + 8), bits = ReadU32(pf + 12);
-    uint32_t rMask = ReadU32(pf + 16), gMask = ReadU32(pf + 20), aMask = ReadU32(pf + 28);
-    uint32_t caps2 = ReadU32(data + 112);
+    uint32_t pfFlags = detail::ReadU32(pf + 4), fourCc = detail::ReadU32(pf + 8), bits = detail::ReadU32(pf + 12);
+    uint32_t rMask = detail::ReadU32(pf + 16), gMask = detail::ReadU32(pf + 20), aMask = detail::ReadU32(pf + 28);
+    uint32_t caps2 = detail::ReadU32(data + 112);
     if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) return false;
     if (pfFlags & 0x4) {
         switch (fourCc) {
@@ -120,7 +119,7 @@ bool ReadDds(const uint8_t* data, size_t size, Image* out) {
         img.type = D3DRTYPE_VOLUMETEXTURE;
         img.depth = depth;
     }
-    const uint32_t full = FullChain(img.width, img.height, img.depth);
+    const uint32_t full = detail::FullChain(img.width, img.height, img.depth);
     img.levels = (flags & 0x20000) && mips > 0 ? std::min(mips, full) : 1;
     size_t offset = 128;
     img.subs.resize(static_cast<size_t>(img.faces) * img.levels);
@@ -196,9 +195,6 @@ bool WriteImageFile(const char* path, D3DXIMAGE_FILEFORMAT format, const uint8_t
 
 // ---------------------------------------------------------------- creation
 
-using d3dx9::Image;
-using namespace d3dx9::detail;
-
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out) {
     if (!device || !out) return D3DERR_INVALIDCALL;
@@ -236,21 +232,21 @@ HRESULT CreateFromImage(IDirect3DDevice9* device, d3dx9::Image& img, D3DRESOURCE
         return D3DERR_INVALIDCALL;
     if (info) *info = {img.width, img.height, img.depth, img.levels, img.format, img.type, img.fileFormat};
     auto size = [](uint32_t asked, uint32_t file) {
-        if (asked == 0 || asked == D3DX_DEFAULT) return RoundUpPow2(file);
+        if (asked == 0 || asked == D3DX_DEFAULT) return d3dx9::detail::RoundUpPow2(file);
         if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return file;
         return asked;
     };
     uint32_t w = size(width, img.width), h = size(height, img.height);
     uint32_t d = wanted == D3DRTYPE_VOLUMETEXTURE ? (depth == 0 || depth == D3DX_DEFAULT ? img.depth : depth) : 1;
     if (wanted == D3DRTYPE_CUBETEXTURE) h = w;
-    bool is32 = Is32Bit(img.format);
+    bool is32 = d3dx9::detail::Is32Bit(img.format);
     if ((w != img.width || h != img.height || d != img.depth) && (!is32 || wanted != D3DRTYPE_TEXTURE)) {
         // Only plain 32-bit pictures are rescaled; others keep the file's size.
         w = img.width, h = img.height, d = img.depth;
     }
     bool rescaled = w != img.width || h != img.height;
     if (rescaled) {
-        img.subs[0] = Resample32(img.subs[0], img.width, img.height, w, h);
+        img.subs[0] = d3dx9::detail::Resample32(img.subs[0], img.width, img.height, w, h);
         img.subs.resize(1);
         img.levels = 1;
         img.width = w, img.height = h;
@@ -261,7 +257,7 @@ HRESULT CreateFromImage(IDirect3DDevice9* device, d3dx9::Image& img, D3DRESOURCE
         ((fmt == D3DFMT_A8R8G8B8 && format == D3DFMT_X8R8G8B8) ||
          (fmt == D3DFMT_X8R8G8B8 && format == D3DFMT_A8R8G8B8)))
         fmt = format;
-    const uint32_t full = FullChain(w, h, d);
+    const uint32_t full = d3dx9::detail::FullChain(w, h, d);
     uint32_t n =
         levels == 0 || levels == D3DX_DEFAULT ? full : (levels == D3DX_FROM_FILE ? img.levels : std::min(levels, full));
     // Block formats keep the levels the file has; other formats get the missing
@@ -339,7 +335,7 @@ HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const void*, uint32_t 
     if (srcLevel == D3DX_DEFAULT) srcLevel = 0;
     const uint32_t n = texture->GetLevelCount();
     if (srcLevel >= n) return D3DERR_INVALIDCALL;
-    if (!Is32Bit(texture->Format()) || texture->GetType() == D3DRTYPE_VOLUMETEXTURE) {
+    if (!d3dx9::detail::Is32Bit(texture->Format()) || texture->GetType() == D3DRTYPE_VOLUMETEXTURE) {
         if (d3d9::IsBlockCompressed(texture->Format())) return D3DERR_INVALIDCALL;
         texture->GetDevice()->GenerateMipmapsGl(texture);
         return D3D_OK;
@@ -443,7 +439,7 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format, ID
     std::vector<uint8_t> pixels;
     uint32_t w = 0, h = 0;
     bool opaque = true;
-    if (surface->Container() && Is32Bit(surface->Container()->Format()) &&
+    if (surface->Container() && d3dx9::detail::Is32Bit(surface->Container()->Format()) &&
         surface->Container()->Format() != D3DFMT_A8B8G8R8) {
         IDirect3DBaseTexture9* t = surface->Container();
         pixels = t->LevelBytes(surface->Face(), surface->Level());

@@ -13,7 +13,17 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::GetRenderDevice;
+using Ostrel::RenderCore::kCullNone;
+using Ostrel::RenderCore::kFormatR5G6B5;
+using Ostrel::RenderCore::kFormatX8R8G8B8;
+using Ostrel::RenderCore::kLockDiscard;
+using Ostrel::RenderCore::kPoolManaged;
+using Ostrel::RenderCore::kRsCullMode;
+using Ostrel::RenderCore::LockRecord;
+using Ostrel::RenderCore::RenderDevice;
+using Ostrel::RenderCore::RenderTargetSet;
+using Ostrel::RenderCore::RenderTexture;
 
 uint8_t DeviceLostFlag = 0;
 int32_t BlankFramePending = 0;

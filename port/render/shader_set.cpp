@@ -14,7 +14,16 @@
 #include "port/vx_math.h"
 #include "port/shaders/shader_sources.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::DeviceSettings;
+using Ostrel::RenderCore::GetRenderDevice;
+using Ostrel::RenderCore::PixelShaderObject;
+using Ostrel::RenderCore::ReleaseRenderDevice;
+using Ostrel::RenderCore::RenderDevice;
+using Ostrel::RenderCore::RenderTexture;
+using Ostrel::RenderCore::SamplerStates;
+using Ostrel::RenderCore::ShaderProgram;
+using Ostrel::RenderCore::VertexShaderObject;
+using Ostrel::RenderCore::ViewRect;
 
 uint32_t ShaderFeatureBits = 0;
 ShaderSet* vxShaderSet = nullptr;

@@ -6,7 +6,25 @@
 #include "platform/crt.h"
 #include "port/render/render_device.h"
 
-using namespace Ostrel::RenderCore;
+using Ostrel::RenderCore::GetRenderDevice;
+using Ostrel::RenderCore::kDeclColor;
+using Ostrel::RenderCore::kDeclFloat1;
+using Ostrel::RenderCore::kDeclFloat2;
+using Ostrel::RenderCore::kDeclFloat3;
+using Ostrel::RenderCore::kPrimLineList;
+using Ostrel::RenderCore::kPrimLineStrip;
+using Ostrel::RenderCore::kPrimPointList;
+using Ostrel::RenderCore::kPrimTriangleFan;
+using Ostrel::RenderCore::kPrimTriangleList;
+using Ostrel::RenderCore::kPrimTriangleStrip;
+using Ostrel::RenderCore::kUsageColor;
+using Ostrel::RenderCore::kUsageNormal;
+using Ostrel::RenderCore::kUsagePosition;
+using Ostrel::RenderCore::kUsageTexCoord;
+using Ostrel::RenderCore::PrimitiveCount;
+using Ostrel::RenderCore::RenderDevice;
+using Ostrel::RenderCore::VertexDeclaration;
+using Ostrel::RenderCore::VertexElement;
 
 int32_t vxAttributeTypes[kVxAttributeCount];
 VxAttributeFormat vxAttributeFormats[kVxAttributeCount];

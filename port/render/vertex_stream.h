@@ -64,6 +64,19 @@ void vxUpdateVertexDecl();
 void vxBuildStandardVertexDeclarations();
 void vxBeginStrip(int32_t length);
 void vxEndPrimitive();
+// Standard declarations by index: 2 position and colour, 4 position, colour
+// and texture coordinates.
+constexpr int kVxDeclColored = 2;
+constexpr int kVxDeclTextured = 4;
+// Makes standard declaration `index` the current one. A primitive still open
+// was written with the old declaration: it is drawn first.
+inline void vxUseStandardDeclaration(int index) {
+    if (vxStream.count > 0) vxEndPrimitive();
+    CurrentVertexDeclaration = StandardVertexDeclarations[index];
+}
+// A colour word rotated right by 8 bits: R, G, B, A (from the high byte down)
+// become A, R, G, B.
+constexpr uint32_t vxColorRgbaToArgb(uint32_t c) { return (c >> 8) | (c << 24); }
 void vxWriteIndexedTexCoord(int32_t index, float scale);
 // Empties the stream after a present: every frame writes from the start.
 void vxResetVertexStream();

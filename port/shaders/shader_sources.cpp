@@ -259,3 +259,8 @@ std::string PointLightVariantText(const char* member, int lights) {
             return "#define KV_POINT_LIGHT_COUNT " + std::to_string(lights) + "\n" + kShaderSourceFiles[i].text;
     return std::string();
 }
+
+#undef KV_GLSL
+#undef KV_MODEL_PS
+#undef KV_POINT_LIGHTS
+#undef KV_FOG

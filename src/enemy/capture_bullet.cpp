@@ -28,7 +28,7 @@ constexpr const char* kCaptureSource = "e_capt";
 constexpr int32_t kPieceLine = 731;
 
 // ObjectWork flags of a touch this frame (the collision pass sets them).
-constexpr uint16_t kTouchBits = 0x0001 | 0x0004 | 0x0008;
+constexpr uint16_t kCaptureTouchBits = 0x0001 | 0x0004 | 0x0008;
 // Catches and touches count only once the bullet has lived this many frames.
 constexpr uint16_t kCatchAfterFrames = 5;
 // The player action request of a catch, and the action of a held player.
@@ -43,10 +43,6 @@ const CollisionShape kCaptureShape = {0x0C, kShapeSphere, 0x70, 0x20, 0x00808000
 VxTexName g_captureNames[1] = {{"ENEMY5", 0, {}}};
 VxTexlist g_captureTexlist = {g_captureNames, 1};
 
-bool Frozen() { return TimeStopMask != 0; }
-
-float Random01() { return float(crt::rand()) / 32768.0f; }
-
 // Moves the value toward the target by at most the step.
 float Approach(float value, float target, float step) {
     if (value < target) return value + step < target ? value + step : target;
@@ -54,7 +50,7 @@ float Approach(float value, float target, float step) {
     return value;
 }
 
-CollisionShape* Shape(ObjectWork* object) {
+CollisionShape* CaptureShape(ObjectWork* object) {
     if (object->collision == nullptr || object->collision->shapes == nullptr || object->collision->shapeCount == 0)
         return nullptr;
     return &object->collision->shapes[0];
@@ -62,14 +58,14 @@ CollisionShape* Shape(ObjectWork* object) {
 
 // A player number from another object's bytes: only a player 0 or 1 whose
 // records exist counts; anything else is nobody (-1).
-int32_t CheckedPlayer(int32_t player) {
+int32_t CaptureCheckedPlayer(int32_t player) {
     if (player != 0 && player != 1) return -1;
     if (PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return -1;
     return player;
 }
 
 // Y, then X, then Z, each only when it is not 0.
-void TurnTop(const VxAngle3& a) {
+void CaptureTurnTop(const VxAngle3& a) {
     if (a.y != 0) vxRotateYTop(a.y, nullptr);
     if (a.x != 0) vxRotateXTop(a.x, nullptr);
     if (a.z != 0) vxRotateZTop(a.z, nullptr);
@@ -78,7 +74,7 @@ void TurnTop(const VxAngle3& a) {
 // The models' own colour (a pale cyan): the material's diffuse words (blue and
 // green, then red and alpha), which the texture then tints.
 template <class Model>
-void Tint(Model* model, uint32_t argb = 0xFF60F0D0u) {
+void CaptureTint(Model* model, uint32_t argb = 0xFF60F0D0u) {
     model->plist[2] = int16_t((argb & 0xFFu) | (((argb >> 8) & 0xFFu) << 8));
     model->plist[3] = int16_t(((argb >> 16) & 0xFFu) | (((argb >> 24) & 0xFFu) << 8));
 }
@@ -86,9 +82,9 @@ void Tint(Model* model, uint32_t argb = 0xFF60F0D0u) {
 // ---- The built-in models: a glowing ball for the shot, a clear shell for
 // the capsule and a smaller one for the burst, all unlit and blended. ----
 
-using BallModel = SphereChunkModel<5, 8>;
+using CaptureBallModel = SphereChunkModel<5, 8>;
 
-void BuildBall(BallModel* out, float radius) {
+void CaptureBuildBall(CaptureBallModel* out, float radius) {
     BuildSphereChunk(
         out,
         [radius](int, int, float theta, float phi, float* f) {
@@ -99,14 +95,14 @@ void BuildBall(BallModel* out, float radius) {
         1, kVxStripNoLight | kVxStripNoSpecular | kVxStripBlend, radius);
 }
 
-BallModel* Balls() {
-    static BallModel balls[3];
+CaptureBallModel* CaptureBalls() {
+    static CaptureBallModel balls[3];
     static bool built = false;
     if (!built) {
-        BuildBall(&balls[0], 2.0f);  // the bullet, as large as its sphere
-        BuildBall(&balls[1], 6.0f);  // the capsule: (width, 2, 1 / sqrt(width)) around a player
-        BuildBall(&balls[2], 3.0f);  // the burst shell
-        for (BallModel& ball : balls) Tint(&ball);
+        CaptureBuildBall(&balls[0], 2.0f);  // the bullet, as large as its sphere
+        CaptureBuildBall(&balls[1], 6.0f);  // the capsule: (width, 2, 1 / sqrt(width)) around a player
+        CaptureBuildBall(&balls[2], 3.0f);  // the burst shell
+        for (CaptureBallModel& ball : balls) CaptureTint(&ball);
         built = true;
     }
     return balls;
@@ -117,7 +113,7 @@ void StartFade(ObjectWork* object) {
     object->action = kCaptureFading;
     object->scale.x = 1.0f;
     object->scale.y = 0.0f;
-    if (CollisionShape* shape = Shape(object); shape != nullptr) shape->flags |= kShapeDisabled;
+    if (CollisionShape* shape = CaptureShape(object); shape != nullptr) shape->flags |= kShapeDisabled;
     // On along the flight direction its angles keep: the surface steps may
     // have stopped the velocity already (no bounce).
     const float pitch = float(object->ang.x) * kAngleToRadiansF;
@@ -132,7 +128,7 @@ void StartFade(ObjectWork* object) {
 int32_t PartnerPlayer(const ObjectWork* object) {
     const CollisionRecord* record = object->collision;
     if (record == nullptr || (record->flags & kCollisionTouched) == 0 || record->lastPartner == nullptr) return -1;
-    return CheckedPlayer(GetPlayerNumberOfTask(record->lastPartner->owner));
+    return CaptureCheckedPlayer(GetPlayerNumberOfTask(record->lastPartner->owner));
 }
 
 void Catch(Task* task, ObjectWork* object, int32_t player) {
@@ -150,19 +146,19 @@ void Catch(Task* task, ObjectWork* object, int32_t player) {
     EnemyCalls.vibrate(player, 7, 0, 3);
 }
 
-void Fly(Task* task, ObjectWork* object, EnemyWork* enemy) {
+void CaptureFly(Task* task, ObjectWork* object, EnemyWork* enemy) {
     if (object->spare > kCatchAfterFrames) {
         const int32_t player = PartnerPlayer(object);
         if (player != -1) {
             Catch(task, object, player);
-        } else if ((object->flags & kTouchBits) != 0) {
+        } else if ((object->flags & kCaptureTouchBits) != 0) {
             StartFade(object);
         }
     }
     // A caught bullet sits on the player from now on: it neither moves nor
     // probes, so no floor under the player can fade the capsule away.
     if (object->action == kCaptureHolding) return;
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         object->pos.x += enemy->velocity.x;
         object->pos.y += enemy->velocity.y;
         object->pos.z += enemy->velocity.z;
@@ -175,13 +171,13 @@ void Fly(Task* task, ObjectWork* object, EnemyWork* enemy) {
     // (A bullet that faded by a touch this frame is moved on only once.)
     if (object->action == kCaptureFlying && (enemy->flags & (kEnemyOnGround | kEnemyTouchingWall)) != 0)
         StartFade(object);
-    if (!Frozen()) object->ang.z += 0x1400;
+    if (!WorldFrozen()) object->ang.z += 0x1400;
 }
 
-void Hold(ObjectWork* object, EnemyWork* enemy) {
+void CaptureHold(ObjectWork* object, EnemyWork* enemy) {
     // A player who left the held action, or whose records went, is free:
     // the capsule bursts.
-    const int32_t player = CheckedPlayer(object->nextAction);
+    const int32_t player = CaptureCheckedPlayer(object->nextAction);
     if (player == -1 || PlayerObjectWorks[player]->action != kPlayerActionHeld) {
         object->action = kCaptureFinished;
         CreateCapturePieces(&object->pos, &object->ang);
@@ -200,23 +196,18 @@ void FadeStep(ObjectWork* object) {
     if (object->scale.y == -1.0f) object->action = kCaptureFinished;
 }
 
-CapturePiece* PieceOf(const Task* task) { return reinterpret_cast<CapturePiece*>(task->userWork); }
-
-uint8_t RealSoundTimedAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t priority,
-                         int32_t volumeOffset, int32_t frames) {
-    return PlaySoundEffectTimedAt(owner, position, effect, priority, volumeOffset, frames);
-}
+CapturePiece* CapturePieceOf(const Task* task) { return reinterpret_cast<CapturePiece*>(task->userWork); }
 
 }  // namespace
 
 EnemyTexHolder CaptureTexHolder = {nullptr, "E_CAPTEX", &g_captureTexlist};
 
-CaptureOutsideCalls CaptureCalls = {&RealSoundTimedAt};
-void ResetCaptureCalls() { CaptureCalls = {&RealSoundTimedAt}; }
+CaptureOutsideCalls CaptureCalls = {&PlaySoundEffectTimedAt};
+void ResetCaptureCalls() { CaptureCalls = {&PlaySoundEffectTimedAt}; }
 
-VxChunkModel* CaptureBulletModel() { return &Balls()[0].model; }
-VxChunkModel* CaptureCapsuleModel() { return &Balls()[1].model; }
-VxChunkModel* CaptureShellModel() { return &Balls()[2].model; }
+VxChunkModel* CaptureBulletModel() { return &CaptureBalls()[0].model; }
+VxChunkModel* CaptureCapsuleModel() { return &CaptureBalls()[1].model; }
+VxChunkModel* CaptureShellModel() { return &CaptureBalls()[2].model; }
 
 uint32_t CaptureSoundOwner(const Task* bullet) { return EnemyTaskSoundOwner(bullet); }
 
@@ -275,9 +266,9 @@ void EnemyCapturingBulletExecutor(Task* task) {
     }
     if (CheckRangeOutDefault(task) != 0) return;
     switch (object->action) {
-        case kCaptureFlying: Fly(task, object, enemy); break;
+        case kCaptureFlying: CaptureFly(task, object, enemy); break;
         case kCaptureHolding:
-            Hold(object, enemy);
+            CaptureHold(object, enemy);
             if (object->action != kCaptureHolding) {
                 task->display = nullptr;
                 task->exec = &FreeTask;
@@ -287,7 +278,7 @@ void EnemyCapturingBulletExecutor(Task* task) {
             CaptureCalls.soundTimedAt(CaptureSoundOwner(task), &object->pos, 0x4007, 1, 10, 2);
             break;
         case kCaptureFading:
-            if (!Frozen()) FadeStep(object);
+            if (!WorldFrozen()) FadeStep(object);
             if (object->action != kCaptureFading) {
                 task->display = nullptr;
                 task->exec = &FreeTask;
@@ -300,7 +291,7 @@ void EnemyCapturingBulletExecutor(Task* task) {
             return;
     }
     CollisionRegister(task);
-    if (!Frozen()) object->spare = uint16_t(object->spare + 1);
+    if (!WorldFrozen()) object->spare = uint16_t(object->spare + 1);
 }
 
 void DisplayCapturingBullet(Task* task) {
@@ -315,7 +306,7 @@ void DisplayCapturingBullet(Task* task) {
     }
     if (vxPushMatrix() != 0) {
         vxTranslateTop(&object->pos);
-        TurnTop(object->ang);
+        CaptureTurnTop(object->ang);
         if (object->action == kCaptureFlying) {
             EnemyCalls.drawModel(CaptureBulletModel());
         } else if (object->action == kCaptureHolding) {
@@ -354,24 +345,24 @@ void CreateCapturePieces(const VxVector* position, const VxAngle3* angles) {
         task->userWork = reinterpret_cast<TaskUserWork*>(piece);
         task->destructor = &CapturePieceDestructor;
         vxRotateY(&m, 0x2000);
-        const float a = 0.4f + 0.6f * Random01();
-        const float b = 0.4f * Random01() - 0.6f;
+        const float a = 0.4f + 0.6f * crt::Rand01();
+        const float b = 0.4f * crt::Rand01() - 0.6f;
         const VxVector local = {a, b, 0.0f};
         vxTransformVector(&local, &piece->velocity, &m);
         piece->position = {position->x + a, position->y + b, position->z};
-        piece->size = 0.8f + 0.4f * Random01();
+        piece->size = 0.8f + 0.4f * crt::Rand01();
         piece->fade = 1.0f;
         task->display = &DisplayCapturePiece;
     }
 }
 
 void EnemyCapturingBulletPiecesExecutor(Task* task) {
-    CapturePiece* piece = PieceOf(task);
+    CapturePiece* piece = CapturePieceOf(task);
     if (piece == nullptr) {
         task->exec = &FreeTask;
         return;
     }
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     piece->position.x += piece->velocity.x;
     piece->position.y += piece->velocity.y;
     piece->position.z += piece->velocity.z;
@@ -387,7 +378,7 @@ void EnemyCapturingBulletPiecesExecutor(Task* task) {
 }
 
 void DisplayCapturePiece(Task* task) {
-    const CapturePiece* piece = PieceOf(task);
+    const CapturePiece* piece = CapturePieceOf(task);
     if (piece == nullptr) return;
     const uint32_t savedFlags = VxDrawFlags;
     VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
@@ -411,5 +402,5 @@ void CapturePieceDestructor(Task* task) {
 
 int32_t CapturedPlayer(const Task* bullet) {
     if (bullet == nullptr || bullet->objectWork == nullptr || bullet->objectWork->action != kCaptureHolding) return -1;
-    return CheckedPlayer(bullet->objectWork->nextAction);
+    return CaptureCheckedPlayer(bullet->objectWork->nextAction);
 }

@@ -9,6 +9,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bullet.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
@@ -26,8 +27,6 @@
 #include "src/sound/sound.h"
 
 namespace {
-
-bool Paused() { return TimeStopMask != 0; }
 
 // ---- Textures ----
 
@@ -91,7 +90,7 @@ void BuildFlame(FlameModel* f) {
     f->model.r = 6.5f;
 }
 
-E1000Bodies* Bodies() {
+E1000Bodies* E1000Models() {
     static E1000Bodies* bodies = [] {
         static E1000Bodies b;
         const uint8_t* c = kE1000BodyColour;
@@ -146,21 +145,13 @@ const CollisionShape kE1000Shape = {0,    kShapeCylinder, 0x7,  0x21, 0x8400, {0
 
 // ---- Small helpers ----
 
-float Sin(int32_t angle) { return vxSin(angle & 0xFFFF); }
-float Cos(int32_t angle) { return vxCos(angle & 0xFFFF); }
-
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
-int32_t Variant(const ObjectWork* o) { return o->nextAction; }
 int32_t Volleys(const EnemyWork* e) { return int8_t(e->subKind); }
 
 // The motion controller plays the row (not blending into it).
-bool Runs(const EnemyMotionControl& m, int32_t row) { return m.current == row && m.mode >= 3; }
+bool E1000Runs(const EnemyMotionControl& m, int32_t row) { return m.current == row && m.mode >= 3; }
 
 // The centre of the player's first collision shape (its position without one).
-bool PlayerCentre(int32_t player, VxVector* out) {
+bool E1000PlayerCentre(int32_t player, VxVector* out) {
     if (player != 0 && player != 1) return false;
     const ObjectWork* p = PlayerObjectWorks[player];
     if (p == nullptr) return false;
@@ -168,7 +159,7 @@ bool PlayerCentre(int32_t player, VxVector* out) {
     return true;
 }
 
-int32_t AsinAngle(float s) {
+int32_t E1000AsinAngle(float s) {
     s = s > 1.0f ? 1.0f : (s < -1.0f ? -1.0f : s);
     return crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
 }
@@ -184,7 +175,7 @@ void TurnTowardTargetAngle(ObjectWork* o, const EnemyWork* e) {
 }
 
 // The body touches something: the contact bit and a first hit entry.
-bool Touching(const ObjectWork* o) {
+bool E1000Touching(const ObjectWork* o) {
     if ((o->flags & 0x1) == 0) return false;
     const CollisionRecord* record = o->collision;
     return record != nullptr && record->hits[0].partnerShape != 0xFF;
@@ -192,13 +183,15 @@ bool Touching(const ObjectWork* o) {
 
 // ---- Steps ----
 
-void Leash(ObjectWork* o, const EnemyWork* e) {
+void E1000Leash(ObjectWork* o, const EnemyWork* e) {
     const float dx = o->pos.x - e->home.x, dy = o->pos.y - e->home.y, dz = o->pos.z - e->home.z;
     const float r = o->scale.z + 60.0f;
-    SetFlag(o, kE1000ReturnHome, dx * dx + dy * dy + dz * dz > r * r);
+    SetObjectWorkFlag(o, kE1000ReturnHome, dx * dx + dy * dy + dz * dz > r * r);
 }
 
-void Detect(ObjectWork* o, const EnemyWork* e) { SetFlag(o, kE1000Detected, FindPlayerNearHome(e) != 0); }
+void E1000Detect(ObjectWork* o, const EnemyWork* e) {
+    SetObjectWorkFlag(o, kE1000Detected, FindPlayerNearHome(e) != 0);
+}
 
 void PickWanderTarget(ObjectWork* o, EnemyWork* e, E1000Work* w) {
     RandomWanderPoint(e, o);
@@ -206,13 +199,13 @@ void PickWanderTarget(ObjectWork* o, EnemyWork* e, E1000Work* w) {
     w->wanderCountdown = int16_t(60 + crt::FloatToInt(180.0f * r));
 }
 
-void WanderStep(ObjectWork* o, EnemyWork* e, E1000Work* w) {
-    if (Paused()) return;
+void E1000WanderStep(ObjectWork* o, EnemyWork* e, E1000Work* w) {
+    if (WorldFrozen()) return;
     if ((o->flags & kE1000ReturnHome) != 0) {
         TurnToHome(e, o);
     } else if ((o->flags & kE1000Detected) == 0) {
         w->wanderCountdown = int16_t(w->wanderCountdown - 1);
-        if (w->wanderCountdown >= 0 && !Touching(o)) TurnTowardTargetAngle(o, e);
+        if (w->wanderCountdown >= 0 && !E1000Touching(o)) TurnTowardTargetAngle(o, e);
         else PickWanderTarget(o, e, w);
     } else {
         const int32_t player = GetNearestPlayer(&o->pos);
@@ -220,24 +213,24 @@ void WanderStep(ObjectWork* o, EnemyWork* e, E1000Work* w) {
     }
 }
 
-void Move(ObjectWork* o, EnemyWork* e) {
-    if (Paused()) return;
+void E1000Move(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     e->velocity.x += e->acceleration.x;
     e->velocity.z += e->acceleration.z;
     if (e->velocity.x < 0.5f) e->velocity.x = 0.5f;
     if (e->velocity.x > 1.0f) e->velocity.x = 1.0f;
     const int32_t h = o->ang.y;
     const float f = e->velocity.x, s = e->velocity.z;
-    o->pos.x += Cos(h) * f + Sin(h) * s;
-    o->pos.z += Cos(h) * s - Sin(h) * f;
+    o->pos.x += vxCos(h) * f + vxSin(h) * s;
+    o->pos.z += vxCos(h) * s - vxSin(h) * f;
     o->pos.y += e->velocity.y;
-    o->pos.y -= Sin(e->work8) * o->scale.y;
+    o->pos.y -= vxSin(e->work8) * o->scale.y;
     e->work8 = int32_t(uint32_t(e->work8) + 0x300u);
     EnemyProbeSurfaces(e, o);
     EnemyCeilingStep(e, o);
     EnemyGroundStep(e, o);
     EnemyWallStep(e, o);
-    o->pos.y += Sin(e->work8) * o->scale.y;
+    o->pos.y += vxSin(e->work8) * o->scale.y;
     HoverSettle(e, 2.0f * o->scale.y);
     LeashToHome(e, o, o->scale.z + 60.0f);
 }
@@ -245,11 +238,11 @@ void Move(ObjectWork* o, EnemyWork* e) {
 void Pitch(const ObjectWork* o, E1000Work* w) {
     VxVector c;
     const int32_t player = GetNearestPlayer(&o->pos);
-    if (!PlayerCentre(player, &c)) return;
+    if (!E1000PlayerCentre(player, &c)) return;
     const float dx = c.x - o->pos.x, dy = c.y - o->pos.y, dz = c.z - o->pos.z;
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     int32_t target;
-    if (distance > 0.0f) target = AsinAngle(dy / distance);
+    if (distance > 0.0f) target = E1000AsinAngle(dy / distance);
     else target = c.y > o->pos.y + kE1000Shape.centre.y ? 0x4000 : -0x4000;
     int32_t d = target - w->pitch;
     if (d > 0x200) d = 0x200;
@@ -263,11 +256,11 @@ void Pitch(const ObjectWork* o, E1000Work* w) {
 // The bullet's velocity: (speed, 0, 0) turned toward the nearest player's
 // centre seen from the muzzle, the yaw within 0x800 of the heading, the pitch
 // within 0x1800 of the body pitch.
-VxVector Aim(const ObjectWork* o, const EnemyWork* e, const E1000Work* w, const VxVector& muzzle) {
+VxVector E1000Aim(const ObjectWork* o, const EnemyWork* e, const E1000Work* w, const VxVector& muzzle) {
     const int32_t facing = o->ang.y & 0xFFFF;
     int32_t yaw = facing, pitch = w->pitch;
     VxVector c;
-    if (PlayerCentre(GetNearestPlayer(&muzzle), &c)) {
+    if (E1000PlayerCentre(GetNearestPlayer(&muzzle), &c)) {
         const float dx = c.x - muzzle.x, dy = c.y - muzzle.y, dz = c.z - muzzle.z;
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (distance > 0.0f) {
@@ -275,7 +268,7 @@ VxVector Aim(const ObjectWork* o, const EnemyWork* e, const E1000Work* w, const 
             const int32_t dyaw = int16_t(uint16_t(yaw - facing));
             if (dyaw > 0x800) yaw = facing + 0x800;
             if (dyaw < -0x800) yaw = facing - 0x800;
-            pitch = AsinAngle(dy / distance);
+            pitch = E1000AsinAngle(dy / distance);
             if (pitch > w->pitch + 0x1800) pitch = w->pitch + 0x1800;
             if (pitch < w->pitch - 0x1800) pitch = w->pitch - 0x1800;
         }
@@ -290,14 +283,14 @@ VxVector Aim(const ObjectWork* o, const EnemyWork* e, const E1000Work* w, const 
     return out;
 }
 
-void Fire(Task* task, const ObjectWork* o, const EnemyWork* e, const E1000Work* w, const VxVector& muzzle) {
-    const VxVector v = Aim(o, e, w, muzzle);
+void E1000Fire(Task* task, const ObjectWork* o, const EnemyWork* e, const E1000Work* w, const VxVector& muzzle) {
+    const VxVector v = E1000Aim(o, e, w, muzzle);
     E1000Calls.fireBullet(task, &v, 1, &muzzle);
 }
 
 void Volley(Task* task, ObjectWork* o, const EnemyWork* e, const E1000Work* w) {
-    Fire(task, o, e, w, w->muzzleA);
-    Fire(task, o, e, w, w->muzzleB);
+    E1000Fire(task, o, e, w, w->muzzleA);
+    E1000Fire(task, o, e, w, w->muzzleB);
     win::OutputDebugString("E 1000: volley\n");
     o->character = uint8_t(o->character + 1);
     if (int32_t(o->character) >= Volleys(e)) {
@@ -306,7 +299,7 @@ void Volley(Task* task, ObjectWork* o, const EnemyWork* e, const E1000Work* w) {
     }
 }
 
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+bool E1000Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return false;
     o->action = kE1000Destroyed;
     const VxVector offset = {0.0f, -11.0f, 0.0f};
@@ -318,24 +311,24 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
 
 void Scroll(EnemyWork* e) { e->work6 = int16_t(e->work6 - 34); }
 
-void Wait(Task* task, ObjectWork* o, EnemyWork* e) {
-    Detect(o, e);
+void E1000Wait(Task* task, ObjectWork* o, EnemyWork* e) {
+    E1000Detect(o, e);
     o->spare = uint16_t(o->spare + 1);
     if ((o->flags & kE1000Detected) != 0) {
         e->motion.requested = 1;
         o->action = kE1000Stand;
         o->spare = uint16_t(e->timer - 60);
     }
-    Damage(task, o, e);
+    E1000Damage(task, o, e);
 }
 
 void Stand(Task* task, ObjectWork* o, EnemyWork* e, E1000Work* w) {
-    Detect(o, e);
-    if (Runs(e->motion, 2)) WanderStep(o, e, w);
+    E1000Detect(o, e);
+    if (E1000Runs(e->motion, 2)) E1000WanderStep(o, e, w);
     Pitch(o, w);
-    if (Damage(task, o, e)) return;
+    if (E1000Damage(task, o, e)) return;
     o->spare = uint16_t(o->spare + 1);
-    if (Variant(o) != 0 || Volleys(e) < 1) return;
+    if (EnemyVariant(o) != 0 || Volleys(e) < 1) return;
     if ((o->flags & kE1000Detected) == 0) {
         o->spare = 0;
         o->character = 0;
@@ -344,18 +337,18 @@ void Stand(Task* task, ObjectWork* o, EnemyWork* e, E1000Work* w) {
         return;
     }
     if (int32_t(o->spare) <= e->timer) return;
-    if (Runs(e->motion, 2)) e->motion.requested = 3;
+    if (E1000Runs(e->motion, 2)) e->motion.requested = 3;
     const float frame = e->motion.frame;
-    if (Runs(e->motion, 3) && frame >= 1.0f && frame < 1.11f) Volley(task, o, e, w);
+    if (E1000Runs(e->motion, 3) && frame >= 1.0f && frame < 1.11f) Volley(task, o, e, w);
 }
 
 void Patrol(Task* task, ObjectWork* o, EnemyWork* e, E1000Work* w) {
-    Leash(o, e);
-    Detect(o, e);
-    WanderStep(o, e, w);
-    Move(o, e);
+    E1000Leash(o, e);
+    E1000Detect(o, e);
+    E1000WanderStep(o, e, w);
+    E1000Move(o, e);
     Scroll(e);
-    if (Damage(task, o, e)) return;
+    if (E1000Damage(task, o, e)) return;
     o->spare = uint16_t(o->spare + 1);
     if ((o->flags & kE1000Detected) != 0) {
         o->spare = 0;
@@ -366,13 +359,13 @@ void Patrol(Task* task, ObjectWork* o, EnemyWork* e, E1000Work* w) {
 }
 
 void Attack(Task* task, ObjectWork* o, EnemyWork* e, E1000Work* w) {
-    Leash(o, e);
-    Detect(o, e);
-    WanderStep(o, e, w);
-    Move(o, e);
+    E1000Leash(o, e);
+    E1000Detect(o, e);
+    E1000WanderStep(o, e, w);
+    E1000Move(o, e);
     Pitch(o, w);
     Scroll(e);
-    if (Damage(task, o, e)) return;
+    if (E1000Damage(task, o, e)) return;
     o->spare = uint16_t(o->spare + 1);
     if (Volleys(e) < 1) return;
     if ((o->flags & kE1000Detected) == 0) {
@@ -383,14 +376,14 @@ void Attack(Task* task, ObjectWork* o, EnemyWork* e, E1000Work* w) {
         return;
     }
     if (int32_t(o->spare) <= e->timer) return;
-    if (Runs(e->motion, 6)) e->motion.requested = 7;
+    if (E1000Runs(e->motion, 6)) e->motion.requested = 7;
     const float frame = e->motion.frame;
-    if (Runs(e->motion, 7) && frame > 1.0f && frame < 1.11f) Volley(task, o, e, w);
+    if (E1000Runs(e->motion, 7) && frame > 1.0f && frame < 1.11f) Volley(task, o, e, w);
 }
 
 constexpr int32_t kE1000WorkLine = 170;
 
-void Setup(Task* task, ObjectWork* o) {
+void E1000Setup(Task* task, ObjectWork* o) {
     // The gunner's own record in the user-work slot (a plain user work the
     // row may have given is smaller: it is given back first).
     if (AllocEnemyUserRecord(task, sizeof(E1000Work), "e_1000", kE1000WorkLine) == nullptr) {
@@ -424,7 +417,7 @@ void Setup(Task* task, ObjectWork* o) {
     e->velocity.x = 1.0f;
     e->home = o->pos;
     e->flags |= kEnemyDeathBurst | kEnemyDropsAnimal;
-    e->motion.table = Bodies()->table;
+    e->motion.table = E1000Models()->table;
     e->motion.object = E1000ModelTree();
     LoadEnemyBulletTextures();
     LoadEnemyLightTextures();
@@ -454,14 +447,14 @@ struct E1000DrawContext {
 };
 E1000DrawContext g_e1000Draw;
 
-void ToWorld(const VxVector& local, VxVector* out) {
+void E1000ToWorld(const VxVector& local, VxVector* out) {
     VxVector view;
     vxTransformPoint(vxCurrentMatrix(), &view, &local);
     vxTransformPoint(&g_e1000Draw.inverseView, out, &view);
 }
 
 void DrawFlame(const EnemyWork* e) {
-    FlameModel& f = Bodies()->flame;
+    FlameModel& f = E1000Models()->flame;
     for (int i = 0; i < 10; ++i) {
         f.uv[i][0] = int16_t(e->work5 + kE1000FlameUv[i][0]);
         f.uv[i][1] = int16_t(e->work6 + kE1000FlameUv[i][1]);
@@ -492,12 +485,12 @@ EnemyTexHolder E1000TexHolder = {nullptr, "E_1000TEX", &g_e1000List};
 E1000OutsideCalls E1000Calls = kRealE1000Calls;
 void ResetE1000Calls() { E1000Calls = kRealE1000Calls; }
 
-VxObject* E1000ModelTree() { return &Bodies()->root; }
-VxObject* E1000GunNode(int32_t gun) { return gun == 0 ? &Bodies()->gunNodeA : &Bodies()->gunNodeB; }
-VxObject* E1000JetNode() { return &Bodies()->jetNode; }
-VxChunkModel* E1000FlameModel() { return &Bodies()->flame.model; }
-VxChunkModel* const* E1000DebrisPieces() { return Bodies()->pieces; }
-const EnemyMotionEntry* E1000MotionTable() { return Bodies()->table; }
+VxObject* E1000ModelTree() { return &E1000Models()->root; }
+VxObject* E1000GunNode(int32_t gun) { return gun == 0 ? &E1000Models()->gunNodeA : &E1000Models()->gunNodeB; }
+VxObject* E1000JetNode() { return &E1000Models()->jetNode; }
+VxChunkModel* E1000FlameModel() { return &E1000Models()->flame.model; }
+VxChunkModel* const* E1000DebrisPieces() { return E1000Models()->pieces; }
+const EnemyMotionEntry* E1000MotionTable() { return E1000Models()->table; }
 
 E1000Work* GetE1000Work(Task* task) {
     return task != nullptr && task->userWork != nullptr ? reinterpret_cast<E1000Work*>(task->userWork) : nullptr;
@@ -511,7 +504,7 @@ void EnemyE1000Exec(Task* task) {
         return;
     }
     if (o->action == kE1000Load) {
-        Setup(task, o);
+        E1000Setup(task, o);
         return;
     }
     EnemyWork* e = GetEnemyWork(task);
@@ -522,7 +515,7 @@ void EnemyE1000Exec(Task* task) {
     }
     if (CheckRangeOutDefault(task) != 0) return;
     switch (o->action) {
-        case kE1000Wait: Wait(task, o, e); break;
+        case kE1000Wait: E1000Wait(task, o, e); break;
         case kE1000Stand: Stand(task, o, e, w); break;
         case kE1000Patrol: Patrol(task, o, e, w); break;
         case kE1000Attack: Attack(task, o, e, w); break;
@@ -531,7 +524,7 @@ void EnemyE1000Exec(Task* task) {
         default: return;
     }
     if (o->action < kE1000Wait || o->action > kE1000Attack) return;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
     }
@@ -541,10 +534,10 @@ void EnemyE1000Exec(Task* task) {
 void E1000NodeCallback(VxObject* node) {
     E1000Work* w = g_e1000Draw.work;
     if (w == nullptr || node == nullptr || vxCurrentMatrix() == nullptr) return;
-    E1000Bodies* b = Bodies();
+    E1000Bodies* b = E1000Models();
     if (node == &b->gunNodeA || node == &b->gunNodeB) {
         vxRotateZ(vxCurrentMatrix(), -w->pitch);
-        ToWorld({6.1f, 0.0f, 0.05f}, node == &b->gunNodeA ? &w->muzzleA : &w->muzzleB);
+        E1000ToWorld({6.1f, 0.0f, 0.05f}, node == &b->gunNodeA ? &w->muzzleA : &w->muzzleB);
     } else if (node == &b->jetNode) {
         g_e1000Draw.jet = *vxCurrentMatrix();
         g_e1000Draw.jetSeen = true;

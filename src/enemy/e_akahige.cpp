@@ -13,6 +13,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_carried.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_light.h"
@@ -33,13 +34,11 @@
 
 namespace {
 
-bool Frozen() { return TimeStopMask != 0; }
-
 // The placement slot's flag: the gunship has fired its missiles (cleared
 // when it loads, so it fires again once placed again).
 constexpr uint16_t kSlotFired = 0x0004;
-constexpr uint16_t kHitFlag = 0x4;
-constexpr uint8_t kBlastPop = 5;
+constexpr uint16_t kAkahigeHitFlag = 0x4;
+constexpr uint8_t kAkahigeBlastPop = 5;
 static_assert(kAkahigeReturnRequest == kCarrierReturnRequest && kAkahigePlayerNear == kCarrierPlayerNear,
               "the gunship's flags are the carriers' flags");
 
@@ -66,7 +65,7 @@ struct AkahigeBodies {
     VxAngle3Key keys[3];
 };
 
-AkahigeBodies* Bodies() {
+AkahigeBodies* AkahigeModels() {
     static AkahigeBodies* bodies = [] {
         static AkahigeBodies b;
         for (int v = 0; v < 2; ++v) {
@@ -113,24 +112,18 @@ const CollisionShape kMissileShapes[2] = {
 
 // ---- Gunship ----
 
-int32_t Variant(const ObjectWork* o) { return o->nextAction; }
-
 bool SlotFired(const Task* task) { return task->setEntry != nullptr && (task->setEntry->flags & kSlotFired) != 0; }
 
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
 // Variant 0 (three missiles) flies on side jets too.
-bool SideJets(const ObjectWork* o) { return Variant(o) == 0; }
+bool AkahigeSideJets(const ObjectWork* o) { return EnemyVariant(o) == 0; }
 
 // The damage test: true when the gunship was destroyed this frame.
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+bool AkahigeDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     const bool hullHit = (o->flags & kAkahigeHullHit) != 0;
     const bool hit = EnemyCheckDamage(o, e) != 0;
     if (!hit && !hullHit) return false;
     if (!hullHit && DropKind6Hit(task, o, e, AkahigeCalls.kind6Hit)) return false;
-    const int32_t variant = Variant(o);
+    const int32_t variant = EnemyVariant(o);
     o->action = kAkahigeDestroyed;
     CollisionDisableShape(task, 0);
     o->spare = 0;
@@ -145,10 +138,10 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void PatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const bool near = CarrierCruise(o, e, SlotFired(task), SideJets(o), AkahigeCalls.createJet);
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+void AkahigePatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    const bool near = CarrierCruise(o, e, SlotFired(task), AkahigeSideJets(o), AkahigeCalls.createJet);
+    if (AkahigeDamage(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (!near || SlotFired(task) || !CarrierSeesPlayerAhead(o)) return;
     o->action = kAkahigeAttack;
     o->spare = 0;
@@ -156,21 +149,21 @@ void PatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
     AkahigeCalls.debugLine("E AKAHIGE: launch\n");
 }
 
-void AttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) {
+void AkahigeAttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (AkahigeDamage(task, o, e)) return;
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
-        if (std::fabs(e->float1) >= 10.0f) CarrierJets(o, -27.0f, true, SideJets(o), AkahigeCalls.createJet);
+        if (std::fabs(e->float1) >= 10.0f) CarrierJets(o, -27.0f, true, AkahigeSideJets(o), AkahigeCalls.createJet);
     }
     if ((o->flags & kAkahigeMissileHoming) != 0) {
-        SetFlag(o, kAkahigeMissileHoming, false);
+        SetObjectWorkFlag(o, kAkahigeMissileHoming, false);
         o->action = kAkahigePatrol;
     }
 }
 
 void CreateMissiles(Task* task) {
     const ObjectWork* go = task->objectWork;
-    const int32_t count = Variant(go) == 1 ? 6 : 3;
+    const int32_t count = EnemyVariant(go) == 1 ? 6 : 3;
     for (int32_t i = 0; i < count; ++i) {
         Task* t = CreateChildTask(kTaskWorkObject, &AkahigeMissileExec, task);
         if (t == nullptr) return;
@@ -190,7 +183,7 @@ void CreateMissiles(Task* task) {
     }
 }
 
-bool Load(Task* task, ObjectWork* o) {
+bool AkahigeLoad(Task* task, ObjectWork* o) {
     CarrierPatrolBox* box = AllocCarrierPatrolBox(task, "e_akahige", 206);
     if (box == nullptr) return false;
     EnemyWork* e = AllocEnemyWorkWithId(task);
@@ -252,7 +245,7 @@ void ContactExplosion(Task* task, ObjectWork* o, bool ground) {
     AkahigeCalls.explosionParticle(&o->pos, 15.0f);
 }
 
-void Explode(Task* task, ObjectWork* o, const EnemyWork* e) {
+void AkahigeExplode(Task* task, ObjectWork* o, const EnemyWork* e) {
     StartCarriedBlast(task, o);
     ContactExplosion(task, o, (e->flags & kEnemyOnGround) != 0);
     o->action = kMissileLargeBlast;
@@ -261,16 +254,17 @@ void Explode(Task* task, ObjectWork* o, const EnemyWork* e) {
 
 // The hit test: true when the missile exploded.
 bool MissileHit(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (o->action == kMissileOnHull && (o->flags & kHitFlag) != 0 && DropKind6Hit(task, o, e, AkahigeCalls.kind6Hit))
+    if (o->action == kMissileOnHull && (o->flags & kAkahigeHitFlag) != 0 &&
+        DropKind6Hit(task, o, e, AkahigeCalls.kind6Hit))
         return false;
-    const bool contactBit = (o->flags & kHitFlag) != 0;
+    const bool contactBit = (o->flags & kAkahigeHitFlag) != 0;
     const bool hit = EnemyCheckDamage(o, e) != 0;
     const bool touched = AkahigeCalls.playerTouch(task) != 0;
     if (!hit && !touched) return false;
     StartCarriedBlast(task, o);
     if (e->heldObject != nullptr || (e->flags & kEnemyHitByPlayer) != 0 || touched || !contactBit) {
-        o->nextAction = kBlastPop;
-        AkahigeCalls.createExplosion(&o->pos, kBlastPop);
+        o->nextAction = kAkahigeBlastPop;
+        AkahigeCalls.createExplosion(&o->pos, kAkahigeBlastPop);
         AkahigeCalls.createSparks(&o->pos, 8);
         MissileSound(o, 0x4019, 90);
         o->action = kMissileSmallBlast;
@@ -297,7 +291,6 @@ uint8_t RealTimedAt(const VxVector* p, int32_t effect, uint32_t owner, int32_t p
                     int32_t frames) {
     return PlaySoundEffectTimedAt(owner, p, effect, priority, volume, frames);
 }
-void RealDebugLine(const char* line) { win::OutputDebugString(line); }
 constexpr AkahigeOutsideCalls kRealAkahigeCalls = {
     &PlaySoundEffectOnceAt, &RealTimedAt,
     &CountDestructedEnemy,  &SpawnEnemyDebris,
@@ -305,7 +298,7 @@ constexpr AkahigeOutsideCalls kRealAkahigeCalls = {
     &CreateCarrierJet,      &CreateCarriedExplosion,
     &CreateCarriedSparks,   &CarriedExplosionParticle,
     &IsTaskHitBySpinAttack, &CarriedPlayerTouch,
-    &CarriedKind6Hit,       &RealDebugLine,
+    &CarriedKind6Hit,       &win::OutputDebugString,
 };
 }  // namespace
 
@@ -314,9 +307,11 @@ void ResetAkahigeCalls() { AkahigeCalls = kRealAkahigeCalls; }
 
 int32_t AkahigeVariantOfScale(float scaleX) { return crt::FloatToInt(scaleX) == 1 ? 1 : 0; }
 
-VxObject* AkahigeModelTree(int32_t variant) { return &Bodies()->trees[variant == 1 ? 1 : 0].nodes[0]; }
-VxChunkModel* const* AkahigeDebrisPieces(int32_t variant) { return Bodies()->trees[variant == 1 ? 1 : 0].pieces; }
-VxObject* AkahigeMissileModel() { return &Bodies()->missileNodes[0]; }
+VxObject* AkahigeModelTree(int32_t variant) { return &AkahigeModels()->trees[variant == 1 ? 1 : 0].nodes[0]; }
+VxChunkModel* const* AkahigeDebrisPieces(int32_t variant) {
+    return AkahigeModels()->trees[variant == 1 ? 1 : 0].pieces;
+}
+VxObject* AkahigeMissileModel() { return &AkahigeModels()->missileNodes[0]; }
 
 void EnemyAkahigeExec(Task* task) {
     if (task == nullptr) return;
@@ -330,7 +325,7 @@ void EnemyAkahigeExec(Task* task) {
     switch (o->action) {
         case kAkahigeLoad:
             if (task->setEntry != nullptr) task->setEntry->flags = uint16_t(task->setEntry->flags & ~kSlotFired);
-            if (!Load(task, o)) {
+            if (!AkahigeLoad(task, o)) {
                 task->exec = &FreeTask;
                 return;
             }
@@ -338,8 +333,8 @@ void EnemyAkahigeExec(Task* task) {
             CreateMissiles(task);
             e = GetEnemyWork(task);
             break;
-        case kAkahigePatrol: PatrolStep(task, o, e); break;
-        case kAkahigeAttack: AttackStep(task, o, e); break;
+        case kAkahigePatrol: AkahigePatrolStep(task, o, e); break;
+        case kAkahigeAttack: AkahigeAttackStep(task, o, e); break;
         case kAkahigeDestroyed: o->action = kAkahigeLeaving; break;
         case kAkahigeLeaving: DestroySetObject(task); return;
         default: break;
@@ -380,9 +375,9 @@ void AkahigeMissileExec(Task* task) {
             break;
         case kMissileLaunched:
             if (MissileHit(task, o, e)) break;
-            if (go != nullptr && !Frozen() && o->spare <= 70) DriftCarriedChild(o, go, Mount(o));
+            if (go != nullptr && !WorldFrozen() && o->spare <= 70) DriftCarriedChild(o, go, Mount(o));
             if (CarriedChildContact(task, o, e, box)) {
-                Explode(task, o, e);
+                AkahigeExplode(task, o, e);
                 break;
             }
             if (o->spare >= 180) {
@@ -394,23 +389,23 @@ void AkahigeMissileExec(Task* task) {
             break;
         case kMissileHoming: {
             if (MissileHit(task, o, e)) break;
-            const bool contact = CarriedChildHome(task, o, e, box, Frozen());
-            if (contact || o->spare > 300) Explode(task, o, e);
+            const bool contact = CarriedChildHome(task, o, e, box, WorldFrozen());
+            if (contact || o->spare > 300) AkahigeExplode(task, o, e);
             break;
         }
         case kMissileLargeBlast:
         case kMissileSmallBlast:
-            if (CarriedBlastStep(task, o, o->action == kMissileLargeBlast, Frozen())) o->action = kMissileOver;
+            if (CarriedBlastStep(task, o, o->action == kMissileLargeBlast, WorldFrozen())) o->action = kMissileOver;
             break;
         default: break;
     }
-    CarriedChildFrameEnd(task, o, e, o->action == kMissileOver, Frozen());
+    CarriedChildFrameEnd(task, o, e, o->action == kMissileOver, WorldFrozen());
 }
 
 void DisplayAkahige(Task* task) {
     const ObjectWork* o = task->objectWork;
     if (o == nullptr || o->action == kAkahigeLoad || o->action >= kAkahigeDestroyed) return;
-    DrawCarrierBody(o, AkahigeTexHolder.list, AkahigeModelTree(Variant(o)));
+    DrawCarrierBody(o, AkahigeTexHolder.list, AkahigeModelTree(EnemyVariant(o)));
 }
 
 namespace {
@@ -434,7 +429,7 @@ void MissileRun(const Task* task, const Task** first, const Task** last) {
     if (*first == nullptr) *first = *last = task;
 }
 uint32_t g_keyFrame = 0xFFFFFFFFu;
-uint8_t g_savedFog = 0;
+uint8_t g_akahigeSavedFog = 0;
 }  // namespace
 
 void DisplayAkahigeMissile(Task* task) {
@@ -443,11 +438,11 @@ void DisplayAkahigeMissile(Task* task) {
     if (o == nullptr || e == nullptr || o->action > kMissileHoming) return;
     const Task *first = nullptr, *last = nullptr;
     MissileRun(task, &first, &last);
-    AkahigeBodies* b = Bodies();
+    AkahigeBodies* b = AkahigeModels();
     if (task == first) {
         SetStageLight(8);
         vxSetTexlist(AkahigeTexHolder.list);
-        g_savedFog = vxFogSettings.enable;
+        g_akahigeSavedFog = vxFogSettings.enable;
         if (vxPushMatrix() == 0) return;
     } else if (vxPushMatrix() == 0) {
         return;
@@ -463,7 +458,7 @@ void DisplayAkahigeMissile(Task* task) {
     }
     const bool noFog = CurrentStage == 27 && o->action != kMissileOnHull;
     if (noFog != (vxFogSettings.enable == 0)) {
-        vxFogSettings.enable = noFog ? 0 : g_savedFog;
+        vxFogSettings.enable = noFog ? 0 : g_akahigeSavedFog;
         vxApplyFog();
     }
     vxTranslateTop(&o->pos);
@@ -475,8 +470,8 @@ void DisplayAkahigeMissile(Task* task) {
     vxWalkObjectTree(&b->missileNodes[0], &vxChunkNodeCallback);
     vxPopMatrix();
     if (task == last) {
-        if (vxFogSettings.enable != g_savedFog) {
-            vxFogSettings.enable = g_savedFog;
+        if (vxFogSettings.enable != g_akahigeSavedFog) {
+            vxFogSettings.enable = g_akahigeSavedFog;
             vxApplyFog();
         }
         SetStageLight(StageLightIndexes.objectIndex);

@@ -22,8 +22,6 @@
 
 namespace {
 
-bool Frozen() { return TimeStopMask != 0; }
-
 VxTexName g_batabataNames[1] = {{"enemy_01", 0, {}}};
 VxTexlist g_batabataList = {g_batabataNames, 1};
 
@@ -36,7 +34,7 @@ struct BatabataBodies {
     EnemyMotionEntry table[2];
 };
 
-BatabataBodies* Bodies() {
+BatabataBodies* BatabataModels() {
     static BatabataBodies* bodies = [] {
         static BatabataBodies b;
         const uint8_t* c = kBatabataBodyColour;
@@ -67,9 +65,6 @@ BatabataBodies* Bodies() {
 const CollisionShape kBatabataShape = {0,     kShapeSphere, 0x77, 0x21, 0x8400, {0.0f, 0.0f, 0.0f},
                                        12.0f, 0.0f,         0.0f, 0,    0,      0};
 
-float Sin(int32_t angle) { return vxSin(angle & 0xFFFF); }
-float Cos(int32_t angle) { return vxCos(angle & 0xFFFF); }
-
 // One step along the parabola through home: t grows by 2; u = t / |R| (0
 // for R = 0: a level pass), the height H u squared above home, the pitch
 // |u| u quarter turns.
@@ -78,13 +73,13 @@ void SwoopStep(ObjectWork* o, EnemyWork* e) {
     e->float0 += 2.0f;
     const float t = e->float0;
     const float u = r == 0.0f ? 0.0f : t / std::fabs(r);
-    o->pos.x = e->home.x + t * Cos(e->work1);
-    o->pos.z = e->home.z - t * Sin(e->work1);
+    o->pos.x = e->home.x + t * vxCos(e->work1);
+    o->pos.z = e->home.z - t * vxSin(e->work1);
     o->pos.y = e->home.y + h * u * u;
     e->work2 = uint32_t(crt::FloatToInt(std::fabs(u) * u * 16384.0f));
 }
 
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+bool BatabataDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return false;
     o->action = kBatabataDestroyed;
     WreckEnemy(task, o, e, 100, {BatabataModelTree(), BatabataDebrisPieces(), BatabataTexHolder.list, 0.17f, nullptr},
@@ -93,7 +88,7 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void Load(Task* task, ObjectWork* o) {
+void BatabataLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWorkWithId(task);
     if (e == nullptr) return;
     task->destructor = &EnemyDestructor;
@@ -117,7 +112,7 @@ void Load(Task* task, ObjectWork* o) {
     e->velocity.x = 0.0f;
     e->home = o->pos;
     e->flags |= kEnemyDeathBurst | kEnemyDropsAnimal;
-    e->motion.table = Bodies()->table;
+    e->motion.table = BatabataModels()->table;
     e->motion.object = BatabataModelTree();
     e->motion.requested = 0;
     task->display = &DisplayBatabata;
@@ -126,10 +121,10 @@ void Load(Task* task, ObjectWork* o) {
     o->action = kBatabataHidden;
 }
 
-void Hidden(ObjectWork* o, EnemyWork* e) {
+void BatabataHidden(ObjectWork* o, EnemyWork* e) {
     const bool in = FindPlayerNearArea(e) != 0;
     o->flags = uint16_t(in ? (o->flags | kBatabataInArea) : (o->flags & ~kBatabataInArea));
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         const int32_t next = int32_t(o->spare) + 1;
         o->spare = uint16_t(next > e->timer ? (e->timer < 0 ? 0 : e->timer) : next);
     }
@@ -138,14 +133,14 @@ void Hidden(ObjectWork* o, EnemyWork* e) {
     o->spare = 0;
     const float r = o->scale.x;
     e->float0 = -r;
-    o->pos.x = e->home.x - r * Cos(e->work1);
+    o->pos.x = e->home.x - r * vxCos(e->work1);
     o->pos.y = e->home.y + o->scale.y;
-    o->pos.z = e->home.z + r * Sin(e->work1);
+    o->pos.z = e->home.z + r * vxSin(e->work1);
     win::OutputDebugString("E BATABATA: swoop\n");
 }
 
 void Diving(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
         SwoopStep(o, e);
     }
@@ -155,11 +150,11 @@ void Diving(Task* task, ObjectWork* o, EnemyWork* e) {
         o->action = kBatabataClimbing;
         o->spare = 0;
     }
-    Damage(task, o, e);
+    BatabataDamage(task, o, e);
 }
 
 void Climbing(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
         SwoopStep(o, e);
     }
@@ -169,7 +164,7 @@ void Climbing(Task* task, ObjectWork* o, EnemyWork* e) {
         e->timer = 180;
         o->spare = 0;
     }
-    Damage(task, o, e);
+    BatabataDamage(task, o, e);
 }
 
 constexpr BatabataOutsideCalls kRealBatabataCalls = {
@@ -188,9 +183,9 @@ EnemyTexHolder BatabataTexHolder = {nullptr, "E_BATATEX", &g_batabataList};
 BatabataOutsideCalls BatabataCalls = kRealBatabataCalls;
 void ResetBatabataCalls() { BatabataCalls = kRealBatabataCalls; }
 
-VxObject* BatabataModelTree() { return &Bodies()->root; }
-VxChunkModel* const* BatabataDebrisPieces() { return Bodies()->pieces; }
-const EnemyMotionEntry* BatabataMotionTable() { return Bodies()->table; }
+VxObject* BatabataModelTree() { return &BatabataModels()->root; }
+VxChunkModel* const* BatabataDebrisPieces() { return BatabataModels()->pieces; }
+const EnemyMotionEntry* BatabataMotionTable() { return BatabataModels()->table; }
 
 void EnemyBatabataExec(Task* task) {
     if (task == nullptr) return;
@@ -211,18 +206,18 @@ void EnemyBatabataExec(Task* task) {
     }
     switch (o->action) {
         case kBatabataLoad:
-            Load(task, o);
+            BatabataLoad(task, o);
             e = GetEnemyWork(task);
             if (e == nullptr || o->action != kBatabataHidden) return;
             break;
-        case kBatabataHidden: Hidden(o, e); break;
+        case kBatabataHidden: BatabataHidden(o, e); break;
         case kBatabataDiving: Diving(task, o, e); break;
         case kBatabataClimbing: Climbing(task, o, e); break;
         case kBatabataDestroyed: o->action = kBatabataGone; break;
         case kBatabataGone: DestroySetObject(task); return;
         default: return;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
     }

@@ -9,6 +9,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bullet.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_light.h"
@@ -24,8 +25,6 @@
 #include "src/player/score.h"
 
 namespace {
-
-bool Frozen() { return TimeStopMask != 0; }
 
 // ---- Textures ----
 
@@ -44,7 +43,7 @@ struct BeetonBodies {
     EnemyMotionEntry table[4];
 };
 
-BeetonBodies* Bodies() {
+BeetonBodies* BeetonModels() {
     static BeetonBodies* bodies = [] {
         static BeetonBodies b;
         const uint8_t* c = kBeetonBodyColour;
@@ -84,25 +83,18 @@ const CollisionShape kBeetonShape = {0,    kShapeSphere, 0x77, 0x21, 0x8400, {0.
 constexpr int32_t kExhaustLine = 198;
 const VxVector kExhaustPoints[2] = {{4.9f, -3.3f, -3.9f}, {-4.9f, -3.3f, -3.9f}};
 
-float Sin(int32_t angle) { return vxSin(angle & 0xFFFF); }
-float Cos(int32_t angle) { return vxCos(angle & 0xFFFF); }
-
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
 float Speed(const EnemyWork* e) { return e->velocity.x; }
 
-void MoveStep(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+void BeetonMoveStep(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     e->velocity.x += e->acceleration.x;
     e->velocity.z += e->acceleration.z;
     if (e->velocity.x > 2.0f) e->velocity.x = 2.0f;
-    o->pos.x += Cos(e->work1) * e->velocity.x;
-    o->pos.z -= Sin(e->work1) * e->velocity.x;
-    o->pos.y -= Sin(e->work8) * o->scale.y;
+    o->pos.x += vxCos(e->work1) * e->velocity.x;
+    o->pos.z -= vxSin(e->work1) * e->velocity.x;
+    o->pos.y -= vxSin(e->work8) * o->scale.y;
     e->work8 = int32_t(uint32_t(e->work8) + 0x300u);
-    o->pos.y += Sin(e->work8) * o->scale.y;
+    o->pos.y += vxSin(e->work8) * o->scale.y;
 }
 
 // One shot from the gun pod at the nearest player: the pitch only downward
@@ -141,7 +133,7 @@ void Shoot(Task* task, const ObjectWork* o, const EnemyWork* e) {
     BeetonCalls.fireBullet(task, &v, 1, &muzzle);
 }
 
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+bool BeetonDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return false;
     o->action = kBeetonDestroyed;
     WreckEnemy(task, o, e, 100,
@@ -150,7 +142,7 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void Load(Task* task, ObjectWork* o) {
+void BeetonLoad(Task* task, ObjectWork* o) {
     // The exhaust record in the user-work slot (a plain user work the row may
     // have given is smaller: it is given back first).
     if (AllocEnemyUserRecord(task, sizeof(BeetonExhaust), "e_beeton", kExhaustLine) == nullptr) {
@@ -184,7 +176,7 @@ void Load(Task* task, ObjectWork* o) {
     e->turnStep = 2048;
     e->home = o->pos;
     e->flags |= kEnemyDeathBurst | kEnemyDropsAnimal;
-    e->motion.table = Bodies()->table;
+    e->motion.table = BeetonModels()->table;
     e->motion.object = BeetonModelTree();
     e->motion.requested = 0;
     o->ang.x = 0;
@@ -206,25 +198,25 @@ void Load(Task* task, ObjectWork* o) {
     o->action = kBeetonHidden;
 }
 
-void Hidden(ObjectWork* o, EnemyWork* e) {
+void BeetonHidden(ObjectWork* o, EnemyWork* e) {
     const bool in = FindPlayerNearArea(e) != 0;
-    SetFlag(o, kBeetonInRange, in);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    SetObjectWorkFlag(o, kBeetonInRange, in);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (!in) return;
     o->action = kBeetonFlyingIn;
     o->spare = 0;
     const float reach = e->float1 + 60.0f;
     e->nearRange2 = reach * reach;
-    o->pos.x -= o->scale.x * Cos(e->work1);
-    o->pos.z += o->scale.x * Sin(e->work1);
+    o->pos.x -= o->scale.x * vxCos(e->work1);
+    o->pos.z += o->scale.x * vxSin(e->work1);
     e->velocity.x = 0.0f;
     e->acceleration.x = 0.1f;
 }
 
 void FlyingIn(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
-        MoveStep(o, e);
+        BeetonMoveStep(o, e);
     }
     if (vxDistance(&o->pos, &e->home) < Speed(e)) {
         o->pos = e->home;
@@ -234,19 +226,19 @@ void FlyingIn(Task* task, ObjectWork* o, EnemyWork* e) {
         e->velocity.x = 0.0f;
         e->acceleration.x = 0.0f;
     }
-    Damage(task, o, e);
+    BeetonDamage(task, o, e);
 }
 
 void Attacking(Task* task, ObjectWork* o, EnemyWork* e) {
     const bool in = FindPlayerNearHome(e) != 0;
-    SetFlag(o, kBeetonInRange, in);
-    if (!Frozen() && in) {
+    SetObjectWorkFlag(o, kBeetonInRange, in);
+    if (!WorldFrozen() && in) {
         const int32_t player = GetNearestPlayer(&o->pos);
         if (DoskCheckedPlayer(player) >= 0) TurnToPlayer(e, player, o);
     }
-    MoveStep(o, e);
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    BeetonMoveStep(o, e);
+    if (BeetonDamage(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (!in) {
         o->spare = 0;
         e->motion.requested = 3;
@@ -273,7 +265,7 @@ void Attacking(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void Leaving(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
         const int32_t facing = o->ang.y & 0xFFFF;
         const int32_t d = int16_t(uint16_t(e->work1 - facing));
@@ -282,9 +274,9 @@ void Leaving(Task* task, ObjectWork* o, EnemyWork* e) {
         if (d < -2048) next = facing - 2048;
         o->ang.y = next & 0xFFFF;
         const int32_t left = int16_t(uint16_t(e->work1 - o->ang.y));
-        if (left < 2048 && left > -2048) MoveStep(o, e);
+        if (left < 2048 && left > -2048) BeetonMoveStep(o, e);
     }
-    Damage(task, o, e);
+    BeetonDamage(task, o, e);
 }
 
 // The draw's node hook: the shell's node gives the exhaust points and
@@ -298,7 +290,7 @@ BeetonDrawContext g_beetonDraw;
 
 void BeetonNodeHook(VxObject* node) {
     BeetonExhaust* x = g_beetonDraw.exhaust;
-    if (x == nullptr || node != &Bodies()->root || vxCurrentMatrix() == nullptr) return;
+    if (x == nullptr || node != &BeetonModels()->root || vxCurrentMatrix() == nullptr) return;
     VxMatrix* current = vxCurrentMatrix();
     VxMatrix* inverse = &g_beetonDraw.inverseView;
     for (int i = 0; i < 2; ++i) {
@@ -331,9 +323,9 @@ EnemyTexHolder BeetonTexHolder = {nullptr, "E_BEETONTEX", &g_beetonList};
 BeetonOutsideCalls BeetonCalls = kRealBeetonCalls;
 void ResetBeetonCalls() { BeetonCalls = kRealBeetonCalls; }
 
-VxObject* BeetonModelTree() { return &Bodies()->root; }
-VxChunkModel* const* BeetonDebrisPieces() { return Bodies()->pieces; }
-const EnemyMotionEntry* BeetonMotionTable() { return Bodies()->table; }
+VxObject* BeetonModelTree() { return &BeetonModels()->root; }
+VxChunkModel* const* BeetonDebrisPieces() { return BeetonModels()->pieces; }
+const EnemyMotionEntry* BeetonMotionTable() { return BeetonModels()->table; }
 
 BeetonExhaust* GetBeetonExhaust(Task* task) {
     return task != nullptr && task->userWork != nullptr ? reinterpret_cast<BeetonExhaust*>(task->userWork) : nullptr;
@@ -357,11 +349,11 @@ void EnemyBeetonExec(Task* task) {
     }
     switch (o->action) {
         case kBeetonLoad:
-            Load(task, o);
+            BeetonLoad(task, o);
             e = GetEnemyWork(task);
             if (e == nullptr || o->action != kBeetonHidden) return;
             break;
-        case kBeetonHidden: Hidden(o, e); break;
+        case kBeetonHidden: BeetonHidden(o, e); break;
         case kBeetonFlyingIn: FlyingIn(task, o, e); break;
         case kBeetonAttacking: Attacking(task, o, e); break;
         case kBeetonLeaving: Leaving(task, o, e); break;
@@ -370,7 +362,7 @@ void EnemyBeetonExec(Task* task) {
         default: return;
     }
     const uint8_t a = o->action;
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
         // The exhaust trails while the beetle is out.

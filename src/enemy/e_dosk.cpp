@@ -9,6 +9,8 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_bullet.h"
@@ -31,8 +33,6 @@
 #include "src/sound/sound.h"
 
 namespace {
-
-bool Frozen() { return FrozenPlayersMask != 0; }
 
 // ---- Textures ----
 
@@ -73,7 +73,7 @@ struct DoskBodies {
     EnemyMotionEntry table[6];
 };
 
-DoskBodies* Bodies() {
+DoskBodies* DoskModels() {
     static DoskBodies* bodies = [] {
         static DoskBodies b;
         const VxVector partCentre[4] = {{0, 1, 6}, {0, -3, 6.5f}, {0, 4, 0}, {0, -5, 0}};
@@ -110,7 +110,7 @@ DoskBodies* Bodies() {
 
 // ---- Collision ----
 
-const CollisionShape kPlainShapes[2] = {
+const CollisionShape kDoskPlainShapes[2] = {
     {0, kShapeCylinder, 0x7, 0x21, 0x8400, {0.0f, 0.0f, 0.0f}, 6.0f, 6.0f, 0.0f, 0, 0, 0},
     {0, kShapeSphere, 0x70, 0x2E, 0x8010, {0.0f, 0.0f, 0.0f}, 15.0f, 0.0f, 0.0f, 0, 0, 0},
 };
@@ -128,7 +128,7 @@ int32_t TreeOfVariant(int32_t variant) {
     }
 }
 
-EnemyTexHolder* HolderOfVariant(int32_t variant) {
+EnemyTexHolder* DoskHolderOfVariant(int32_t variant) {
     switch (variant) {
         case 4: return &DoskGunnerTexHolder;
         case 6: return &DoskSpringTexHolder;
@@ -139,44 +139,26 @@ EnemyTexHolder* HolderOfVariant(int32_t variant) {
 
 // ---- Small helpers ----
 
-int32_t Variant(const ObjectWork* o) { return o->character; }
-
-float Sin(uint32_t angle) { return vxSin(int32_t(angle & 0xFFFF)); }
-float Cos(uint32_t angle) { return vxCos(int32_t(angle & 0xFFFF)); }
-
-float DistanceSquared(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
-float Approach(float value, float target, float step) {
-    if (value < target) return value + step > target ? target : value + step;
-    if (value > target) return value - step < target ? target : value - step;
-    return value;
-}
+int32_t DoskVariant(const ObjectWork* o) { return o->character; }
 
 // The bob on the stage frame counter: y = home y + sin(z angle x t + x angle) x y scale.
 void BobOnCounter(ObjectWork* o, const EnemyWork* e) {
     const uint32_t t = GlobalFrameCounter;
     const uint32_t a = uint32_t(o->ang.z) * t + uint32_t(o->ang.x);
-    o->pos.y = e->home.y + Sin(a) * o->scale.y;
+    o->pos.y = e->home.y + vxSin(a) * o->scale.y;
 }
 
 // The flying step of variants 1 and 3.
-void Fly(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+void DoskFly(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     e->velocity.x += e->acceleration.x;
     e->velocity.z += e->acceleration.z;
     if (e->velocity.x < 0.1f) e->velocity.x = 0.1f;
     if (e->velocity.x > 0.4f) e->velocity.x = 0.4f;
     const uint32_t t = GlobalFrameCounter;
     const uint32_t z = uint32_t(o->ang.z);
-    o->pos.y += (Sin(z * t) - Sin(z * (t - 1))) * o->scale.y;
-    const float s = Sin(uint32_t(o->ang.y)), c = Cos(uint32_t(o->ang.y));
+    o->pos.y += (vxSin(z * t) - vxSin(z * (t - 1))) * o->scale.y;
+    const float s = vxSin(uint32_t(o->ang.y)), c = vxCos(uint32_t(o->ang.y));
     o->pos.x += s * e->velocity.z + c * e->velocity.x;
     o->pos.y += e->velocity.y;
     o->pos.z += c * e->velocity.z - s * e->velocity.x;
@@ -189,13 +171,13 @@ void Fly(ObjectWork* o, EnemyWork* e) {
 }
 
 // Step 4 of the active step: fly, bob on the own counter, or bob on the stage's.
-void Move(ObjectWork* o, EnemyWork* e) {
-    const int32_t variant = Variant(o);
+void DoskMove(ObjectWork* o, EnemyWork* e) {
+    const int32_t variant = DoskVariant(o);
     if (variant == 1 || variant == 3) {
-        Fly(o, e);
+        DoskFly(o, e);
     } else if (variant == 5) {
         const uint32_t a = uint32_t(o->ang.z) * uint32_t(e->work9) + uint32_t(o->ang.x);
-        o->pos.y = e->home.y + Sin(a) * o->scale.y;
+        o->pos.y = e->home.y + vxSin(a) * o->scale.y;
         e->work9 = int32_t(uint32_t(e->work9) + 1u);
     } else {
         BobOnCounter(o, e);
@@ -204,22 +186,22 @@ void Move(ObjectWork* o, EnemyWork* e) {
 }
 
 void UpdateReturnFlag(ObjectWork* o, const EnemyWork* e) {
-    SetFlag(o, kDoskReturnRequest, DistanceSquared(o->pos, e->home) > e->nearRange2);
+    SetObjectWorkFlag(o, kDoskReturnRequest, PointDistanceSquared(o->pos, e->home) > e->nearRange2);
 }
 
 // Death: the debris, the score, the common defeat and a ball for the catcher.
-void Die(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t variant = Variant(o);
+void DoskDie(Task* task, ObjectWork* o, EnemyWork* e) {
+    const int32_t variant = DoskVariant(o);
     const int32_t tree = TreeOfVariant(variant);
-    EnemyTexHolder* holder = HolderOfVariant(variant);
+    EnemyTexHolder* holder = DoskHolderOfVariant(variant);
     o->action = kDoskDestroyed;
     WreckEnemy(task, o, e, 100, {DoskModelTree(tree), DoskDebrisPieces(tree), holder->list, 0.15f, nullptr}, DoskCalls);
 }
 
 // The damage step: true when the robot is done for this frame (thrown a
 // player or destroyed).
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t variant = Variant(o);
+bool DoskDamage(Task* task, ObjectWork* o, EnemyWork* e) {
+    const int32_t variant = DoskVariant(o);
     if (variant == 6) {
         const int32_t raw = DoskCalls.springHitPlayer(task);
         if (raw != -1) {
@@ -237,7 +219,7 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     bool dead = EnemyCheckDamage(o, e) != 0;
     if (!dead && variant == 1) dead = DoskCalls.playerTouch(task) != 0;
     if (!dead) return false;
-    Die(task, o, e);
+    DoskDie(task, o, e);
     return true;
 }
 
@@ -295,14 +277,14 @@ void Gunner(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void ActiveStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t variant = Variant(o);
+    const int32_t variant = DoskVariant(o);
     UpdateReturnFlag(o, e);
     const int32_t near = variant == 4 ? FindPlayerNearArea(e) : FindPlayerNear(e, o);
-    SetFlag(o, kDoskPlayerNear, near != 0);
+    SetObjectWorkFlag(o, kDoskPlayerNear, near != 0);
     TurnByRequest(o, e);
-    Move(o, e);
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    DoskMove(o, e);
+    if (DoskDamage(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if ((variant == 2 || variant == 3) && int32_t(o->spare) > e->timer) {
         o->action = kDoskCharged;
         o->spare = 0;
@@ -311,24 +293,24 @@ void ActiveStep(Task* task, ObjectWork* o, EnemyWork* e) {
     if (variant == 4) Gunner(task, o, e);
 }
 
-void HiddenStep(ObjectWork* o, EnemyWork* e) {
+void DoskHiddenStep(ObjectWork* o, EnemyWork* e) {
     const int32_t near = FindPlayerNear(e, o);
-    SetFlag(o, kDoskPlayerNear, near != 0);
+    SetObjectWorkFlag(o, kDoskPlayerNear, near != 0);
     UpdateReturnFlag(o, e);
     if (near != 0) {
         o->action = kDoskAppearing;
         e->float3 = -1.0f;
         e->scale = {1.0f, 1.0f, 1.0f};
-        SetFlag(o, kDoskPlayerNear, false);
+        SetObjectWorkFlag(o, kDoskPlayerNear, false);
         DoskCalls.soundAt(&o->pos, 0x400F, 0, 0, 127);
     }
     TurnByRequest(o, e);
 }
 
 void ChargedStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    Move(o, e);
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) {
+    DoskMove(o, e);
+    if (DoskDamage(task, o, e)) return;
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
         e->work5 = int16_t(e->work5 + 1);
         e->counter = uint8_t(e->counter >= 8 ? 0 : e->counter + 1);
@@ -342,17 +324,17 @@ void ChargedStep(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void BomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
+void DoskBomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
     BobOnCounter(o, e);
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         const float r = o->scale.z;
         const uint32_t facing = uint32_t(o->ang.y) + 0x4000u;
-        o->pos.x = e->home.x + Cos(facing) * r;
-        o->pos.z = e->home.z - Sin(facing) * r;
+        o->pos.x = e->home.x + vxCos(facing) * r;
+        o->pos.z = e->home.z - vxSin(facing) * r;
         o->ang.y = int32_t((uint32_t(o->ang.z) * GlobalFrameCounter + uint32_t(e->work1)) & 0xFFFF);
     }
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (DoskDamage(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (int32_t(o->spare) > e->timer) {
         const VxVector at = {o->pos.x, o->pos.y - 6.0f, o->pos.z};
         DoskCalls.createBomb(nullptr, &at, e->subKind, 1);
@@ -360,16 +342,16 @@ void BomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void Load(Task* task, ObjectWork* o) {
+void DoskLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWorkWithId(task);
     if (e == nullptr) return;
-    DoskBodies* bodies = Bodies();
+    DoskBodies* bodies = DoskModels();
     const int32_t variant = DoskVariantOfScale(o->scale.x);
     o->character = uint8_t(variant);
     const bool spring = variant == 6;
     const bool charger = variant == 2 || variant == 3;
     const int32_t shapes = charger || spring ? 2 : 1;
-    if (CollisionInit(task, spring ? kSpringShapes : kPlainShapes, shapes, 3) == 0) {
+    if (CollisionInit(task, spring ? kSpringShapes : kDoskPlainShapes, shapes, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -433,18 +415,18 @@ void Load(Task* task, ObjectWork* o) {
     e->home = o->pos;
     switch (variant) {
         case 1:
-        case 3: o->pos.y = e->home.y + Sin(z * t) * o->scale.y; break;
-        case 5: o->pos.y = e->home.y + Sin(x) * o->scale.y; break;
+        case 3: o->pos.y = e->home.y + vxSin(z * t) * o->scale.y; break;
+        case 5: o->pos.y = e->home.y + vxSin(x) * o->scale.y; break;
         case 7: {
             const float r = o->scale.z;
             o->ang.y = int32_t((z * t + uint32_t(e->work1)) & 0xFFFF);
             const uint32_t a = uint32_t(o->ang.y) + 0x4000u;
-            o->pos.x = e->home.x + Cos(a) * r;
-            o->pos.z = e->home.z - Sin(a) * r;
-            o->pos.y = e->home.y + Sin(z * t) * o->scale.y;
+            o->pos.x = e->home.x + vxCos(a) * r;
+            o->pos.z = e->home.z - vxSin(a) * r;
+            o->pos.y = e->home.y + vxSin(z * t) * o->scale.y;
             break;
         }
-        default: o->pos.y = e->home.y + Sin(z * t + x) * o->scale.y; break;
+        default: o->pos.y = e->home.y + vxSin(z * t + x) * o->scale.y; break;
     }
 
     int8_t row = 0;
@@ -482,14 +464,14 @@ void Load(Task* task, ObjectWork* o) {
     task->display = &DisplayEDosk;
     if (charger) task->sortedDisplay = &DisplayEDoskSpark;
     task->destructor = &EnemyDestructor;
-    LoadEnemyTexHolder(HolderOfVariant(variant));
+    LoadEnemyTexHolder(DoskHolderOfVariant(variant));
     if (charger) LoadEnemyTexHolder(&DoskSparkTexHolder);
     task->exec = &EDoskExec;
 }
 
 void Glows(Task* task, ObjectWork* o) {
     (void)task;
-    const bool spring = Variant(o) == 6;
+    const bool spring = DoskVariant(o) == 6;
     if (spring && (o->spare & 0x10) != 0) {
         VxVector a = {-3.35f, -8.32f, -6.78f}, b = {-3.35f, -8.32f, 6.78f};
         LocalToWorldPoint(o, &a);
@@ -514,16 +496,16 @@ int32_t RealSpringHitPlayer(Task* task) {
     if (hit == nullptr || hit->partner == nullptr) return -1;
     return GetPlayerNumberOfTask(hit->partner);
 }
-int32_t RealPlayerTouch(Task* task) {
+int32_t DoskRealPlayerTouch(Task* task) {
     CollisionResetHitIterator();
     return CollisionNextPlayerHitTask(task) != nullptr ? 1 : 0;
 }
 
 constexpr DoskOutsideCalls kRealDoskCalls = {
-    &RealSoundOnceAt,       &PlaySoundEffectAt,    &PlaySoundEffect,  &Vibrate,
-    &LaunchPlayer,          &CountDestructedEnemy, &FireEnemyBullet,  &CreateEnemyBomb,
-    &SpawnEnemyDebris,      &CreateEnemyBall,      &CreateEnemyLight, &RealFlare,
-    &IsTaskHitBySpinAttack, &RealSpringHitPlayer,  &RealPlayerTouch,
+    &RealSoundOnceAt,       &PlaySoundEffectAt,    &PlaySoundEffect,     &Vibrate,
+    &LaunchPlayer,          &CountDestructedEnemy, &FireEnemyBullet,     &CreateEnemyBomb,
+    &SpawnEnemyDebris,      &CreateEnemyBall,      &CreateEnemyLight,    &RealFlare,
+    &IsTaskHitBySpinAttack, &RealSpringHitPlayer,  &DoskRealPlayerTouch,
 };
 
 }  // namespace
@@ -611,15 +593,15 @@ void InitEnemyModelNode(VxObject* node, VxChunkModel* model, float x, float y, f
 
 bool DoskAppearStep(ObjectWork* o, EnemyWork* e) {
     o->ang.y = (o->ang.y + crt::FloatToInt(-8192.0f * e->float3)) & 0xFFFF;
-    e->float1 = Approach(e->float1, 1.0f, 0.1f);
+    e->float1 = StepToward(e->float1, 1.0f, 0.1f);
     if (e->float3 < 0.0f) {
-        e->float3 = Approach(e->float3, 0.0f, 0.05f);
+        e->float3 = StepToward(e->float3, 0.0f, 0.05f);
         return false;
     }
     if (e->scale.x > 0.0f || e->scale.y > 0.0f || e->scale.z > 0.0f) {
-        e->scale.x = Approach(e->scale.x, 0.0f, 0.1f);
-        e->scale.y = Approach(e->scale.y, 0.0f, 0.1f);
-        e->scale.z = Approach(e->scale.z, 0.0f, 0.1f);
+        e->scale.x = StepToward(e->scale.x, 0.0f, 0.1f);
+        e->scale.y = StepToward(e->scale.y, 0.0f, 0.1f);
+        e->scale.z = StepToward(e->scale.z, 0.0f, 0.1f);
         return false;
     }
     return true;
@@ -676,16 +658,16 @@ void BuildEnemyBlockModel(EnemyBlockModel* out, const VxVector& c, const VxVecto
 
 VxObject* DoskModelTree(int32_t tree) {
     if (tree < 0 || tree > 3) tree = 0;
-    return &Bodies()->trees[tree].nodes[0];
+    return &DoskModels()->trees[tree].nodes[0];
 }
 
 VxChunkModel* const* DoskDebrisPieces(int32_t tree) {
     if (tree < 0 || tree > 3) tree = 0;
-    return Bodies()->trees[tree].pieces;
+    return DoskModels()->trees[tree].pieces;
 }
 
-VxObject* DoskSparkTree() { return &Bodies()->sparkNode; }
-const EnemyMotionEntry* DoskMotionTable() { return Bodies()->table; }
+VxObject* DoskSparkTree() { return &DoskModels()->sparkNode; }
+const EnemyMotionEntry* DoskMotionTable() { return DoskModels()->table; }
 
 void EDosk(Task* task) {
     if (task == nullptr) return;
@@ -695,7 +677,7 @@ void EDosk(Task* task) {
         return;
     }
     if (DoskRangeTest(task) != 0) return;
-    Load(task, o);
+    DoskLoad(task, o);
 }
 
 void EDoskExec(Task* task) {
@@ -709,7 +691,7 @@ void EDoskExec(Task* task) {
     switch (o->action) {
         case kDoskActive:
         case kDoskWatching: ActiveStep(task, o, e); break;
-        case kDoskHidden: HiddenStep(o, e); break;
+        case kDoskHidden: DoskHiddenStep(o, e); break;
         case kDoskAppearing:
             if (DoskAppearStep(o, e)) {
                 o->action = kDoskActive;
@@ -718,12 +700,12 @@ void EDoskExec(Task* task) {
             }
             break;
         case kDoskCharged: ChargedStep(task, o, e); break;
-        case kDoskCircling: BomberStep(task, o, e); break;
+        case kDoskCircling: DoskBomberStep(task, o, e); break;
         case kDoskDestroyed: o->action = kDoskGone; break;
         case kDoskGone: DestroySetObject(task); return;
         default: break;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         const uint8_t a = o->action;
         if (a == kDoskActive || a == kDoskCharged || a == kDoskCircling || a == kDoskWatching)
@@ -743,10 +725,10 @@ void DisplayEDosk(Task* task) {
     if (o == nullptr || e == nullptr) return;
     if (o->action == kDoskHidden || o->action >= kDoskDestroyed) return;
     if (IsPointOutOfCameraView(&o->pos, 40.0f) != 0) return;
-    const int32_t variant = Variant(o);
+    const int32_t variant = DoskVariant(o);
     if (variant == 7 && GlobalFrameCounter <= 2) return;
     SetStageLight(8);
-    vxSetTexlist(HolderOfVariant(variant)->list);
+    vxSetTexlist(DoskHolderOfVariant(variant)->list);
     const bool appearing = o->action == kDoskAppearing;
     const uint32_t savedFlags = VxDrawFlags;
     if (appearing) {

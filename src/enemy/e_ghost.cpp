@@ -13,6 +13,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
 #include "src/enemy/enemy_sight.h"
@@ -34,22 +35,12 @@ namespace {
 constexpr const char* kGhostSource = "e_ghost";
 
 // The ObjectWork bit the collision pass sets on a hit (the damage test reads it).
-constexpr uint16_t kObjectHitFlag = 0x4;
+constexpr uint16_t kGhostObjectHitFlag = 0x4;
 
-bool Paused() { return TimeStopMask != 0; }
-
-float Sin(int32_t angle) { return vxSin(angle & 0xFFFF); }
-float Cos(int32_t angle) { return vxCos(angle & 0xFFFF); }
-int32_t S16(int32_t angle) { return int16_t(uint16_t(angle)); }
-
-void Say(const char* line) { GhostCalls.debugLine(line); }
+void GhostSay(const char* line) { GhostCalls.debugLine(line); }
 
 // The visibility has reached -1 (fifty steps of 0.02 land a hair either side).
-bool Vanished(float visibility) { return visibility <= -0.9999f; }
-
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
+bool GhostVanished(float visibility) { return visibility <= -0.9999f; }
 
 // ---- Textures ----
 
@@ -61,12 +52,12 @@ const char* const kGhostArchives[3] = {"E_GHOSTEX", "E_GHOSTEX2", "E_GHOSTEX3"};
 
 // A see-through ellipsoid as one chunk model: rings of quads as untextured
 // strips, one blended material of the part's colour.
-constexpr int kRings = 6;
-constexpr int kSegments = 10;
-constexpr int kSphereVertices = (kRings + 1) * (kSegments + 1);
+constexpr int kGhostRings = 6;
+constexpr int kGhostSegments = 10;
+constexpr int kSphereVertices = (kGhostRings + 1) * (kGhostSegments + 1);
 struct GhostSphere {
     int32_t vlist[2 + kSphereVertices * 6 + 1];
-    int16_t plist[4 + 3 + kRings * (1 + 2 * (kSegments + 1)) + 1];
+    int16_t plist[4 + 3 + kGhostRings * (1 + 2 * (kGhostSegments + 1)) + 1];
     VxChunkModel model;
 };
 
@@ -75,10 +66,10 @@ void BuildGhostSphere(GhostSphere* out, const VxVector& centre, const VxVector& 
     *v++ = int32_t(41u | (uint32_t(1 + 6 * kSphereVertices) << 16));
     *v++ = int32_t(0u | (uint32_t(kSphereVertices) << 16));
     const float pi = 3.14159265f;
-    for (int i = 0; i <= kRings; ++i) {
-        const float theta = pi * float(i) / float(kRings);
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2.0f * pi * float(j % kSegments) / float(kSegments);
+    for (int i = 0; i <= kGhostRings; ++i) {
+        const float theta = pi * float(i) / float(kGhostRings);
+        for (int j = 0; j <= kGhostSegments; ++j) {
+            const float phi = 2.0f * pi * float(j % kGhostSegments) / float(kGhostSegments);
             const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
             const float f[6] = {
                 centre.x + n[0] * radii.x, centre.y + n[1] * radii.y, centre.z + n[2] * radii.z, n[0], n[1], n[2]};
@@ -93,15 +84,15 @@ void BuildGhostSphere(GhostSphere* out, const VxVector& centre, const VxVector& 
     *p++ = 2;
     *p++ = int16_t(rgba[2] | (rgba[1] << 8));
     *p++ = int16_t(rgba[0] | (rgba[3] << 8));
-    const int perStrip = 2 * (kSegments + 1);
+    const int perStrip = 2 * (kGhostSegments + 1);
     *p++ = int16_t(64 | (kVxStripBlend << 8));
-    *p++ = int16_t(1 + kRings * (1 + perStrip));
-    *p++ = int16_t(kRings);
-    for (int i = 0; i < kRings; ++i) {
+    *p++ = int16_t(1 + kGhostRings * (1 + perStrip));
+    *p++ = int16_t(kGhostRings);
+    for (int i = 0; i < kGhostRings; ++i) {
         *p++ = int16_t(perStrip);
-        for (int j = 0; j <= kSegments; ++j) {
-            *p++ = int16_t((i + 1) * (kSegments + 1) + j);
-            *p++ = int16_t(i * (kSegments + 1) + j);
+        for (int j = 0; j <= kGhostSegments; ++j) {
+            *p++ = int16_t((i + 1) * (kGhostSegments + 1) + j);
+            *p++ = int16_t(i * (kGhostSegments + 1) + j);
         }
     }
     *p++ = 255;
@@ -115,7 +106,7 @@ void BuildGhostSphere(GhostSphere* out, const VxVector& centre, const VxVector& 
     out->model.r = r + std::sqrt(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
 }
 
-void InitNode(VxObject* node, VxChunkModel* model, const VxVector& at) {
+void GhostInitNode(VxObject* node, VxChunkModel* model, const VxVector& at) {
     std::memset(node, 0, sizeof *node);
     node->model = model;
     node->pos[0] = at.x;
@@ -172,7 +163,7 @@ void LinkParts(VxObject* nodes) {
     nodes[1].sibling = &nodes[2];
 }
 
-GhostBodies* Bodies() {
+GhostBodies* GhostModels() {
     static GhostBodies* bodies = [] {
         static GhostBodies b;
         // Sizes by list: body radii, tail radii and place, arms radii and place.
@@ -189,26 +180,26 @@ GhostBodies* Bodies() {
             BuildGhostSphere(&b.parts[l][0], {0, 0, 0}, s.body, kGhostColours[l]);
             BuildGhostSphere(&b.parts[l][1], {0, 0, 0}, s.tail, kGhostColours[l]);
             BuildGhostSphere(&b.parts[l][2], {0, 0, 0}, s.arms, kGhostColours[l]);
-            InitNode(&b.nodes[l][0], &b.parts[l][0].model, {0, 5.0f, 0});
-            InitNode(&b.nodes[l][1], &b.parts[l][1].model, s.tailAt);
-            InitNode(&b.nodes[l][2], &b.parts[l][2].model, s.armsAt);
+            GhostInitNode(&b.nodes[l][0], &b.parts[l][0].model, {0, 5.0f, 0});
+            GhostInitNode(&b.nodes[l][1], &b.parts[l][1].model, s.tailAt);
+            GhostInitNode(&b.nodes[l][2], &b.parts[l][2].model, s.armsAt);
             LinkParts(b.nodes[l]);
         }
         BuildGhostSphere(&b.large, {0, 0, 0}, {20.0f, 20.0f, 20.0f}, kGhostColours[3]);
-        InitNode(&b.largeNode, &b.large.model, {0, 20.0f, 0});
+        GhostInitNode(&b.largeNode, &b.large.model, {0, 20.0f, 0});
 
         BuildGhostSphere(&b.scare[0], {0, 0, 0}, {5.5f, 6.0f, 5.5f}, kGhostColours[4]);
         BuildGhostSphere(&b.scare[1], {0, 0, 0}, {8.0f, 1.5f, 1.5f}, kGhostColours[4]);
-        InitNode(&b.scareNodes[0], &b.scare[0].model, {0, 5.0f, 0});
-        InitNode(&b.scareNodes[1], &b.scare[1].model, {0, 1.0f, 3.0f});
+        GhostInitNode(&b.scareNodes[0], &b.scare[0].model, {0, 5.0f, 0});
+        GhostInitNode(&b.scareNodes[1], &b.scare[1].model, {0, 1.0f, 3.0f});
         b.scareNodes[0].child = &b.scareNodes[1];
         BuildGhostSphere(&b.cling[0], {0, 0, 0}, {4.0f, 6.0f, 2.5f}, kGhostColours[5]);
         BuildGhostSphere(&b.cling[1], {0, 0, 0}, {6.5f, 1.2f, 1.2f}, kGhostColours[5]);
-        InitNode(&b.clingNodes[0], &b.cling[0].model, {0, 5.0f, 0});
-        InitNode(&b.clingNodes[1], &b.cling[1].model, {0, 0.0f, 2.5f});
+        GhostInitNode(&b.clingNodes[0], &b.cling[0].model, {0, 5.0f, 0});
+        GhostInitNode(&b.clingNodes[1], &b.cling[1].model, {0, 0.0f, 2.5f});
         b.clingNodes[0].child = &b.clingNodes[1];
         BuildGhostSphere(&b.grab, {0, 0, 0}, {4.5f, 5.0f, 4.5f}, kGhostColours[6]);
-        InitNode(&b.grabNode, &b.grab.model, {0, 5.0f, 0});
+        GhostInitNode(&b.grabNode, &b.grab.model, {0, 5.0f, 0});
 
         // The chase: the body rolls, the tail wags, the arms reach.
         const int32_t wag[4] = {0, 0x1400, 0, -0x1400};
@@ -287,10 +278,8 @@ const CollisionShape kShapesG6[1] = {
     {0, kShapeSphere, 0x07, 0x21, 0x400, {0.0f, 3.0f, 0.0f}, 10.0f, 0.0f, 0.0f, 0, 0, 0},
 };
 
-int32_t Variant(const ObjectWork* o) { return o->nextAction; }
-
 // A player number handed on by another object: 0 or 1 with records, else -1.
-int32_t CheckedPlayer(int32_t player) {
+int32_t GhostCheckedPlayer(int32_t player) {
     if (player != 0 && player != 1) return -1;
     if (PlayerObjectWorks[player] == nullptr || PlayerWorks[player] == nullptr) return -1;
     return player;
@@ -312,21 +301,21 @@ void SetMotion(EnemyWork* e, int8_t motion, float frame = 0.0f) {
 
 // ---- Steps ----
 
-void Leash(ObjectWork* o, const EnemyWork* e) {
+void GhostLeash(ObjectWork* o, const EnemyWork* e) {
     const float dx = o->pos.x - e->home.x, dy = o->pos.y - e->home.y, dz = o->pos.z - e->home.z;
     const float r = o->scale.z + 100.0f;
-    SetFlag(o, kGhostReturnHome, dx * dx + dy * dy + dz * dz > r * r);
+    SetObjectWorkFlag(o, kGhostReturnHome, dx * dx + dy * dy + dz * dz > r * r);
 }
 
-void Move(ObjectWork* o, EnemyWork* e) {
-    if (Paused()) return;
+void GhostMove(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     e->velocity.x += e->acceleration.x;
     e->velocity.z += e->acceleration.z;
     if (o->action == kGhostLarge) e->velocity.x = 0.1f;
     const float top = o->action == kGhostHunt ? 2.5f : 1.0f;
     if (e->velocity.x > top) e->velocity.x = top;
     if (e->velocity.x < 0.2f) e->velocity.x = 0.2f;
-    const float s = Sin(o->ang.y), c = Cos(o->ang.y);
+    const float s = vxSin(o->ang.y), c = vxCos(o->ang.y);
     const float f = e->velocity.x, side = e->velocity.z;
     o->pos.x += c * f + s * side;
     o->pos.z += c * side - s * f;
@@ -349,7 +338,7 @@ void Move(ObjectWork* o, EnemyWork* e) {
 int32_t Steer(ObjectWork* o, EnemyWork* e) {
     const int32_t before = o->ang.y;
     TurnByRequest(o, e);
-    const int32_t turn = std::abs(S16(o->ang.y - before));
+    const int32_t turn = std::abs(SignedAngle16(o->ang.y - before));
     if (turn > 0x80 && e->velocity.x > 0.2f) e->velocity.x *= 0.9f;
     return turn;
 }
@@ -369,7 +358,7 @@ void PlaceOnPlayer(ObjectWork* o, int32_t player) {
     const bool walker = w->characterId == 6 || w->characterId == 7;
     const VxVector local = {-6.0253f, walker ? -13.561f : -3.561f, 0.0f};
     o->scale.x = walker ? 7.0f : 2.1f;
-    const float s = Sin(o->ang.y), c = Cos(o->ang.y);
+    const float s = vxSin(o->ang.y), c = vxCos(o->ang.y);
     o->pos.x = centre.x + c * local.x + s * local.z;
     o->pos.y = centre.y + local.y;
     o->pos.z = centre.z + c * local.z - s * local.x;
@@ -379,7 +368,7 @@ void ScarePlayer(ObjectWork* o, EnemyWork* e) {
     o->action = kGhostRetreat;
     o->spare = 0;
     SetMotion(e, kGhostMotionScare);
-    const int32_t player = CheckedPlayer(GetNearestPlayer(&o->pos));
+    const int32_t player = GhostCheckedPlayer(GetNearestPlayer(&o->pos));
     if (player >= 0) {
         const ObjectWork* p = PlayerObjectWorks[player];
         const float dx = p->pos.x - o->pos.x, dz = p->pos.z - o->pos.z;
@@ -388,7 +377,7 @@ void ScarePlayer(ObjectWork* o, EnemyWork* e) {
     }
     e->velocity.x = 2.0f;
     GhostCalls.soundAt(&o->pos, 0x4014, 0, 0, 127);
-    Say("E GHOST: frighten\n");
+    GhostSay("E GHOST: frighten\n");
     if (player < 0) return;
     ObjectWork* p = PlayerObjectWorks[player];
     PlayerWork* w = PlayerWorks[player];
@@ -415,7 +404,7 @@ void Defeat(Task* task, ObjectWork* o, EnemyWork* e, int32_t shape, int32_t poin
     e->home = o->pos;
     if (points > 0) GhostCalls.countDestructed(GhostCalls.spinAttack(task) != 0 ? points * 2 : points);
     EnemyDefeated(o, e);
-    Say("E GHOST: destroyed\n");
+    GhostSay("E GHOST: destroyed\n");
 }
 
 void Puffs(const ObjectWork* o, int32_t count, float offset, float speed) {
@@ -429,7 +418,7 @@ bool Grab(Task* task, ObjectWork* o, EnemyWork* e) {
     const int32_t raw = GhostCalls.touchPlayer(task);
     if (raw == -1) return true;
     // Only an existing player 0 or 1 is held.
-    const int32_t player = CheckedPlayer(raw);
+    const int32_t player = GhostCheckedPlayer(raw);
     if (player < 0) return true;
     GhostCalls.requestAction(player, 22, 0);
     PlayerWorks[player]->holdTimer = 0;
@@ -443,8 +432,8 @@ bool Grab(Task* task, ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t variant = Variant(o);
+void GhostCheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
+    const int32_t variant = EnemyVariant(o);
     if (variant == 3 && Grab(task, o, e)) return;
     // The ambusher has no collision record: nothing reaches it.
     if (!HasCollision(o)) return;
@@ -457,13 +446,13 @@ void CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
             EnableShape(task, 1);
             o->spare = 0;
             e->timer = 60;
-            o->flags &= ~kObjectHitFlag;
+            o->flags &= ~kGhostObjectHitFlag;
             if (g != nullptr) BuildGhostBody(g, kGhostList2, 0, 0.98f, 0x3000, 0x1400);
             Puffs(o, 12, 20.0f, 1.4f);
-            Say("E GHOST: hit 1\n");
+            GhostSay("E GHOST: hit 1\n");
             return;
         case kGhostLargeHurt:
-            o->flags &= ~kObjectHitFlag;
+            o->flags &= ~kGhostObjectHitFlag;
             if (e->timer > 0) return;
             o->action = kGhostLargeChase;
             DisableShape(task, 1);
@@ -472,11 +461,11 @@ void CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
             e->timer = 60;
             if (g != nullptr) BuildGhostBody(g, kGhostListCommon, 0, 0.98f, 0x3000, 0x1400);
             Puffs(o, 6, 5.0f, 0.9f);
-            Say("E GHOST: hit 2\n");
+            GhostSay("E GHOST: hit 2\n");
             return;
         case kGhostLargeChase:
             if (e->timer > 0) return;
-            Say("E GHOST: hit 3\n");
+            GhostSay("E GHOST: hit 3\n");
             Defeat(task, o, e, 2, 300);
             return;
         default:
@@ -488,27 +477,27 @@ void CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
 
 // Actions 1, 6, 11, 12.
 void Drift(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t variant = Variant(o);
-    Leash(o, e);
+    const int32_t variant = EnemyVariant(o);
+    GhostLeash(o, e);
     const int32_t found = (variant == 0 || variant == 1) ? FindPlayerInSight(e, o) : FindPlayerNear(e, o);
-    SetFlag(o, kGhostDetected, found != 0);
+    SetObjectWorkFlag(o, kGhostDetected, found != 0);
     if (found != 0 && (variant == 2 || variant == 3)) {
         // The pursuit starts next frame; a touch this frame still counts.
         o->action = variant == 2 ? kGhostChase : kGhostHunt;
         SetMotion(e, kGhostMotionChase);
         o->spare = 0;
-        CheckDamage(task, o, e);
+        GhostCheckDamage(task, o, e);
         return;
     }
     if (e->float3 >= 0.0f) {
         const int32_t turn = Steer(o, e);
-        Move(o, e);
+        GhostMove(o, e);
         SetMotion(e, turn < 0x400 ? kGhostMotionDrift : kGhostMotionIdle, e->motion.frame);
     }
     o->spare = uint16_t(o->spare + 1);
     if (variant != 3) {
         if (e->float3 < 0.0f) {
-            if (!Paused()) e->float3 += 0.02f;
+            if (!WorldFrozen()) e->float3 += 0.02f;
             DisableShape(task, 0);
         }
         if (e->float3 >= 0.0f && variant != 4) {
@@ -516,14 +505,14 @@ void Drift(Task* task, ObjectWork* o, EnemyWork* e) {
             EnableShape(task, 0);
         }
     }
-    CheckDamage(task, o, e);
+    GhostCheckDamage(task, o, e);
 }
 
 // The fade after giving up: at -1 the ghost is back home, waiting.
 void GiveUp(Task* task, ObjectWork* o, EnemyWork* e, bool chase) {
     DisableShape(task, 0);
-    if (!Paused()) e->float3 -= 0.02f;
-    if (!Vanished(e->float3)) return;
+    if (!WorldFrozen()) e->float3 -= 0.02f;
+    if (!GhostVanished(e->float3)) return;
     e->float3 = -1.0f;
     o->pos = e->home;
     o->action = kGhostWait;
@@ -534,11 +523,11 @@ void GiveUp(Task* task, ObjectWork* o, EnemyWork* e, bool chase) {
 
 // Actions 2 and 13 (chase), 7 (hunt).
 void Chase(Task* task, ObjectWork* o, EnemyWork* e) {
-    SetFlag(o, kGhostReturnHome, false);
-    SetFlag(o, kGhostDetected, true);
+    SetObjectWorkFlag(o, kGhostReturnHome, false);
+    SetObjectWorkFlag(o, kGhostDetected, true);
     Steer(o, e);
     e->acceleration.x = 0.1f;
-    Move(o, e);
+    GhostMove(o, e);
     const bool hunt = o->action == kGhostHunt;
     if (!hunt) SetMotion(e, e->velocity.x < 0.2f ? kGhostMotionIdle : kGhostMotionDrift, e->motion.frame);
     o->spare = uint16_t(o->spare + 1);
@@ -546,12 +535,12 @@ void Chase(Task* task, ObjectWork* o, EnemyWork* e) {
         GiveUp(task, o, e, !hunt);
         if (o->action == kGhostWait) return;
     }
-    CheckDamage(task, o, e);
+    GhostCheckDamage(task, o, e);
 }
 
 void Circle(Task* task, ObjectWork* o, EnemyWork* e) {
     const float r = o->scale.z + 100.0f;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         if (--e->timer <= 0) {
             e->timer = int16_t(crt::FloatToInt(10.0f * float(crt::rand()) / 32768.0f + 300.0f));
             const int32_t pick = crt::FloatToInt(3.0f * float(crt::rand()) / 32768.0f);
@@ -562,49 +551,49 @@ void Circle(Task* task, ObjectWork* o, EnemyWork* e) {
         const int32_t delta = e->turnStep - e->work4;
         e->work4 += delta > 0x40 ? 0x40 : delta < -0x40 ? -0x40 : delta;
         const int32_t offset = e->turnStep > 0 ? 0x4000 : e->turnStep < 0 ? 0xC000 : 0x8000;
-        const int32_t want = S16(e->work1 + offset - o->ang.y);
+        const int32_t want = SignedAngle16(e->work1 + offset - o->ang.y);
         o->ang.y = (o->ang.y + (want > 0x400 ? 0x400 : want < -0x400 ? -0x400 : want)) & 0xFFFF;
         e->work1 = int32_t(uint32_t(e->work1) + uint32_t(e->work4));
-        o->pos.x = e->home.x + Cos(e->work1) * r;
-        o->pos.z = e->home.z - Sin(e->work1) * r;
+        o->pos.x = e->home.x + vxCos(e->work1) * r;
+        o->pos.z = e->home.z - vxSin(e->work1) * r;
     }
     if (FindPlayerInSight(e, o) != 0) {
-        SetFlag(o, kGhostDetected, true);
+        SetObjectWorkFlag(o, kGhostDetected, true);
         ScarePlayer(o, e);
         return;
     }
     o->spare = uint16_t(o->spare + 1);
-    CheckDamage(task, o, e);
+    GhostCheckDamage(task, o, e);
 }
 
 void Ambush(Task* task, ObjectWork* o, EnemyWork* e) {
     if (FindPlayerInSight(e, o) != 0) {
-        SetFlag(o, kGhostDetected, true);
+        SetObjectWorkFlag(o, kGhostDetected, true);
         ScarePlayer(o, e);
         return;
     }
     o->spare = uint16_t(o->spare + 1);
-    CheckDamage(task, o, e);
+    GhostCheckDamage(task, o, e);
 }
 
 void Retreat(ObjectWork* o, EnemyWork* e) {
-    if (Paused()) return;
+    if (WorldFrozen()) return;
     e->velocity.x *= 0.9f;
-    o->pos.x += Cos(o->ang.y) * e->velocity.x;
-    o->pos.z -= Sin(o->ang.y) * e->velocity.x;
+    o->pos.x += vxCos(o->ang.y) * e->velocity.x;
+    o->pos.z -= vxSin(o->ang.y) * e->velocity.x;
     o->spare = uint16_t(o->spare + 1);
     if (o->spare <= 20) return;
     e->float3 -= 0.04f;
-    if (!Vanished(e->float3)) return;
+    if (!GhostVanished(e->float3)) return;
     e->float3 = -1.0f;
-    const int32_t variant = Variant(o);
+    const int32_t variant = EnemyVariant(o);
     o->action = variant == 6 ? kGhostFreed : variant == 1 ? kGhostFadeOut : kGhostGone;
     o->spare = 0;
 }
 
-void FadeOut(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Paused()) return;
-    if (!Vanished(e->float3)) {
+void GhostFadeOut(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
+    if (!GhostVanished(e->float3)) {
         e->float3 -= 0.02f;
         o->scale.y += 0.03f;
         return;
@@ -614,9 +603,9 @@ void FadeOut(Task* task, ObjectWork* o, EnemyWork* e) {
         task->setEntry->flags = uint16_t(task->setEntry->flags & ~(kSetSlotActive | kSetSlotLoaded));
 }
 
-void Hold(ObjectWork* o, EnemyWork* e) {
+void GhostHold(ObjectWork* o, EnemyWork* e) {
     // A player who left the held action, or whose records went, is free.
-    const int32_t player = CheckedPlayer(o->character);
+    const int32_t player = GhostCheckedPlayer(o->character);
     if (player >= 0 && PlayerObjectWorks[player]->action == 38) {
         PlaceOnPlayer(o, player);
     } else {
@@ -628,14 +617,14 @@ void Hold(ObjectWork* o, EnemyWork* e) {
         return;
     }
     if ((o->spare & 0x7F) == 0) GhostCalls.vibrateDecay(player, 2, 20, 48);
-    if (!Paused()) o->spare = uint16_t(o->spare + 1);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
 }
 
 void Return(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Paused()) return;
+    if (WorldFrozen()) return;
     o->spare = uint16_t(o->spare + 1);
     e->float3 -= 0.02f;
-    if (!Vanished(e->float3)) return;
+    if (!GhostVanished(e->float3)) return;
     e->float3 = -1.0f;
     o->pos = e->home;
     o->action = kGhostWait;
@@ -644,22 +633,22 @@ void Return(Task* task, ObjectWork* o, EnemyWork* e) {
     (void)task;
 }
 
-void Guard(Task* task, ObjectWork* o, EnemyWork* e) {
-    SetFlag(o, kGhostDetected, FindPlayerNear(e, o) != 0);
+void GhostGuard(Task* task, ObjectWork* o, EnemyWork* e) {
+    SetObjectWorkFlag(o, kGhostDetected, FindPlayerNear(e, o) != 0);
     TurnByRequest(o, e);
     o->spare = uint16_t(o->spare + 1);
-    CheckDamage(task, o, e);
+    GhostCheckDamage(task, o, e);
 }
 
 void Trap(Task* task, ObjectWork* o, EnemyWork* e) {
     o->spare = uint16_t(o->spare + 1);
-    CheckDamage(task, o, e);
+    GhostCheckDamage(task, o, e);
     if (o->action == kGhostFadeOut) ScarePlayer(o, e);
 }
 
 // ---- Set-up ----
 
-void SetUp(Task* task, ObjectWork* o) {
+void GhostSetUp(Task* task, ObjectWork* o) {
     // The body first: without it the ghost waits in action 0.
     auto* g = static_cast<GhostWork*>(CallocTagged(1, sizeof(GhostWork), kGhostSource, 1));
     if (g == nullptr) return;
@@ -725,7 +714,7 @@ void SetUp(Task* task, ObjectWork* o) {
 // ---- Per frame ----
 
 void StepBody(ObjectWork* o, EnemyWork* e, GhostWork* g) {
-    const int32_t variant = Variant(o);
+    const int32_t variant = EnemyVariant(o);
     const int32_t motion = e->motion.requested;
     for (int i = 0; i < 3; ++i) {
         g->parts[i].motion = motion;
@@ -800,18 +789,18 @@ void Dispatch(Task* task, ObjectWork* o, EnemyWork* e) {
         case kGhostCircle: Circle(task, o, e); break;
         case kGhostAmbush: Ambush(task, o, e); break;
         case kGhostRetreat: Retreat(o, e); break;
-        case kGhostHold: Hold(o, e); break;
+        case kGhostHold: GhostHold(o, e); break;
         case kGhostReturn: Return(task, o, e); break;
-        case kGhostGuard: Guard(task, o, e); break;
+        case kGhostGuard: GhostGuard(task, o, e); break;
         case kGhostTrap: Trap(task, o, e); break;
-        case kGhostFadeOut: FadeOut(task, o, e); break;
+        case kGhostFadeOut: GhostFadeOut(task, o, e); break;
         default: break;  // 15: gone, idle until the range test frees it
     }
 }
 
 // ---- Drawing ----
 
-struct DrawContext {
+struct GhostDrawContext {
     const ObjectWork* o;
     const EnemyWork* e;
     const GhostWork* g;
@@ -820,7 +809,7 @@ struct DrawContext {
 int DrawPreTransformedModel(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
 
 void DrawGhostModel(void* context) {
-    const auto* c = static_cast<const DrawContext*>(context);
+    const auto* c = static_cast<const GhostDrawContext*>(context);
     const ObjectWork* o = c->o;
     const EnemyWork* e = c->e;
     if (vxPushMatrix() == 0) return;
@@ -830,7 +819,7 @@ void DrawGhostModel(void* context) {
     if (o->scale.y != 1.0f) vxScaleTop(1.0f, o->scale.y, 1.0f);
     const int32_t motion = e->motion.requested;
     const float frame = e->motion.frame;
-    GhostBodies* b = Bodies();
+    GhostBodies* b = GhostModels();
     VxObject* root = GhostDeformedRoot(c->g);
     if (motion == kGhostMotionScare) {
         vxDrawMotion(&b->scareMotion, &b->scareNodes[0], frame);
@@ -850,9 +839,6 @@ void DrawGhostModel(void* context) {
     vxPopMatrix();
 }
 
-uint8_t RealSoundAt(const VxVector* p, int32_t effect, uint32_t owner, int32_t priority, int32_t volume) {
-    return PlaySoundEffectAt(p, effect, owner, priority, volume);
-}
 int32_t RealTouchPlayer(Task* task) {
     const ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     const CollisionRecord* record = o != nullptr ? o->collision : nullptr;
@@ -862,12 +848,11 @@ int32_t RealTouchPlayer(Task* task) {
 void RealRequestAction(int32_t player, uint8_t action, int32_t argument) {
     RequestPlayerAction(player, action, argument);
 }
-void RealDebugLine(const char* text) { win::OutputDebugString(text); }
 
 constexpr GhostOutsideCalls kRealGhostCalls = {
-    &RealSoundAt,       &PlaySoundEffectTimedAt, &VibrateDecay,          &PlayVoice,
-    &RealRequestAction, &CountDestructedEnemy,   &IsTaskHitBySpinAttack, &SpawnSmokePuffRandomDir,
-    &CreateEnemyBall,   &RealTouchPlayer,        &RealDebugLine,
+    &PlaySoundEffectAt, &PlaySoundEffectTimedAt, &VibrateDecay,           &PlayVoice,
+    &RealRequestAction, &CountDestructedEnemy,   &IsTaskHitBySpinAttack,  &SpawnSmokePuffRandomDir,
+    &CreateEnemyBall,   &RealTouchPlayer,        &win::OutputDebugString,
 };
 
 }  // namespace
@@ -893,7 +878,7 @@ GhostWork* GhostWorkOf(Task* task) {
 }
 
 VxObject* GhostBodyListRoot(int32_t list) {
-    GhostBodies* b = Bodies();
+    GhostBodies* b = GhostModels();
     if (list == kGhostList4) return &b->largeNode;
     if (list < 0 || list > 2) list = kGhostListCommon;
     return &b->nodes[list][0];
@@ -943,7 +928,7 @@ int32_t BuildGhostBody(GhostWork* work, int32_t list, uint8_t kind, float factor
 VxObject* GhostDeformedRoot(const GhostWork* work) { return work != nullptr ? work->parts[0].node : nullptr; }
 
 const VxMotion* GhostMotion(int32_t motion) {
-    GhostBodies* b = Bodies();
+    GhostBodies* b = GhostModels();
     switch (motion) {
         case kGhostMotionIdle: return &b->still[0];
         case kGhostMotionDrift: return &b->still[1];
@@ -955,7 +940,7 @@ const VxMotion* GhostMotion(int32_t motion) {
 }
 
 VxObject* GhostMotionModel(int32_t motion) {
-    GhostBodies* b = Bodies();
+    GhostBodies* b = GhostModels();
     switch (motion) {
         case kGhostMotionScare: return &b->scareNodes[0];
         case kGhostMotionCling: return &b->clingNodes[0];
@@ -965,7 +950,7 @@ VxObject* GhostMotionModel(int32_t motion) {
     }
 }
 
-const VxShapeMotion* GhostGrabShapeMotion() { return &Bodies()->grabShape; }
+const VxShapeMotion* GhostGrabShapeMotion() { return &GhostModels()->grabShape; }
 
 int32_t GhostMotionFrames(int32_t motion) {
     switch (motion) {
@@ -1017,7 +1002,7 @@ void EnemyGhostExec(Task* task) {
         return;
     }
     if (o->action == kGhostSetUp) {
-        SetUp(task, o);
+        GhostSetUp(task, o);
         return;
     }
     EnemyWork* e = GetEnemyWork(task);
@@ -1034,12 +1019,12 @@ void EnemyGhostExec(Task* task) {
     }
     Dispatch(task, o, e);
     if (o->action == kGhostFreed) return;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         StepBody(o, e, g);
         StepBlink(o, e);
         StepMotionFrame(o, e);
-        if (Variant(o) == 4 && e->timer > 0) --e->timer;
+        if (EnemyVariant(o) == 4 && e->timer > 0) --e->timer;
     }
     e->flags &= ~kEnemyAirborne;
     if (HasCollision(o)) CollisionRegister(task);
@@ -1059,7 +1044,7 @@ void DisplayEnemyGhost(Task* task) {
         list = (blink & 7) >= 5 ? 2 : (blink & 8) != 0 ? 1 : 0;
     }
     vxSetTexlist(GhostTextures.lists[list]);
-    DrawContext context = {o, e, g};
+    GhostDrawContext context = {o, e, g};
     DrawGhostFaded(e->float3, &DrawGhostModel, &context);
     SetStageLight(StageLightIndexes.objectIndex);
 }

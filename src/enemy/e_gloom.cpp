@@ -10,6 +10,7 @@
 #include "port/vx_texlist.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gloom_arms.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_laser.h"
 #include "src/enemy/enemy_motion.h"
@@ -30,8 +31,6 @@ namespace {
 
 const char kGloomSource[] = "e_gloom";
 constexpr int32_t kGloomWorkLine = 140;
-
-bool Paused() { return TimeStopMask != 0; }
 
 // ---- Textures ----
 
@@ -74,7 +73,7 @@ void BuildSkinBlock(SkinBlock* out, const VxVector& c, const VxVector& h, const 
     out->model.plist = out->plist;
 }
 
-void InitNode(VxObject* node, VxChunkModel* model, float x, float y, float z) {
+void GloomInitNode(VxObject* node, VxChunkModel* model, float x, float y, float z) {
     std::memset(node, 0, sizeof *node);
     node->model = model;
     node->pos[0] = x;
@@ -154,7 +153,7 @@ struct BodyShape {
     VxVector trunkCentre, trunkHalf, headCentre, headHalf;
 };
 // Bodies A (and armed A), B (and armed B), C, D, E; the front is local -x.
-const BodyShape kBodyShapes[kGloomBodyCount] = {
+const BodyShape kGloomBodyShapes[kGloomBodyCount] = {
     {{-10, 14, 0}, {5, 9, 5}, {-5, 30, 0}, {5, 5, 5}}, {{-10, 14, 0}, {5, 9, 5}, {-5, 30, 0}, {5, 5, 5}},
     {{-5, 13, 0}, {8, 8, 8}, {-2, 25, 0}, {4, 4, 4}},  {{-5, 13, 0}, {8, 8, 8}, {-2, 25, 0}, {4, 4, 4}},
     {{-5, 12, 0}, {9, 10, 9}, {-2, 27, 0}, {5, 4, 5}}, {{-5, 8, 0}, {8, 8, 8}, {-2, 20, 0}, {4, 4, 4}},
@@ -167,10 +166,10 @@ void BuildArm(ArmChain* chain, VxObject** link, float rootX, float rootY, float 
     for (int i = 0; i < kGloomArmNodes; ++i) {
         const uint8_t* c = kGloomArmColour;
         BuildEnemyBlockModel(&chain->segment[i], {2.5f, 0, 0}, {2.5f, 1.6f, 1.6f}, c[0], c[1], c[2]);
-        InitNode(&chain->nodes[i], &chain->segment[i].model, 5.0f, 0, 0);
+        GloomInitNode(&chain->nodes[i], &chain->segment[i].model, 5.0f, 0, 0);
         if (i > 0) chain->nodes[i - 1].child = &chain->nodes[i];
     }
-    InitNode(&chain->nodes[kGloomArmNodes], nullptr, 5.0f, 0, 0);
+    GloomInitNode(&chain->nodes[kGloomArmNodes], nullptr, 5.0f, 0, 0);
     chain->nodes[kGloomArmNodes - 1].child = &chain->nodes[kGloomArmNodes];
     // The root turns the chain's +x to the body's front (-x) and its z axis
     // upright, so that the third bend angle swings a segment sideways and the
@@ -186,18 +185,18 @@ void BuildArm(ArmChain* chain, VxObject** link, float rootX, float rootY, float 
     *link = root;
 }
 
-GloomBodies* Bodies() {
+GloomBodies* GloomModels() {
     static GloomBodies* bodies = [] {
         static GloomBodies b;
         for (int body = 0; body < kGloomBodyCount; ++body) {
-            const BodyShape& s = kBodyShapes[body];
+            const BodyShape& s = kGloomBodyShapes[body];
             BuildSkinBlock(&b.trunk[body], s.trunkCentre, s.trunkHalf, kGloomBodyColours[body]);
             const uint8_t headColour[3] = {uint8_t(kGloomBodyColours[body][0] / 2 + 100),
                                            uint8_t(kGloomBodyColours[body][1] / 2 + 60),
                                            uint8_t(kGloomBodyColours[body][2] / 2 + 100)};
             BuildSkinBlock(&b.head[body], s.headCentre, s.headHalf, headColour);
-            InitNode(&b.root[body], &b.trunk[body].model, 0, 0, 0);
-            InitNode(&b.headNode[body], &b.head[body].model, 0, 0, 0);
+            GloomInitNode(&b.root[body], &b.trunk[body].model, 0, 0, 0);
+            GloomInitNode(&b.headNode[body], &b.head[body].model, 0, 0, 0);
             b.headNode[body].flags |= kVxNodeNoMotion | kNodeUnmorphed;
             b.root[body].child = &b.headNode[body];
             BuildBreath(&b.breath[body], b.trunk[body].vlist, s.trunkCentre, 0.08f);
@@ -210,8 +209,8 @@ GloomBodies* Bodies() {
         const int muzzleBody[3] = {kGloomBodyAArmed, kGloomBodyBArmed, kGloomBodyA};
         for (int m = 0; m < 3; ++m) {
             const int body = muzzleBody[m];
-            InitNode(&b.muzzle[m], nullptr, body == kGloomBodyBArmed ? -4.0f : -10.0f,
-                     body == kGloomBodyBArmed ? 16.0f : 20.0f, 0);
+            GloomInitNode(&b.muzzle[m], nullptr, body == kGloomBodyBArmed ? -4.0f : -10.0f,
+                          body == kGloomBodyBArmed ? 16.0f : 20.0f, 0);
             b.muzzle[m].flags |= kVxNodeNoMotion | kNodeUnmorphed;
             b.headNode[body].sibling = &b.muzzle[m];
         }
@@ -231,12 +230,12 @@ GloomBodies* Bodies() {
             const float r = f == 0 ? 1.5f : 4.5f;
             const VxVector centre = {0.0f, f == 0 ? 0.0f : 3.5f, 0.0f};
             BuildEnemyBlockModel(&b.flash[f], centre, {r, r, r}, c[0], c[1], c[2]);
-            InitNode(&b.flashNode[f], &b.flash[f].model, 0, 0, 0);
+            GloomInitNode(&b.flashNode[f], &b.flash[f].model, 0, 0, 0);
             BuildBreath(&b.flashBreath[f], b.flash[f].vlist, centre, -0.5f);
         }
         for (int set = 0; set < 2; ++set) {
             BuildSkinBlock(&b.blob[set], {0, 3.5f, 0}, {4.5f, 3.5f, 4.5f}, kGloomBlobColours[set]);
-            InitNode(&b.blobNode[set], &b.blob[set].model, 0, 0, 0);
+            GloomInitNode(&b.blobNode[set], &b.blob[set].model, 0, 0, 0);
         }
         // Motions: still poses of a few frames each (the bodies breathe
         // through their shape motions, the arms are posed by the enemy).
@@ -296,59 +295,47 @@ bool InitCollision(Task* task, int32_t set, int32_t count) {
 
 // ---- Small helpers ----
 
-int32_t Variant(const ObjectWork* o) { return o->nextAction; }
+bool GloomRuns(const EnemyMotionControl& m, int32_t row) { return m.current == row && m.mode >= 3; }
 
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
-bool Runs(const EnemyMotionControl& m, int32_t row) { return m.current == row && m.mode >= 3; }
-
-// A player 0 or 1 with records, else -1.
-int32_t Checked(int32_t player) {
-    if (player != 0 && player != 1) return -1;
-    return PlayerObjectWorks[player] != nullptr ? player : -1;
-}
-
-float Sin(int32_t angle) { return vxSin(angle & 0xFFFF); }
-
-void Say(const char* line) { GloomCalls.debugLine(line); }
+void GloomSay(const char* line) { GloomCalls.debugLine(line); }
 
 uint8_t g_humKey;
 
 // ---- Detection ----
 
-void DetectNearHome(ObjectWork* o, const EnemyWork* e) { SetFlag(o, kGloomDetected, FindPlayerNearHome(e) != 0); }
+void DetectNearHome(ObjectWork* o, const EnemyWork* e) {
+    SetObjectWorkFlag(o, kGloomDetected, FindPlayerNearHome(e) != 0);
+}
 
-void Detect(ObjectWork* o, EnemyWork* e) {
-    const int32_t v = Variant(o);
+void GloomDetect(ObjectWork* o, EnemyWork* e) {
+    const int32_t v = EnemyVariant(o);
     if (v == 0 || v == 7 || v == 8) DetectNearHome(o, e);
     else EnemyGloomDetect(e, o);
 }
 
 // Actions 4, 5, 6 and 8: the height bobs over the raised home.
-void Hover(ObjectWork* o, const EnemyWork* e) {
+void GloomHover(ObjectWork* o, const EnemyWork* e) {
     const int32_t phase = int32_t(uint32_t(StageFrameCounter) * 384u + uint32_t(e->work0));
-    o->pos.y = float(crt::FloatToInt(o->scale.y)) + e->home.y + 3.0f * Sin(phase);
+    o->pos.y = float(crt::FloatToInt(o->scale.y)) + e->home.y + 3.0f * vxSin(phase);
 }
 
-bool Touching(const ObjectWork* o) {
+bool GloomTouching(const ObjectWork* o) {
     if ((o->flags & 0x1) == 0) return false;
     const CollisionRecord* record = o->collision;
     return record != nullptr && record->hits[0].partnerShape != 0xFF;
 }
 
-void WanderStep(ObjectWork* o, EnemyWork* e, GloomWork* w) {
-    if (Paused()) return;
+void GloomWanderStep(ObjectWork* o, EnemyWork* e, GloomWork* w) {
+    if (WorldFrozen()) return;
     if ((o->flags & kGloomReturnHome) != 0) {
         TurnToHome(e, o);
     } else if ((o->flags & kGloomDetected) != 0) {
-        const int32_t player = Checked(GetNearestPlayer(&o->pos));
+        const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
         if (player >= 0) TurnToPlayer(e, player, o);
     } else {
         const int16_t before = w->wanderCountdown;
         w->wanderCountdown = int16_t(before - 1);
-        if (before >= 0 && !Touching(o)) {
+        if (before >= 0 && !GloomTouching(o)) {
             o->ang.y = ApproachAngle(e->targetAngle, e->turnStep, o->ang.y);
         } else {
             RandomWanderPoint(e, o);
@@ -368,7 +355,7 @@ bool Grounded(int32_t player) { return (PlayerObjectWorks[player]->flags & 0x3) 
 
 // The nearest player is airborne and not a digger or bat in action 59.
 bool AirborneTarget(const ObjectWork* o) {
-    const int32_t p = Checked(GetNearestPlayer(&o->pos));
+    const int32_t p = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
     if (p < 0 || Grounded(p)) return false;
     const PlayerWork* pw = PlayerWorks[p];
     const int8_t id = pw != nullptr ? pw->characterId : -1;
@@ -378,7 +365,7 @@ bool AirborneTarget(const ObjectWork* o) {
 // ---- Damage ----
 
 void Knock(Task* task, ObjectWork* o) {
-    const int32_t player = Checked(GloomCalls.shapeTouchPlayer(task, 1));
+    const int32_t player = DoskCheckedPlayer(GloomCalls.shapeTouchPlayer(task, 1));
     if (player < 0) return;
     const ObjectWork* p = PlayerObjectWorks[player];
     const float dx = o->pos.x - p->pos.x, dz = o->pos.z - p->pos.z;
@@ -389,7 +376,7 @@ void Knock(Task* task, ObjectWork* o) {
     GloomCalls.vibrate(player, 7, 0, 3);
 }
 
-VxObject* BallModel(int32_t variant) {
+VxObject* GloomBallModel(int32_t variant) {
     if (variant == 8) return GloomModelTree(kGloomBodyE);
     if (variant == 5 || variant == 6 || variant == 9) return GloomModelTree(kGloomBodyB);
     return GloomModelTree(kGloomBodyA);
@@ -402,7 +389,7 @@ bool EnemyGloomCheckDamage(EnemyWork* e, ObjectWork* o, Task* task) {
     bool defeated = false;
     if (EnemyCheckDamage(o, e) != 0) {
         bool ignore = false;
-        if (!Paused()) {
+        if (!WorldFrozen()) {
             if ((e->flags & kEnemyCaught) == 0) {
                 if (o->kind == kGloomCollapsed && e->heldObject != nullptr && CollisionIsDamaged(task) == 0) {
                     o->flags = uint16_t(o->flags & ~0x0004);
@@ -410,10 +397,11 @@ bool EnemyGloomCheckDamage(EnemyWork* e, ObjectWork* o, Task* task) {
                     ignore = true;
                 }
             } else {
-                const int32_t player = Checked(e->catcherPlayer);
+                const int32_t player = DoskCheckedPlayer(e->catcherPlayer);
                 if (player >= 0) {
                     const VxVector scale = {0.09f, 0.09f, 0.09f}, offset = {0.0f, -18.0f, 0.0f};
-                    GloomCalls.createBall(player, BallModel(Variant(o)), GloomTexHolder.list, &scale, &offset);
+                    GloomCalls.createBall(player, GloomBallModel(EnemyVariant(o)), GloomTexHolder.list, &scale,
+                                          &offset);
                 }
             }
         }
@@ -423,21 +411,22 @@ bool EnemyGloomCheckDamage(EnemyWork* e, ObjectWork* o, Task* task) {
             CollisionDisableShape(task, 0);
             o->spare = 0;
             e->home = o->pos;
-            GloomCalls.spawnDebris(o, GloomDebrisPieces(GloomBodyOfVariant(Variant(o), false)), GloomTexHolder.list);
+            GloomCalls.spawnDebris(o, GloomDebrisPieces(GloomBodyOfVariant(EnemyVariant(o), false)),
+                                   GloomTexHolder.list);
             GloomCalls.countDestructed(spin != 0 ? 400 : 200);
             EnemyDefeated(o, e);
-            Say("E GLOOM: destroyed\n");
+            GloomSay("E GLOOM: destroyed\n");
             defeated = true;
         }
     }
-    if (Variant(o) == 5 || o->action == kGloomDormant) Knock(task, o);
+    if (EnemyVariant(o) == 5 || o->action == kGloomDormant) Knock(task, o);
     return defeated;
 }
 
 // Variants 1 to 4, 6 and 9: players in the watched area (spitters only when
 // the nearest player height is within twice the raise).
 void EnemyGloomDetect(EnemyWork* e, ObjectWork* o) {
-    const int32_t v = Variant(o);
+    const int32_t v = EnemyVariant(o);
     if (v == 6 || v == 9) {
         float nearest = 10000000.0f;
         for (int p = 0; p < 2; ++p) {
@@ -446,11 +435,11 @@ void EnemyGloomDetect(EnemyWork* e, ObjectWork* o) {
             if (dy < nearest) nearest = dy;
         }
         if (2.0f * (o->pos.y - e->home.y) < nearest) {
-            SetFlag(o, kGloomDetected, false);
+            SetObjectWorkFlag(o, kGloomDetected, false);
             return;
         }
     }
-    SetFlag(o, kGloomDetected, FindPlayerNearArea(e) != 0);
+    SetObjectWorkFlag(o, kGloomDetected, FindPlayerNearArea(e) != 0);
 }
 
 namespace {
@@ -459,19 +448,19 @@ void StartArms(ObjectWork* o, EnemyWork* e, GloomWork* w, uint8_t action) {
     o->action = action;
     o->spare = 0;
     ResetGloomArms(o, w);
-    const int32_t player = Checked(GetNearestPlayer(&o->pos));
+    const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
     const bool near = player >= 0 && PlayerDistance(o, player) < 100.0f;
     if (action == kGloomArms) e->motion.requested = int8_t(near ? (Grounded(player) ? 3 : 2) : 1);
     else e->motion.requested = int8_t(near ? 7 : 6);
-    Say("E GLOOM: arms out\n");
+    GloomSay("E GLOOM: arms out\n");
 }
 
 // ---- States ----
 
-void Wait(Task* task, ObjectWork* o, EnemyWork* e) {
-    Detect(o, e);
+void GloomWait(Task* task, ObjectWork* o, EnemyWork* e) {
+    GloomDetect(o, e);
     o->spare = uint16_t(o->spare + 1);
-    const int32_t v = Variant(o);
+    const int32_t v = EnemyVariant(o);
     if ((o->flags & kGloomDetected) != 0) {
         if (v == 0 || v == 7 || v == 8) {
             o->action = kGloomWander;
@@ -489,7 +478,7 @@ void Wait(Task* task, ObjectWork* o, EnemyWork* e) {
 
 void Wander(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w) {
     DetectNearHome(o, e);
-    WanderStep(o, e, w);
+    GloomWanderStep(o, e, w);
     if (EnemyGloomCheckDamage(e, o, task)) {
         DisableGloomArmCollision(o);
         return;
@@ -497,7 +486,7 @@ void Wander(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w) {
     o->spare = uint16_t(o->spare + 1);
     if (int32_t(o->spare) > e->timer) {
         StartArms(o, e, w, kGloomArms);
-    } else if (e->heldObject != nullptr && Variant(o) == 8 && o->spare > 20) {
+    } else if (e->heldObject != nullptr && EnemyVariant(o) == 8 && o->spare > 20) {
         o->action = kGloomDormant;
         e->motion.requested = 13;
     }
@@ -507,7 +496,7 @@ void Wander(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w) {
 // near-end event.
 void ArmAttack(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w, bool hover) {
     DetectNearHome(o, e);
-    if (hover) Hover(o, e);
+    if (hover) GloomHover(o, e);
     if (EnemyGloomCheckDamage(e, o, task)) {
         DisableGloomArmCollision(o);
         return;
@@ -531,18 +520,18 @@ void ArmAttack(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w, bool hover
         }
     }
     const int32_t far = hover ? 6 : 1, shooting = hover ? 7 : 2;
-    if (o->spare < 40 && Runs(e->motion, far) && AirborneTarget(o)) e->motion.requested = int8_t(shooting);
+    if (o->spare < 40 && GloomRuns(e->motion, far) && AirborneTarget(o)) e->motion.requested = int8_t(shooting);
     const bool shoots = hover ? e->motion.current == 7 : (e->motion.current == 2 || e->motion.current == 3);
     if (shoots && (e->motion.events & kEnemyMotionEnding) != 0) FireGloomLasers(task, e, o);
 }
 
-void Hidden(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Variant(o) == 5) DetectNearHome(o, e);
+void GloomHidden(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (EnemyVariant(o) == 5) DetectNearHome(o, e);
     else EnemyGloomDetect(e, o);
-    Hover(o, e);
+    GloomHover(o, e);
     o->spare = uint16_t(o->spare + 1);
     if ((o->flags & kGloomDetected) != 0) {
-        if (Variant(o) == 5) {
+        if (EnemyVariant(o) == 5) {
             o->action = kGloomHover;
             o->spare = uint16_t(e->timer);
         } else {
@@ -554,7 +543,7 @@ void Hidden(Task* task, ObjectWork* o, EnemyWork* e) {
             CollisionDisableShape(task, 1);
             GloomCalls.soundAt(&o->pos, 0x4018, EnemySoundOwner(o), 1, 127);
             if (TwoPlayerMode == 0) GloomCalls.vibrateDecay(0, 3, 20, 128);
-            Say("E GLOOM: emerged\n");
+            GloomSay("E GLOOM: emerged\n");
         }
     }
     EnemyGloomCheckDamage(e, o, task);
@@ -562,8 +551,8 @@ void Hidden(Task* task, ObjectWork* o, EnemyWork* e) {
 
 void HoverState(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w) {
     DetectNearHome(o, e);
-    WanderStep(o, e, w);
-    Hover(o, e);
+    GloomWanderStep(o, e, w);
+    GloomHover(o, e);
     if (EnemyGloomCheckDamage(e, o, task)) {
         DisableGloomArmCollision(o);
         return;
@@ -574,7 +563,7 @@ void HoverState(Task* task, ObjectWork* o, EnemyWork* e, GloomWork* w) {
 
 void Turret(Task* task, ObjectWork* o, EnemyWork* e) {
     EnemyGloomDetect(e, o);
-    if (EnemyGloomCheckDamage(e, o, task) || Paused()) return;
+    if (EnemyGloomCheckDamage(e, o, task) || WorldFrozen()) return;
     const float before = e->motion.frame;
     float frame = before + e->float1 * 16.0f;
     bool wrapped = false;
@@ -605,8 +594,8 @@ void Turret(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void Spit(Task* task, ObjectWork* o, EnemyWork* e) {
-    Hover(o, e);
-    if (EnemyGloomCheckDamage(e, o, task) || Paused()) return;
+    GloomHover(o, e);
+    if (EnemyGloomCheckDamage(e, o, task) || WorldFrozen()) return;
     if (e->motion.current != 10 && e->motion.current != 11) return;
     if (int32_t(o->spare) < e->timer) {
         SpawnGloomBlob(task);
@@ -644,7 +633,7 @@ void Dormant(Task* task, ObjectWork* o, EnemyWork* e) {
     if (!detected || (e->heldObject != nullptr && o->spare < 181)) {
         const int32_t row = e->motion.requested;
         if (row == 13) {
-            if (Runs(e->motion, 13) && (e->motion.events & kEnemyMotionEnded) != 0) e->motion.requested = 14;
+            if (GloomRuns(e->motion, 13) && (e->motion.events & kEnemyMotionEnded) != 0) e->motion.requested = 14;
         } else if (row != 15 && row != 14) {
             e->motion.requested = 14;
         }
@@ -652,7 +641,7 @@ void Dormant(Task* task, ObjectWork* o, EnemyWork* e) {
     } else {
         if (e->motion.requested != 16) {
             e->motion.requested = 16;
-        } else if (Runs(e->motion, 16) && (e->motion.events & kEnemyMotionEnded) != 0) {
+        } else if (GloomRuns(e->motion, 16) && (e->motion.events & kEnemyMotionEnded) != 0) {
             o->action = kGloomWander;
             o->spare = uint16_t(e->timer);
             e->motion.requested = 0;
@@ -664,7 +653,7 @@ void Dormant(Task* task, ObjectWork* o, EnemyWork* e) {
 
 // ---- Set-up ----
 
-void Setup(Task* task, ObjectWork* o) {
+void GloomSetup(Task* task, ObjectWork* o) {
     FreeTaskWorkSlot(task, &task->userWork);
     task->userWork = static_cast<TaskUserWork*>(CallocTagged(1, sizeof(GloomWork), kGloomSource, kGloomWorkLine));
     if (task->userWork == nullptr) return;
@@ -761,10 +750,6 @@ void DrawFlashes(float frame) {
     }
 }
 
-uint8_t RealSoundTimedAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t priority,
-                         int32_t volumeOffset, int32_t frames) {
-    return PlaySoundEffectTimedAt(owner, position, effect, priority, volumeOffset, frames);
-}
 void RealCreateExplosion(const VxVector* position, int32_t kind) { CreateExplosion(position, kind); }
 int32_t RealBlobHitPlayer(Task* blob) {
     CollisionResetHitIterator();
@@ -775,23 +760,22 @@ int32_t RealBlobHitPlayer(Task* blob) {
     }
     return partner != nullptr ? GetPlayerNumberOfTask(partner) : -1;
 }
-int32_t RealShapeTouchPlayer(Task* task, int32_t shape) {
+int32_t GloomRealShapeTouchPlayer(Task* task, int32_t shape) {
     CollisionResetHitIterator();
     const CollisionHit* hit = CollisionNextPlayerHitOnShape(task, shape);
     return hit != nullptr && hit->partner != nullptr ? GetPlayerNumberOfTask(hit->partner) : -1;
 }
-void RealDebugLine(const char* text) { win::OutputDebugString(text); }
 
 constexpr GloomOutsideCalls kRealGloomCalls = {
-    &RealSoundTimedAt,      &PlaySoundEffectAt,
-    &PlaySoundEffectOnceAt, &Vibrate,
-    &VibrateDecay,          &KnockPlayerBack,
-    &CountDestructedEnemy,  &IsTaskHitBySpinAttack,
-    &CreateEnemyLaserShot,  &RealCreateExplosion,
-    &SpawnEnemyDebris,      &CreateEnemyBall,
-    &BouncePlayerAfterHit,  &AddScore,
-    &RealBlobHitPlayer,     &RealShapeTouchPlayer,
-    &RealDebugLine,
+    &PlaySoundEffectTimedAt, &PlaySoundEffectAt,
+    &PlaySoundEffectOnceAt,  &Vibrate,
+    &VibrateDecay,           &KnockPlayerBack,
+    &CountDestructedEnemy,   &IsTaskHitBySpinAttack,
+    &CreateEnemyLaserShot,   &RealCreateExplosion,
+    &SpawnEnemyDebris,       &CreateEnemyBall,
+    &BouncePlayerAfterHit,   &AddScore,
+    &RealBlobHitPlayer,      &GloomRealShapeTouchPlayer,
+    &win::OutputDebugString,
 };
 
 }  // namespace
@@ -821,36 +805,38 @@ GloomWork* GetGloomWork(Task* task) {
 
 VxObject* GloomModelTree(int32_t body) {
     if (body < 0 || body >= kGloomBodyCount) body = kGloomBodyA;
-    return &Bodies()->root[body];
+    return &GloomModels()->root[body];
 }
 
 const VxShapeMotion* GloomShapeMotion(int32_t body) {
     if (body < kGloomBodyB || body >= kGloomBodyCount || body == kGloomBodyBArmed) return nullptr;
-    return &Bodies()->breath[body].motion;
+    return &GloomModels()->breath[body].motion;
 }
 
 VxObject* GloomArmRoot(int32_t body, int32_t arm) {
     if (arm < 0 || arm > 1) return nullptr;
-    if (body == kGloomBodyAArmed) return &Bodies()->arms[0][arm].nodes[0];
-    if (body == kGloomBodyBArmed) return &Bodies()->arms[1][arm].nodes[0];
+    if (body == kGloomBodyAArmed) return &GloomModels()->arms[0][arm].nodes[0];
+    if (body == kGloomBodyBArmed) return &GloomModels()->arms[1][arm].nodes[0];
     return nullptr;
 }
 
 VxObject* GloomMuzzleNode(int32_t body) {
     if (body != kGloomBodyAArmed && body != kGloomBodyBArmed && body != kGloomBodyA) return nullptr;
-    return &Bodies()->muzzle[MuzzleIndex(body)];
+    return &GloomModels()->muzzle[MuzzleIndex(body)];
 }
 
-VxObject* GloomFlashModel(int32_t flash) { return &Bodies()->flashNode[flash == 1 ? 1 : 0]; }
-const VxShapeMotion* GloomFlashShapeMotion(int32_t flash) { return &Bodies()->flashBreath[flash == 1 ? 1 : 0].motion; }
-VxObject* GloomBlobModel(int32_t set) { return &Bodies()->blobNode[set == 1 ? 1 : 0]; }
+VxObject* GloomFlashModel(int32_t flash) { return &GloomModels()->flashNode[flash == 1 ? 1 : 0]; }
+const VxShapeMotion* GloomFlashShapeMotion(int32_t flash) {
+    return &GloomModels()->flashBreath[flash == 1 ? 1 : 0].motion;
+}
+VxObject* GloomBlobModel(int32_t set) { return &GloomModels()->blobNode[set == 1 ? 1 : 0]; }
 
 VxChunkModel* const* GloomDebrisPieces(int32_t body) {
     if (body < 0 || body >= kGloomBodyCount) body = kGloomBodyA;
-    return Bodies()->pieces[body];
+    return GloomModels()->pieces[body];
 }
 
-const EnemyMotionEntry* GloomMotionTable() { return Bodies()->table; }
+const EnemyMotionEntry* GloomMotionTable() { return GloomModels()->table; }
 
 int32_t GloomBodyOfVariant(int32_t variant, bool emerged) {
     switch (variant) {
@@ -874,13 +860,13 @@ void DrawGloomBody(int32_t body, const VxMotion* motion, float frame) {
 }
 
 void SetGloomTextureId(int32_t counter) {
-    Bodies();
+    GloomModels();
     const int16_t id = int16_t(counter / 2 + 4);
     for (int i = 0; i < g_skinWordCount; ++i) *g_skinWords[i] = int16_t((*g_skinWords[i] & ~0x3FFF) | (id & 0x3FFF));
 }
 
 uint16_t GloomTextureWord() {
-    Bodies();
+    GloomModels();
     return g_skinWordCount > 0 ? uint16_t(*g_skinWords[0]) : 0;
 }
 
@@ -894,7 +880,7 @@ void EnemyGloomExec(Task* task) {
         return;
     }
     if (o->action == kGloomLoad) {
-        Setup(task, o);
+        GloomSetup(task, o);
         return;
     }
     EnemyWork* e = GetEnemyWork(task);
@@ -905,10 +891,10 @@ void EnemyGloomExec(Task* task) {
     }
     if (CheckRangeOutDefault(task) != 0) return;
     switch (o->action) {
-        case kGloomWait: Wait(task, o, e); break;
+        case kGloomWait: GloomWait(task, o, e); break;
         case kGloomWander: Wander(task, o, e, w); break;
         case kGloomArms: ArmAttack(task, o, e, w, false); break;
-        case kGloomHidden: Hidden(task, o, e); break;
+        case kGloomHidden: GloomHidden(task, o, e); break;
         case kGloomHover: HoverState(task, o, e, w); break;
         case kGloomHoverArms: ArmAttack(task, o, e, w, true); break;
         case kGloomTurret: Turret(task, o, e); break;
@@ -924,11 +910,11 @@ void EnemyGloomExec(Task* task) {
     // The hum, renewed every frame through the one owner key of all E GLOOM
     // (a single channel serves them all); a spitting spitter (action 8) hums
     // 0x4025 louder instead.
-    if (o->action != kGloomDefeated && !Paused()) {
+    if (o->action != kGloomDefeated && !WorldFrozen()) {
         const bool spitting = o->action == kGloomSpit;
         GloomCalls.soundTimedAt(GloomHumOwner(), &o->pos, spitting ? 0x4025 : 0x4024, 1, spitting ? 127 : 60, 4);
     }
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
         w->textureCounter = uint8_t(w->textureCounter + 1);
@@ -944,7 +930,7 @@ void DisplayEnemyGloom(Task* task) {
     GloomWork* w = GetGloomWork(task);
     if (o == nullptr || e == nullptr || w == nullptr || vxCurrentMatrix() == nullptr) return;
     if (o->action == kGloomLoad || o->action >= kGloomDefeated) return;
-    const int32_t v = Variant(o);
+    const int32_t v = EnemyVariant(o);
     SetStageLight(9);
     vxSetTexlist(GloomTexHolder.list);
     SetGloomTextureId(w->textureCounter);

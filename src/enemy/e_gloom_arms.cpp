@@ -1,4 +1,5 @@
 // E GLOOM's arms, laser pair and blobs: see e_gloom_arms.h.
+#include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gloom_arms.h"
 
 #include <cmath>
@@ -22,18 +23,10 @@ namespace {
 const char kBlobSource[] = "e_gloom_arms";
 constexpr int32_t kBlobWorkLine = 141;
 
-bool Paused() { return TimeStopMask != 0; }
-
-// A player 0 or 1 with records, else -1.
-int32_t Checked(int32_t player) {
-    if (player != 0 && player != 1) return -1;
-    return PlayerObjectWorks[player] != nullptr ? player : -1;
-}
-
 // The centre of the player's first collision shape (its position without
 // one); false without a player 0 or 1 with records.
-bool PlayerCentre(int32_t player, VxVector* out) {
-    if (Checked(player) < 0) return false;
+bool GloomArmsPlayerCentre(int32_t player, VxVector* out) {
+    if (DoskCheckedPlayer(player) < 0) return false;
     const ObjectWork* p = PlayerObjectWorks[player];
     *out = p->pos;
     const CollisionRecord* record = p->collision;
@@ -42,23 +35,23 @@ bool PlayerCentre(int32_t player, VxVector* out) {
     return true;
 }
 
-int32_t ToAngle(double radians) { return crt::FloatToInt(float(radians) * kRadiansToAngle2PlacesF); }
+int32_t GloomArmsToAngle(double radians) { return crt::FloatToInt(float(radians) * kRadiansToAngle2PlacesF); }
 
 // The heading of the step from a to b as the headings of the arm's joints
 // are compared (atan2 of the x and z differences).
-int32_t Heading(const VxVector& a, const VxVector& b) { return ToAngle(std::atan2(b.x - a.x, b.z - a.z)); }
+int32_t Heading(const VxVector& a, const VxVector& b) { return GloomArmsToAngle(std::atan2(b.x - a.x, b.z - a.z)); }
 
 // The yaw that turns +x toward a point (the enemy's facing convention).
-int32_t YawToward(const VxVector& from, const VxVector& to) {
-    return (ToAngle(std::atan2(to.x - from.x, to.z - from.z)) - 0x4000) & 0xFFFF;
+int32_t GloomArmsYawToward(const VxVector& from, const VxVector& to) {
+    return (GloomArmsToAngle(std::atan2(to.x - from.x, to.z - from.z)) - 0x4000) & 0xFFFF;
 }
 
-int32_t AsinAngle(float s) {
+int32_t GloomArmsAsinAngle(float s) {
     if (!(s >= -1.0f && s <= 1.0f)) s = s > 1.0f ? 1.0f : -1.0f;
-    return ToAngle(std::asin(s));
+    return GloomArmsToAngle(std::asin(s));
 }
 
-int32_t Toward(int32_t current, int32_t target, int32_t step) {
+int32_t GloomArmsToward(int32_t current, int32_t target, int32_t step) {
     int32_t d = int16_t(uint16_t(target - current));
     if (d > step) d = step;
     if (d < -step) d = -step;
@@ -81,7 +74,7 @@ struct GloomDrawContext {
 };
 GloomDrawContext g_draw;
 
-void ToWorld(const VxVector& local, VxVector* out) {
+void GloomArmsToWorld(const VxVector& local, VxVector* out) {
     VxVector view;
     vxTransformPoint(vxCurrentMatrix(), &view, &local);
     vxTransformPoint(&g_draw.inverseView, out, &view);
@@ -113,7 +106,7 @@ void ResetGloomArms(ObjectWork* object, GloomWork* work) {
     float length = 6.0f;
     VxVector centre;
     const int32_t player = GetNearestPlayer(&object->pos);
-    if (PlayerCentre(player, &centre)) {
+    if (GloomArmsPlayerCentre(player, &centre)) {
         const float dx = centre.x - object->pos.x, dy = centre.y - object->pos.y, dz = centre.z - object->pos.z;
         const float d2 = dx * dx + dy * dy + dz * dz;
         const float d = d2 < 0.025f ? 0.0f : std::sqrt(d2);
@@ -154,14 +147,14 @@ int32_t GloomArmPitch(float dy, float h) {
     if (!(h > 0.0f)) return 0;  // straight above or below the joint (or level with it)
     const float q = dy / h;
     if (!(std::fabs(q) <= 1.0f)) return 0;
-    return ToAngle(std::asin(q));
+    return GloomArmsToAngle(std::asin(q));
 }
 
 void SteerGloomArms(ObjectWork* object, GloomWork* work) {
     if (object == nullptr || work == nullptr) return;
-    const int32_t player = Checked(GetNearestPlayer(&object->pos));
+    const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&object->pos));
     VxVector target;
-    if (!PlayerCentre(player, &target)) return;
+    if (!GloomArmsPlayerCentre(player, &target)) return;
     if (PlayerVelocityWorks[player] != nullptr) {
         const VxVector& v = PlayerVelocityOf(PlayerVelocityWorks[player])->velocity;
         target.x += 12.0f * v.x;
@@ -179,7 +172,7 @@ void SteerGloomArms(ObjectWork* object, GloomWork* work) {
                 int32_t turn = arm == 0 ? a - b : b - a;
                 if (upsideDown) turn = -turn;
                 VxAngle3& bend = work->bend[arm][k];
-                bend.z = Clamp(Toward(bend.z, turn, 0x800), -0x1800, 0x1800);
+                bend.z = Clamp(GloomArmsToward(bend.z, turn, 0x800), -0x1800, 0x1800);
             }
         }
         if (e[2] > 0.0f && e[3] <= 0.0f) {
@@ -188,7 +181,7 @@ void SteerGloomArms(ObjectWork* object, GloomWork* work) {
             if (upsideDown) dy = -dy;
             const int32_t p = GloomArmPitch(dy, std::sqrt(dx * dx + dz * dz));
             VxAngle3& bend = work->bend[arm][1];
-            bend.y = Clamp(Toward(bend.y, p, 0x800), -0x2000, 0x2000);
+            bend.y = Clamp(GloomArmsToward(bend.y, p, 0x800), -0x2000, 0x2000);
         }
     }
 }
@@ -233,9 +226,9 @@ void UpdateGloomArmCollision(ObjectWork* object, GloomWork* work) {
             s.centre = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
             s.b = 2.0f * work->extension[arm][k];
             const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-            s.angleZ = ToAngle(std::atan2(dx, dz));
+            s.angleZ = GloomArmsToAngle(std::atan2(dx, dz));
             const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-            s.angleY = length > 0.0f ? 0x4000 - AsinAngle(dy / length) : 0x4000;
+            s.angleY = length > 0.0f ? 0x4000 - GloomArmsAsinAngle(dy / length) : 0x4000;
             s.flags &= ~kShapeDisabled;
         }
     }
@@ -258,15 +251,15 @@ void GloomNodeCallback(VxObject* node) {
     if (w == nullptr || node == nullptr || vxCurrentMatrix() == nullptr) return;
     if (node == GloomMuzzleNode(kGloomBodyAArmed) || node == GloomMuzzleNode(kGloomBodyBArmed) ||
         node == GloomMuzzleNode(kGloomBodyA)) {
-        ToWorld({-6.0f, 0.0f, -1.8f}, &w->muzzleA);
-        ToWorld({-6.0f, 0.0f, 1.8f}, &w->muzzleB);
+        GloomArmsToWorld({-6.0f, 0.0f, -1.8f}, &w->muzzleA);
+        GloomArmsToWorld({-6.0f, 0.0f, 1.8f}, &w->muzzleB);
         return;
     }
     for (int arm = 0; arm < 2; ++arm) {
         const VxObject* n = w->armRoot[arm];
         for (int i = 0; i <= kGloomArmNodes && n != nullptr; ++i, n = n->child) {
             if (n == node) {
-                ToWorld({0.0f, 0.0f, 0.0f}, &w->joint[arm][i]);
+                GloomArmsToWorld({0.0f, 0.0f, 0.0f}, &w->joint[arm][i]);
                 return;
             }
         }
@@ -282,13 +275,13 @@ void AimAtNearest(const ObjectWork* o, int32_t* yaw, int32_t* pitch) {
     *yaw = facing;
     *pitch = 0;
     VxVector c;
-    if (!PlayerCentre(GetNearestPlayer(&o->pos), &c)) return;
-    const int32_t toward = YawToward(o->pos, c);
+    if (!GloomArmsPlayerCentre(GetNearestPlayer(&o->pos), &c)) return;
+    const int32_t toward = GloomArmsYawToward(o->pos, c);
     const int32_t d = Clamp(int16_t(uint16_t(toward - facing)), -0x800, 0x800);
     *yaw = (facing + d) & 0xFFFF;
     const float dx = c.x - o->pos.x, dy = c.y - o->pos.y, dz = c.z - o->pos.z;
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    *pitch = distance > 0.0f ? AsinAngle(dy / distance) : 0;
+    *pitch = distance > 0.0f ? GloomArmsAsinAngle(dy / distance) : 0;
 }
 
 }  // namespace
@@ -313,10 +306,10 @@ void AimGloomLaserTurret(const EnemyWork* enemy, const ObjectWork* object, int32
     *pitch = 0;
     if (variant != 1 && variant != 2) return;
     VxVector c;
-    if (!PlayerCentre(GetNearestPlayer(&object->pos), &c)) return;
+    if (!GloomArmsPlayerCentre(GetNearestPlayer(&object->pos), &c)) return;
     const float dx = c.x - object->pos.x, dy = c.y - object->pos.y, dz = c.z - object->pos.z;
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (distance > 0.0f) *pitch = Clamp(AsinAngle(dy / distance), -0x2000, 0x2000);
+    if (distance > 0.0f) *pitch = Clamp(GloomArmsAsinAngle(dy / distance), -0x2000, 0x2000);
 }
 
 void FireGloomLasers(Task* task, EnemyWork* enemy, ObjectWork* object) {
@@ -346,8 +339,6 @@ namespace {
 constexpr CollisionShape kBlobShape = {0,    kShapeSphere, 0x7,  0x21, 0x908400, {0.0f, 0.0f, 0.0f},
                                        5.0f, 0.0f,         0.0f, 0,    0,        0};
 
-float Random01() { return float(crt::rand()) / 32768.0f; }
-
 struct BlobContext {
     ObjectWork* o;
     GloomBlobWork* b;
@@ -376,7 +367,7 @@ bool BlobBegin(Task* task, BlobContext* c) {
     const bool falling = task->exec == &GloomBlobFall;
     task->exec = &FreeTask;
     GloomCalls.createExplosion(&c->o->pos, falling ? 9 : 8);
-    const int32_t player = Checked(GloomCalls.blobHitPlayer(task));
+    const int32_t player = DoskCheckedPlayer(GloomCalls.blobHitPlayer(task));
     if (player >= 0) {
         GloomCalls.bouncePlayer(player);
         GloomCalls.addScore(10);
@@ -464,11 +455,11 @@ Task* SpawnGloomBlob(Task* parent) {
     FreeTaskWorkSlot(task, &task->userWork);
     task->userWork = reinterpret_cast<TaskUserWork*>(b);
     ObjectWork* o = task->objectWork;
-    const float vx = 0.5f + Random01();
-    const float vy = 0.5f + Random01();
-    const float vz = 0.5f + Random01();
+    const float vx = 0.5f + crt::Rand01();
+    const float vy = 0.5f + crt::Rand01();
+    const float vz = 0.5f + crt::Rand01();
     o->pos = parent->objectWork->pos;
-    const int32_t yaw = crt::FloatToInt(Random01() * 65536.0f);
+    const int32_t yaw = crt::FloatToInt(crt::Rand01() * 65536.0f);
     o->ang.y = yaw;
     b->heading = yaw;
     const VxVector v = {vx, vy, vz};
@@ -491,7 +482,7 @@ Task* SpawnGloomBlob(Task* parent) {
 void GloomBlobFall(Task* task) {
     BlobContext c;
     if (!BlobBegin(task, &c)) return;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         AdvanceTexture(c.b);
         VxVector& p = c.o->pos;
         VxVector& v = c.b->velocity;
@@ -518,7 +509,7 @@ void GloomBlobFall(Task* task) {
 void GloomBlobCrawl(Task* task) {
     BlobContext c;
     if (!BlobBegin(task, &c)) return;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         AdvanceTexture(c.b);
         GloomBlobWork* b = c.b;
         ObjectWork* o = c.o;
@@ -537,7 +528,7 @@ void GloomBlobCrawl(Task* task) {
         else b->drawNode.ang[0] = 0;
         if (b->crawlPhase >= 8.0f) {
             b->crawlPhase -= 8.0f;
-            const int32_t player = Checked(GetNearestPlayer(&o->pos));
+            const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
             if (player >= 0) {
                 const VxVector& p = PlayerObjectWorks[player]->pos;
                 const float dx = p.x - o->pos.x, dy = p.y - o->pos.y, dz = p.z - o->pos.z;
@@ -549,7 +540,7 @@ void GloomBlobCrawl(Task* task) {
                     if (record != nullptr && record->shapes != nullptr && record->shapeCount > 0)
                         record->shapes[0].classMask = uint8_t(record->shapes[0].classMask | 0x30);
                 } else {
-                    b->heading = ToAngle(std::atan2(dx, dz));
+                    b->heading = GloomArmsToAngle(std::atan2(dx, dz));
                 }
             }
         }
@@ -561,7 +552,7 @@ void GloomBlobCrawl(Task* task) {
 void GloomBlobFuse(Task* task) {
     BlobContext c;
     if (!BlobBegin(task, &c)) return;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         AdvanceTexture(c.b);
         ObjectWork* o = c.o;
         o->spare = uint16_t(o->spare - 1);
@@ -591,7 +582,7 @@ void GloomBlobFuse(Task* task) {
 void GloomBlobFade(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     ObjectWork* o = task->objectWork;
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
         if (o->spare > 10) {
             task->exec = &FreeTask;

@@ -6,6 +6,8 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/enemy_light.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-bool Frozen() { return FrozenPlayersMask != 0; }
-
 VxTexName g_goldNames[3] = {{"gun_logo001", 0, {}}, {"gun_num01", 0, {}}, {"goldk_01", 0, {}}};
 VxTexlist g_goldList = {g_goldNames, 3};
 
@@ -34,7 +34,7 @@ struct GoldBody {
     EnemyMotionEntry table[1];
 };
 
-GoldBody* Body() {
+GoldBody* GoldModels() {
     static GoldBody* body = [] {
         static GoldBody b;
         const uint8_t* c = kGoldBodyColour;
@@ -59,16 +59,10 @@ GoldBody* Body() {
 
 const CollisionShape kGoldShape = {0, kShapeCylinder, 0x7, 0x21, 0x8400, {0.0f, 0.0f, 0.0f}, 6.0f, 6.0f, 0.0f, 0, 0, 0};
 
-float Approach(float value, float target, float step) {
-    if (value < target) return value + step > target ? target : value + step;
-    if (value > target) return value - step < target ? target : value - step;
-    return value;
-}
-
-void Load(Task* task, ObjectWork* o) {
+void GoldLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr) return;
-    GoldBody* body = Body();
+    GoldBody* body = GoldModels();
     o->character = 0;
     if (CollisionInit(task, &kGoldShape, 1, 3) == 0) {
         task->exec = &FreeTask;
@@ -100,13 +94,13 @@ void Load(Task* task, ObjectWork* o) {
     task->exec = &EGoldExec;
 }
 
-void Die(Task* task, ObjectWork* o, EnemyWork* e) {
+void GoldDie(Task* task, ObjectWork* o, EnemyWork* e) {
     const int32_t spin = DoskCalls.spinAttack(task);
     o->action = kGoldGone;
     CollisionDisableShape(task, 0);
     o->spare = 0;
     e->home = o->pos;
-    DoskCalls.spawnDebris(o, Body()->pieces, GoldTexHolder.list);
+    DoskCalls.spawnDebris(o, GoldModels()->pieces, GoldTexHolder.list);
     DoskCalls.countDestructed(spin != 0 ? 2000 : 1000);
     EnemyDefeated(o, e);
     if ((e->flags & kEnemyCaught) != 0) {
@@ -121,7 +115,7 @@ void Die(Task* task, ObjectWork* o, EnemyWork* e) {
 void VisibleStep(Task* task, ObjectWork* o, EnemyWork* e) {
     const bool seen = FindPlayerInSight(e, o) != 0;
     o->flags = uint16_t(seen ? (o->flags | kGoldPlayerInSight) : (o->flags & ~kGoldPlayerInSight));
-    if (seen && !Frozen()) {
+    if (seen && !WorldFrozen()) {
         const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
         if (player >= 0) TurnToPlayer(e, player, o);
     }
@@ -130,10 +124,10 @@ void VisibleStep(Task* task, ObjectWork* o, EnemyWork* e) {
     e->work9 = int32_t(uint32_t(e->work9) + 1u);
     e->work8 = int32_t(uint32_t(e->work8) + uint32_t(o->ang.z));
     if (EnemyCheckDamage(o, e) != 0) {
-        Die(task, o, e);
+        GoldDie(task, o, e);
         return;
     }
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (int32_t(o->spare) > e->timer) {
         o->flags = uint16_t(o->flags & ~kGoldPlayerInSight);
         o->action = kGoldVanishing;
@@ -144,13 +138,13 @@ void VisibleStep(Task* task, ObjectWork* o, EnemyWork* e) {
 // Spins away, shrinking and fading to white and then to nothing.
 void VanishStep(Task* task, ObjectWork* o, EnemyWork* e) {
     o->ang.y = (o->ang.y + crt::FloatToInt(8192.0f * e->float3)) & 0xFFFF;
-    if (e->float3 <= -0.5f) e->float1 = Approach(e->float1, 0.0f, 0.1f);
+    if (e->float3 <= -0.5f) e->float1 = StepToward(e->float1, 0.0f, 0.1f);
     if (e->scale.x < 1.0f || e->scale.y < 1.0f || e->scale.z < 1.0f) {
-        e->scale.x = Approach(e->scale.x, 1.0f, 0.1f);
-        e->scale.y = Approach(e->scale.y, 1.0f, 0.1f);
-        e->scale.z = Approach(e->scale.z, 1.0f, 0.1f);
+        e->scale.x = StepToward(e->scale.x, 1.0f, 0.1f);
+        e->scale.y = StepToward(e->scale.y, 1.0f, 0.1f);
+        e->scale.z = StepToward(e->scale.z, 1.0f, 0.1f);
     } else if (e->float3 > -1.0f) {
-        e->float3 = Approach(e->float3, -1.0f, 0.05f);
+        e->float3 = StepToward(e->float3, -1.0f, 0.05f);
     } else {
         o->action = kGoldGone;
         CollisionDisableShape(task, 0);
@@ -163,7 +157,7 @@ void VanishStep(Task* task, ObjectWork* o, EnemyWork* e) {
 const uint8_t kGoldBodyColour[3] = {235, 190, 30};
 EnemyTexHolder GoldTexHolder = {nullptr, "E_GOLDTEX", &g_goldList};
 
-VxObject* GoldModelTree() { return &Body()->nodes[0]; }
+VxObject* GoldModelTree() { return &GoldModels()->nodes[0]; }
 
 void EGold(Task* task) {
     if (task == nullptr) return;
@@ -172,7 +166,7 @@ void EGold(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    Load(task, o);
+    GoldLoad(task, o);
 }
 
 void EGoldExec(Task* task) {
@@ -205,7 +199,7 @@ void EGoldExec(Task* task) {
         case kGoldRemoved: DestroySetObject(task); return;
         default: break;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         const uint8_t a = o->action;
         if (a == kGoldVisible) DoskCalls.soundOnceAt(&o->pos, 0x400D, EnemySoundOwner(o), 10, 5);

@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/enemy_motion.h"
@@ -16,21 +17,19 @@
 
 namespace {
 
-bool Frozen() { return FrozenPlayersMask != 0; }
-
 VxTexName g_moxNames[6] = {{"mox_body", 0, {}}, {"mox_head", 0, {}}, {"mox_eye", 0, {}},
                            {"mox_ear", 0, {}},  {"mox_tail", 0, {}}, {"mox_paw", 0, {}}};
 VxTexlist g_moxList = {g_moxNames, 6};
 
-constexpr int kRows = 24;
+constexpr int kMoxRows = 24;
 
 struct MoxBody {
     EnemyBlockModel body;
     EnemyBlockModel head;
     EnemyBlockModel tail;
     VxObject nodes[3];
-    VxMotion motions[kRows];
-    EnemyMotionEntry table[kRows];
+    VxMotion motions[kMoxRows];
+    EnemyMotionEntry table[kMoxRows];
 };
 
 // Frames and frame steps of the 24 looping rows; row 23 plays row 0's
@@ -39,13 +38,13 @@ struct RowSpec {
     uint32_t frames;
     float step;
 };
-constexpr RowSpec kRowSpecs[kRows] = {
+constexpr RowSpec kRowSpecs[kMoxRows] = {
     {32, 0.5f}, {17, 0.5f}, {52, 0.5f}, {30, 0.3f},  {22, 0.3f}, {24, 0.3f}, {30, 0.3f}, {55, 0.5f},
     {30, 0.3f}, {40, 1.0f}, {30, 0.5f}, {120, 0.5f}, {30, 0.5f}, {32, 0.3f}, {32, 1.0f}, {32, 1.0f},
     {30, 0.3f}, {30, 0.3f}, {30, 0.3f}, {30, 0.3f},  {30, 0.3f}, {40, 0.5f}, {30, 0.3f}, {32, 0.0f},
 };
 
-MoxBody* Body() {
+MoxBody* MoxModels() {
     static MoxBody* body = [] {
         static MoxBody b;
         const uint8_t* c = kMoxBodyColour;
@@ -61,7 +60,7 @@ MoxBody* Body() {
         b.nodes[2].model = &b.tail.model;
         b.nodes[0].child = &b.nodes[1];
         b.nodes[1].sibling = &b.nodes[2];
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < kMoxRows; ++i) {
             b.motions[i] = {nullptr, kRowSpecs[i].frames, 0, 0};
             b.table[i] = {&b.motions[i == 23 ? 0 : i], 3, int8_t(i), 1.0f, kRowSpecs[i].step};
         }
@@ -70,10 +69,10 @@ MoxBody* Body() {
     return body;
 }
 
-void Load(Task* task, ObjectWork* o) {
+void MoxLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr) return;
-    MoxBody* body = Body();
+    MoxBody* body = MoxModels();
     const int32_t pose = MoxPoseOfScale(o->scale.x);
     o->character = uint8_t(pose);
     e->home = o->pos;
@@ -102,10 +101,10 @@ int32_t MoxPoseOfScale(float scaleX) {
     return pose >= 0 && pose <= 23 ? pose : 0;
 }
 
-int32_t MoxRowOfPose(int32_t pose) { return pose == 23 ? 6 : (pose >= 0 && pose < kRows ? pose : 0); }
+int32_t MoxRowOfPose(int32_t pose) { return pose == 23 ? 6 : (pose >= 0 && pose < kMoxRows ? pose : 0); }
 
-const EnemyMotionEntry* MoxMotionTable() { return Body()->table; }
-VxObject* MoxModelTree() { return &Body()->nodes[0]; }
+const EnemyMotionEntry* MoxMotionTable() { return MoxModels()->table; }
+VxObject* MoxModelTree() { return &MoxModels()->nodes[0]; }
 
 void EMox(Task* task) {
     if (task == nullptr) return;
@@ -119,7 +118,7 @@ void EMox(Task* task) {
         DestroySetObject(task);
         return;
     }
-    Load(task, o);
+    MoxLoad(task, o);
 }
 
 void EMoxExec(Task* task) {
@@ -137,13 +136,13 @@ void EMoxExec(Task* task) {
     switch (o->action) {
         case kMoxPosing:
         case kMoxPosingAlt:
-            if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+            if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
             break;
         case kMoxLeaving: o->action = kMoxLeft; break;
         case kMoxLeft: DestroySetObject(task); return;
         default: break;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
     }

@@ -10,6 +10,7 @@
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
@@ -28,8 +29,6 @@
 #include "src/sound/sound.h"
 
 namespace {
-
-bool Frozen() { return TimeStopMask != 0; }
 
 // cos(4096): a ground normal whose y lies below it is steeper than 22.5 degrees.
 const float kSlopeCos = std::cos(4096.0f * float(kAngleToRadians));
@@ -82,7 +81,7 @@ struct OlbBodies {
     EnemyMotionEntry table[kRowCount];
 };
 
-void InitNode(VxObject* node, VxChunkModel* model) {
+void OlbInitNode(VxObject* node, VxChunkModel* model) {
     std::memset(node, 0, sizeof *node);
     node->model = model;
     node->scl[0] = node->scl[1] = node->scl[2] = 1.0f;
@@ -93,7 +92,7 @@ constexpr uint8_t kWheelGreen = 0x30;
 constexpr uint8_t kWheelBlueBase = 0x30;
 constexpr uint16_t kWheelBlueSteps = 0x80;
 
-OlbBodies* Bodies() {
+OlbBodies* OlbModels() {
     static OlbBodies* bodies = [] {
         static OlbBodies b;
         const VxVector extraCentre[kSetCount] = {{0, 9.5f, -7.0f}, {0, 17.0f, 0}, {0, 20.0f, 3.0f}, {0, 9.0f, 10.0f}};
@@ -107,10 +106,10 @@ OlbBodies* Bodies() {
             BuildEnemyBlockModel(&m.eye, {0, 11.0f, 9.5f}, {3.0f, 2.0f, 1.0f}, 250, 230, 80);
             BuildEnemyBlockModel(&m.extra, extraCentre[s], extraHalf[s], extraColour[s][0], extraColour[s][1],
                                  extraColour[s][2]);
-            InitNode(&m.nodes[0], &m.body.model);
-            InitNode(&m.nodes[1], &m.wheel.model);
-            InitNode(&m.nodes[2], &m.eye.model);
-            InitNode(&m.nodes[3], &m.extra.model);
+            OlbInitNode(&m.nodes[0], &m.body.model);
+            OlbInitNode(&m.nodes[1], &m.wheel.model);
+            OlbInitNode(&m.nodes[2], &m.eye.model);
+            OlbInitNode(&m.nodes[3], &m.extra.model);
             m.nodes[0].child = &m.nodes[1];
             m.nodes[1].sibling = &m.nodes[2];
             m.nodes[2].sibling = &m.nodes[3];
@@ -146,7 +145,7 @@ OlbBodies* Bodies() {
 
 // ---- Collision ----
 
-const CollisionShape kShapes[3] = {
+const CollisionShape kOlbShapes[3] = {
     {0, kShapeCylinder, 0x07, 0x21, 0x400, {0.0f, 6.5f, 0.0f}, 12.0f, 6.5f, 0.0f, 0, 0, 0},
     {0, kShapeSphere, 0x07, 0x21, 0x400, {14.0f, 6.5f, 0.0f}, 2.5f, 0.0f, 0.0f, 0, 0, 0},
     {0, kShapeBox, 0x07, 0x26, 0x400, {0.0f, 17.0f, 0.0f}, 12.0f, 7.0f, 12.0f, 0, 0, 0},
@@ -157,24 +156,17 @@ const CollisionShape kRiderShape[1] = {
 
 // ---- Small helpers ----
 
-int32_t Type(const ObjectWork* o) { return o->nextAction; }
+int32_t OlbType(const ObjectWork* o) { return o->nextAction; }
 
-uint8_t& Guard(ObjectWork* o) { return o->character; }
+uint8_t& OlbGuard(ObjectWork* o) { return o->character; }
 
-void Say(const char* line) { OlbCalls.debugLine(line); }
-
-float DistanceSquared(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-int32_t CheckedPlayer(int32_t player) { return DoskCheckedPlayer(player); }
+void OlbSay(const char* line) { OlbCalls.debugLine(line); }
 
 // Type 4 on a slope steeper than 22.5 degrees (the ground normal not zero).
 bool OnSteepSlope(const ObjectWork* o, const EnemyWork* e) {
     const VxVector& n = e->groundNormal;
     const bool zero = n.x == 0.0f && n.y == 0.0f && n.z == 0.0f;
-    return Type(o) == 4 && !zero && n.y < kSlopeCos && (e->flags & kEnemyOnGround) != 0;
+    return OlbType(o) == 4 && !zero && n.y < kSlopeCos && (e->flags & kEnemyOnGround) != 0;
 }
 
 bool FlatGround(const EnemyWork* e) {
@@ -208,7 +200,7 @@ EnemyTexHolder* HolderOfType(int32_t type) { return type == 1 ? &OlbAltTexHolder
 // ---- Movement ----
 
 void MoveEnemyOlb(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     if (OnSteepSlope(o, e) || (e->flags & kEnemyOnGround) == 0) {
         // Downhill: the normal's horizontal part, projected onto the surface.
         const VxVector& n = e->groundNormal;
@@ -250,7 +242,7 @@ void MoveEnemyOlb(ObjectWork* o, EnemyWork* e) {
     o->pos.z -= vxSin(heading) * speed;
 }
 
-void SurfaceSteps(ObjectWork* o, EnemyWork* e) {
+void OlbSurfaceSteps(ObjectWork* o, EnemyWork* e) {
     EnemyProbeSurfaces(e, o);
     EnemyCeilingStep(e, o);
     EnemyGroundStep(e, o);
@@ -272,7 +264,7 @@ bool SpinningPlayer(int32_t player) {
 void ThrowBack(Task* task, ObjectWork* o, EnemyWork* e) {
     // Only an attacker that is player 0 or 1 with records counts; any other
     // partner leaves the robot as it is.
-    const int32_t player = CheckedPlayer(OlbCalls.lastPartnerPlayer(task));
+    const int32_t player = DoskCheckedPlayer(OlbCalls.lastPartnerPlayer(task));
     if (player < 0) return;
     if (SpinningPlayer(player)) {
         e->velocity.z = -0.15f;
@@ -285,26 +277,26 @@ void ThrowBack(Task* task, ObjectWork* o, EnemyWork* e) {
     const VxVector speed = {-2.5f, 1.8f, 0.0f};
     const VxAngle3 angles = {0, int32_t((uint32_t(o->ang.y) + 0xC000u) & 0xFFFF), 0};
     OlbCalls.knockBack(&speed, &angles, player, 0);
-    Guard(o) = 5;
+    OlbGuard(o) = 5;
     OlbCalls.soundAt(&o->pos, 0x401F, 0, 0, 10);
     OlbCalls.vibrate(player, 7, 0, 3);
-    Say("E OLB: throw back\n");
+    OlbSay("E OLB: throw back\n");
 }
 
 void CheckEnemyOlbDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t type = Type(o);
+    const int32_t type = OlbType(o);
     if (EnemyCheckDamage(o, e) != 0) {
         o->action = kOlbDefeated;
         OlbCalls.countDestructed(OlbCalls.spinAttack(task) != 0 ? 200 : 100);
         EnemyDefeated(o, e);
         if ((e->flags & kEnemyCaught) != 0) {
-            const int32_t player = CheckedPlayer(e->catcherPlayer);
+            const int32_t player = DoskCheckedPlayer(e->catcherPlayer);
             if (player >= 0) {
                 const VxVector scale = {kEnemyBallScale, kEnemyBallScale, kEnemyBallScale};
                 OlbCalls.createBall(player, OlbModelTree(type), HolderOfType(type)->list, &scale, nullptr);
             }
         }
-        Say("E OLB: defeated\n");
+        OlbSay("E OLB: defeated\n");
         return;
     }
     if (type != 4) return;
@@ -312,24 +304,24 @@ void CheckEnemyOlbDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     const CollisionRecord* record = o->collision;
     if (record == nullptr || record->shapes == nullptr || record->shapeCount < 1) return;
     uint8_t& strength = record->shapes[0].strength;
-    if (Guard(o) != 0) {
-        Guard(o) = uint8_t(Guard(o) - 1);
+    if (OlbGuard(o) != 0) {
+        OlbGuard(o) = uint8_t(OlbGuard(o) - 1);
         strength = uint8_t(strength & ~0x3u);
     } else {
         strength = uint8_t((strength & ~0x3u) | 0x1u);
     }
 }
 
-void MoveStep(Task* task, ObjectWork* o, EnemyWork* e) {
+void OlbMoveStep(Task* task, ObjectWork* o, EnemyWork* e) {
     MoveEnemyOlb(o, e);
-    SurfaceSteps(o, e);
+    OlbSurfaceSteps(o, e);
     CheckEnemyOlbDefeat(task, o, e);
 }
 
 // ---- States ----
 
 void Roll(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     e->velocity.z = 0.02f;
     if (e->velocity.x > 0.3f) e->velocity.x = 0.3f;
     e->turnStep = 0;
@@ -343,10 +335,10 @@ void Roll(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void Watch(ObjectWork* o, EnemyWork* e) {
-    const int32_t type = Type(o);
+    const int32_t type = OlbType(o);
     bool spotted = false;
-    if ((e->flags & kEnemyAirborne) == 0 && DistanceSquared(o->pos, e->home) < e->nearRange2) {
-        const int32_t player = CheckedPlayer(GetNearestPlayer(&o->pos));
+    if ((e->flags & kEnemyAirborne) == 0 && PointDistanceSquared(o->pos, e->home) < e->nearRange2) {
+        const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
         if (player >= 0) {
             const float dy = PlayerObjectWorks[player]->pos.y - o->pos.y;
             if (dy * dy < e->sightRange2 && FindPlayerNearHome(e) != 0) {
@@ -359,7 +351,7 @@ void Watch(ObjectWork* o, EnemyWork* e) {
                     SetTargetAroundPlayer(player, crt::rand() % 4, e);
                 }
                 OlbCalls.soundAt(&o->pos, 0x401D, 0, 0, -10);
-                Say("E OLB: spotted\n");
+                OlbSay("E OLB: spotted\n");
                 spotted = true;
             }
         }
@@ -369,8 +361,8 @@ void Watch(ObjectWork* o, EnemyWork* e) {
     if (TurnToHome(e, o) > 2048) o->action = kOlbTurning;
 }
 
-void Turn(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+void OlbTurn(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     e->velocity.x = 0.0f;
     o->ang.y = ApproachAngle(e->targetAngle, 240, o->ang.y);
     e->turnStep = 240;
@@ -380,16 +372,16 @@ void Turn(ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void Aim(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
-    if (DistanceSquared(o->pos, e->home) > e->nearRange2) {
+void OlbAim(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
+    if (PointDistanceSquared(o->pos, e->home) > e->nearRange2) {
         e->velocity.x = 0.0f;
         e->velocity.z = 0.0f;
     } else {
         e->velocity.z = -0.5f;
     }
     e->turnStep = 768;
-    const int32_t player = CheckedPlayer(GetNearestPlayer(&o->pos));
+    const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
     if (player >= 0) TurnToPlayer(e, player, o);
     if (o->spare >= 100) {
         o->spare = 0;
@@ -398,8 +390,8 @@ void Aim(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void Charge(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+void OlbCharge(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     e->turnStep = 64;
     TurnToTarget(e, o);
     e->velocity.z = 0.1f;
@@ -412,13 +404,13 @@ void Charge(ObjectWork* o, EnemyWork* e) {
     if (behind || o->spare >= 180) {
         o->action = kOlbBraking;
         o->spare = 0;
-        const int32_t type = Type(o);
+        const int32_t type = OlbType(o);
         RequestRow(e, type == 1 ? 7 : (type == 4 ? 5 : (type == 3 ? 2 : 0)));
     }
 }
 
 void Brake(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     e->turnStep = 0;
     e->velocity.z = -0.15f;
     if (e->velocity.x > -0.5f && e->velocity.x < 0.5f) {
@@ -431,7 +423,7 @@ void Brake(ObjectWork* o, EnemyWork* e) {
 }
 
 void Stop(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     e->turnStep = 0;
     e->velocity.z = -0.15f;
     if (e->velocity.x > -0.5f && e->velocity.x < 0.5f) {
@@ -445,13 +437,13 @@ void Stop(ObjectWork* o, EnemyWork* e) {
 void FallStep(Task* task, ObjectWork* o, EnemyWork* e) {
     MoveEnemyOlb(o, e);
     e->flags = uint16_t(e->flags & ~kEnemyAirborne);
-    SurfaceSteps(o, e);
+    OlbSurfaceSteps(o, e);
     CheckEnemyOlbDefeat(task, o, e);
     if (FlatGround(e)) o->action = kOlbRolling;
 }
 
-void EmitJets(Task* task, ObjectWork* o) {
-    const int32_t type = Type(o);
+void OlbEmitJets(Task* task, ObjectWork* o) {
+    const int32_t type = OlbType(o);
     VxVector a, b, v;
     int32_t jet;
     switch (type) {
@@ -482,9 +474,9 @@ void EmitJets(Task* task, ObjectWork* o) {
     OlbCalls.createJet(task, &b, jet, &v);
 }
 
-void BomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
+void OlbBomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
     e->turnStep = 768;
-    const int32_t player = CheckedPlayer(GetNearestPlayer(&o->pos));
+    const int32_t player = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
     if (player >= 0) TurnToPlayer(e, player, o);
     if (int32_t(o->spare) > e->timer) {
         const EnemyMotionControl& m = e->motion;
@@ -497,7 +489,7 @@ void BomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
             OlbCalls.createBomb(nullptr, &at, e->subKind, kBombLob);
             o->spare = 0;
             OlbCalls.soundAt(&o->pos, 0x4003, 0, 0, 90);
-            Say("E OLB: bomb\n");
+            OlbSay("E OLB: bomb\n");
         }
     }
     CheckEnemyOlbDefeat(task, o, e);
@@ -505,7 +497,7 @@ void BomberStep(Task* task, ObjectWork* o, EnemyWork* e) {
 
 // ---- Load ----
 
-void Load(Task* task, ObjectWork* o) {
+void OlbLoad(Task* task, ObjectWork* o) {
     const int32_t type = OlbTypeOfScale(o->scale.x);
     o->nextAction = uint8_t(type);
     EnemyWork* e = type == 4 ? AllocEnemyWork(task) : AllocEnemyWorkWithId(task);
@@ -517,7 +509,7 @@ void Load(Task* task, ObjectWork* o) {
     task->destructor = &EnemyTaskSoundDestructor;
     const bool rider = type == 4;
     const int32_t shapes = rider ? 1 : (type == 1 ? 3 : 2);
-    if (CollisionInit(task, rider ? kRiderShape : kShapes, shapes, 3) == 0) {
+    if (CollisionInit(task, rider ? kRiderShape : kOlbShapes, shapes, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -551,7 +543,7 @@ void Load(Task* task, ObjectWork* o) {
     if (floor > -1000000.0f) o->pos.y = floor;
     o->ang.x = 0;
     o->ang.z = 0;
-    e->motion.table = Bodies()->table;
+    e->motion.table = OlbModels()->table;
     e->motion.object = OlbModelTree(type);
     e->motion.requested = RollRow(type);
     UpdateEnemyMotion(&e->motion);
@@ -569,7 +561,7 @@ bool RangeOut(Task* task, const ObjectWork* o, const EnemyWork* e) {
         const float range = task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kEnemyDefaultRange2;
         for (int player = 0; player < 2; ++player) {
             const ObjectWork* p = PlayerObjectWorks[player];
-            if (p != nullptr && DistanceSquared(p->pos, e->home) <= range) return false;
+            if (p != nullptr && PointDistanceSquared(p->pos, e->home) <= range) return false;
         }
     }
     if (o->action == kOlbLoad) return false;
@@ -595,12 +587,11 @@ int32_t RealTouchedClass4(Task* task) {
     return 0;
 }
 
-void RealDebugLine(const char* line) { win::OutputDebugString(line); }
-
 constexpr OlbOutsideCalls kRealOlbCalls = {
-    &PlaySoundEffectAt,     &HoldSoundEffectOnTask, &StopOwnerSoundEffects, &Vibrate,          &KnockPlayerBack,
-    &CountDestructedEnemy,  &CreateEnemyBomb,       &CreateEnemyJet,        &SpawnEnemyDebris, &CreateEnemyBall,
-    &IsTaskHitBySpinAttack, &RealLastPartnerPlayer, &RealTouchedClass4,     &RealDebugLine,
+    &PlaySoundEffectAt, &HoldSoundEffectOnTask,  &StopOwnerSoundEffects, &Vibrate,
+    &KnockPlayerBack,   &CountDestructedEnemy,   &CreateEnemyBomb,       &CreateEnemyJet,
+    &SpawnEnemyDebris,  &CreateEnemyBall,        &IsTaskHitBySpinAttack, &RealLastPartnerPlayer,
+    &RealTouchedClass4, &win::OutputDebugString,
 };
 
 }  // namespace
@@ -618,10 +609,10 @@ int32_t OlbTypeOfScale(float scaleX) {
     return t >= 0 && t <= 4 ? t : 0;
 }
 
-VxObject* OlbModelTree(int32_t type) { return &Bodies()->trees[SetOfType(type)].nodes[0]; }
-const EnemyMotionEntry* OlbMotionTable(int32_t) { return Bodies()->table; }
-VxChunkModel* const* OlbDebrisPieces(int32_t type) { return Bodies()->trees[SetOfType(type)].pieces; }
-VxChunkModel* OlbWheelModel(int32_t type) { return &Bodies()->trees[SetOfType(type)].wheel.model; }
+VxObject* OlbModelTree(int32_t type) { return &OlbModels()->trees[SetOfType(type)].nodes[0]; }
+const EnemyMotionEntry* OlbMotionTable(int32_t) { return OlbModels()->table; }
+VxChunkModel* const* OlbDebrisPieces(int32_t type) { return OlbModels()->trees[SetOfType(type)].pieces; }
+VxChunkModel* OlbWheelModel(int32_t type) { return &OlbModels()->trees[SetOfType(type)].wheel.model; }
 
 void ReleaseEnemyOlbTextures(Task* task) { EnemyTexHolderDestructor(task); }
 void ReleaseEnemyOlbAltTextures(Task* task) { EnemyTexHolderDestructor(task); }
@@ -641,47 +632,47 @@ void EnemyOlbExec(Task* task) {
     }
     switch (o->action) {
         case kOlbLoad:
-            Load(task, o);
+            OlbLoad(task, o);
             if (task->exec == &FreeTask) return;
             e = GetEnemyWork(task);
             break;
         case kOlbRolling:
             Roll(task, o, e);
             Watch(o, e);
-            MoveStep(task, o, e);
+            OlbMoveStep(task, o, e);
             break;
         case kOlbTurning:
-            Turn(o, e);
-            MoveStep(task, o, e);
-            if (Type(o) == 4 && (e->flags & kEnemyAirborne) != 0) {
+            OlbTurn(o, e);
+            OlbMoveStep(task, o, e);
+            if (OlbType(o) == 4 && (e->flags & kEnemyAirborne) != 0) {
                 o->action = kOlbFalling;
                 e->flags = uint16_t(e->flags & ~kEnemyEdgeGuard);
             }
             break;
         case kOlbAiming:
-            Aim(task, o, e);
-            MoveStep(task, o, e);
-            if (!Frozen()) EmitJets(task, o);
+            OlbAim(task, o, e);
+            OlbMoveStep(task, o, e);
+            if (!WorldFrozen()) OlbEmitJets(task, o);
             break;
         case kOlbCharging:
-            Charge(o, e);
-            MoveStep(task, o, e);
+            OlbCharge(o, e);
+            OlbMoveStep(task, o, e);
             if (o->action != kOlbCharging) OlbCalls.stopOwner(EnemyTaskSoundOwner(task));
-            if (!Frozen()) EmitJets(task, o);
+            if (!WorldFrozen()) OlbEmitJets(task, o);
             break;
         case kOlbBraking:
             Brake(o, e);
-            MoveStep(task, o, e);
+            OlbMoveStep(task, o, e);
             break;
-        case kOlbBomber: BomberStep(task, o, e); break;
+        case kOlbBomber: OlbBomberStep(task, o, e); break;
         case kOlbStanding: CheckEnemyOlbDefeat(task, o, e); break;
         case kOlbStopping:
             Stop(o, e);
-            MoveStep(task, o, e);
+            OlbMoveStep(task, o, e);
             break;
         case kOlbFalling: FallStep(task, o, e); break;
         case kOlbDefeated: {
-            const int32_t type = Type(o);
+            const int32_t type = OlbType(o);
             OlbCalls.spawnDebris(o, OlbDebrisPieces(type), HolderOfType(type)->list);
             DestroySetObject(task);
             return;
@@ -691,13 +682,14 @@ void EnemyOlbExec(Task* task) {
     o->spare = uint16_t(o->spare + 1);
     if (CollisionRecord* record = o->collision; record != nullptr && record->shapes != nullptr) {
         uint8_t& mask = record->shapes[0].classMask;
-        if (o->action == kOlbTurning && Type(o) != 4) mask = uint8_t(mask | 0x70);
+        if (o->action == kOlbTurning && OlbType(o) != 4) mask = uint8_t(mask | 0x70);
         else mask = uint8_t(mask & ~0x70);
     }
     const uint8_t a = o->action;
-    if ((a != kOlbRolling && a != kOlbTurning && a != kOlbStopping) || (Type(o) == 4 && e->groundNormal.y > kSlopeCos))
+    if ((a != kOlbRolling && a != kOlbTurning && a != kOlbStopping) ||
+        (OlbType(o) == 4 && e->groundNormal.y > kSlopeCos))
         e->flags = uint16_t(e->flags & ~kEnemyAirborne);
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         e->work6 = int16_t(e->work6 - crt::FloatToInt(32.0f * e->velocity.x));
         UpdateEnemyMotion(&e->motion);
@@ -710,7 +702,7 @@ void DisplayEnemyOlb(Task* task) {
     const EnemyWork* e = GetEnemyWork(task);
     if (o == nullptr || e == nullptr) return;
     if (IsPointOutOfCameraView(&o->pos, 30.0f) != 0) return;
-    const int32_t type = Type(o);
+    const int32_t type = OlbType(o);
     SetStageLight(8);
     vxSetTexlist(HolderOfType(type)->list);
     if (vxPushMatrix() != 0) {
@@ -718,7 +710,7 @@ void DisplayEnemyOlb(Task* task) {
         if ((o->ang.z & 0xFFFF) != 0) vxRotateZTop(o->ang.z, nullptr);
         if ((o->ang.x & 0xFFFF) != 0) vxRotateXTop(o->ang.x, nullptr);
         if ((o->ang.y & 0xFFFF) != 0xC000) vxRotateYTop(int32_t((uint32_t(o->ang.y) + 0x4000u) & 0xFFFF), nullptr);
-        OlbTreeModels& tree = Bodies()->trees[SetOfType(type)];
+        OlbTreeModels& tree = OlbModels()->trees[SetOfType(type)];
         EvalKeyAnimation(&tree.wheel.model, uint32_t(uint16_t(e->work6)), &tree.wheelAnimation);
         DrawEnemyMotion(&e->motion);
         EnemyCalls.materialColour(0.0f, 0.0f, 0.0f, 0.0f);

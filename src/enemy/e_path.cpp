@@ -12,6 +12,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_bullet.h"
 #include "src/enemy/enemy_debris.h"
@@ -33,15 +34,13 @@ namespace {
 
 const char kEPathSource[] = "e_path";
 
-bool Frozen() { return TimeStopMask != 0; }
-
 // ---- Textures ----
 
-VxTexName g_doskNames[4] = {{"enemy_01", 0, {}}, {"gun01", 0, {}}, {"gun_logo001", 0, {}}, {"gun_num01", 0, {}}};
-VxTexlist g_doskList = {g_doskNames, 4};
-VxTexName g_virlaNames[5] = {
+VxTexName g_pathDoskNames[4] = {{"enemy_01", 0, {}}, {"gun01", 0, {}}, {"gun_logo001", 0, {}}, {"gun_num01", 0, {}}};
+VxTexlist g_pathDoskList = {g_pathDoskNames, 4};
+VxTexName g_pathVirlaNames[5] = {
     {"enemy2", 0, {}}, {"enemy_01", 0, {}}, {"gun01", 0, {}}, {"gun_logo001", 0, {}}, {"gun_num04", 0, {}}};
-VxTexlist g_virlaList = {g_virlaNames, 5};
+VxTexlist g_pathVirlaList = {g_pathVirlaNames, 5};
 
 // ---- Routes ----
 
@@ -124,7 +123,7 @@ void BuildBody(PathBodyModels* m, const BlockSpec* specs, int count) {
     for (int i = count; i < 5; ++i) m->pieces[i] = nullptr;
 }
 
-PathBodies* Bodies() {
+PathBodies* PathModels() {
     static PathBodies* bodies = [] {
         static PathBodies b;
         const uint8_t* c0 = kEPathBodyColours[0];
@@ -164,14 +163,16 @@ PathBodies* Bodies() {
     return bodies;
 }
 
-EnemyTexHolder* HolderOfVariant(int32_t variant) { return variant >= 2 ? &EPathVirlaTexHolder : &EPathDoskTexHolder; }
+EnemyTexHolder* PathHolderOfVariant(int32_t variant) {
+    return variant >= 2 ? &EPathVirlaTexHolder : &EPathDoskTexHolder;
+}
 
 // ---- Collision ----
 
 const CollisionShape kSmallShapes[1] = {
     {0, kShapeCylinder, 0x7, 0x21, 0x8400, {0.0f, 0.0f, 0.0f}, 6.0f, 6.0f, 0.0f, 0, 0, 0},
 };
-const CollisionShape kLargeShapes[5] = {
+const CollisionShape kPathLargeShapes[5] = {
     {0, kShapeCylinder, 0x7, 0x21, 0x400, {0.0f, 13.0f, 0.0f}, 10.0f, 14.0f, 0.0f, 0, 0, 0},
     {0, kShapeSphere, 0x7, 0x21, 0x400, {-6.0f, 12.0f, 13.0f}, 9.0f, 0.0f, 0.0f, 0, 0, 0},
     {0, kShapeSphere, 0x7, 0x21, 0x400, {-6.0f, 12.0f, -13.0f}, 9.0f, 0.0f, 0.0f, 0, 0, 0},
@@ -181,22 +182,20 @@ const CollisionShape kLargeShapes[5] = {
 
 // ---- Small helpers ----
 
-int32_t Variant(const ObjectWork* o) { return o->character; }
+int32_t PathVariant(const ObjectWork* o) { return o->character; }
 uint8_t SpareByte(const ObjectWork* o) { return o->nextAction; }
 
-int32_t S16(int32_t angle) { return int16_t(uint16_t(angle)); }
-
 // |fraction| of a placement value; 0 for a value that is not finite.
-float Fraction(float v) { return std::isfinite(v) ? std::fabs(v - std::trunc(v)) : 0.0f; }
+float PathFraction(float v) { return std::isfinite(v) ? std::fabs(v - std::trunc(v)) : 0.0f; }
 
 // The point turned about y by the angle (as vxRotateY turns it).
-VxVector TurnY(const VxVector& p, int32_t angle) {
+VxVector PathTurnY(const VxVector& p, int32_t angle) {
     const float s = vxSin(angle & 0xFFFF), c = vxCos(angle & 0xFFFF);
     return {p.x * c + p.z * s, p.y, p.z * c - p.x * s};
 }
 
 // The live player nearest to the point, or -1.
-int32_t NearestPlayer(const VxVector* point) {
+int32_t PathNearestPlayer(const VxVector* point) {
     const int32_t p = GetNearestPlayer(point);
     if (p < 0 || p >= kPlayerSlotCount || PlayerObjectWorks[p] == nullptr) return -1;
     return p;
@@ -217,10 +216,10 @@ int32_t FacingAlong(const ObjectWork* o, const VxVector& heading) {
 // The heading of step 4: away from the flight (variant 3), along it (1, 2),
 // or toward the nearest player (0; along the flight without one).
 VxVector HeadingOf(const ObjectWork* o, const EnemyWork* e) {
-    const int32_t variant = Variant(o);
+    const int32_t variant = PathVariant(o);
     if (variant == 3) return {-e->velocity.x, -e->velocity.y, -e->velocity.z};
     if (variant == 0) {
-        const int32_t p = NearestPlayer(&o->pos);
+        const int32_t p = PathNearestPlayer(&o->pos);
         if (p >= 0) {
             const VxVector& at = PlayerObjectWorks[p]->pos;
             return {at.x - o->pos.x, at.y - o->pos.y, at.z - o->pos.z};
@@ -230,26 +229,26 @@ VxVector HeadingOf(const ObjectWork* o, const EnemyWork* e) {
 }
 
 int32_t MoveAngleToZero(int32_t angle, int32_t step) {
-    const int32_t a = S16(angle);
+    const int32_t a = SignedAngle16(angle);
     if (a > step) return (a - step) & 0xFFFF;
     if (a < -step) return (a + step) & 0xFFFF;
     return 0;
 }
 
-void Hover(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+void PathHover(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     o->pos.y += vxCos(e->work3 & 0xFFFF) * 0.2f;
     e->work3 = int32_t(uint32_t(e->work3) + 1024u);
     o->ang.x = MoveAngleToZero(o->ang.x, 256);
     o->ang.z = MoveAngleToZero(o->ang.z, 256);
     VxVector heading = e->velocity;
-    const int32_t p = NearestPlayer(&o->pos);
+    const int32_t p = PathNearestPlayer(&o->pos);
     if (p >= 0) {
         const VxVector& at = PlayerObjectWorks[p]->pos;
         heading = {at.x - o->pos.x, at.y - o->pos.y, at.z - o->pos.z};
     }
     const int32_t target = FacingAlong(o, heading);
-    const int32_t diff = S16(target - o->ang.y);
+    const int32_t diff = SignedAngle16(target - o->ang.y);
     const int32_t step = e->turnStep;
     const int32_t turn = diff > step ? step : (diff < -step ? -step : diff);
     o->ang.y = (o->ang.y + turn) & 0xFFFF;
@@ -257,7 +256,7 @@ void Hover(ObjectWork* o, EnemyWork* e) {
 
 // ---- Weapons and effects ----
 
-void Fire(Task* task, ObjectWork* o, float speed, const VxVector& from) {
+void PathFire(Task* task, ObjectWork* o, float speed, const VxVector& from) {
     VxVector muzzle = from;
     LocalToWorldPoint3(o, &muzzle);
     VxVector velocity = {speed, 0.0f, 0.0f};
@@ -268,10 +267,10 @@ void Fire(Task* task, ObjectWork* o, float speed, const VxVector& from) {
 void Weapon(Task* task, ObjectWork* o, EnemyWork* e) {
     if (o->action != kEPathHover && !(e->float0 >= e->acceleration.x && e->float0 <= e->acceleration.y)) return;
     if (e->timer >= 1) {
-        if (!Frozen()) e->timer = int16_t(e->timer - 1);
+        if (!WorldFrozen()) e->timer = int16_t(e->timer - 1);
         return;
     }
-    switch (Variant(o)) {
+    switch (PathVariant(o)) {
         case 1: {
             VxVector at = {-1.2f, -8.1f, 0.0f};
             LocalToWorldPoint3(o, &at);
@@ -281,14 +280,14 @@ void Weapon(Task* task, ObjectWork* o, EnemyWork* e) {
         }
         case 2:
         case 3:
-            Fire(task, o, 5.5f, {15.6f, 11.5f, 0.0f});
+            PathFire(task, o, 5.5f, {15.6f, 11.5f, 0.0f});
             e->timer = int16_t(e->work5 + 15);
             break;
         default: {
             e->motion.requested = 1;
             const float frame = e->motion.frame;
             if (e->motion.current == 1 && e->motion.mode != 2 && frame >= 1.0f && frame < 1.2f) {
-                Fire(task, o, 3.2f, {7.5f, -9.2f, 0.0f});
+                PathFire(task, o, 3.2f, {7.5f, -9.2f, 0.0f});
                 e->timer = int16_t(e->work5 + 6);
             }
             break;
@@ -296,8 +295,8 @@ void Weapon(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void Jets(ObjectWork* o, const EnemyWork* e) {
-    const int32_t variant = Variant(o);
+void PathJets(ObjectWork* o, const EnemyWork* e) {
+    const int32_t variant = PathVariant(o);
     const float speed =
         std::sqrt(e->velocity.x * e->velocity.x + e->velocity.y * e->velocity.y + e->velocity.z * e->velocity.z);
     const float x = variant == 2 ? -18.6f : 16.6f;
@@ -313,7 +312,7 @@ void Jets(ObjectWork* o, const EnemyWork* e) {
 void Lights(Task* task, ObjectWork* o) {
     static const VxVector kSmall[2] = {{-3.0f, 1.9f, 17.8f}, {-3.0f, 1.9f, -17.8f}};
     static const VxVector kLarge[3] = {{-19.8f, 23.1f, 34.0f}, {-19.8f, 23.1f, -34.0f}, {-24.8f, 23.1f, 0.0f}};
-    const bool large = Variant(o) >= 2;
+    const bool large = PathVariant(o) >= 2;
     const VxVector* points = large ? kLarge : kSmall;
     const int count = large ? 3 : 2;
     for (int i = 0; i < count; ++i) {
@@ -324,15 +323,15 @@ void Lights(Task* task, ObjectWork* o) {
 }
 
 // The damage step: true when the enemy was destroyed.
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+bool PathDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return false;
-    const int32_t variant = Variant(o);
+    const int32_t variant = PathVariant(o);
     const int32_t spin = EPathCalls.spinAttack(task);
     o->action = kEPathDestroyed;
     CollisionDisableShape(task, 0);
     o->spare = 0;
     e->home = o->pos;
-    EPathCalls.spawnDebris(o, EPathDebrisPieces(EPathBodyOfVariant(variant)), HolderOfVariant(variant)->list);
+    EPathCalls.spawnDebris(o, EPathDebrisPieces(EPathBodyOfVariant(variant)), PathHolderOfVariant(variant)->list);
     EPathCalls.countDestructed(spin != 0 ? 1000 : 500);
     EnemyDefeated(o, e);
     // A caught E PATH makes no ball.
@@ -340,9 +339,9 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void AfterMoving(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Damage(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    if (Variant(o) >= 2) Jets(o, e);
+    if (PathDamage(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    if (PathVariant(o) >= 2) PathJets(o, e);
     if ((o->spare & 0x10) != 0) Lights(task, o);
     Weapon(task, o, e);
 }
@@ -358,7 +357,7 @@ int32_t RangeTest(Task* task) {
     return CheckRangeOut(task, kEnemyDefaultRange2);
 }
 
-void Wait(Task* task, ObjectWork* o, EnemyWork* e) {
+void PathWait(Task* task, ObjectWork* o, EnemyWork* e) {
     const VxVector trigger = {e->home.x + e->homeOffset.x, e->home.y + e->homeOffset.y, e->home.z + e->homeOffset.z};
     for (int32_t p = 0; p < 2; ++p) {
         const ObjectWork* player = PlayerObjectWorks[p];
@@ -380,7 +379,7 @@ float LengthToPoint(const PathRecord* route, int32_t n) {
     return GetPathLengthTo(route, n, &length) != 0 ? length : 0.0f;
 }
 
-void Load(Task* task, ObjectWork* o) {
+void PathLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr) return;
     auto* record = static_cast<EPathRouteWork*>(CallocTagged(1, sizeof(EPathRouteWork), kEPathSource, 415));
@@ -403,14 +402,14 @@ void Load(Task* task, ObjectWork* o) {
     e->acceleration.x = LengthToPoint(record->route, int32_t(z >> 8));
     e->acceleration.y = LengthToPoint(record->route, int32_t(z & 0xFF));
     e->homeOffset = o->scale;
-    e->float1 = Fraction(o->scale.x) * 400.0f + 10.0f;
-    e->float0 = LengthToPoint(record->route, crt::FloatToInt(Fraction(o->scale.y) * 100.0f));
-    e->work5 = int16_t(crt::FloatToInt(Fraction(o->scale.z) * 100.0f));
+    e->float1 = PathFraction(o->scale.x) * 400.0f + 10.0f;
+    e->float0 = LengthToPoint(record->route, crt::FloatToInt(PathFraction(o->scale.y) * 100.0f));
+    e->work5 = int16_t(crt::FloatToInt(PathFraction(o->scale.z) * 100.0f));
     o->ang.x = 0;
     o->ang.z = 0;
 
     const bool large = variant >= 2;
-    if (CollisionInit(task, large ? kLargeShapes : kSmallShapes, large ? 5 : 1, 3) == 0) {
+    if (CollisionInit(task, large ? kPathLargeShapes : kSmallShapes, large ? 5 : 1, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -434,23 +433,21 @@ void Load(Task* task, ObjectWork* o) {
     task->destructor = &EnemyDestructor;
     LoadEnemyJetTextures();
     LoadEnemyLightTextures();
-    LoadEnemyTexHolder(HolderOfVariant(variant));
+    LoadEnemyTexHolder(PathHolderOfVariant(variant));
     task->exec = &EPathExec;
 }
 
-void RealDebugLine(const char* text) { win::OutputDebugString(text); }
-
 constexpr EPathOutsideCalls kRealEPathCalls = {
     &FireEnemyBullet,  &CreateEnemyBomb,      &CreateEnemyLight,      &CreateEnemyJet,
-    &SpawnEnemyDebris, &CountDestructedEnemy, &IsTaskHitBySpinAttack, &RealDebugLine,
+    &SpawnEnemyDebris, &CountDestructedEnemy, &IsTaskHitBySpinAttack, &win::OutputDebugString,
 };
 
 }  // namespace
 
 const uint8_t kEPathBodyColours[3][3] = {{220, 80, 50}, {210, 200, 40}, {60, 190, 190}};
 
-EnemyTexHolder EPathDoskTexHolder = {nullptr, "E_PATHDOSKTEX", &g_doskList};
-EnemyTexHolder EPathVirlaTexHolder = {nullptr, "E_PATHVIRLATEX", &g_virlaList};
+EnemyTexHolder EPathDoskTexHolder = {nullptr, "E_PATHDOSKTEX", &g_pathDoskList};
+EnemyTexHolder EPathVirlaTexHolder = {nullptr, "E_PATHVIRLATEX", &g_pathVirlaList};
 
 EPathOutsideCalls EPathCalls = kRealEPathCalls;
 void ResetEPathCalls() { EPathCalls = kRealEPathCalls; }
@@ -478,23 +475,23 @@ int32_t EPathBodyOfVariant(int32_t variant) {
 
 VxObject* EPathModelTree(int32_t body) {
     if (body < 0 || body > 2) body = 0;
-    return &Bodies()->bodies[body].nodes[0];
+    return &PathModels()->bodies[body].nodes[0];
 }
 
 VxChunkModel* const* EPathDebrisPieces(int32_t body) {
     if (body < 0 || body > 2) body = 0;
-    return Bodies()->bodies[body].pieces;
+    return PathModels()->bodies[body].pieces;
 }
 
-const EnemyMotionEntry* EPathMotionTable() { return Bodies()->table; }
+const EnemyMotionEntry* EPathMotionTable() { return PathModels()->table; }
 
 void EPathFlightStep(Task* task) {
     ObjectWork* o = task->objectWork;
     EnemyWork* e = GetEnemyWork(task);
     const EPathRouteWork* record = EPathRouteOf(task);
-    if (o == nullptr || e == nullptr || record == nullptr || Frozen()) return;
+    if (o == nullptr || e == nullptr || record == nullptr || WorldFrozen()) return;
     const PathRecord* route = record->route;
-    const int32_t variant = Variant(o);
+    const int32_t variant = PathVariant(o);
     if (o->action == kEPathRoute) {
         float speed = variant >= 2 ? 5.0f : 2.5f;
         const float length = route != nullptr ? route->totalLength : 0.0f;
@@ -513,7 +510,7 @@ void EPathFlightStep(Task* task) {
             flying = true;
             VxVector point = state.position;
             if ((SpareByte(o) & kEPathMirrored) != 0) point.x = -point.x;
-            const VxVector turned = TurnY(point, e->work1);
+            const VxVector turned = PathTurnY(point, e->work1);
             o->pos = {e->home.x + turned.x, e->home.y + turned.y, e->home.z + turned.z};
             e->velocity = {o->pos.x - e->previousPosition.x, o->pos.y - e->previousPosition.y,
                            o->pos.z - e->previousPosition.z};
@@ -521,7 +518,7 @@ void EPathFlightStep(Task* task) {
                 o->ang.x = 0;
                 o->ang.z = 0;
             } else {
-                const VxVector up = TurnY(state.up, e->work1);
+                const VxVector up = PathTurnY(state.up, e->work1);
                 const float uz = up.z > 1.0f ? 1.0f : (up.z < -1.0f ? -1.0f : up.z);
                 o->ang.x = crt::FloatToInt(std::asin(uz) * kRadiansToAngleF) & 0xFFFF;
                 o->ang.z = crt::FloatToInt(-std::atan2(up.x, up.y) * kRadiansToAngleF) & 0xFFFF;
@@ -545,7 +542,7 @@ void EPath(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    Load(task, o);
+    PathLoad(task, o);
 }
 
 void EPathExec(Task* task) {
@@ -557,22 +554,22 @@ void EPathExec(Task* task) {
     }
     if (o->action != kEPathLoad && o->action != kEPathRoute && RangeTest(task) != 0) return;
     switch (o->action) {
-        case kEPathLoad: Load(task, o); return;
-        case kEPathWaiting: Wait(task, o, e); return;
+        case kEPathLoad: PathLoad(task, o); return;
+        case kEPathWaiting: PathWait(task, o, e); return;
         case kEPathRoute:
         case kEPathStraight:
             EPathFlightStep(task);
             AfterMoving(task, o, e);
             break;
         case kEPathHover:
-            Hover(o, e);
+            PathHover(o, e);
             AfterMoving(task, o, e);
             break;
         case kEPathDestroyed: o->action = kEPathGone; break;
         case kEPathGone: DestroySetObject(task); return;
         default: break;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
     }
@@ -586,7 +583,7 @@ void DisplayEPath(Task* task) {
     // Nothing while waiting unseen, nor once the body has burst.
     if (o->action <= kEPathWaiting || o->action >= kEPathDestroyed) return;
     SetStageLight(8);
-    vxSetTexlist(HolderOfVariant(Variant(o))->list);
+    vxSetTexlist(PathHolderOfVariant(PathVariant(o))->list);
     if (vxPushMatrix() != 0) {
         vxTranslateTop(&o->pos);
         vxRotateZTop(o->ang.z & 0xFFFF, nullptr);

@@ -19,17 +19,16 @@ namespace {
 
 constexpr const char* kPathGhostSource = "e_pathghost";
 
-bool Paused() { return TimeStopMask != 0; }
+bool PathGhostVanished(float visibility) { return visibility <= -0.9999f; }
 
-bool Vanished(float visibility) { return visibility <= -0.9999f; }
-
-const CollisionShape kShape = {0, kShapeSphere, 0x77, 0x21, 0x400, {0.0f, 5.0f, 0.0f}, 4.0f, 0.0f, 0.0f, 0, 0, 0};
+const CollisionShape kPathGhostShape = {0,    kShapeSphere, 0x77, 0x21, 0x400, {0.0f, 5.0f, 0.0f},
+                                        4.0f, 0.0f,         0.0f, 0,    0,     0};
 
 const EnemyMotionEntry kMotionTable[1] = {{nullptr, 3, 0, 1.0f, 0.5f}};
 
-void CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
+void PathGhostCheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return;
-    if (!Paused() && (e->flags & kEnemyCaught) != 0) {
+    if (!WorldFrozen() && (e->flags & kEnemyCaught) != 0) {
         const int32_t player = e->catcherPlayer;
         if (player == 0 || player == 1) {
             const VxVector scale = {0.09f, 0.09f, 0.09f};
@@ -48,9 +47,9 @@ void CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     GhostCalls.debugLine("E PATHGHOST: destroyed\n");
 }
 
-void FadeOut(ObjectWork* o, EnemyWork* e) {
-    if (Paused()) return;
-    if (!Vanished(e->float3)) {
+void PathGhostFadeOut(ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
+    if (!PathGhostVanished(e->float3)) {
         e->float3 -= 0.02f;
         o->scale.y += 0.03f;
         return;
@@ -58,7 +57,7 @@ void FadeOut(ObjectWork* o, EnemyWork* e) {
     o->action = kPathSchemeGone;
 }
 
-void SetUp(Task* task, ObjectWork* o) {
+void PathGhostSetUp(Task* task, ObjectWork* o) {
     auto* g = static_cast<GhostWork*>(CallocTagged(1, sizeof(GhostWork), kPathGhostSource, 1));
     if (g == nullptr) return;  // stays in action 0: tried again next frame
     task->spare[1] = reinterpret_cast<uintptr_t>(g);
@@ -67,7 +66,7 @@ void SetUp(Task* task, ObjectWork* o) {
     BuildGhostBody(g, kGhostListCommon, 0, 0.9f, 0x3000, 0xBCC);
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr || ReadPathSchemePlacement(task, o, e, kPathSetGhost) == 0 ||
-        CollisionInit(task, &kShape, 1, 3) == 0) {
+        CollisionInit(task, &kPathGhostShape, 1, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -83,13 +82,13 @@ void SetUp(Task* task, ObjectWork* o) {
     LoadGhostTextures();
 }
 
-struct DrawContext {
+struct PathGhostDrawContext {
     const ObjectWork* o;
     VxObject* root;
 };
 
-void DrawBody(void* context) {
-    const auto* c = static_cast<const DrawContext*>(context);
+void PathGhostDrawBody(void* context) {
+    const auto* c = static_cast<const PathGhostDrawContext*>(context);
     const ObjectWork* o = c->o;
     if (vxPushMatrix() == 0) return;
     vxTranslateTop(&o->pos);
@@ -119,7 +118,7 @@ void EnemyPathGhostExec(Task* task) {
         return;
     }
     if (o->action == kPathSchemeLoad) {
-        SetUp(task, o);
+        PathGhostSetUp(task, o);
         return;
     }
     EnemyWork* e = GetEnemyWork(task);
@@ -136,15 +135,15 @@ void EnemyPathGhostExec(Task* task) {
         case kPathSchemeOnPath:
         case kPathSchemeStraight:
             PathSchemeStep(task, kPathFaceVelocity);
-            if (!Paused()) o->spare = uint16_t(o->spare + 1);
-            CheckDamage(task, o, e);
+            if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+            PathGhostCheckDamage(task, o, e);
             break;
         case kPathSchemeFloat:
             PathGloomDrift(task);
-            if (!Paused()) o->spare = uint16_t(o->spare + 1);
-            CheckDamage(task, o, e);
+            if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+            PathGhostCheckDamage(task, o, e);
             break;
-        case kPathSchemeHit: FadeOut(o, e); break;
+        case kPathSchemeHit: PathGhostFadeOut(o, e); break;
         case kPathSchemeGone:
             if (task->setEntry != nullptr)
                 task->setEntry->flags = uint16_t(task->setEntry->flags & ~(kSetSlotActive | kSetSlotLoaded));
@@ -152,7 +151,7 @@ void EnemyPathGhostExec(Task* task) {
             return;
         default: break;
     }
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         for (VertexDeformer* d : g->deformers) UpdateVertexDeformer(d);
     }
@@ -169,8 +168,8 @@ void DisplayEnemyPathGhost(Task* task) {
     if (root == nullptr) return;
     SetStageLight(9);
     vxSetTexlist(GhostTextures.lists[0]);
-    DrawContext context = {o, root};
-    DrawGhostFaded(e->float3, &DrawBody, &context);
+    PathGhostDrawContext context = {o, root};
+    DrawGhostFaded(e->float3, &PathGhostDrawBody, &context);
     SetStageLight(StageLightIndexes.objectIndex);
 }
 

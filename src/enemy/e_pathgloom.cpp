@@ -1,4 +1,5 @@
 // E PATHGLOOM, the path-riding gloom: see e_pathgloom.h.
+#include "src/enemy/e_dosk.h"
 #include "src/enemy/e_pathgloom.h"
 
 #include <cmath>
@@ -26,8 +27,6 @@
 
 namespace {
 
-bool Paused() { return TimeStopMask != 0; }
-
 // ---- Body ----
 
 // The gloom's body B, its texture list and holder; this enemy's own one-row
@@ -36,7 +35,7 @@ struct PathGloomBody {
     EnemyMotionEntry table[1];
 };
 
-PathGloomBody* Body() {
+PathGloomBody* PathGloomModels() {
     static PathGloomBody* body = [] {
         static PathGloomBody b;
         b.table[0] = {GloomMotionTable()[5].motion, 3, 0, 1.0f, 0.2f};
@@ -47,34 +46,28 @@ PathGloomBody* Body() {
 
 EnemyTexHolder* TexHolder() { return &GloomTexHolder; }
 
-void DrawBody(const EnemyWork* e) {
-    const EnemyMotionEntry* row = &Body()->table[0];
+void PathGloomDrawBody(const EnemyWork* e) {
+    const EnemyMotionEntry* row = &PathGloomModels()->table[0];
     DrawGloomBody(kGloomBodyB, row->motion, e->motion.frame);
 }
 
 // ---- Collision ----
 
-const CollisionShape kShapes[2] = {
+const CollisionShape kPathGloomShapes[2] = {
     {0, kShapeSphere, 0x77, 0x21, 0x80400, {-2.0f, 25.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0},
     {0, kShapeSphere, 0x77, 0x2D, 0x400, {-5.0f, 13.0f, 0.0f}, 13.0f, 0.0f, 0.0f, 0, 0, 0},
 };
 
 // ---- Small helpers ----
 
-// A player number when it is 0 or 1 with records, else -1.
-int32_t CheckedPlayer(int32_t player) {
-    if (player != 0 && player != 1) return -1;
-    return PlayerObjectWorks[player] != nullptr ? player : -1;
-}
-
-void Say(const char* text) { PathGloomCalls.debugLine(text); }
+void PathGloomSay(const char* text) { PathGloomCalls.debugLine(text); }
 
 // The distance along the path lies inside the firing window (ends included).
 bool InWindow(const EnemyWork* e) { return e->float0 >= e->acceleration.x && e->float0 <= e->acceleration.y; }
 
 // ---- Weapons ----
 
-void FireLasers(Task* task, ObjectWork* o) {
+void PathGloomFireLasers(Task* task, ObjectWork* o) {
     static const VxVector kMuzzles[2] = {{4.0f, 24.0f, 1.5f}, {4.0f, 24.0f, -1.5f}};
     for (const VxVector& muzzle : kMuzzles) {
         VxVector from = muzzle;
@@ -85,13 +78,13 @@ void FireLasers(Task* task, ObjectWork* o) {
         AimShotAtPlayer(&from, o, &velocity);
         PathGloomCalls.createLaserShot(task, &from, kPathGloomLaserLength, &velocity);
     }
-    Say("E PATHGLOOM: lasers\n");
+    PathGloomSay("E PATHGLOOM: lasers\n");
 }
 
 // The shot countdown: fires below 1 and reloads, else counts down.
 void ShotCountdown(Task* task, ObjectWork* o, EnemyWork* e) {
     if (e->timer < 1) {
-        FireLasers(task, o);
+        PathGloomFireLasers(task, o);
         e->timer = kPathGloomShotReload;
     } else {
         e->timer = int16_t(e->timer - 1);
@@ -102,7 +95,7 @@ void ShotCountdown(Task* task, ObjectWork* o, EnemyWork* e) {
 
 // A player touching the body (shape 1) is knocked back, away from the enemy.
 void KnockTouchingPlayer(Task* task, const ObjectWork* o) {
-    const int32_t player = CheckedPlayer(PathGloomCalls.shapeTouchPlayer(task, 1));
+    const int32_t player = DoskCheckedPlayer(PathGloomCalls.shapeTouchPlayer(task, 1));
     if (player < 0) return;
     const VxVector& at = PlayerObjectWorks[player]->pos;
     const float dx = o->pos.x - at.x, dz = o->pos.z - at.z;
@@ -117,11 +110,11 @@ void KnockTouchingPlayer(Task* task, const ObjectWork* o) {
 }
 
 // The damage step: true when the enemy was destroyed.
-bool CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
+bool PathGloomCheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     bool defeated = false;
     if (EnemyCheckDamage(o, e) != 0) {
-        if (!Paused() && (e->flags & kEnemyCaught) != 0) {
-            const int32_t player = CheckedPlayer(e->catcherPlayer);
+        if (!WorldFrozen() && (e->flags & kEnemyCaught) != 0) {
+            const int32_t player = DoskCheckedPlayer(e->catcherPlayer);
             if (player >= 0) {
                 const VxVector scale = {0.09f, 0.09f, 0.09f};
                 const VxVector offset = {0.0f, -18.0f, 0.0f};
@@ -135,7 +128,7 @@ bool CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
         PathGloomCalls.spawnDebris(o, PathGloomDebrisPieces(), TexHolder()->list);
         PathGloomCalls.countDestructed(PathGloomCalls.spinAttack(task) != 0 ? 400 : 200);
         EnemyDefeated(o, e);
-        Say("E PATHGLOOM: destroyed\n");
+        PathGloomSay("E PATHGLOOM: destroyed\n");
         defeated = true;
     }
     KnockTouchingPlayer(task, o);
@@ -146,23 +139,23 @@ bool CheckDamage(Task* task, ObjectWork* o, EnemyWork* e) {
 
 void Run(Task* task, ObjectWork* o, EnemyWork* e) {
     PathSchemeStep(task, kPathFaceNearestPlayer);
-    if (CheckDamage(task, o, e) || Paused()) return;
+    if (PathGloomCheckDamage(task, o, e) || WorldFrozen()) return;
     o->spare = uint16_t(o->spare + 1);
     if (InWindow(e)) ShotCountdown(task, o, e);
 }
 
 void Float(Task* task, ObjectWork* o, EnemyWork* e) {
     PathGloomDrift(task);
-    if (CheckDamage(task, o, e) || Paused()) return;
+    if (PathGloomCheckDamage(task, o, e) || WorldFrozen()) return;
     o->spare = uint16_t(o->spare + 1);
     ShotCountdown(task, o, e);
 }
 
-void Wait(Task* task) {
-    if (PathSchemeWait(task, kPathFaceNearestPlayer) != 0) Say("E PATHGLOOM: triggered\n");
+void PathGloomWait(Task* task) {
+    if (PathSchemeWait(task, kPathFaceNearestPlayer) != 0) PathGloomSay("E PATHGLOOM: triggered\n");
 }
 
-void Setup(Task* task, ObjectWork* o) {
+void PathGloomSetup(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr) return;
     task->destructor = &EnemyDestructor;
@@ -170,7 +163,7 @@ void Setup(Task* task, ObjectWork* o) {
     // angles: the laser speed and the firing window.
     const uint8_t laserSpeed = uint8_t(uint32_t(o->ang.x) & 0xF);
     const uint32_t z = uint32_t(o->ang.z) & 0xFFFF;
-    if (ReadPathSchemePlacement(task, o, e, kPathSetGloom) == 0 || CollisionInit(task, kShapes, 2, 3) == 0) {
+    if (ReadPathSchemePlacement(task, o, e, kPathSetGloom) == 0 || CollisionInit(task, kPathGloomShapes, 2, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -192,9 +185,7 @@ void Setup(Task* task, ObjectWork* o) {
     task->exec = &EnemyPathGloomExec;
 }
 
-void RealDebugLine(const char* text) { win::OutputDebugString(text); }
-
-int32_t RealShapeTouchPlayer(Task* task, int32_t shape) {
+int32_t PathGloomRealShapeTouchPlayer(Task* task, int32_t shape) {
     CollisionResetHitIterator();
     const CollisionHit* hit = CollisionNextPlayerHitOnShape(task, shape);
     if (hit == nullptr || hit->partner == nullptr) return -1;
@@ -202,8 +193,8 @@ int32_t RealShapeTouchPlayer(Task* task, int32_t shape) {
 }
 
 constexpr PathGloomOutsideCalls kRealPathGloomCalls = {
-    &CreateEnemyLaserShot, &KnockPlayerBack, &CountDestructedEnemy, &IsTaskHitBySpinAttack,
-    &SpawnEnemyDebris,     &CreateEnemyBall, &RealShapeTouchPlayer, &RealDebugLine,
+    &CreateEnemyLaserShot, &KnockPlayerBack, &CountDestructedEnemy,          &IsTaskHitBySpinAttack,
+    &SpawnEnemyDebris,     &CreateEnemyBall, &PathGloomRealShapeTouchPlayer, &win::OutputDebugString,
 };
 
 }  // namespace
@@ -211,7 +202,7 @@ constexpr PathGloomOutsideCalls kRealPathGloomCalls = {
 PathGloomOutsideCalls PathGloomCalls = kRealPathGloomCalls;
 void ResetPathGloomCalls() { PathGloomCalls = kRealPathGloomCalls; }
 
-const EnemyMotionEntry* PathGloomMotionTable() { return Body()->table; }
+const EnemyMotionEntry* PathGloomMotionTable() { return PathGloomModels()->table; }
 VxObject* PathGloomModelTree() { return GloomModelTree(kGloomBodyB); }
 VxChunkModel* const* PathGloomDebrisPieces() { return GloomDebrisPieces(kGloomBodyB); }
 const uint8_t* PathGloomBodyColour() { return kGloomBodyColours[kGloomBodyB]; }
@@ -224,7 +215,7 @@ void EnemyPathGloomExec(Task* task) {
         return;
     }
     if (o->action == kPathSchemeLoad) {
-        Setup(task, o);
+        PathGloomSetup(task, o);
         return;
     }
     EnemyWork* e = GetEnemyWork(task);
@@ -235,7 +226,7 @@ void EnemyPathGloomExec(Task* task) {
     // On the path no range test: the ride may take it far from its home.
     if (o->action != kPathSchemeOnPath && o->action != kPathSchemeHit && CheckRangeOutDefault(task) != 0) return;
     switch (o->action) {
-        case kPathSchemeWaiting: Wait(task); return;
+        case kPathSchemeWaiting: PathGloomWait(task); return;
         case kPathSchemeOnPath:
         case kPathSchemeStraight: Run(task, o, e); break;
         case kPathSchemeFloat: Float(task, o, e); break;
@@ -243,7 +234,7 @@ void EnemyPathGloomExec(Task* task) {
         case kPathSchemeGone: DestroySetObject(task); return;
         default: return;
     }
-    if (!Paused()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
         e->work5 = int16_t(e->work5 >= 12 ? 0 : e->work5 + 1);
@@ -266,7 +257,7 @@ void DisplayEnemyPathGloom(Task* task) {
         vxRotateXTop(o->ang.x & 0xFFFF, nullptr);
         const int32_t turn = (o->ang.y + 0x8000) & 0xFFFF;
         if (turn != 0) vxRotateYTop(turn, nullptr);
-        DrawBody(e);
+        PathGloomDrawBody(e);
         vxPopMatrix();
     }
     SetStageLight(StageLightIndexes.objectIndex);

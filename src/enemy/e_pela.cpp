@@ -13,6 +13,7 @@
 #include "port/vx_view.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_pela_mine.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_carried.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_laser.h"
@@ -31,8 +32,6 @@
 #include "src/sound/sound.h"
 
 namespace {
-
-bool Frozen() { return TimeStopMask != 0; }
 
 // The placement slot's flag: the carrier has let its children go (kept
 // across range-outs, so a carrier placed again carries none).
@@ -58,7 +57,7 @@ struct NamieBodies {
     NamieTree trees[4];
 };
 
-NamieBodies* Bodies() {
+NamieBodies* PelaModels() {
     static NamieBodies* bodies = [] {
         static NamieBodies b;
         const VxVector partHalf[4] = {{11, 3, 4}, {12, 3, 6}, {13, 3, 8}, {10, 2, 2}};
@@ -92,23 +91,19 @@ const CollisionShape kNamieShapes[2] = {
 
 // ---- Small helpers ----
 
-int32_t Type(const ObjectWork* o) { return o->nextAction; }
+int32_t PelaType(const ObjectWork* o) { return o->nextAction; }
 
 bool SlotReleased(const Task* task) {
     return task->setEntry != nullptr && (task->setEntry->flags & kSlotReleased) != 0;
-}
-
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
 }
 
 // The pause of type 3 (the z angle's low 16 bits), unsigned.
 int32_t Pause(const EnemyWork* e) { return int32_t(uint16_t(e->timer)); }
 
 // Types 0 and 3 fly on side jets too.
-bool SideJets(const ObjectWork* o) { return Type(o) == 0 || Type(o) == 3; }
+bool PelaSideJets(const ObjectWork* o) { return PelaType(o) == 0 || PelaType(o) == 3; }
 
-void FireLasers(Task* task, ObjectWork* o, EnemyWork* e) {
+void PelaFireLasers(Task* task, ObjectWork* o, EnemyWork* e) {
     const VxVector muzzles[3] = {{2.0f, -13.9f, 0.0f}, {2.0f, 7.0f, 12.1f}, {2.0f, 7.0f, -12.1f}};
     for (const VxVector& m : muzzles) {
         VxVector p = m;
@@ -120,12 +115,12 @@ void FireLasers(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 // The defeat test: true when the craft was brought down this frame.
-bool CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
+bool PelaCheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     const bool down = (o->flags & kNamieCarrierDown) != 0;
     const bool hit = EnemyCheckDamage(o, e) != 0;
     if (!hit && !down) return false;
     if (!down && DropKind6Hit(task, o, e, NamieCalls.kind6Hit)) return false;
-    const int32_t type = Type(o);
+    const int32_t type = PelaType(o);
     o->action = kNamieDefeated;
     NamieCalls.spawnDebris(o, NamieDebrisPieces(type), NamieTexHolder.list);
     const int32_t points = type == 1 ? 200 : (type == 2 ? 300 : 100);
@@ -137,19 +132,19 @@ bool CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void PatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const bool inSight = CarrierCruise(o, e, SlotReleased(task), SideJets(o), NamieCalls.createJet);
-    if (CheckDefeat(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    if (Type(o) == 3) {
+void PelaPatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    const bool inSight = CarrierCruise(o, e, SlotReleased(task), PelaSideJets(o), NamieCalls.createJet);
+    if (PelaCheckDefeat(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    if (PelaType(o) == 3) {
         if (!inSight) {
             o->spare = 0;
         } else if ((o->flags & kNamieLaserCharging) != 0) {
-            SetFlag(o, kNamieLaserCharging, false);
+            SetObjectWorkFlag(o, kNamieLaserCharging, false);
         } else if (int32_t(o->spare) > Pause(e)) {
             o->action = kNamieAttack;
             o->spare = 0;
-            FireLasers(task, o, e);
+            PelaFireLasers(task, o, e);
             NamieCalls.debugLine("E PELA: lasers\n");
         }
         return;
@@ -162,13 +157,13 @@ void PatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
     NamieCalls.debugLine("E PELA: release\n");
 }
 
-void AttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (CheckDefeat(task, o, e) || Frozen()) return;
+void PelaAttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (PelaCheckDefeat(task, o, e) || WorldFrozen()) return;
     o->spare = uint16_t(o->spare + 1);
-    if (std::fabs(e->float1) >= 10.0f) CarrierJets(o, -27.0f, true, SideJets(o), NamieCalls.createJet);
-    if (Type(o) == 3) {
+    if (std::fabs(e->float1) >= 10.0f) CarrierJets(o, -27.0f, true, PelaSideJets(o), NamieCalls.createJet);
+    if (PelaType(o) == 3) {
         if ((o->flags & kNamieLaserCharging) != 0) {
-            SetFlag(o, kNamieLaserCharging, false);
+            SetObjectWorkFlag(o, kNamieLaserCharging, false);
         } else if (int32_t(o->spare) > Pause(e)) {
             o->spare = 0;
             o->action = kNamiePatrol;
@@ -176,14 +171,14 @@ void AttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
         return;
     }
     if ((o->flags & kNamieAttackOver) != 0) {
-        SetFlag(o, kNamieAttackOver, false);
+        SetObjectWorkFlag(o, kNamieAttackOver, false);
         o->spare = 0;
         o->action = kNamiePatrol;
     }
 }
 
 // The loader: false when the craft could not be set up (it then goes).
-bool Load(Task* task, ObjectWork* o) {
+bool PelaLoad(Task* task, ObjectWork* o) {
     CarrierPatrolBox* box = AllocCarrierPatrolBox(task, "e_namie", 252);
     if (box == nullptr) return false;
     EnemyWork* e = AllocEnemyWorkWithId(task);
@@ -224,14 +219,11 @@ bool Load(Task* task, ObjectWork* o) {
     return true;
 }
 
-void RealDebugLine(const char* line) { win::OutputDebugString(line); }
-
 constexpr NamieOutsideCalls kRealNamieCalls = {
-    &PlaySoundEffectOnceAt, &PlaySoundEffectOnce,      &CountDestructedEnemy,
-    &SpawnEnemyDebris,      &CreateEnemyBall,          &CreateEnemyLight,
-    &CreateCarrierJet,      &CreateEnemyLaser,         &CreateCarriedExplosion,
-    &CreateCarriedSparks,   &CarriedExplosionParticle, &IsTaskHitBySpinAttack,
-    &CarriedPlayerTouch,    &CarriedKind6Hit,          &RealDebugLine,
+    &PlaySoundEffectOnceAt,  &PlaySoundEffectOnce, &CountDestructedEnemy,     &SpawnEnemyDebris,
+    &CreateEnemyBall,        &CreateEnemyLight,    &CreateCarrierJet,         &CreateEnemyLaser,
+    &CreateCarriedExplosion, &CreateCarriedSparks, &CarriedExplosionParticle, &IsTaskHitBySpinAttack,
+    &CarriedPlayerTouch,     &CarriedKind6Hit,     &win::OutputDebugString,
 };
 
 }  // namespace
@@ -260,12 +252,12 @@ int32_t NamieMineCount(int32_t type) {
 
 VxObject* NamieModelTree(int32_t type) {
     if (type < 0 || type > 3) type = 0;
-    return &Bodies()->trees[type].nodes[0];
+    return &PelaModels()->trees[type].nodes[0];
 }
 
 VxChunkModel* const* NamieDebrisPieces(int32_t type) {
     if (type < 0 || type > 3) type = 0;
-    return Bodies()->trees[type].pieces;
+    return PelaModels()->trees[type].pieces;
 }
 
 void EnemyNamieExec(Task* task) {
@@ -279,15 +271,15 @@ void EnemyNamieExec(Task* task) {
     EnemyWork* e = GetEnemyWork(task);
     switch (o->action) {
         case kNamieLoad:
-            if (!Load(task, o)) {
+            if (!PelaLoad(task, o)) {
                 task->exec = &FreeTask;
                 return;
             }
             task->exec = &EnemyNamieExec;
             if (!SlotReleased(task)) CreateNamieMines(task);
             return;
-        case kNamiePatrol: PatrolStep(task, o, e); break;
-        case kNamieAttack: AttackStep(task, o, e); break;
+        case kNamiePatrol: PelaPatrolStep(task, o, e); break;
+        case kNamieAttack: PelaAttackStep(task, o, e); break;
         case kNamieDefeated: o->action = kNamieLeaving; break;
         case kNamieLeaving: DestroySetObject(task); return;
         default: break;
@@ -303,5 +295,5 @@ void EnemyNamieExec(Task* task) {
 void DisplayEnemyNamie(Task* task) {
     const ObjectWork* o = task->objectWork;
     if (o == nullptr || o->action == kNamieLoad || o->action >= kNamieDefeated) return;
-    DrawCarrierBody(o, NamieTexHolder.list, NamieModelTree(Type(o)));
+    DrawCarrierBody(o, NamieTexHolder.list, NamieModelTree(PelaType(o)));
 }

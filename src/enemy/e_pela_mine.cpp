@@ -19,12 +19,10 @@
 
 namespace {
 
-bool Frozen() { return TimeStopMask != 0; }
-
-constexpr uint16_t kHitFlag = 0x4;
+constexpr uint16_t kPelaMineHitFlag = 0x4;
 
 // Blast kinds kept in the variant byte once a mine bursts.
-constexpr uint8_t kBlastPop = 5;
+constexpr uint8_t kPelaMineBlastPop = 5;
 
 const CollisionShape kMineShapes[2] = {
     {0, kShapeSphere, 0x07, 0x21, 0x00100400, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0},
@@ -51,7 +49,7 @@ struct MineModel {
     VxAngle3Key keys[4];
 };
 
-MineModel* Model() {
+MineModel* PelaMineModel() {
     static MineModel* model = [] {
         static MineModel m;
         BuildEnemyBlockModel(&m.core, {0, 0, 0}, {3.5f, 3.5f, 3.5f}, kNamieMineColour[0], kNamieMineColour[1],
@@ -105,16 +103,17 @@ void Detonate(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 // The damage test of actions 0 to 2: true when the mine exploded.
-bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (o->action == kMineCarried && (o->flags & kHitFlag) != 0 && DropKind6Hit(task, o, e, NamieCalls.kind6Hit))
+bool PelaMineDamage(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (o->action == kMineCarried && (o->flags & kPelaMineHitFlag) != 0 &&
+        DropKind6Hit(task, o, e, NamieCalls.kind6Hit))
         return false;
     const bool hit = EnemyCheckDamage(o, e) != 0;
     const bool touched = NamieCalls.playerTouch(task) != 0;
     if (!hit && !touched) return false;
     StartCarriedBlast(task, o);
     if (e->heldObject != nullptr || (e->flags & kEnemyHitByPlayer) != 0 || touched) {
-        o->nextAction = kBlastPop;
-        NamieCalls.createExplosion(&o->pos, kBlastPop);
+        o->nextAction = kPelaMineBlastPop;
+        NamieCalls.createExplosion(&o->pos, kPelaMineBlastPop);
         NamieCalls.createSparks(&o->pos, 8);
         NamieCalls.soundOnceAt(&o->pos, 0x4019, SoundOwner(task->parent), 110, 120);
         o->action = kMineSmallBlast;
@@ -131,7 +130,7 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
 VxVector CarryOffset(const ObjectWork* o) { return o->scale; }
 
 void Carried(Task* task, ObjectWork* o, EnemyWork* e, ObjectWork* co) {
-    if (Damage(task, o, e)) {
+    if (PelaMineDamage(task, o, e)) {
         co->flags |= kNamieCarrierDown;
         return;
     }
@@ -144,8 +143,8 @@ void Carried(Task* task, ObjectWork* o, EnemyWork* e, ObjectWork* co) {
 }
 
 void Released(Task* task, ObjectWork* o, EnemyWork* e, ObjectWork* co) {
-    if (Damage(task, o, e)) return;
-    if (!Frozen() && o->spare <= 70) DriftCarriedChild(o, co, CarryOffset(o));
+    if (PelaMineDamage(task, o, e)) return;
+    if (!WorldFrozen() && o->spare <= 70) DriftCarriedChild(o, co, CarryOffset(o));
     if (CarriedChildContact(task, o, e, GetCarrierPatrolBox(task->parent))) {
         Detonate(task, o, e);
         return;
@@ -158,8 +157,8 @@ void Released(Task* task, ObjectWork* o, EnemyWork* e, ObjectWork* co) {
 }
 
 void Homing(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Damage(task, o, e)) return;
-    const bool contact = CarriedChildHome(task, o, e, GetCarrierPatrolBox(task->parent), Frozen());
+    if (PelaMineDamage(task, o, e)) return;
+    const bool contact = CarriedChildHome(task, o, e, GetCarrierPatrolBox(task->parent), WorldFrozen());
     if (contact || o->spare >= 300) Detonate(task, o, e);
 }
 
@@ -179,7 +178,7 @@ void MineDestructor(Task* task) {
 
 const uint8_t kNamieMineColour[3] = {90, 40, 160};
 
-VxObject* NamieMineModel() { return &Model()->nodes[0]; }
+VxObject* NamieMineModel() { return &PelaMineModel()->nodes[0]; }
 
 int32_t CreateNamieMines(Task* carrier) {
     if (carrier == nullptr || carrier->objectWork == nullptr) return 0;
@@ -236,18 +235,18 @@ void NamieMineExec(Task* task) {
         case kMineHoming: Homing(task, o, e); break;
         case kMineLargeBlast:
         case kMineSmallBlast:
-            if (CarriedBlastStep(task, o, o->action == kMineLargeBlast, Frozen())) o->action = kMineOver;
+            if (CarriedBlastStep(task, o, o->action == kMineLargeBlast, WorldFrozen())) o->action = kMineOver;
             break;
         default: break;
     }
-    CarriedChildFrameEnd(task, o, e, o->action == kMineOver, Frozen());
+    CarriedChildFrameEnd(task, o, e, o->action == kMineOver, WorldFrozen());
 }
 
 void DisplayNamieMine(Task* task) {
     const ObjectWork* o = task->objectWork;
     const EnemyWork* e = GetEnemyWork(task);
     if (o == nullptr || e == nullptr || o->action > kMineHoming) return;
-    MineModel* m = Model();
+    MineModel* m = PelaMineModel();
     VxAngle3 spin = {0, 0, 0};
     vxEvalAngle3Keys(m->keys, 4, float(uint16_t(e->timer) % 60u), &spin);
     m->nodes[1].ang[0] = spin.x;

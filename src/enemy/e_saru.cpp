@@ -11,6 +11,7 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_motion.h"
@@ -29,16 +30,13 @@
 
 namespace {
 
-bool Frozen() { return TimeStopMask != 0; }
-float Random01() { return float(crt::rand()) / 32768.0f; }
-
 VxTexName g_saruNames[2] = {{"enemy_01", 0, {}}, {"saru_body", 0, {}}};
 VxTexlist g_saruList = {g_saruNames, 2};
 
 // The motion rows: 0 and 1 run (one per direction), 2 wind up, 3 and 4 turn
 // round, 5 raise a large bomb, 6 hold it, 7 blow up, 8 throw.
-constexpr int kRows = 9;
-constexpr int8_t kRunA = 0, kRunB = 1, kWindUp = 2, kTurnToA = 3, kTurnToB = 4, kRaise = 5, kHold = 6, kBlowUp = 7,
+constexpr int kSaruRows = 9;
+constexpr int8_t kRunA = 0, kRunB = 1, kWindUp = 2, kTurnToA = 3, kTurnToB = 4, kSaruRaise = 5, kHold = 6, kBlowUp = 7,
                  kThrow = 8;
 
 // One motion per row: only the hand node is keyed (a position track); the
@@ -52,28 +50,28 @@ struct SaruBodies {
     EnemyBlockModel body, head, hand;
     VxObject nodes[3];  // body (root), head, hand
     VxChunkModel* pieces[4];
-    VxVectorKey keys[kRows][8];
-    HandTrack tracks[kRows];
-    VxMotion motions[kRows];
-    EnemyMotionEntry table[kRows];
+    VxVectorKey keys[kSaruRows][8];
+    HandTrack tracks[kSaruRows];
+    VxMotion motions[kSaruRows];
+    EnemyMotionEntry table[kSaruRows];
 };
 
-void InitNode(VxObject* node, VxChunkModel* model) {
+void SaruInitNode(VxObject* node, VxChunkModel* model) {
     std::memset(node, 0, sizeof *node);
     node->model = model;
     node->scl[0] = node->scl[1] = node->scl[2] = 1.0f;
 }
 
-SaruBodies* Bodies() {
+SaruBodies* SaruModels() {
     static SaruBodies* bodies = [] {
         static SaruBodies b;
         BuildEnemyBlockModel(&b.body, {0, 3.5f, 0}, {4, 4.5f, 3}, kSaruBodyColour[0], kSaruBodyColour[1],
                              kSaruBodyColour[2]);
         BuildEnemyBlockModel(&b.head, {0, 10.5f, 0.5f}, {3, 2.5f, 3}, 230, 190, 150);
         BuildEnemyBlockModel(&b.hand, {0, 0, 0}, {1.2f, 1.2f, 1.2f}, 230, 190, 150);
-        InitNode(&b.nodes[0], &b.body.model);
-        InitNode(&b.nodes[1], &b.head.model);
-        InitNode(&b.nodes[2], &b.hand.model);
+        SaruInitNode(&b.nodes[0], &b.body.model);
+        SaruInitNode(&b.nodes[1], &b.head.model);
+        SaruInitNode(&b.nodes[2], &b.hand.model);
         b.nodes[0].flags |= kVxNodeNoMotion;
         b.nodes[1].flags |= kVxNodeNoMotion;
         b.nodes[0].child = &b.nodes[2];
@@ -90,14 +88,14 @@ SaruBodies* Bodies() {
             float step;
             float hand[2][3];  // first and last key; the keys between go linearly
         };
-        const Row rows[kRows] = {
+        const Row rows[kSaruRows] = {
             {4, 3, kRunA, 0.25f, {{4, 4, 2}, {4, 4, -2}}},    {4, 3, kRunB, 0.25f, {{-4, 4, 2}, {-4, 4, -2}}},
             {3, 4, kThrow, 0.125f, {{4, 5, 0}, {3, 9, -3}}},  {5, 4, kRunA, 0.2f, {{4, 4, 0}, {-4, 4, 0}}},
             {5, 4, kRunB, 0.2f, {{-4, 4, 0}, {4, 4, 0}}},     {5, 4, kHold, 0.125f, {{4, 5, 2}, {0, 15, 0}}},
             {7, 3, kHold, 0.125f, {{0, 15, 0}, {0, 16, 1}}},  {5, 5, kBlowUp, 0.125f, {{0, 15, 0}, {0, 12, 3}}},
             {5, 4, kWindUp, 0.125f, {{3, 9, -3}, {3, 8, 6}}},
         };
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < kSaruRows; ++r) {
             const Row& row = rows[r];
             const uint32_t n = row.frames;
             for (uint32_t f = 0; f < n; ++f) {
@@ -119,20 +117,14 @@ SaruBodies* Bodies() {
     return bodies;
 }
 
-const CollisionShape kShape = {0, kShapeSphere, 0x77, 0x21, 0x400, {0, 3.0f, 0}, 5.0f, 0, 0, 0, 0, 0};
+const CollisionShape kSaruShape = {0, kShapeSphere, 0x77, 0x21, 0x400, {0, 3.0f, 0}, 5.0f, 0, 0, 0, 0, 0};
 const CollisionShape kShapeVariant2 = {0, kShapeSphere, 0x71, 0x21, 0x400, {0, 3.0f, 0}, 5.0f, 0, 0, 0, 0, 0};
 
 // The ObjectWork hit flag the damage test reads: set on itself, the monkey
 // is destroyed by its own blast.
 constexpr uint16_t kOwnHitFlag = 0x4;
 
-int32_t Variant(const ObjectWork* o) { return o->nextAction; }
-
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
-void Say(const char* line) { SaruCalls.debugLine(line); }
+void SaruSay(const char* line) { SaruCalls.debugLine(line); }
 
 // ---- The remembered bomb ----
 //
@@ -176,7 +168,7 @@ Task* Held(const Task* monkey) {
 
 // The hand's point in the monkey's frame for the current row and frame.
 VxVector HandPoint(const EnemyWork* e) {
-    const EnemyMotionEntry& row = e->motion.table[e->motion.current < 0 ? 0 : e->motion.current % kRows];
+    const EnemyMotionEntry& row = e->motion.table[e->motion.current < 0 ? 0 : e->motion.current % kSaruRows];
     vxCurrentMotionSlot = &vxMainMotionSlot;
     vxSetMotion(row.motion, e->motion.frame);
     VxAngle3 angles{};
@@ -187,17 +179,17 @@ VxVector HandPoint(const EnemyWork* e) {
 }
 
 // A point of the monkey's own frame (x ahead) in the world.
-VxVector ToWorld(const ObjectWork* o, VxVector p) {
+VxVector SaruToWorld(const ObjectWork* o, VxVector p) {
     LocalToWorldPoint(o, &p);
     return p;
 }
 
 VxVector HandInWorld(const ObjectWork* o, const EnemyWork* e, float lift) {
     const VxVector h = HandPoint(e);
-    return ToWorld(o, {h.z, h.y + lift, -h.x});
+    return SaruToWorld(o, {h.z, h.y + lift, -h.x});
 }
 
-void Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+void SaruDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return;
     o->action = kSaruDestroyed;
     CollisionDisableShape(task, 0);
@@ -206,7 +198,7 @@ void Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     SaruCalls.spawnDebris(o, SaruDebrisPieces(), SaruTexHolder.list);
     SaruCalls.countDestructed(SaruCalls.spinAttack(task) != 0 ? 200 : 100);
     EnemyDefeated(o, e);
-    Say("E SARU: destroyed\n");
+    SaruSay("E SARU: destroyed\n");
     if ((e->flags & kEnemyCaught) != 0) {
         const int32_t player = DoskCheckedPlayer(e->catcherPlayer);
         if (player >= 0) {
@@ -217,15 +209,15 @@ void Damage(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void CircleStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         const float radius = o->scale.y + 40.0f;
         const int8_t row = e->motion.current;
         const bool loopEnd = (e->motion.events & kEnemyMotionEnding) != 0;
         if (e->work5 <= 0) {
             if (loopEnd) {
-                const float r = Random01();
+                const float r = crt::Rand01();
                 e->work5 = int16_t(crt::FloatToInt(300.0f + 10.0f * r));
-                const int32_t c = crt::FloatToInt(3.0f * Random01());
+                const int32_t c = crt::FloatToInt(3.0f * crt::Rand01());
                 const int32_t speed = crt::FloatToInt(11796.48f / (6.2831855f * radius));
                 if (c == 0) {
                     e->turnStep = speed;
@@ -235,12 +227,12 @@ void CircleStep(Task* task, ObjectWork* o, EnemyWork* e) {
                     if (row == kRunA) e->motion.requested = kTurnToB;
                 } else {
                     e->turnStep = 0;
-                    e->motion.requested = Random01() < 0.5f ? kTurnToA : kTurnToB;
+                    e->motion.requested = crt::Rand01() < 0.5f ? kTurnToA : kTurnToB;
                 }
             }
         } else {
             e->work5 = int16_t(e->work5 - 1);
-            if (loopEnd && (row == kRunA || row == kRunB) && Random01() > 0.9f)
+            if (loopEnd && (row == kRunA || row == kRunB) && crt::Rand01() > 0.9f)
                 e->motion.requested = row == kRunB ? kTurnToA : kTurnToB;
         }
         int32_t speed = e->work4;
@@ -254,13 +246,13 @@ void CircleStep(Task* task, ObjectWork* o, EnemyWork* e) {
         o->pos.x = e->home.x + radius * vxCos(a);
         o->pos.z = e->home.z - radius * vxSin(a);
     }
-    SetFlag(o, kSaruPlayerNear, FindPlayerNear(e, o) != 0);
-    if (Variant(o) == 0 && (o->flags & kSaruPlayerNear) != 0) {
+    SetObjectWorkFlag(o, kSaruPlayerNear, FindPlayerNear(e, o) != 0);
+    if (EnemyVariant(o) == 0 && (o->flags & kSaruPlayerNear) != 0) {
         o->action = kSaruAttacking;
         o->spare = 0;
     }
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    Damage(task, o, e);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    SaruDamage(task, o, e);
 }
 
 // Takes the held bomb away: its held flag cleared, its exec the free.
@@ -270,7 +262,7 @@ void DropHeld(Task* task) {
         if (held->objectWork != nullptr) held->objectWork->flags &= uint16_t(~kBombHeldFlag);
         held->exec = &FreeTask;
     }
-    SetFlag(task->objectWork, kSaruHolding, false);
+    SetObjectWorkFlag(task->objectWork, kSaruHolding, false);
 }
 
 // The throw of the small kinds: the held bomb (or the hand) gives the place
@@ -300,8 +292,8 @@ void Throw(Task* task, ObjectWork* o, EnemyWork* e) {
     } else {
         Remember(task, SaruCalls.createBomb(nullptr, &at, kind, kBombLob));
     }
-    Say("E SARU: throw\n");
-    SetFlag(o, kSaruHolding, false);
+    SaruSay("E SARU: throw\n");
+    SetObjectWorkFlag(o, kSaruHolding, false);
     o->spare = 0;
 }
 
@@ -318,13 +310,13 @@ bool AttackAfterDelay(Task* task, ObjectWork* o, EnemyWork* e) {
                 Forget(task);
                 SaruCalls.createBomb(nullptr, &at, kBombLarge, kBombExplodeNow);
                 o->spare = 0;
-                SetFlag(o, kSaruHolding, false);
+                SetObjectWorkFlag(o, kSaruHolding, false);
                 o->flags |= kOwnHitFlag;
             }
         } else if (row == kHold) {
             const float f = e->motion.frame;
             if (f >= 5.86f && f < 6.0f) {
-                if (Random01() < 0.5f) {
+                if (crt::Rand01() < 0.5f) {
                     e->motion.requested = kBlowUp;
                 } else {
                     Task* held = Held(task);
@@ -332,7 +324,7 @@ bool AttackAfterDelay(Task* task, ObjectWork* o, EnemyWork* e) {
                                                                                        : HandInWorld(o, e, 5.0f);
                     DropHeld(task);
                     Remember(task, SaruCalls.createBomb(nullptr, &at, kBombLarge, kBombLob));
-                    Say("E SARU: throw\n");
+                    SaruSay("E SARU: throw\n");
                     o->spare = 0;
                 }
             }
@@ -345,7 +337,7 @@ bool AttackAfterDelay(Task* task, ObjectWork* o, EnemyWork* e) {
         const VxVector at = HandInWorld(o, e, 1.0f);
         Task* bomb = SaruCalls.createBomb(task, &at, e->subKind, kBombHeld);
         Remember(task, bomb);
-        if (Remembered(task) != nullptr) SetFlag(o, kSaruHolding, true);
+        if (Remembered(task) != nullptr) SetObjectWorkFlag(o, kSaruHolding, true);
         return false;
     }
     if (row != kWindUp && row != kThrow) {
@@ -357,36 +349,36 @@ bool AttackAfterDelay(Task* task, ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void AttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    SetFlag(o, kSaruPlayerNear, FindPlayerNear(e, o) != 0);
+void SaruAttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    SetObjectWorkFlag(o, kSaruPlayerNear, FindPlayerNear(e, o) != 0);
     e->turnStep = 768;
     const int32_t nearest = DoskCheckedPlayer(GetNearestPlayer(&o->pos));
     if (nearest >= 0) TurnToPlayer(e, nearest, o);
     const int8_t row = e->motion.current;
     if (o->spare > uint16_t(e->timer)) {
         if (!AttackAfterDelay(task, o, e)) return;
-    } else if ((o->flags & kSaruPlayerNear) == 0 && row != kRaise) {
+    } else if ((o->flags & kSaruPlayerNear) == 0 && row != kSaruRaise) {
         o->action = kSaruCircling;
-    } else if (e->subKind == kBombLarge && (row < kRaise || row > kBlowUp)) {
-        e->motion.requested = kRaise;
+    } else if (e->subKind == kBombLarge && (row < kSaruRaise || row > kBlowUp)) {
+        e->motion.requested = kSaruRaise;
         if (Held(task) == nullptr) {
             const VxVector at = HandInWorld(o, e, 5.0f);
             Task* bomb = SaruCalls.createBomb(task, &at, kBombLarge, kBombHeld);
             Remember(task, bomb);
-            if (Remembered(task) != nullptr) SetFlag(o, kSaruHolding, true);
+            if (Remembered(task) != nullptr) SetObjectWorkFlag(o, kSaruHolding, true);
         }
     }
     Task* held = Held(task);
     const int8_t now = e->motion.current;
     if (held != nullptr && held->objectWork != nullptr &&
-        (now == kWindUp || now == kRaise || now == kHold || now == kBlowUp)) {
+        (now == kWindUp || now == kSaruRaise || now == kHold || now == kBlowUp)) {
         const float k = held->objectWork->nextAction == kBombLarge ? 5.0f : 1.0f;
         held->objectWork->pos = HandInWorld(o, e, k * held->objectWork->scale.y);
     }
-    Damage(task, o, e);
+    SaruDamage(task, o, e);
 }
 
-void Load(Task* task, ObjectWork* o) {
+void SaruLoad(Task* task, ObjectWork* o) {
     const int32_t variant = SaruVariantOfScale(o->scale.x);
     const int32_t angX = o->ang.x;
     if (((angX >> 12) & 0xF) != 0) {
@@ -396,7 +388,7 @@ void Load(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWorkWithId(task);
     if (e == nullptr) return;
     o->nextAction = uint8_t(variant);
-    if (CollisionInit(task, variant == 2 ? &kShapeVariant2 : &kShape, 1, 3) == 0) {
+    if (CollisionInit(task, variant == 2 ? &kShapeVariant2 : &kSaruShape, 1, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -462,7 +454,7 @@ void WatchBomb(Task* task) {
     } else if ((bomb->spare[1] & 0x200) != 0) {
         Forget(task);
         SaruCalls.sound(0x400a, 0, 0, 60);
-        Say("E SARU: laugh\n");
+        SaruSay("E SARU: laugh\n");
     }
 }
 
@@ -473,11 +465,10 @@ EnemyTexHolder SaruTexHolder = {nullptr, "E_SARUTEX", &g_saruList};
 
 namespace {
 void RealAddScatteredRing() { AddScatteredRing(); }
-void RealSmokePuff(const VxVector* p, const VxVector* v, float size) { SpawnSmokePuff(p, v, size); }
-void RealDebugLine(const char* line) { win::OutputDebugString(line); }
+void SaruRealSmokePuff(const VxVector* p, const VxVector* v, float size) { SpawnSmokePuff(p, v, size); }
 constexpr SaruOutsideCalls kRealSaruCalls = {
-    &CreateEnemyBomb,       &CreateTobitiri,   &RealAddScatteredRing, &PlaySoundEffect, &CountDestructedEnemy,
-    &IsTaskHitBySpinAttack, &SpawnEnemyDebris, &CreateEnemyBall,      &RealSmokePuff,   &RealDebugLine,
+    &CreateEnemyBomb,       &CreateTobitiri,   &RealAddScatteredRing, &PlaySoundEffect,   &CountDestructedEnemy,
+    &IsTaskHitBySpinAttack, &SpawnEnemyDebris, &CreateEnemyBall,      &SaruRealSmokePuff, &win::OutputDebugString,
 };
 }  // namespace
 
@@ -491,10 +482,10 @@ int32_t SaruVariantOfScale(float scaleX) {
 
 Task* SaruRememberedBomb(const Task* task) { return task != nullptr ? Remembered(task) : nullptr; }
 
-VxObject* SaruModelTree() { return &Bodies()->nodes[0]; }
-VxObject* SaruHandNode() { return &Bodies()->nodes[2]; }
-const EnemyMotionEntry* SaruMotionTable() { return Bodies()->table; }
-VxChunkModel* const* SaruDebrisPieces() { return Bodies()->pieces; }
+VxObject* SaruModelTree() { return &SaruModels()->nodes[0]; }
+VxObject* SaruHandNode() { return &SaruModels()->nodes[2]; }
+const EnemyMotionEntry* SaruMotionTable() { return SaruModels()->table; }
+VxChunkModel* const* SaruDebrisPieces() { return SaruModels()->pieces; }
 
 void EnemySaruDestructor(Task* task) {
     if (task == nullptr) return;
@@ -511,7 +502,7 @@ void EnemySaruExec(Task* task) {
     }
     if (o->action != kSaruLoad && task->child == nullptr && CheckRangeOutDefault(task) != 0) return;
     if (o->action == kSaruLoad) {
-        Load(task, o);
+        SaruLoad(task, o);
         return;
     }
     EnemyWork* e = GetEnemyWork(task);
@@ -522,12 +513,12 @@ void EnemySaruExec(Task* task) {
     switch (o->action) {
         case kSaruCircling:
         case kSaruCirclingOnly: CircleStep(task, o, e); break;
-        case kSaruAttacking: AttackStep(task, o, e); break;
+        case kSaruAttacking: SaruAttackStep(task, o, e); break;
         case kSaruDestroyed: DestroySetObject(task); return;
         default: break;
     }
     o->spare = uint16_t(o->spare + 1);
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         UpdateEnemyMotion(&e->motion);
         Hop(o, e);
         EnemySavePosition(e, o);

@@ -1,4 +1,5 @@
 // E SHOUKO, the flying gunship: see e_shouko.h.
+#include "port/vx_math.h"
 #include "src/enemy/e_shouko.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_light.h"
@@ -29,8 +31,6 @@
 
 namespace {
 
-bool Frozen() { return TimeStopMask != 0; }
-
 constexpr const char* kShoukoSource = "e_shouko";
 constexpr int32_t kShoukoRecordLine = 249;
 
@@ -41,15 +41,11 @@ VxTexlist g_shoukoList = {g_shoukoNames, 4};
 
 // ---- Small helpers ----
 
-int32_t S16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
-
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
+int32_t ShoukoToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
 
 float ClampUnit(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
 
-void TurnAboutY(int32_t angle, VxVector* v) {
+void ShoukoTurnAboutY(int32_t angle, VxVector* v) {
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxRotateY(&m, angle);
@@ -59,14 +55,14 @@ void TurnAboutY(int32_t angle, VxVector* v) {
 }
 
 // The angle turned toward `target` by at most `step` (16-bit angles).
-int32_t ApproachAngle(int32_t angle, int32_t target, int32_t step) {
-    const int32_t d = S16(target - angle);
+int32_t ShoukoApproachAngle(int32_t angle, int32_t target, int32_t step) {
+    const int32_t d = SignedAngle16(target - angle);
     if (d > step) return (angle + step) & 0xFFFF;
     if (d < -step) return (angle - step) & 0xFFFF;
     return target & 0xFFFF;
 }
 
-CollisionShape* Shape(Task* task, int32_t index) {
+CollisionShape* ShoukoShape(Task* task, int32_t index) {
     const ObjectWork* o = task->objectWork;
     if (o == nullptr || o->collision == nullptr || o->collision->shapes == nullptr) return nullptr;
     if (index < 0 || index >= o->collision->shapeCount) return nullptr;
@@ -78,7 +74,7 @@ void ClearSlot(Task* task) {
         task->setEntry->flags = uint16_t(task->setEntry->flags & ~(kSetSlotActive | kSetSlotLoaded));
 }
 
-void Say(const char* text) { win::OutputDebugString(text); }
+void ShoukoSay(const char* text) { win::OutputDebugString(text); }
 
 // ---- Built-in paths ----
 
@@ -126,7 +122,7 @@ void BuildPath(PathPoint* points, int32_t count, float total, const VxVector& en
     }
 }
 
-ShoukoPathData* Paths() {
+ShoukoPathData* ShoukoPaths() {
     static ShoukoPathData* data = [] {
         static ShoukoPathData d;
         constexpr double kPi = 3.14159265358979323846;
@@ -177,7 +173,7 @@ struct ShoukoBodies {
     VxObject bombNode;
 };
 
-ShoukoBodies* Bodies() {
+ShoukoBodies* ShoukoModels() {
     static ShoukoBodies* bodies = [] {
         static ShoukoBodies b;
         for (int i = 0; i < 7; ++i) {
@@ -201,7 +197,7 @@ ShoukoBodies* Bodies() {
 
 // ---- Collision ----
 
-const CollisionShape kBodyShapes[6] = {
+const CollisionShape kShoukoBodyShapes[6] = {
     {0, kShapeCapsule, 0x07, 0x21, 0x400, {74.0f, 3.0f, 0.0f}, 5.0f, 15.0f, 0.0f, 0, 0, 0x3400},
     {0, kShapeCapsule, 0x07, 0x21, 0x400, {0.0f, 8.0f, 0.0f}, 8.0f, 45.0f, 0.0f, 0, 0, 0xC400},
     {0, kShapeSphere, 0x07, 0x21, 0x400, {45.0f, 10.0f, 0.0f}, 13.0f, 0.0f, 0.0f, 0, 0, 0},
@@ -209,7 +205,7 @@ const CollisionShape kBodyShapes[6] = {
     {0, kShapeCapsule, 0x07, 0x21, 0x400, {-35.0f, 2.0f, -15.0f}, 6.0f, 40.0f, 0.0f, 0, 0, 0x3F00},
     {0, kShapeCapsule, 0x07, 0x21, 0x400, {-35.0f, 2.0f, 15.0f}, 6.0f, 40.0f, 0.0f, 0, 0, 0x3F00},
 };
-const CollisionShape kBulletShape[1] = {
+const CollisionShape kShoukoBulletShape[1] = {
     {0x0D, kShapeSphere, 0x00, 0xE1, 0x00888400, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f, 0, 0, 0},
 };
 const CollisionShape kBombShapes[2] = {
@@ -217,20 +213,20 @@ const CollisionShape kBombShapes[2] = {
     {0x0D, kShapeSphere, 0x70, 0xE2, 0x8010, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0},
 };
 
-constexpr uint16_t kContactSide = 0x04;
-constexpr uint16_t kContactRests = 0x08;
-constexpr uint16_t kRecordNearList = 0x40;
+constexpr uint16_t kShoukoContactSide = 0x04;
+constexpr uint16_t kShoukoContactRests = 0x08;
+constexpr uint16_t kShoukoRecordNearList = 0x40;
 constexpr uint16_t kRecordPushed = 0x10;
 
 // ---- Gunship ----
 
 ShoukoRecord* Record(Task* task) { return reinterpret_cast<ShoukoRecord*>(task->userWork); }
 
-uint8_t Type(const ObjectWork* o) { return o->nextAction; }
+uint8_t ShoukoType(const ObjectWork* o) { return o->nextAction; }
 
 // The path point in the world: turned by the path's rotation and moved by home.
 VxVector PathToWorld(VxVector p, const EnemyWork* e) {
-    TurnAboutY(e->work1, &p);
+    ShoukoTurnAboutY(e->work1, &p);
     return {p.x + e->home.x, p.y + e->home.y, p.z + e->home.z};
 }
 
@@ -247,7 +243,7 @@ bool FollowPath(const PathRecord* path, ObjectWork* o, EnemyWork* e) {
         // The first step leaves home for the path: the jump there is no
         // flight. The velocity is the path's own step instead.
         VxVector step = {state.direction.x * 25.0f, state.direction.y * 25.0f, state.direction.z * 25.0f};
-        TurnAboutY(e->work1, &step);
+        ShoukoTurnAboutY(e->work1, &step);
         e->velocity = step;
     } else {
         e->velocity = {p.x - o->pos.x, p.y - o->pos.y, p.z - o->pos.z};
@@ -263,8 +259,8 @@ bool FollowPath(const PathRecord* path, ObjectWork* o, EnemyWork* e) {
     const VxVector unitY = {0.0f, 1.0f, 0.0f};
     VxVector up;
     vxTransformVector(&unitY, &up, &m);
-    const int32_t ax = ToAngle(std::asin(ClampUnit(up.z)));
-    const int32_t az = ToAngle(-std::atan2(up.x, up.y));
+    const int32_t ax = ShoukoToAngle(std::asin(ClampUnit(up.z)));
+    const int32_t az = ShoukoToAngle(-std::atan2(up.x, up.y));
     // The velocity seen without the tilt: the inverse (transpose) of z-then-x.
     VxMatrix tilt;
     vxIdentityMatrix(&tilt);
@@ -276,20 +272,20 @@ bool FollowPath(const PathRecord* path, ObjectWork* o, EnemyWork* e) {
     d.y = tilt.m[0][1] * v.x + tilt.m[1][1] * v.y + tilt.m[2][1] * v.z;
     d.z = tilt.m[0][2] * v.x + tilt.m[1][2] * v.y + tilt.m[2][2] * v.z;
     o->ang.x = ax & 0xFFFF;
-    o->ang.y = ToAngle(-std::atan2(d.z, d.x)) & 0xFFFF;
+    o->ang.y = ShoukoToAngle(-std::atan2(d.z, d.x)) & 0xFFFF;
     o->ang.z = az & 0xFFFF;
     return true;
 }
 
-void Move(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+void ShoukoMove(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
     switch (o->action) {
         case kShoukoOnPath: {
             e->float0 += 25.0f;
             const ShoukoRecord* r = Record(task);
             const PathRecord* path = r != nullptr ? r->path : nullptr;
             if (FollowPath(path, o, e)) break;
-            if (Type(o) == 0) {
+            if (ShoukoType(o) == 0) {
                 o->action = kShoukoSlowing;
                 VxVector p = {0.0f, 0.0f, 0.0f};
                 if (path != nullptr) GetPathPoint(path, path->count - 2, &p);
@@ -305,7 +301,7 @@ void Move(Task* task, ObjectWork* o, EnemyWork* e) {
             o->pos.z += e->velocity.z;
             break;
         case kShoukoSlowing: {
-            const float speed = Length(e->velocity);
+            const float speed = VecLength(e->velocity);
             if (speed < 0.3f) {
                 e->velocity = {0.0f, 0.0f, 0.0f};
                 o->action = kShoukoToHover;
@@ -322,7 +318,7 @@ void Move(Task* task, ObjectWork* o, EnemyWork* e) {
         }
         case kShoukoToHover: {
             const VxVector d = {e->target.x - o->pos.x, e->target.y - o->pos.y, e->target.z - o->pos.z};
-            const float distance = Length(d);
+            const float distance = VecLength(d);
             if (distance < 1.0f) {
                 o->pos = e->target;
                 e->velocity = {0.0f, 0.0f, 0.0f};
@@ -340,20 +336,20 @@ void Move(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void Turn(ObjectWork* o, EnemyWork* e) {
+void ShoukoTurn(ObjectWork* o, EnemyWork* e) {
     if (o->action == kShoukoHovering) {
         TurnToPlayer(e, GetNearestPlayer(&o->pos), o);
-        const int32_t d = S16(o->ang.y - e->work0);
+        const int32_t d = SignedAngle16(o->ang.y - e->work0);
         if (d > 2730) o->ang.y = (e->work0 + 2730) & 0xFFFF;
         if (d < -2730) o->ang.y = (e->work0 - 2730) & 0xFFFF;
         return;
     }
-    e->targetAngle = ToAngle(-std::atan2(e->velocity.z, e->velocity.x)) & 0xFFFF;
-    o->ang.y = ApproachAngle(o->ang.y, e->targetAngle, 1024);
+    e->targetAngle = ShoukoToAngle(-std::atan2(e->velocity.z, e->velocity.x)) & 0xFFFF;
+    o->ang.y = ShoukoApproachAngle(o->ang.y, e->targetAngle, 1024);
 }
 
 // True when the gunship was destroyed this frame.
-bool CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
+bool ShoukoCheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return false;
     o->action = kShoukoDefeated;
     CollisionDisableShape(task, 0);
@@ -364,7 +360,7 @@ bool CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     EnemyDefeated(o, e);
     // The gunship is huge: its ball is scaled down much further than a robot's.
     GiveCaughtEnemyBall(e, ShoukoCalls.createBall, ShoukoBodyTree(), ShoukoTexHolder.list, 0.026f);
-    Say("E SHOUKO: destroyed\n");
+    ShoukoSay("E SHOUKO: destroyed\n");
     return true;
 }
 
@@ -385,11 +381,11 @@ void DropBomb(Task* task, const ObjectWork* o, const EnemyWork* e) {
     ShoukoCalls.launchBomb(task, &e->target, &p, e->float1, e->subKind);
     char line[48];
     std::snprintf(line, sizeof line, "E SHOUKO: bomb %d dropped\n", int(e->subKind));
-    Say(line);
+    ShoukoSay(line);
 }
 
 void BombSchedule(Task* task, const ObjectWork* o, EnemyWork* e) {
-    const uint8_t type = Type(o);
+    const uint8_t type = ShoukoType(o);
     if (type < 1 || type > 3) return;
     const float d = e->float0, s = e->float2;
     if (e->subKind == 0 && d >= s) {
@@ -405,10 +401,10 @@ void BombSchedule(Task* task, const ObjectWork* o, EnemyWork* e) {
 }
 
 void FlyStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (o->action == kShoukoToHover) Turn(o, e);
-    Move(task, o, e);
-    if (CheckDefeat(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (o->action == kShoukoToHover) ShoukoTurn(o, e);
+    ShoukoMove(task, o, e);
+    if (ShoukoCheckDefeat(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (o->action == kShoukoToHover && (o->spare & 0x40) != 0) {
         const int16_t before = e->timer;
         e->timer = int16_t(before + 1);
@@ -421,11 +417,11 @@ void FlyStep(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void HoverStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    Turn(o, e);
+    ShoukoTurn(o, e);
     e->work8 = int32_t(uint32_t(e->work8) + 512u);
     o->pos.y = e->target.y + 5.0f * vxSin(e->work8 & 0xFFFF);
-    if (CheckDefeat(task, o, e)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (ShoukoCheckDefeat(task, o, e)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     const int16_t before = e->timer;
     e->timer = int16_t(before + 1);
     if (before > 8 && (o->spare & 0x40) != 0) {
@@ -434,13 +430,13 @@ void HoverStep(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void EmitJets(const ObjectWork* o, const EnemyWork* e) {
-    if (Frozen()) return;
+void ShoukoEmitJets(const ObjectWork* o, const EnemyWork* e) {
+    if (WorldFrozen()) return;
     const VxVector nozzles[2] = {{-80.0f, 4.0f, 12.0f}, {-80.0f, 4.0f, -12.0f}};
     for (const VxVector& n : nozzles) {
         VxVector p = n;
         LocalToWorldPoint3(o, &p);
-        VxVector v = {Length(e->velocity) - 1.2f, 0.0f, 0.0f};
+        VxVector v = {VecLength(e->velocity) - 1.2f, 0.0f, 0.0f};
         LocalToWorldVector3(o, &v);
         ShoukoCalls.createJet(nullptr, &p, 0, &v);
     }
@@ -469,7 +465,7 @@ void LoadShouko(Task* task, ObjectWork* o) {
     record->path = ShoukoPath(number);
     float start = 0.0f;
     if (GetPathLengthTo(record->path, startPoint, &start) == 0) start = 0.0f;
-    if (CollisionInit(task, kBodyShapes, 6, 3) == 0) {
+    if (CollisionInit(task, kShoukoBodyShapes, 6, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
@@ -517,18 +513,18 @@ static_assert(sizeof(VxAngle3) == sizeof(VxVector), "the angle words hold a poin
 
 void SetupBullet(Task* task) {
     ObjectWork* o = task->objectWork;
-    if (CollisionInit(task, kBulletShape, 1, 3) == 0) {
+    if (CollisionInit(task, kShoukoBulletShape, 1, 3) == 0) {
         task->exec = &FreeTask;
         return;
     }
-    o->collision->flags = uint16_t(o->collision->flags & ~kRecordNearList);
+    o->collision->flags = uint16_t(o->collision->flags & ~kShoukoRecordNearList);
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr) return;
     const VxVector v = o->scale;
-    const float speed = Length(v);
+    const float speed = VecLength(v);
     CollisionSetRadius(task, speed + 2.0f);
-    const int32_t pitch = ToAngle(speed > 0.0f ? std::asin(ClampUnit(-v.y / speed)) : 0.0f);
-    const int32_t heading = ToAngle(speed > 0.0f ? std::atan2(v.x, v.z) : 0.0f);
+    const int32_t pitch = ShoukoToAngle(speed > 0.0f ? std::asin(ClampUnit(-v.y / speed)) : 0.0f);
+    const int32_t heading = ShoukoToAngle(speed > 0.0f ? std::atan2(v.x, v.z) : 0.0f);
     // (0, 0, 1) turned by the heading, then the pitch (a positive pitch dips).
     const float cp = vxCos(pitch & 0xFFFF), sp = vxSin(pitch & 0xFFFF);
     const float ch = vxCos(heading & 0xFFFF), sh = vxSin(heading & 0xFFFF);
@@ -542,7 +538,7 @@ void SetupBullet(Task* task) {
 
 void BulletStep(Task* task, ObjectWork* o) {
     const uint16_t record = o->collision != nullptr ? o->collision->flags : 0;
-    if ((o->flags & (kContactSide | kContactRests)) != 0 || (record & kRecordPushed) != 0) {
+    if ((o->flags & (kShoukoContactSide | kShoukoContactRests)) != 0 || (record & kRecordPushed) != 0) {
         o->action = 1;
         CollisionDisableShape(task, 0);
         ShoukoCalls.soundAt(&o->pos, 0x4022, 0, 0, 0);
@@ -562,13 +558,13 @@ void SetupBomb(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    o->collision->flags = uint16_t(o->collision->flags & ~kRecordNearList);
+    o->collision->flags = uint16_t(o->collision->flags & ~kShoukoRecordNearList);
     CollisionSetRadius(task, 40.0f);
     EnemyWork* e = AllocEnemyWork(task);
     if (e == nullptr) return;
     e->target = o->scale;
     const VxVector d = {e->target.x - o->pos.x, e->target.y - o->pos.y, e->target.z - o->pos.z};
-    const float distance = Length(d);
+    const float distance = VecLength(d);
     // A target at the drop point has no direction: the bomb keeps still,
     // level, and lands at once.
     float heading = 0.0f, pitch = 0.0f;
@@ -579,8 +575,8 @@ void SetupBomb(Task* task) {
     } else {
         e->velocity = {0.0f, 0.0f, 0.0f};
     }
-    o->ang.y = ToAngle(heading) & 0xFFFF;
-    o->ang.x = ToAngle(pitch) & 0xFFFF;
+    o->ang.y = ShoukoToAngle(heading) & 0xFFFF;
+    o->ang.x = ShoukoToAngle(pitch) & 0xFFFF;
     o->scale = {1.0f, 1.0f, 1.0f};
     o->spare = 0;
     e->home = o->pos;
@@ -598,7 +594,7 @@ void BombEffects(const VxVector& at, bool landed) {
     const ObjectWork* player = PlayerObjectWorks[0];
     if (player == nullptr) return;
     const VxVector d = {player->pos.x - at.x, player->pos.y - at.y, player->pos.z - at.z};
-    const float distance = Length(d);
+    const float distance = VecLength(d);
     int32_t strength = 7, value = 18;
     if (distance > 400.0f) {
         strength = 1;
@@ -627,17 +623,17 @@ void ExplodeBomb(Task* task, ObjectWork* o, bool landed) {
 }
 
 void BombFall(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (o->spare > 20 && (o->flags & (kContactSide | kContactRests)) != 0) {
+    if (o->spare > 20 && (o->flags & (kShoukoContactSide | kShoukoContactRests)) != 0) {
         ExplodeBomb(task, o, false);
         return;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->pos.x += e->velocity.x;
         o->pos.y += e->velocity.y;
         o->pos.z += e->velocity.z;
     }
     const VxVector d = {e->target.x - o->pos.x, e->target.y - o->pos.y, e->target.z - o->pos.z};
-    if (Length(d) < 7.0f) {
+    if (VecLength(d) < 7.0f) {
         o->pos = e->target;
         o->action = kShoukoBombLying;
         o->spare = 0;
@@ -647,7 +643,7 @@ void BombFall(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void BombLie(Task* task, ObjectWork* o) {
-    if ((o->flags & (kContactSide | kContactRests)) != 0) {
+    if ((o->flags & (kShoukoContactSide | kShoukoContactRests)) != 0) {
         ExplodeBomb(task, o, false);
         return;
     }
@@ -659,17 +655,17 @@ void BombLie(Task* task, ObjectWork* o) {
         o->character = uint8_t(o->character - 1);
         o->spare = 0;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->scale.z -= 0.003f;
         if (o->scale.z < 0.0f) o->scale.z = 0.0f;
     }
 }
 
-void BombBlast(Task* task, ObjectWork* o) {
-    if (Frozen()) return;
+void ShoukoBombBlast(Task* task, ObjectWork* o) {
+    if (WorldFrozen()) return;
     if (o->scale.x < 25.0f) {
         o->scale.x += 1.0f;
-        if (CollisionShape* blast = Shape(task, 1)) blast->a += 1.0f;
+        if (CollisionShape* blast = ShoukoShape(task, 1)) blast->a += 1.0f;
     } else {
         o->scale.y -= 0.05f;
         if (o->scale.y < -1.0f) o->action = kShoukoBombDone;
@@ -733,10 +729,10 @@ void ResetShoukoCalls() { ShoukoCalls = kRealShoukoCalls; }
 
 void ReleaseEnemyShoukoTextures(Task* task) { EnemyTexHolderDestructor(task); }
 
-const PathRecord* ShoukoPath(int32_t number) { return &Paths()->paths[number == 1 ? 1 : 0]; }
-VxObject* ShoukoBodyTree() { return &Bodies()->nodes[0]; }
-VxChunkModel* const* ShoukoDebrisPieces() { return Bodies()->pieces; }
-VxObject* ShoukoBombTree() { return &Bodies()->bombNode; }
+const PathRecord* ShoukoPath(int32_t number) { return &ShoukoPaths()->paths[number == 1 ? 1 : 0]; }
+VxObject* ShoukoBodyTree() { return &ShoukoModels()->nodes[0]; }
+VxChunkModel* const* ShoukoDebrisPieces() { return ShoukoModels()->pieces; }
+VxObject* ShoukoBombTree() { return &ShoukoModels()->bombNode; }
 
 // ---- Gunship ----
 
@@ -763,24 +759,24 @@ void EnemyShoukoExec(Task* task) {
             if ((ShoukoSwitchMask & (1u << (o->character & 0x0F))) != 0) {
                 o->action = kShoukoOnPath;
                 ClearSlot(task);
-                Move(task, o, e);
+                ShoukoMove(task, o, e);
             }
             return;
         case kShoukoOnPath:
         case kShoukoStraight:
             FlyStep(task, o, e);
-            EmitJets(o, e);
+            ShoukoEmitJets(o, e);
             EngineSound(o, 0x4020);
             break;
         case kShoukoSlowing:
         case kShoukoToHover:
             FlyStep(task, o, e);
-            EmitJets(o, e);
+            ShoukoEmitJets(o, e);
             EngineSound(o, 0x4021);
             break;
         case kShoukoHovering:
             HoverStep(task, o, e);
-            EmitJets(o, e);
+            ShoukoEmitJets(o, e);
             EngineSound(o, 0x4021);
             break;
         case kShoukoDefeated:
@@ -793,7 +789,7 @@ void EnemyShoukoExec(Task* task) {
             return;
         default: break;
     }
-    if (!Frozen()) EnemySavePosition(e, o);
+    if (!WorldFrozen()) EnemySavePosition(e, o);
     CollisionRegister(task);
 }
 
@@ -860,11 +856,11 @@ void EnemyShoukoSwitchExec(Task* task) {
         return;
     }
     if (CheckRangeOutDefault(task) != 0) return;
-    if (!Frozen() && ShoukoCalls.switchToucher(task) != -1) {
+    if (!WorldFrozen() && ShoukoCalls.switchToucher(task) != -1) {
         ShoukoSwitchMask = uint16_t(ShoukoSwitchMask | (1u << (o->character & 0x0F)));
         char line[48];
         std::snprintf(line, sizeof line, "E SHOUKO: switch %d touched\n", int(o->character & 0x0F));
-        Say(line);
+        ShoukoSay(line);
         DestroySetObject(task);
         return;
     }
@@ -944,7 +940,7 @@ void EnemyShoukoBombExecutor(Task* task) {
         case kShoukoBombFalling: BombFall(task, o, e); break;
         case kShoukoBombLying: BombLie(task, o); break;
         case kShoukoBombBlasting:
-            BombBlast(task, o);
+            ShoukoBombBlast(task, o);
             if (o->action != kShoukoBombBlasting) {
                 task->exec = &FreeTask;
                 return;
@@ -953,7 +949,7 @@ void EnemyShoukoBombExecutor(Task* task) {
         default: task->exec = &FreeTask; return;
     }
     CollisionRegister(task);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
 }
 
 void DisplayEnemyShoukoBomb(Task* task) {

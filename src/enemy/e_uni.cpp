@@ -14,6 +14,7 @@
 #include "port/vx_chunk.h"
 #include "src/camera/camera.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
 #include "src/enemy/enemy_sight.h"
@@ -29,9 +30,6 @@
 #include "src/sound/sound.h"
 
 namespace {
-
-bool Frozen() { return TimeStopMask != 0; }
-float Random01() { return float(crt::rand()) / 32768.0f; }
 
 // ---- Textures ----
 
@@ -75,7 +73,7 @@ struct UniBodies {
     VxObject orbNode;
 };
 
-void InitNode(VxObject* node, VxChunkModel* model) {
+void UniInitNode(VxObject* node, VxChunkModel* model) {
     std::memset(node, 0, sizeof *node);
     node->model = model;
     node->scl[0] = node->scl[1] = node->scl[2] = 1.0f;
@@ -125,15 +123,15 @@ void BuildOrb(OrbModel* m) {
     m->model.r = kOrbRadius * 1.5f;
 }
 
-UniBodies* Bodies() {
+UniBodies* UniModels() {
     static UniBodies* bodies = [] {
         static UniBodies b;
         for (int t = 0; t < 2; ++t) {
             const uint8_t* c = kUniBodyColours[t];
             BuildEnemyBlockModel(&b.body[t], {0, 0, 0}, {7, 7, 7}, c[0], c[1], c[2]);
             BuildEnemyBlockModel(&b.eyes[t], {0, 2, 6.5f}, {4, 1.5f, 1}, 20, 20, 20);
-            InitNode(&b.nodes[t][0], &b.body[t].model);
-            InitNode(&b.nodes[t][1], &b.eyes[t].model);
+            UniInitNode(&b.nodes[t][0], &b.body[t].model);
+            UniInitNode(&b.nodes[t][1], &b.eyes[t].model);
             b.nodes[t][0].child = &b.nodes[t][1];
             b.pieces[t][0] = &b.body[t].model;
             b.pieces[t][1] = &b.eyes[t].model;
@@ -141,7 +139,7 @@ UniBodies* Bodies() {
         }
         BuildEnemyBlockModel(&b.spike, {0, 0, 0}, {1.2f, 3.2f, 1.2f}, kUniSpikeColour[0], kUniSpikeColour[1],
                              kUniSpikeColour[2]);
-        InitNode(&b.spikeNode, &b.spike.model);
+        UniInitNode(&b.spikeNode, &b.spike.model);
         // The spike's four frames: it stretches and shrinks along its length.
         const float stretch[4] = {1.0f, 1.35f, 1.0f, 0.75f};
         for (uint32_t f = 0; f < 4; ++f) b.spikeKeys[f] = {f, 1.0f, stretch[f], 1.0f};
@@ -152,7 +150,7 @@ UniBodies* Bodies() {
         b.spikeMotion.type = kVxMotionScale;
         b.spikeMotion.trackInfo = 1;
         BuildOrb(&b.orb);
-        InitNode(&b.orbNode, &b.orb.model);
+        UniInitNode(&b.orbNode, &b.orb.model);
         return &b;
     }();
     return bodies;
@@ -183,19 +181,7 @@ const VxSpriteFrame kGlowFrames[12] = {
 
 // ---- Small helpers ----
 
-int32_t Variant(const ObjectWork* o) { return o->nextAction; }
 EnemyTexHolder* HolderOf(int32_t variant) { return variant == 1 ? &GhoraTexHolder : &UniTexHolder; }
-
-float Approach(float value, float target, float step) {
-    if (value < target) return value + step > target ? target : value + step;
-    if (value > target) return value - step < target ? target : value - step;
-    return value;
-}
-
-float DistanceSquared(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 void SetClassMaskBits(Task* task, bool on) {
     ObjectWork* o = task->objectWork;
@@ -247,8 +233,8 @@ void TurnBack(ObjectWork* o, EnemyWork* e) {
     o->action = kUniTurning;
     o->spare = 0;
     const float r = std::sqrt(e->nearRange2);
-    const float r1 = Random01();
-    const float r2 = Random01();
+    const float r1 = crt::Rand01();
+    const float r2 = crt::Rand01();
     const float dx = e->home.x + (r1 - 0.5f) * r * 0.2f - o->pos.x;
     const float dz = e->home.z + (r2 - 0.5f) * r * 0.2f - o->pos.z;
     e->targetAngle = (crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngleF) - 0x4000) & 0xFFFF;
@@ -259,21 +245,21 @@ void TurnBack(ObjectWork* o, EnemyWork* e) {
 void WalkCheck(Task* task, ObjectWork* o, EnemyWork* e) {
     e->velocity.z = 0.02f;
     if (e->velocity.x > 0.4f) e->velocity.x = 0.4f;
-    if ((e->flags & kEnemyAirborne) != 0 || DistanceSquared(o->pos, e->home) > e->nearRange2 || HitByClass4(task))
+    if ((e->flags & kEnemyAirborne) != 0 || PointDistanceSquared(o->pos, e->home) > e->nearRange2 || HitByClass4(task))
         TurnBack(o, e);
 }
 
 void SightCheck(ObjectWork* o, EnemyWork* e) {
-    if (DistanceSquared(o->pos, e->home) > e->nearRange2) return;
+    if (PointDistanceSquared(o->pos, e->home) > e->nearRange2) return;
     if (FindPlayerInSight(e, o) != 0) {
         o->action = kUniChasing;
         o->spare = 0;
     }
 }
 
-void Damage(Task* task, ObjectWork* o, EnemyWork* e) {
+void UniDamage(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return;
-    const int32_t variant = Variant(o);
+    const int32_t variant = EnemyVariant(o);
     o->action = kUniDestroyed;
     UniCalls.countDestructed(UniCalls.spinAttack(task) != 0 ? 200 : 100);
     EnemyDefeated(o, e);
@@ -288,8 +274,8 @@ void Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void MoveStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (!Frozen()) {
+void UniMoveStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (!WorldFrozen()) {
         float& speed = e->velocity.x;
         float& accel = e->velocity.z;
         if (speed < 0.0f && accel < 0.0f) accel = -accel;
@@ -308,19 +294,19 @@ void MoveStep(Task* task, ObjectWork* o, EnemyWork* e) {
     EnemyCeilingStep(e, o);
     EnemyGroundStep(e, o);
     EnemyWallStep(e, o);
-    Damage(task, o, e);
+    UniDamage(task, o, e);
     if (task->child != nullptr) {
-        const int32_t period = Variant(o) == 1 ? 43 : 52;
+        const int32_t period = EnemyVariant(o) == 1 ? 43 : 52;
         e->work5 = int16_t(e->work5 + 1);
         if (e->work5 >= period) {
             e->work5 = 0;
-            UniCalls.soundAt(&o->pos, Variant(o) == 1 ? 0x4009 : 0x4008, EnemySoundOwner(o), 0, 0);
+            UniCalls.soundAt(&o->pos, EnemyVariant(o) == 1 ? 0x4009 : 0x4008, EnemySoundOwner(o), 0, 0);
         }
     }
 }
 
 void Sparkle(const ObjectWork* o) {
-    const float r = Random01();
+    const float r = crt::Rand01();
     if (!(r < 0.6f)) return;
     const int32_t i = crt::FloatToInt(r * 10.0f);
     if (i < 0 || i > 5) return;
@@ -386,7 +372,7 @@ Task* CreateSatellite(Task* body, int32_t variant, int32_t index) {
     return t;
 }
 
-void Load(Task* task, ObjectWork* o) {
+void UniLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWorkWithId(task);
     if (e == nullptr) return;
     const int32_t variant = UniVariantOfScale(o->scale.x);
@@ -469,18 +455,14 @@ EnemyTexHolder UniTexHolder = {nullptr, "E_UNITEX", &g_uniList};
 EnemyTexHolder GhoraTexHolder = {nullptr, "E_GHORATEX", &g_ghoraList};
 
 namespace {
-uint8_t RealSoundAt(const VxVector* p, int32_t effect, uint32_t owner, int32_t priority, int32_t volume) {
-    return PlaySoundEffectAt(p, effect, owner, priority, volume);
-}
 void RealExplosionParticle(const VxVector* p, float size) {
     const VxVector still = {0.0f, 0.0f, 0.0f};
     SpawnExplosionParticle(p, &still, size);
 }
 void RealSnowPowder(const VxVector* p, const VxVector* v, float size) { SpawnSnowPowder(p, v, size); }
-void RealDebugLine(const char* line) { win::OutputDebugString(line); }
 constexpr UniOutsideCalls kRealUniCalls = {
-    &RealSoundAt,     &CountDestructedEnemy,  &IsTaskHitBySpinAttack, &SpawnEnemyDebris,
-    &CreateEnemyBall, &RealExplosionParticle, &RealSnowPowder,        &RealDebugLine,
+    &PlaySoundEffectAt, &CountDestructedEnemy,  &IsTaskHitBySpinAttack, &SpawnEnemyDebris,
+    &CreateEnemyBall,   &RealExplosionParticle, &RealSnowPowder,        &win::OutputDebugString,
 };
 }  // namespace
 
@@ -489,11 +471,11 @@ void ResetUniCalls() { UniCalls = kRealUniCalls; }
 
 int32_t UniVariantOfScale(float scaleX) { return crt::FloatToInt(scaleX) == 1 ? 1 : 0; }
 
-VxObject* UniBodyTree(int32_t variant) { return &Bodies()->nodes[variant == 1 ? 1 : 0][0]; }
-VxChunkModel* const* UniDebrisPieces(int32_t variant) { return Bodies()->pieces[variant == 1 ? 1 : 0]; }
-VxObject* UniSpikeTree() { return &Bodies()->spikeNode; }
-VxMotion* UniSpikeMotion() { return &Bodies()->spikeMotion; }
-VxObject* UniOrbTree() { return &Bodies()->orbNode; }
+VxObject* UniBodyTree(int32_t variant) { return &UniModels()->nodes[variant == 1 ? 1 : 0][0]; }
+VxChunkModel* const* UniDebrisPieces(int32_t variant) { return UniModels()->pieces[variant == 1 ? 1 : 0]; }
+VxObject* UniSpikeTree() { return &UniModels()->spikeNode; }
+VxMotion* UniSpikeMotion() { return &UniModels()->spikeMotion; }
+VxObject* UniOrbTree() { return &UniModels()->orbNode; }
 
 void EnemyUniExec(Task* task) {
     if (task == nullptr) return;
@@ -505,24 +487,24 @@ void EnemyUniExec(Task* task) {
     if (o->action != kUniLoad && CheckRangeOutDefault(task) != 0) return;
     EnemyWork* e = nullptr;
     switch (o->action) {
-        case kUniLoad: Load(task, o); return;
+        case kUniLoad: UniLoad(task, o); return;
         case kUniWalking:
             e = GetEnemyWork(task);
             if (e == nullptr) break;
             WalkCheck(task, o, e);
             SightCheck(o, e);
-            MoveStep(task, o, e);
+            UniMoveStep(task, o, e);
             break;
         case kUniTurning:
             e = GetEnemyWork(task);
             if (e == nullptr) break;
-            if (!Frozen()) {
+            if (!WorldFrozen()) {
                 e->velocity.x = 0.0f;
                 o->ang.y = ApproachAngle(e->targetAngle, 384, o->ang.y);
                 if (int16_t(uint16_t(e->targetAngle - o->ang.y)) < 2048) o->action = kUniWalking;
             }
             SightCheck(o, e);
-            MoveStep(task, o, e);
+            UniMoveStep(task, o, e);
             break;
         case kUniChasing: {
             e = GetEnemyWork(task);
@@ -535,12 +517,12 @@ void EnemyUniExec(Task* task) {
                 o->action = kUniWalking;
                 o->spare = 0;
             }
-            MoveStep(task, o, e);
+            UniMoveStep(task, o, e);
             Sparkle(o);
             break;
         }
         case kUniDestroyed:
-            UniCalls.spawnDebris(o, UniDebrisPieces(Variant(o)), HolderOf(Variant(o))->list);
+            UniCalls.spawnDebris(o, UniDebrisPieces(EnemyVariant(o)), HolderOf(EnemyVariant(o))->list);
             DestroySetObject(task);
             return;
         default: break;
@@ -552,7 +534,7 @@ void EnemyUniExec(Task* task) {
     o->spare = uint16_t(o->spare + 1);
     SetClassMaskBits(task, o->action == kUniTurning);
     e->flags &= uint16_t(~kEnemyAirborne);
-    if (!Frozen()) EnemySavePosition(e, o);
+    if (!WorldFrozen()) EnemySavePosition(e, o);
     CollisionRegister(task);
 }
 
@@ -566,7 +548,7 @@ void EnemyUniSpikeExec(Task* task) {
     PlaceOnOrbit(o, task->parent->objectWork);
     o->ang.y = (o->ang.y + 640) & 0xFFFF;
     CollisionRegister(task);
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->spare = uint16_t(o->spare + 1);
         const float last = float(UniSpikeMotion()->frameCount) - 1.0f;
         o->scale.y += 0.08f;
@@ -589,7 +571,7 @@ void EnemyUniOrbExec(Task* task) {
     }
     if (SatelliteEnds(task, o)) return;
     const ObjectWork* body = task->parent->objectWork;
-    o->scale.x = Approach(o->scale.x, body->action == kUniChasing ? 50.0f : 12.0f, 0.1f);
+    o->scale.x = StepToward(o->scale.x, body->action == kUniChasing ? 50.0f : 12.0f, 0.1f);
     PlaceOnOrbit(o, body);
     o->ang.z = (o->ang.y + 0x4000) & 0xFFFF;
     o->ang.y = (o->ang.y + 384) & 0xFFFF;
@@ -603,7 +585,7 @@ void EnemyUniOrbExec(Task* task) {
     }
     e->work6 = int16_t(e->work6 + 24);
     uint32_t glow = uint32_t(o->character) + 1u;
-    if (glow == 16u) glow = uint32_t(crt::FloatToInt(176.0f + 48.0f * Random01() + 16.0f));
+    if (glow == 16u) glow = uint32_t(crt::FloatToInt(176.0f + 48.0f * crt::Rand01() + 16.0f));
     o->character = uint8_t(glow & 0xFFu);
     CollisionRegister(task);
     o->spare = uint16_t(o->spare + 1);
@@ -616,12 +598,12 @@ void DisplayUni(Task* task) {
     if (IsPointOutOfCameraView(&o->pos, 30.0f) != 0) return;
     DrawLit(
         [](const ObjectWork* b) {
-            vxSetTexlist(HolderOf(Variant(b))->list);
+            vxSetTexlist(HolderOf(EnemyVariant(b))->list);
             if (vxPushMatrix() == 0) return;
             vxTranslateTop(&b->pos);
             const int32_t yaw = b->ang.y & 0xFFFF;
             if (yaw != 0xC000) vxRotateYTop((yaw + 0x4000) & 0xFFFF, nullptr);
-            vxDrawChunkObject(UniBodyTree(Variant(b)));
+            vxDrawChunkObject(UniBodyTree(EnemyVariant(b)));
             vxPopMatrix();
         },
         o);
@@ -653,7 +635,7 @@ void DisplayUniOrb(Task* task) {
     vxSetTexlist(GhoraTexHolder.list);
     if (vxPushMatrix() != 0) {
         vxTranslateTop(&o->pos);
-        OrbModel& orb = Bodies()->orb;
+        OrbModel& orb = UniModels()->orb;
         const int32_t offsets[kOrbStrips] = {47, 7, 151};
         for (int s = 0; s < kOrbStrips; ++s)
             for (int k = 0; k < 4; ++k) *orb.u[s][k] = int16_t(orb.baseU[s][k] + e->work6 + offsets[s]);

@@ -12,6 +12,7 @@
 #include "src/enemy/capture_bullet.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_virla.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bullet.h"
 #include "src/enemy/enemy_ground.h"
 #include "src/enemy/enemy_laser.h"
@@ -26,8 +27,6 @@
 #include "src/player/player_service.h"
 
 namespace {
-
-bool Frozen() { return TimeStopMask != 0; }
 
 // ---- Textures ----
 
@@ -55,7 +54,7 @@ struct UzBodies {
     EnemyMotionEntry table[17];
 };
 
-UzBodies* Bodies() {
+UzBodies* UzModels() {
     static UzBodies* bodies = [] {
         static UzBodies b;
         for (int m = 0; m < 3; ++m) {
@@ -121,35 +120,26 @@ const CollisionShape kUzShieldShapes[2] = {
 
 // ---- Small helpers ----
 
-int32_t Type(const ObjectWork* o) { return o->nextAction; }
+int32_t UzType(const ObjectWork* o) { return o->nextAction; }
 bool Flyer(int32_t t) { return t == 1 || t == 3; }
 
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-bool Sees(const ObjectWork* o) { return (o->flags & kEnemyPlayerNear) != 0; }
-bool Playing(const EnemyWork* e, int32_t row) { return e->motion.current == row; }
+bool UzSees(const ObjectWork* o) { return (o->flags & kEnemyPlayerNear) != 0; }
+bool UzPlaying(const EnemyWork* e, int32_t row) { return e->motion.current == row; }
 // The controller takes a row request (it holds requests while it blends).
-bool TakesRequest(const EnemyWork* e) { return e->motion.mode != 2; }
+bool UzTakesRequest(const EnemyWork* e) { return e->motion.mode != 2; }
 
-int32_t HeadingChange(int32_t before, int32_t after) {
+int32_t UzHeadingChange(int32_t before, int32_t after) {
     const int32_t d = int16_t(uint16_t(after - before));
     return d < 0 ? -d : d;
 }
 
-float Approach(float value, float target, float step) {
-    if (value < target) return value + step > target ? target : value + step;
-    if (value > target) return value - step < target ? target : value - step;
-    return value;
-}
-
-void ApproachAngle(ObjectWork* o, int32_t target, int32_t step) {
+void UzApproachAngle(ObjectWork* o, int32_t target, int32_t step) {
     const int32_t d = int16_t(uint16_t(target - o->ang.y));
     const int32_t turn = d > step ? step : (d < -step ? -step : d);
     o->ang.y = (o->ang.y + turn) & 0xFFFF;
 }
 
-int32_t NearestPlayer(const ObjectWork* o) { return DoskCheckedPlayer(GetNearestPlayer(&o->pos)); }
+int32_t UzNearestPlayer(const ObjectWork* o) { return DoskCheckedPlayer(GetNearestPlayer(&o->pos)); }
 
 // The pause counted from: the timer's value when the robot turns to fight
 // (pause - 60, not below 0).
@@ -159,7 +149,7 @@ uint16_t PauseLess60(const EnemyWork* e) {
 }
 bool PauseOver(const ObjectWork* o, const EnemyWork* e) { return o->spare > uint16_t(e->timer); }
 
-void Sight(ObjectWork* o, const EnemyWork* e) {
+void UzSight(ObjectWork* o, const EnemyWork* e) {
     int32_t found = 0;
     switch (o->action) {
         case kUzWaiting:
@@ -170,34 +160,34 @@ void Sight(ObjectWork* o, const EnemyWork* e) {
         default: found = FindPlayerNear(e, o); break;
     }
     bool sees = found != 0;
-    if (Type(o) == 5 && e->heldObject != nullptr) {
+    if (UzType(o) == 5 && e->heldObject != nullptr) {
         const uint8_t a = o->action;
         if (a == kUzWaiting || a == kUzGround || a == kUzPatrol || a == kUzAirAttack || a == kUzRecovering) sees = true;
     }
-    SetFlag(o, kEnemyPlayerNear, sees);
+    SetObjectWorkFlag(o, kEnemyPlayerNear, sees);
 }
 
-void CheckTerritory(ObjectWork* o, const EnemyWork* e) {
+void UzCheckTerritory(ObjectWork* o, const EnemyWork* e) {
     const float dx = o->pos.x - e->home.x, dz = o->pos.z - e->home.z;
     const float r = o->scale.z + 60.0f;
-    SetFlag(o, kEnemyReturnHome, dx * dx + dz * dz > r * r);
+    SetObjectWorkFlag(o, kEnemyReturnHome, dx * dx + dz * dz > r * r);
 }
 
-void Turn(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
-    const int32_t t = Type(o);
-    const int32_t nearest = NearestPlayer(o);
+void UzTurn(Task* task, ObjectWork* o, EnemyWork* e) {
+    if (WorldFrozen()) return;
+    const int32_t t = UzType(o);
+    const int32_t nearest = UzNearestPlayer(o);
     if ((o->flags & kEnemyReturnHome) != 0) {
         --e->work0;
-        if (e->work0 > 0) ApproachAngle(o, e->targetAngle, e->turnStep);
-    } else if (Sees(o) && nearest >= 0) {
+        if (e->work0 > 0) UzApproachAngle(o, e->targetAngle, e->turnStep);
+    } else if (UzSees(o) && nearest >= 0) {
         TurnToPlayer(e, nearest, o);
     } else if (Flyer(t)) {
         if (GunRobotCalls.otherTouch(task) != 0) {
             e->work0 = 0;
         } else {
             --e->work0;
-            if (e->work0 > 0) ApproachAngle(o, e->targetAngle, e->turnStep);
+            if (e->work0 > 0) UzApproachAngle(o, e->targetAngle, e->turnStep);
         }
     }
     if (e->work0 <= 0) {
@@ -206,7 +196,7 @@ void Turn(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void MoveInFacing(ObjectWork* o, const EnemyWork* e) {
+void UzMoveInFacing(ObjectWork* o, const EnemyWork* e) {
     const int32_t h = o->ang.y & 0xFFFF;
     const float s = vxSin(h), c = vxCos(h);
     o->pos.x += c * e->velocity.x + s * e->velocity.z;
@@ -214,7 +204,7 @@ void MoveInFacing(ObjectWork* o, const EnemyWork* e) {
     o->pos.z += c * e->velocity.z - s * e->velocity.x;
 }
 
-void SurfaceSteps(ObjectWork* o, EnemyWork* e) {
+void UzSurfaceSteps(ObjectWork* o, EnemyWork* e) {
     EnemyProbeSurfaces(e, o);
     EnemyCeilingStep(e, o);
     EnemyGroundStep(e, o);
@@ -222,7 +212,7 @@ void SurfaceSteps(ObjectWork* o, EnemyWork* e) {
 }
 
 void MoveFly(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     e->acceleration.x = e->velocity.x < -0.5f ? 0.01f : 0.1f;
     if (GunRobotCalls.playerTouch(task) != 0) {
         e->velocity.x = -1.0f;
@@ -233,20 +223,20 @@ void MoveFly(Task* task, ObjectWork* o, EnemyWork* e) {
         if (e->velocity.x < -1.0f) e->velocity.x = -1.0f;
         if (e->velocity.x > 1.0f) e->velocity.x = 1.0f;
     }
-    MoveInFacing(o, e);
+    UzMoveInFacing(o, e);
     o->pos.y -= vxSin(e->work8 & 0xFFFF);
     e->work8 = (e->work8 + 768) & 0xFFFF;
-    SurfaceSteps(o, e);
+    UzSurfaceSteps(o, e);
     o->pos.y += vxSin(e->work8 & 0xFFFF);
     HoverSettle(e, 0.0f);
     LeashToHome(e, o, o->scale.z + 60.0f);
 }
 
 void MoveDrop(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     o->pos.y += e->velocity.y;
-    SurfaceSteps(o, e);
-    if (Playing(e, 8)) {
+    UzSurfaceSteps(o, e);
+    if (UzPlaying(e, 8)) {
         e->velocity.y -= 0.1f;
         if (e->velocity.y < -3.0f) e->velocity.y = -3.0f;
         if (e->velocity.y > -1.0f) e->velocity.y = -1.0f;
@@ -255,8 +245,8 @@ void MoveDrop(ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void Jets(const ObjectWork* o) {
-    if (Frozen()) return;
+void UzJets(const ObjectWork* o) {
+    if (WorldFrozen()) return;
     const VxVector points[3][2] = {{{-7.0f, 25.0f, 0.0f}, {-1.2f, -0.3f, 0.0f}},
                                    {{-6.5f, 23.0f, -5.0f}, {-1.0f, -0.7f, -0.5f}},
                                    {{-6.5f, 23.0f, 5.0f}, {-1.0f, -0.7f, 0.5f}}};
@@ -268,29 +258,29 @@ void Jets(const ObjectWork* o) {
     }
 }
 
-VxVector Muzzle(const ObjectWork* o, VxVector local) {
+VxVector UzMuzzle(const ObjectWork* o, VxVector local) {
     LocalToWorldPoint(o, &local);
     return local;
 }
-VxVector Aim(const ObjectWork* o, const EnemyWork* e, const VxVector& muzzle) {
+VxVector UzAim(const ObjectWork* o, const EnemyWork* e, const VxVector& muzzle) {
     VxVector v = {e->float0, 0.0f, 0.0f};
     AimShotAtPlayer(&muzzle, o, &v);
     return v;
 }
 
-void FireBullet(Task* task, ObjectWork* o, EnemyWork* e) {
-    const VxVector muzzle = Muzzle(o, Type(o) == 1 ? VxVector{22.6f, 23.1f, 3.0f} : VxVector{20.0f, 26.5f, 4.7f});
-    const VxVector v = Aim(o, e, muzzle);
+void UzFireBullet(Task* task, ObjectWork* o, EnemyWork* e) {
+    const VxVector muzzle = UzMuzzle(o, UzType(o) == 1 ? VxVector{22.6f, 23.1f, 3.0f} : VxVector{20.0f, 26.5f, 4.7f});
+    const VxVector v = UzAim(o, e, muzzle);
     GunRobotCalls.fireBullet(task, &v, 1, &muzzle);
 }
-void FireLaser(Task* task, ObjectWork* o, EnemyWork* e) {
-    const VxVector muzzle = Muzzle(o, Type(o) == 3 ? VxVector{20.4f, 20.4f, 3.6f} : VxVector{20.4f, 22.4f, 4.8f});
-    const VxVector v = Aim(o, e, muzzle);
+void UzFireLaser(Task* task, ObjectWork* o, EnemyWork* e) {
+    const VxVector muzzle = UzMuzzle(o, UzType(o) == 3 ? VxVector{20.4f, 20.4f, 3.6f} : VxVector{20.4f, 22.4f, 4.8f});
+    const VxVector v = UzAim(o, e, muzzle);
     GunRobotCalls.createLaser(task, &muzzle, float(e->subKind), &v);
 }
-void FireCapture(Task* task, ObjectWork* o, EnemyWork* e) {
-    const VxVector muzzle = Muzzle(o, {20.0f, 26.5f, 4.7f});
-    const VxVector v = Aim(o, e, muzzle);
+void UzFireCapture(Task* task, ObjectWork* o, EnemyWork* e) {
+    const VxVector muzzle = UzMuzzle(o, {20.0f, 26.5f, 4.7f});
+    const VxVector v = UzAim(o, e, muzzle);
     GunRobotCalls.fireCapture(task, &muzzle, &v);
 }
 
@@ -305,10 +295,10 @@ void ShieldThrow(ObjectWork* o, EnemyWork* e) {
 }
 
 // 1 when the robot was hit this frame (destroyed or thrown back).
-int32_t CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
+int32_t UzCheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return 0;
-    if (Frozen()) return 0;
-    const int32_t model = UzModelOfType(Type(o));
+    if (WorldFrozen()) return 0;
+    const int32_t model = UzModelOfType(UzType(o));
     if ((e->flags & kEnemyCaught) != 0) {
         const VxVector offset = {0.0f, -17.0f, -5.0f};
         GiveCaughtEnemyBall(e, GunRobotCalls.createBall, UzModelTree(model), UzTexHolder.list, 0.12f, &offset);
@@ -336,7 +326,7 @@ int32_t CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     o->spare = 0;
     e->home = o->pos;
     GunRobotCalls.spawnDebris(o, UzDebrisPieces(model), UzTexHolder.list);
-    const int32_t points = Type(o) == 5 ? 200 : 100;
+    const int32_t points = UzType(o) == 5 ? 200 : 100;
     GunRobotCalls.countDestructed(spin != 0 ? 2 * points : points);
     EnemyDefeated(o, e);
     return 1;
@@ -345,65 +335,65 @@ bool Gone(const ObjectWork* o) { return o->action == kUzDefeated || o->action ==
 
 void RemoveRobot(Task* task, const ObjectWork* o) {
     DestroySetObject(task);
-    if (Type(o) == 9 && task->setEntry != nullptr) task->setEntry->flags |= kUzSlotRemoved;
+    if (UzType(o) == 9 && task->setEntry != nullptr) task->setEntry->flags |= kUzSlotRemoved;
 }
 
 void WaitStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    Sight(o, e);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    if (Sees(o)) {
+    UzSight(o, e);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    if (UzSees(o)) {
         e->motion.requested = 2;
         o->action = kUzGround;
         o->spare = PauseLess60(e);
         GunRobotCalls.soundAt(&o->pos, 0x400C, 0, 0, 110);
     }
-    CheckDefeat(task, o, e);
+    UzCheckDefeat(task, o, e);
 }
 
 void GroundStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t t = Type(o);
-    Sight(o, e);
-    if (e->motion.requested == 2 && !Frozen() && o->collision != nullptr && o->collision->shapeCount > 0) {
+    const int32_t t = UzType(o);
+    UzSight(o, e);
+    if (e->motion.requested == 2 && !WorldFrozen() && o->collision != nullptr && o->collision->shapeCount > 0) {
         VxVector c = o->collision->shapes[0].centre;
-        c.y = Approach(c.y, 25.0f, 0.4f);
+        c.y = StepToward(c.y, 25.0f, 0.4f);
         CollisionSetShapeCenter(task, 0, &c);
     }
-    if (Playing(e, 3) || Playing(e, 6) || (Playing(e, 5) && e->motion.frame > 1.15f)) {
+    if (UzPlaying(e, 3) || UzPlaying(e, 6) || (UzPlaying(e, 5) && e->motion.frame > 1.15f)) {
         const int32_t before = o->ang.y;
-        Turn(task, o, e);
-        e->motion.requested = HeadingChange(before, o->ang.y) < 32 ? 3 : 6;
-    } else if (Playing(e, 13) || Playing(e, 15) || Playing(e, 16)) {
+        UzTurn(task, o, e);
+        e->motion.requested = UzHeadingChange(before, o->ang.y) < 32 ? 3 : 6;
+    } else if (UzPlaying(e, 13) || UzPlaying(e, 15) || UzPlaying(e, 16)) {
         const int32_t before = o->ang.y;
-        Turn(task, o, e);
-        e->motion.requested = HeadingChange(before, o->ang.y) < 32 ? 15 : 16;
+        UzTurn(task, o, e);
+        e->motion.requested = UzHeadingChange(before, o->ang.y) < 32 ? 15 : 16;
     }
-    CheckDefeat(task, o, e);
+    UzCheckDefeat(task, o, e);
     if (Gone(o)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (t == 5) {
-        const bool down = Playing(e, 13) || (o->flags & kLaserParentCharging) != 0;
+        const bool down = UzPlaying(e, 13) || (o->flags & kLaserParentCharging) != 0;
         o->kind = down ? 0 : kUzShieldKind;
         e->flags = uint16_t(down ? (e->flags | 0x800u) : (e->flags & ~0x800u));
     }
     if ((t == 0 && e->subKind > 0) || t == 4) {
         if ((o->flags & kCaptureParentCaught) != 0) {
-            SetFlag(o, kCaptureParentCaught, false);
+            SetObjectWorkFlag(o, kCaptureParentCaught, false);
             o->spare = 0;
         }
-        if (!Sees(o)) {
+        if (!UzSees(o)) {
             o->spare = 0;
             o->character = 0;
         } else if (PauseOver(o, e)) {
-            if (Playing(e, 3) || Playing(e, 6)) {
+            if (UzPlaying(e, 3) || UzPlaying(e, 6)) {
                 e->motion.requested = 5;
-            } else if (Playing(e, 5) && e->motion.mode != 2 && e->motion.frame >= 1.0f && e->motion.frame < 1.15f) {
-                const int32_t nearest = NearestPlayer(o);
+            } else if (UzPlaying(e, 5) && e->motion.mode != 2 && e->motion.frame >= 1.0f && e->motion.frame < 1.15f) {
+                const int32_t nearest = UzNearestPlayer(o);
                 const bool held = nearest >= 0 && PlayerObjectWorks[nearest]->action == 38;
                 if (t == 4 && !held) {
-                    FireCapture(task, o, e);
+                    UzFireCapture(task, o, e);
                     o->character = e->subKind;
                 } else {
-                    FireBullet(task, o, e);
+                    UzFireBullet(task, o, e);
                     o->character = uint8_t(o->character + 1);
                 }
                 if (o->character >= e->subKind) {
@@ -414,26 +404,26 @@ void GroundStep(Task* task, ObjectWork* o, EnemyWork* e) {
         }
     }
     if (t == 2 || t == 5) {
-        if (!Sees(o)) {
+        if (!UzSees(o)) {
             o->spare = 0;
-            SetFlag(o, kLaserParentCharging, false);
+            SetObjectWorkFlag(o, kLaserParentCharging, false);
         } else if ((o->flags & kLaserParentCharging) != 0) {
-            SetFlag(o, kLaserParentCharging, false);
+            SetObjectWorkFlag(o, kLaserParentCharging, false);
         } else if (PauseOver(o, e)) {
             // The laser goes with its row: not while a blend holds the
             // request back (the turn's row choice would replace it the next
             // frame and the laser would be fired again).
-            if ((Playing(e, 3) || Playing(e, 6)) && TakesRequest(e)) {
+            if ((UzPlaying(e, 3) || UzPlaying(e, 6)) && UzTakesRequest(e)) {
                 e->motion.requested = 4;
-                FireLaser(task, o, e);
-            } else if (Playing(e, 15) || Playing(e, 16)) {
+                UzFireLaser(task, o, e);
+            } else if (UzPlaying(e, 15) || UzPlaying(e, 16)) {
                 e->motion.requested = 11;
-            } else if (Playing(e, 11)) {
-                if ((e->motion.events & (kEnemyMotionEnding | kEnemyMotionEnded)) != 0) FireLaser(task, o, e);
-            } else if (Playing(e, 12)) {
+            } else if (UzPlaying(e, 11)) {
+                if ((e->motion.events & (kEnemyMotionEnding | kEnemyMotionEnded)) != 0) UzFireLaser(task, o, e);
+            } else if (UzPlaying(e, 12)) {
                 e->motion.requested = 13;
                 o->spare = 0;
-            } else if (Playing(e, 4)) {
+            } else if (UzPlaying(e, 4)) {
                 e->motion.requested = 5;
                 o->spare = 0;
             }
@@ -441,15 +431,15 @@ void GroundStep(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void PatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    CheckTerritory(o, e);
-    Sight(o, e);
-    Turn(task, o, e);
+void UzPatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    UzCheckTerritory(o, e);
+    UzSight(o, e);
+    UzTurn(task, o, e);
     MoveFly(task, o, e);
-    Jets(o);
-    if (CheckDefeat(task, o, e) != 0 && Gone(o)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    if (Sees(o)) {
+    UzJets(o);
+    if (UzCheckDefeat(task, o, e) != 0 && Gone(o)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    if (UzSees(o)) {
         o->spare = 0;
         o->character = 0;
         o->action = kUzAirAttack;
@@ -457,26 +447,26 @@ void PatrolStep(Task* task, ObjectWork* o, EnemyWork* e) {
 }
 
 void AirAttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t t = Type(o);
-    CheckTerritory(o, e);
-    Sight(o, e);
+    const int32_t t = UzType(o);
+    UzCheckTerritory(o, e);
+    UzSight(o, e);
     if (t == 1 || (t == 3 && (o->flags & kLaserParentCharging) == 0)) {
-        Turn(task, o, e);
+        UzTurn(task, o, e);
         MoveFly(task, o, e);
     }
-    Jets(o);
-    if (CheckDefeat(task, o, e) != 0 && Gone(o)) return;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    UzJets(o);
+    if (UzCheckDefeat(task, o, e) != 0 && Gone(o)) return;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (t == 1 && e->subKind > 0) {
-        if (!Sees(o)) {
+        if (!UzSees(o)) {
             o->spare = 0;
             o->character = 0;
             o->action = kUzPatrol;
         } else if (PauseOver(o, e)) {
-            if (Playing(e, 8)) {
+            if (UzPlaying(e, 8)) {
                 e->motion.requested = 10;
-            } else if (Playing(e, 10) && e->motion.mode != 2 && e->motion.frame >= 1.0f && e->motion.frame < 1.16f) {
-                FireBullet(task, o, e);
+            } else if (UzPlaying(e, 10) && e->motion.mode != 2 && e->motion.frame >= 1.0f && e->motion.frame < 1.16f) {
+                UzFireBullet(task, o, e);
                 o->character = uint8_t(o->character + 1);
                 if (o->character >= e->subKind) {
                     o->spare = 0;
@@ -485,17 +475,17 @@ void AirAttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
             }
         }
     } else if (t == 3) {
-        if (!Sees(o)) {
-            SetFlag(o, kLaserParentCharging, false);
+        if (!UzSees(o)) {
+            SetObjectWorkFlag(o, kLaserParentCharging, false);
             o->action = kUzPatrol;
             o->spare = 0;
         } else if ((o->flags & kLaserParentCharging) != 0) {
-            SetFlag(o, kLaserParentCharging, false);
+            SetObjectWorkFlag(o, kLaserParentCharging, false);
         } else if (PauseOver(o, e)) {
-            if (Playing(e, 8) && TakesRequest(e)) {
+            if (UzPlaying(e, 8) && UzTakesRequest(e)) {
                 e->motion.requested = 9;
-                FireLaser(task, o, e);
-            } else if (Playing(e, 9)) {
+                UzFireLaser(task, o, e);
+            } else if (UzPlaying(e, 9)) {
                 e->motion.requested = 10;
                 o->spare = 0;
             }
@@ -503,40 +493,40 @@ void AirAttackStep(Task* task, ObjectWork* o, EnemyWork* e) {
     }
 }
 
-void HiddenStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    Sight(o, e);
-    if (Sees(o)) o->action = kUzDropping;
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    CheckDefeat(task, o, e);
+void UzHiddenStep(Task* task, ObjectWork* o, EnemyWork* e) {
+    UzSight(o, e);
+    if (UzSees(o)) o->action = kUzDropping;
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    UzCheckDefeat(task, o, e);
 }
 
 void JumpStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    Sight(o, e);
-    Turn(task, o, e);
+    UzSight(o, e);
+    UzTurn(task, o, e);
     MoveDrop(o, e);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    if (Playing(e, 3)) {
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    if (UzPlaying(e, 3)) {
         o->action = kUzGround;
-        const int32_t t = Type(o);
+        const int32_t t = UzType(o);
         o->nextAction = uint8_t(t == 6 ? 0 : t == 7 ? 2 : t == 8 ? 4 : t);
         o->spare = PauseLess60(e);
-    } else if (Playing(e, 8) && (e->flags & kEnemyOnGround) != 0) {
+    } else if (UzPlaying(e, 8) && (e->flags & kEnemyOnGround) != 0) {
         e->motion.requested = 0;
         GunRobotCalls.smokeRing(&o->pos, 8.0f, 4.0f, 8);
         GunRobotCalls.sound(0x400B, 0, 0, 100);
     }
-    CheckDefeat(task, o, e);
+    UzCheckDefeat(task, o, e);
 }
 
 void RecoverStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    Sight(o, e);
-    Turn(task, o, e);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    UzSight(o, e);
+    UzTurn(task, o, e);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (o->spare > 6) {
         o->action = kUzGround;
         o->spare = 0;
     }
-    CheckDefeat(task, o, e);
+    UzCheckDefeat(task, o, e);
 }
 
 // Footsteps: once on the frame a stepping row's frame passes a step.
@@ -557,7 +547,7 @@ void Footsteps(const EnemyWork* e, int32_t rowBefore, float frameBefore, bool bl
         if (frameBefore < s && now >= s) GunRobotCalls.sound(0x400B, 0, 0, -10);
 }
 
-void Load(Task* task, ObjectWork* o) {
+void UzLoad(Task* task, ObjectWork* o) {
     const int32_t t = UzTypeOfScale(o->scale.x);
     EnemyWork* e = nullptr;
     if (t == 9) {
@@ -666,17 +656,17 @@ int32_t UzModelOfType(int32_t type) {
 
 VxObject* UzModelTree(int32_t model) {
     if (model < 0 || model > 2) model = 0;
-    return &Bodies()->models[model].nodes[0];
+    return &UzModels()->models[model].nodes[0];
 }
 VxObject* UzHeadNode(int32_t model) {
     if (model < 0 || model > 2) model = 0;
-    return &Bodies()->models[model].nodes[2];
+    return &UzModels()->models[model].nodes[2];
 }
 VxChunkModel* const* UzDebrisPieces(int32_t model) {
     if (model < 0 || model > 2) model = 0;
-    return Bodies()->models[model].pieces;
+    return UzModels()->models[model].pieces;
 }
-const EnemyMotionEntry* UzMotionTable() { return Bodies()->table; }
+const EnemyMotionEntry* UzMotionTable() { return UzModels()->table; }
 
 void ReleaseEnemyUzTextures(Task* task) { EnemyTexHolderDestructor(task); }
 
@@ -689,7 +679,7 @@ void EnemyUzExec(Task* task) {
     }
     EnemyWork* e = GetEnemyWork(task);
     if (e == nullptr) {
-        Load(task, o);
+        UzLoad(task, o);
         return;
     }
     if (CheckRangeOutDefault(task) != 0) return;
@@ -705,19 +695,19 @@ void EnemyUzExec(Task* task) {
     switch (o->action) {
         case kUzWaiting: WaitStep(task, o, e); break;
         case kUzGround: GroundStep(task, o, e); break;
-        case kUzPatrol: PatrolStep(task, o, e); break;
+        case kUzPatrol: UzPatrolStep(task, o, e); break;
         case kUzAirAttack: AirAttackStep(task, o, e); break;
-        case kUzHidden: HiddenStep(task, o, e); break;
+        case kUzHidden: UzHiddenStep(task, o, e); break;
         case kUzDropping: JumpStep(task, o, e); break;
         case kUzRecovering:
             RecoverStep(task, o, e);
-            if (!Frozen()) {
+            if (!WorldFrozen()) {
                 EnemySavePosition(e, o);
                 UpdateEnemyMotion(&e->motion);
             }
             return;
         case kUzUnarmed:
-            if (CheckDefeat(task, o, e) == 0 && !Frozen()) o->spare = uint16_t(o->spare + 1);
+            if (UzCheckDefeat(task, o, e) == 0 && !WorldFrozen()) o->spare = uint16_t(o->spare + 1);
             break;
         case kUzDefeated:
         case kUzLeaving:
@@ -726,12 +716,12 @@ void EnemyUzExec(Task* task) {
             return;
         default: break;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
         Footsteps(e, rowBefore, frameBefore, blendingBefore);
-        if (Sees(o)) {
-            const int32_t type = o->action == kUzDropping || Playing(e, 2) ? 4 : 3;
+        if (UzSees(o)) {
+            const int32_t type = o->action == kUzDropping || UzPlaying(e, 2) ? 4 : 3;
             GunRobotCalls.createLight(task, &e->work7, type);
         }
     }

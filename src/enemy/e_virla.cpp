@@ -14,6 +14,7 @@
 #include "src/camera/camera.h"
 #include "src/enemy/capture_bullet.h"
 #include "src/enemy/e_dosk.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_bullet.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
@@ -33,8 +34,6 @@
 #include "src/sound/sound.h"
 
 namespace {
-
-bool Frozen() { return TimeStopMask != 0; }
 
 // ---- Textures ----
 
@@ -60,7 +59,7 @@ struct VirlaBody {
 constexpr int32_t kPodLeft = kVirlaNodeCount;
 constexpr int32_t kPodRight = kVirlaNodeCount + 1;
 
-VirlaBody* Body() {
+VirlaBody* VirlaModels() {
     static VirlaBody* body = [] {
         static VirlaBody b;
         const uint8_t* c = kVirlaBodyColour;
@@ -136,22 +135,12 @@ const CollisionShape kVirlaShapes[4] = {
 
 // ---- Small helpers ----
 
-int32_t Type(const ObjectWork* o) { return o->nextAction; }
+int32_t VirlaType(const ObjectWork* o) { return o->nextAction; }
 bool BulletType(int32_t t) { return t == 1 || t == 2 || t == 6 || t == 7; }
 bool LaserType(int32_t t) { return t == 3 || t == 8; }
 bool CaptureType(int32_t t) { return t == 4 || t == 9; }
 
-void SetFlag(ObjectWork* o, uint16_t flag, bool on) {
-    o->flags = uint16_t(on ? (o->flags | flag) : (o->flags & ~flag));
-}
-
-float Approach(float value, float target, float step) {
-    if (value < target) return value + step > target ? target : value + step;
-    if (value > target) return value - step < target ? target : value - step;
-    return value;
-}
-
-int32_t HeadingChange(int32_t before, int32_t after) {
+int32_t VirlaHeadingChange(int32_t before, int32_t after) {
     const int32_t d = int16_t(uint16_t(after - before));
     return d < 0 ? -d : d;
 }
@@ -192,20 +181,20 @@ int32_t SeenPlayer(const EnemyWork* e) {
 }
 
 // Sight: flag 0x2000 by FindPlayerNearHome.
-void Sight(ObjectWork* o, const EnemyWork* e) { SetFlag(o, kVirlaSeesPlayer, SeenPlayer(e) >= 0); }
-bool Sees(const ObjectWork* o) { return (o->flags & kVirlaSeesPlayer) != 0; }
+void VirlaSight(ObjectWork* o, const EnemyWork* e) { SetObjectWorkFlag(o, kVirlaSeesPlayer, SeenPlayer(e) >= 0); }
+bool VirlaSees(const ObjectWork* o) { return (o->flags & kVirlaSeesPlayer) != 0; }
 
-void CheckTerritory(ObjectWork* o, const EnemyWork* e) {
+void VirlaCheckTerritory(ObjectWork* o, const EnemyWork* e) {
     const float dx = o->pos.x - e->home.x, dz = o->pos.z - e->home.z;
     const float r = o->scale.z + 80.0f;
-    SetFlag(o, kVirlaOutside, dx * dx + dz * dz > r * r);
+    SetObjectWorkFlag(o, kVirlaOutside, dx * dx + dz * dz > r * r);
 }
 
 // The nearest player's number when it is 0 or 1 with records, else -1.
-int32_t NearestPlayer(const ObjectWork* o) { return DoskCheckedPlayer(GetNearestPlayer(&o->pos)); }
+int32_t VirlaNearestPlayer(const ObjectWork* o) { return DoskCheckedPlayer(GetNearestPlayer(&o->pos)); }
 
 bool NearestPlayerHeld(const ObjectWork* o) {
-    const int32_t p = NearestPlayer(o);
+    const int32_t p = VirlaNearestPlayer(o);
     return p >= 0 && PlayerObjectWorks[p]->action == 38;
 }
 
@@ -220,15 +209,15 @@ float ChaseTarget(float d) {
 
 // The vertical speed of the hover and rise steps: toward the seen player's height.
 void HoverChase(ObjectWork* o, EnemyWork* e) {
-    const int32_t p = Sees(o) ? SeenPlayer(e) : -1;
+    const int32_t p = VirlaSees(o) ? SeenPlayer(e) : -1;
     if (p < 0) {
-        e->velocity.y = Approach(e->velocity.y, 0.0f, 0.05f);
+        e->velocity.y = StepToward(e->velocity.y, 0.0f, 0.05f);
         return;
     }
     const float d = PlayerObjectWorks[p]->pos.y - o->pos.y;
     if (d == 0.0f) return;
     const bool steep = d < -5.0f || d > 18.0f;
-    e->velocity.y = Approach(e->velocity.y, ChaseTarget(d), steep ? 0.05f : 0.02f);
+    e->velocity.y = StepToward(e->velocity.y, ChaseTarget(d), steep ? 0.05f : 0.02f);
 }
 
 void Dust(const ObjectWork* o) {
@@ -238,7 +227,7 @@ void Dust(const ObjectWork* o) {
 }
 
 // Moves by the velocity held in the facing frame.
-void MoveInFacing(ObjectWork* o, const EnemyWork* e) {
+void VirlaMoveInFacing(ObjectWork* o, const EnemyWork* e) {
     const int32_t h = o->ang.y & 0xFFFF;
     const float s = vxSin(h), c = vxCos(h);
     o->pos.x += c * e->velocity.x + s * e->velocity.z;
@@ -247,7 +236,7 @@ void MoveInFacing(ObjectWork* o, const EnemyWork* e) {
 }
 
 void MoveWalk(Task* task, ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     if (GunRobotCalls.playerTouch(task) != 0) {
         e->velocity.x = -2.0f;
     } else {
@@ -257,25 +246,25 @@ void MoveWalk(Task* task, ObjectWork* o, EnemyWork* e) {
         if (e->velocity.x < -2.0f) e->velocity.x = -2.0f;
         if (e->velocity.x > 2.0f) e->velocity.x = 2.0f;
     }
-    MoveInFacing(o, e);
+    VirlaMoveInFacing(o, e);
     KeepInBand(o, e);
     EnemyProbeSurfaces(e, o);
     EnemyCeilingStep(e, o);
     EnemyGroundStep(e, o);
     EnemyWallStep(e, o);
-    const int32_t p = Sees(o) ? SeenPlayer(e) : -1;
+    const int32_t p = VirlaSees(o) ? SeenPlayer(e) : -1;
     if (p >= 0) {
         const float d = PlayerObjectWorks[p]->pos.y - o->pos.y;
-        if (d != 0.0f) e->velocity.y = Approach(e->velocity.y, ChaseTarget(d), 0.05f);
+        if (d != 0.0f) e->velocity.y = StepToward(e->velocity.y, ChaseTarget(d), 0.05f);
     } else {
-        e->velocity.y = Approach(e->velocity.y, 0.0f, 0.05f);
+        e->velocity.y = StepToward(e->velocity.y, 0.0f, 0.05f);
     }
     LeashToHomeFlat(o, e, o->scale.z + 80.0f);
     if ((e->flags & kEnemyOnGround) != 0 && (o->flags & kVirlaDust) != 0) Dust(o);
 }
 
 void MoveHover(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     o->pos.y += e->velocity.y;
     KeepInBand(o, e);
     HoverChase(o, e);
@@ -284,7 +273,7 @@ void MoveHover(ObjectWork* o, EnemyWork* e) {
 
 // 1 once the robot has been put on the far end of its band.
 int32_t MoveRise(ObjectWork* o, EnemyWork* e) {
-    if (Frozen() || !Sees(o)) return 0;
+    if (WorldFrozen() || !VirlaSees(o)) return 0;
     o->pos.y += e->velocity.y;
     const float end = e->home.y + o->scale.y;
     if (KeepInBand(o, e) && o->pos.y == end) return 1;
@@ -293,8 +282,8 @@ int32_t MoveRise(ObjectWork* o, EnemyWork* e) {
 }
 
 void AdjustGunHeight(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
-    const int32_t p = NearestPlayer(o);
+    if (WorldFrozen()) return;
+    const int32_t p = VirlaNearestPlayer(o);
     if (p < 0) return;
     VxVector muzzle = {11.4f, e->float1 + 13.0f, 0.0f};
     LocalToWorldPoint(o, &muzzle);
@@ -303,14 +292,14 @@ void AdjustGunHeight(ObjectWork* o, EnemyWork* e) {
     float goal = d + e->float1;
     if (goal < 0.0f) goal = 0.0f;
     if (goal > 9.0f) goal = 9.0f;
-    e->float1 = Approach(e->float1, goal, 0.2f);
+    e->float1 = StepToward(e->float1, goal, 0.2f);
 }
 
 // The shot velocity: (speed, 0, 0) turned by the heading and the pitch toward
 // the nearest player's first shape centre (within +-0x3000).
 VxVector AimShot(const ObjectWork* o, const EnemyWork* e, const VxVector& muzzle) {
     int32_t pitch = 0;
-    const int32_t p = NearestPlayer(o);
+    const int32_t p = VirlaNearestPlayer(o);
     if (p >= 0) {
         const ObjectWork* player = PlayerObjectWorks[p];
         const VxVector centre = EnemyPlayerCentre(player);
@@ -330,72 +319,74 @@ VxVector AimShot(const ObjectWork* o, const EnemyWork* e, const VxVector& muzzle
     return {speed * cp * vxCos(h), speed * sp, -speed * cp * vxSin(h)};
 }
 
-VxVector Muzzle(const ObjectWork* o, float x, float y) {
+VxVector VirlaMuzzle(const ObjectWork* o, float x, float y) {
     VxVector m = {x, y, 0.0f};
     LocalToWorldPoint(o, &m);
     return m;
 }
 
-void FireBullet(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t t = Type(o);
-    const VxVector muzzle = (t == 2 || t == 7) ? Muzzle(o, 11.4f, 13.0f) : Muzzle(o, 13.4f, e->float1 + 14.0f);
+void VirlaFireBullet(Task* task, ObjectWork* o, EnemyWork* e) {
+    const int32_t t = VirlaType(o);
+    const VxVector muzzle =
+        (t == 2 || t == 7) ? VirlaMuzzle(o, 11.4f, 13.0f) : VirlaMuzzle(o, 13.4f, e->float1 + 14.0f);
     const VxVector v = AimShot(o, e, muzzle);
     GunRobotCalls.fireBullet(task, &v, e->counter, &muzzle);
 }
 
-void FireLaser(Task* task, ObjectWork* o, EnemyWork* e) {
-    const VxVector muzzle = Muzzle(o, 14.4f, e->float1 + 14.0f);
+void VirlaFireLaser(Task* task, ObjectWork* o, EnemyWork* e) {
+    const VxVector muzzle = VirlaMuzzle(o, 14.4f, e->float1 + 14.0f);
     const VxVector v = AimShot(o, e, muzzle);
     GunRobotCalls.createLaser(task, &muzzle, float(e->subKind), &v);
 }
 
 void AimLaser(Task* task, ObjectWork* o, EnemyWork* e) {
-    const VxVector muzzle = Muzzle(o, 14.4f, e->float1 + 14.0f);
+    const VxVector muzzle = VirlaMuzzle(o, 14.4f, e->float1 + 14.0f);
     const VxVector v = AimShot(o, e, muzzle);
     GunRobotCalls.aimLaser(task, &muzzle, &v);
 }
 
-void FireCapture(Task* task, ObjectWork* o, EnemyWork* e) {
-    const VxVector muzzle = Muzzle(o, 11.4f, e->float1 + 13.0f);
+void VirlaFireCapture(Task* task, ObjectWork* o, EnemyWork* e) {
+    const VxVector muzzle = VirlaMuzzle(o, 11.4f, e->float1 + 13.0f);
     const VxVector v = AimShot(o, e, muzzle);
     GunRobotCalls.fireCapture(task, &muzzle, &v);
 }
 
 // 1 when the robot was destroyed this frame.
-int32_t CheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
+int32_t VirlaCheckDefeat(Task* task, ObjectWork* o, EnemyWork* e) {
     if (EnemyCheckDamage(o, e) == 0) return 0;
     SetState(o, kVirlaDefeated);
     const VxVector offset = {20.0f, -22.0f, 0.0f};
-    WreckEnemy(task, o, e, 200,
-               {VirlaModelTree(), VirlaDebrisPieces(VirlaWeaponGroup(Type(o))), VirlaTexHolder.list, 0.09f, &offset},
-               GunRobotCalls);
+    WreckEnemy(
+        task, o, e, 200,
+        {VirlaModelTree(), VirlaDebrisPieces(VirlaWeaponGroup(VirlaType(o))), VirlaTexHolder.list, 0.09f, &offset},
+        GunRobotCalls);
     win::OutputDebugString("E VIRLA: destroyed\n");
     return 1;
 }
 
-bool Playing(const EnemyWork* e, int32_t row) { return e->motion.current == row; }
+bool VirlaPlaying(const EnemyWork* e, int32_t row) { return e->motion.current == row; }
 // The controller takes a row request (it holds requests while it blends).
-bool TakesRequest(const EnemyWork* e) { return e->motion.mode != 2; }
+bool VirlaTakesRequest(const EnemyWork* e) { return e->motion.mode != 2; }
 bool FiringWindow(const EnemyWork* e) {
-    return Playing(e, 4) && e->motion.mode != 2 && e->motion.frame >= 0.9f && e->motion.frame < 1.05f;
+    return VirlaPlaying(e, 4) && e->motion.mode != 2 && e->motion.frame >= 0.9f && e->motion.frame < 1.05f;
 }
 
 // The burst cycle of the bullet and capture types.
 void BurstCycle(Task* task, ObjectWork* o, EnemyWork* e, bool capture) {
-    if (!Sees(o)) {
+    if (!VirlaSees(o)) {
         o->spare = 0;
         o->character = 0;
         return;
     }
     if (int32_t(o->spare) <= e->timer) return;
-    if (Playing(e, 0) || Playing(e, 3)) {
+    if (VirlaPlaying(e, 0) || VirlaPlaying(e, 3)) {
         e->motion.requested = 4;
     } else if (FiringWindow(e)) {
         if (capture) {
-            FireCapture(task, o, e);
+            VirlaFireCapture(task, o, e);
             o->character = e->subKind;
         } else {
-            FireBullet(task, o, e);
+            VirlaFireBullet(task, o, e);
             o->character = uint8_t(o->character + 1);
         }
         if (o->character >= e->subKind) {
@@ -407,69 +398,69 @@ void BurstCycle(Task* task, ObjectWork* o, EnemyWork* e, bool capture) {
 }
 
 void StandStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t t = Type(o);
-    Sight(o, e);
-    if (Playing(e, 0) || Playing(e, 3)) {
+    const int32_t t = VirlaType(o);
+    VirlaSight(o, e);
+    if (VirlaPlaying(e, 0) || VirlaPlaying(e, 3)) {
         const int32_t before = o->ang.y;
         TurnByRequest(o, e);
-        e->motion.requested = HeadingChange(before, o->ang.y) >= 32 ? 3 : 0;
+        e->motion.requested = VirlaHeadingChange(before, o->ang.y) >= 32 ? 3 : 0;
     }
     MoveHover(o, e);
     AdjustGunHeight(o, e);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (CaptureType(t) && NearestPlayerHeld(o)) {
         SetState(o, kVirlaRoaming);
         o->spare = 0;
     } else if (t == 1 || t == 4 || t == 6 || t == 9) {
         if ((o->flags & kCaptureParentCaught) != 0) {
-            SetFlag(o, kCaptureParentCaught, false);
+            SetObjectWorkFlag(o, kCaptureParentCaught, false);
             o->spare = 0;
             e->timer = 120;
         }
         BurstCycle(task, o, e, CaptureType(t));
     } else if (LaserType(t)) {
-        if (!Sees(o)) {
+        if (!VirlaSees(o)) {
             o->spare = 0;
-            SetFlag(o, kLaserParentCharging, false);
+            SetObjectWorkFlag(o, kLaserParentCharging, false);
         } else if ((o->flags & kLaserParentCharging) != 0) {
-            SetFlag(o, kLaserParentCharging, false);
+            SetObjectWorkFlag(o, kLaserParentCharging, false);
             AimLaser(task, o, e);
         } else if (o->spare > uint16_t(e->timer)) {
             // The laser goes with its row: not while a blend holds the
             // request back (the turn's row choice would replace the request
             // the next frame and the laser would be fired again).
-            if ((Playing(e, 0) || Playing(e, 3)) && TakesRequest(e)) {
+            if ((VirlaPlaying(e, 0) || VirlaPlaying(e, 3)) && VirlaTakesRequest(e)) {
                 e->motion.requested = 5;
-                FireLaser(task, o, e);
-            } else if (Playing(e, 5)) {
+                VirlaFireLaser(task, o, e);
+            } else if (VirlaPlaying(e, 5)) {
                 e->motion.requested = 4;
                 o->spare = 0;
             }
         }
     }
-    CheckDefeat(task, o, e);
+    VirlaCheckDefeat(task, o, e);
 }
 
 // Types 0 and 5: start moving while a player is seen, stop when none is.
 void MotionChoice(const ObjectWork* o, EnemyWork* e) {
-    const bool moving = Playing(e, 6) || Playing(e, 7);
-    if (Sees(o) && !moving) e->motion.requested = 6;
-    if (!Sees(o) && moving) e->motion.requested = 8;
+    const bool moving = VirlaPlaying(e, 6) || VirlaPlaying(e, 7);
+    if (VirlaSees(o) && !moving) e->motion.requested = 6;
+    if (!VirlaSees(o) && moving) e->motion.requested = 8;
 }
 
 void WalkStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t t = Type(o);
-    CheckTerritory(o, e);
-    Sight(o, e);
+    const int32_t t = VirlaType(o);
+    VirlaCheckTerritory(o, e);
+    VirlaSight(o, e);
     const int32_t before = o->ang.y;
     TurnByRequest(o, e);
-    if (HeadingChange(before, o->ang.y) > 128 && e->velocity.x > 0.4f) e->velocity.x *= 0.9f;
+    if (VirlaHeadingChange(before, o->ang.y) > 128 && e->velocity.x > 0.4f) e->velocity.x *= 0.9f;
     if ((o->flags & kVirlaOutside) != 0) e->acceleration.x = 0.1f;
-    else if (Sees(o)) e->acceleration.x = e->velocity.x < -0.4f ? 0.02f : 0.1f;
+    else if (VirlaSees(o)) e->acceleration.x = e->velocity.x < -0.4f ? 0.02f : 0.1f;
     else e->acceleration.x = -0.1f;
     MoveWalk(task, o, e);
     AdjustGunHeight(o, e);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
     if (t == 0 || t == 5) MotionChoice(o, e);
     if (CaptureType(t) && NearestPlayerHeld(o)) {
         if (t == 4) {
@@ -477,24 +468,24 @@ void WalkStep(Task* task, ObjectWork* o, EnemyWork* e) {
         } else {
             SetState(o, kVirlaStanding);
             o->spare = 0;
-            if (Playing(e, 6) || Playing(e, 7)) e->motion.requested = 8;
+            if (VirlaPlaying(e, 6) || VirlaPlaying(e, 7)) e->motion.requested = 8;
         }
     } else if (t == 2 || t == 7) {
         BurstCycle(task, o, e, false);
     }
-    CheckDefeat(task, o, e);
+    VirlaCheckDefeat(task, o, e);
 }
 
 void RiseStep(Task* task, ObjectWork* o, EnemyWork* e) {
-    const int32_t t = Type(o);
-    Sight(o, e);
+    const int32_t t = VirlaType(o);
+    VirlaSight(o, e);
     TurnByRequest(o, e);
     if (MoveRise(o, e) != 0) SetState(o, t == 5 || t == 7 ? kVirlaRoaming : kVirlaStanding);
-    if (!Frozen()) o->spare = uint16_t(o->spare + 1);
-    CheckDefeat(task, o, e);
+    if (!WorldFrozen()) o->spare = uint16_t(o->spare + 1);
+    VirlaCheckDefeat(task, o, e);
 }
 
-void Jets(Task* task, const ObjectWork* o) {
+void VirlaJets(Task* task, const ObjectWork* o) {
     const VxVector points[2] = {{-16.6f, 13.2f, 13.5f}, {-16.6f, 13.2f, -13.5f}};
     for (const VxVector& local : points) {
         VxVector p = local, v = {-0.7f, 0.0f, 0.0f};
@@ -504,7 +495,7 @@ void Jets(Task* task, const ObjectWork* o) {
     }
 }
 
-void Load(Task* task, ObjectWork* o) {
+void VirlaLoad(Task* task, ObjectWork* o) {
     EnemyWork* e = AllocEnemyWorkWithId(task);
     if (e == nullptr) return;
     const int32_t t = VirlaTypeOfAngle(o->ang.x);
@@ -564,7 +555,7 @@ void Load(Task* task, ObjectWork* o) {
 uint8_t RealSound(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset) {
     return PlaySoundEffect(effect, owner, priority, volumeOffset);
 }
-int32_t RealPlayerTouch(Task* task) {
+int32_t VirlaRealPlayerTouch(Task* task) {
     CollisionResetHitIterator();
     return CollisionNextPlayerHit(task) != nullptr ? 1 : 0;
 }
@@ -603,7 +594,7 @@ constexpr GunRobotOutsideCalls kRealGunRobotCalls = {
     &CreateEnemyJet,
     &CreateEnemyLight,
     &RealSmokeRing,
-    &RealPlayerTouch,
+    &VirlaRealPlayerTouch,
     &RealWasHit,
     &RealHitPlayerNumber,
     &RealOtherTouch,
@@ -631,18 +622,18 @@ int32_t VirlaWeaponGroup(int32_t type) {
     return 0;
 }
 
-VxObject* VirlaModelTree() { return &Body()->nodes[kVirlaNodeBody]; }
+VxObject* VirlaModelTree() { return &VirlaModels()->nodes[kVirlaNodeBody]; }
 VxObject* VirlaNode(int32_t role) {
     if (role < 0 || role >= kVirlaNodeCount) role = 0;
-    return &Body()->nodes[role];
+    return &VirlaModels()->nodes[role];
 }
-VxChunkModel* VirlaEyeModel() { return &Body()->blocks[kVirlaNodeEye].model; }
-const KeyAnimation* VirlaEyeAnimation() { return &Body()->eyeAnimation; }
+VxChunkModel* VirlaEyeModel() { return &VirlaModels()->blocks[kVirlaNodeEye].model; }
+const KeyAnimation* VirlaEyeAnimation() { return &VirlaModels()->eyeAnimation; }
 VxChunkModel* const* VirlaDebrisPieces(int32_t group) {
     if (group < 0 || group > 3) group = 0;
-    return Body()->pieces[group];
+    return VirlaModels()->pieces[group];
 }
-const EnemyMotionEntry* VirlaMotionTable() { return Body()->table; }
+const EnemyMotionEntry* VirlaMotionTable() { return VirlaModels()->table; }
 
 void ReleaseEnemyVirlaTextures(Task* task) { EnemyTexHolderDestructor(task); }
 
@@ -655,7 +646,7 @@ void EnemyVirlaExec(Task* task) {
     }
     EnemyWork* e = GetEnemyWork(task);
     if (o->action == kVirlaLoad || e == nullptr) {
-        if (e == nullptr) Load(task, o);
+        if (e == nullptr) VirlaLoad(task, o);
         return;
     }
     if (CheckRangeOutDefault(task) != 0) return;
@@ -663,7 +654,7 @@ void EnemyVirlaExec(Task* task) {
         case kVirlaStanding: StandStep(task, o, e); break;
         case kVirlaRoaming:
             WalkStep(task, o, e);
-            if (Playing(e, 7)) Jets(task, o);
+            if (VirlaPlaying(e, 7)) VirlaJets(task, o);
             break;
         case kVirlaArriving: RiseStep(task, o, e); break;
         case kVirlaDefeated:
@@ -673,7 +664,7 @@ void EnemyVirlaExec(Task* task) {
             return;
         default: break;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         UpdateEnemyMotion(&e->motion);
         e->work5 = int16_t(e->work5 + 1);
@@ -687,9 +678,9 @@ void DisplayEnemyVirla(Task* task) {
     EnemyWork* e = GetEnemyWork(task);
     if (o == nullptr || e == nullptr || o->action == kVirlaLoad) return;
     if (IsPointOutOfCameraView(&o->pos, 40.0f) != 0) return;
-    VirlaBody* b = Body();
+    VirlaBody* b = VirlaModels();
     SetStageLight(8);
-    const int32_t group = VirlaWeaponGroup(Type(o));
+    const int32_t group = VirlaWeaponGroup(VirlaType(o));
     const int32_t shown = group == 1   ? kVirlaNodeLaserGun
                           : group == 2 ? kVirlaNodeCaptureGun
                           : group == 3 ? kVirlaNodeBulletGun

@@ -1,4 +1,5 @@
 // The enemy kernel: see enemy.h.
+#include "src/enemy/e_dosk.h"
 #include "src/enemy/enemy.h"
 
 #include "src/land/c_colli.h"
@@ -11,15 +12,8 @@
 
 namespace {
 
-constexpr uint16_t kObjectHitFlag = 0x4;
+constexpr uint16_t kEnemyObjectHitFlag = 0x4;
 constexpr uint16_t kObjectDefeated = 0x100;
-
-// A player number handed on from another object's bytes: only an existing
-// player (0 or 1) counts, anything else is nobody.
-int32_t CheckedPlayer(int32_t player) {
-    if (player != 0 && player != 1) return -1;
-    return PlayerObjectWorks[player] != nullptr ? player : -1;
-}
 
 // The world centre of the object's first collision shape, or its position.
 VxVector FirstShapeCentre(const ObjectWork* object) {
@@ -55,7 +49,7 @@ EnemyWork* AllocEnemyWorkWithId(Task* task) {
 
 int32_t EnemyCheckDamage(ObjectWork* object, EnemyWork* enemy) {
     if (object == nullptr || enemy == nullptr) return 0;
-    if ((object->flags & kObjectHitFlag) != 0) {
+    if ((object->flags & kEnemyObjectHitFlag) != 0) {
         Task* owner = object->collision != nullptr ? object->collision->owner : nullptr;
         if (owner != nullptr) {
             CollisionResetHitIterator();
@@ -89,7 +83,7 @@ int32_t EnemyAttackingPlayer(Task* task) {
     CollisionResetHitIterator();
     Task* partner = CollisionNextPlayerHitTask(task);
     if (partner == nullptr) return -1;
-    return CheckedPlayer(GetPlayerNumberOfTask(partner));
+    return DoskCheckedPlayer(GetPlayerNumberOfTask(partner));
 }
 
 void EnemyDefeated(ObjectWork* object, EnemyWork* enemy) {

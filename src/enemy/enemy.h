@@ -33,6 +33,28 @@ void EnemyDefeated(ObjectWork* object, EnemyWork* enemy);
 // The attacking player of the enemy's next class-0 hit: 0 or 1, else -1.
 int32_t EnemyAttackingPlayer(Task* task);
 
+// ---- Small helpers the enemy kinds share ----
+
+// Sets or clears bits of the ObjectWork flags.
+inline void SetObjectWorkFlag(ObjectWork* object, uint16_t flag, bool on) {
+    object->flags = uint16_t(on ? (object->flags | flag) : (object->flags & ~flag));
+}
+// The variant of the kinds that keep it in the next-action byte.
+inline int32_t EnemyVariant(const ObjectWork* object) { return object->nextAction; }
+// The value moved toward the target by the step, not past it.
+inline float StepToward(float value, float target, float step) {
+    if (value < target) return value + step > target ? target : value + step;
+    if (value > target) return value - step < target ? target : value - step;
+    return value;
+}
+// The squared distance of two points.
+inline float PointDistanceSquared(const VxVector& a, const VxVector& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+// An angle's low 16 bits as a signed turn (-0x8000 to 0x7FFF).
+inline int32_t SignedAngle16(int32_t angle) { return int16_t(uint16_t(angle)); }
+
 // ---- Texture holders ----
 
 // One per texture list an enemy kind uses: the level-0 "ManTex" task that

@@ -9,6 +9,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
@@ -29,14 +30,11 @@ namespace {
 VxTexName g_bombNames[3] = {{"enemy2", 0, {}}, {"enemy3", 0, {}}, {"weapon03", 0, {}}};
 VxTexlist g_bombTexlist = {g_bombNames, 3};
 
-constexpr uint16_t kContactBits = 0x01 | 0x04 | 0x08;
-constexpr uint16_t kContactSide = 0x04;
-constexpr uint16_t kContactRests = 0x08;
+constexpr uint16_t kBombContactBits = 0x01 | 0x04 | 0x08;
+constexpr uint16_t kBombContactSide = 0x04;
+constexpr uint16_t kBombContactRests = 0x08;
 constexpr uint16_t kParentBombHit = 0x200;
 constexpr int kBombLight = 8;
-
-float Random01() { return float(crt::rand()) / 32768.0f; }
-bool Frozen() { return FrozenPlayersMask != 0; }
 
 // The state lives in the action byte, the kind in the next-action byte, the
 // fuse step in the byte after it and the frame counter in the spare word.
@@ -45,7 +43,7 @@ uint8_t Kind(const ObjectWork* o) { return o->nextAction; }
 uint8_t& Fuse(ObjectWork* o) { return o->kind; }
 uint16_t& Counter(ObjectWork* o) { return o->spare; }
 
-float Toward(float value, float goal, float step) {
+float BombToward(float value, float goal, float step) {
     if (value < goal) return value + step < goal ? value + step : goal;
     if (value > goal) return value - step > goal ? value - step : goal;
     return value;
@@ -54,12 +52,12 @@ float Toward(float value, float goal, float step) {
 // ---- Collision sets ----
 
 constexpr uint32_t kOff = kShapeDisabled;
-const CollisionShape kPlainShapes[3] = {
+const CollisionShape kBombPlainShapes[3] = {
     {0, 1, 0x70, 0x2C, 0x38A000, {0, 0, 0}, 7.2f, 3.0f, 0, 0, 0, 0},
     {19, 0, 0x70, 0xE2, 0x8000 | kOff, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0},
     {0, 1, 0x07, 0x60, 0x808400, {0, 0, 0}, 2.0f, 3.0f, 0, 0, 0, 0},
 };
-const CollisionShape kLargeShapes[3] = {
+const CollisionShape kBombLargeShapes[3] = {
     {0, 1, 0x70, 0x2C, 0x38A000 | kOff, {0, 0, 0}, 22.0f, 15.0f, 0, 0, 0, 0},
     {19, 0, 0x70, 0xE2, 0x8000 | kOff, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0},
     {0, 1, 0x07, 0x60, 0x808400, {0, 0, 0}, 0, 0, 0, 0, 0, 0},
@@ -71,7 +69,7 @@ const CollisionShape kPillarShapes[4] = {
     {0, 0, 0x70, 0xE2, 0x8000 | kOff, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0},
 };
 
-CollisionShape* Shape(Task* task, int index) {
+CollisionShape* BombShape(Task* task, int index) {
     const ObjectWork* o = task->objectWork;
     if (o == nullptr || o->collision == nullptr || o->collision->shapes == nullptr) return nullptr;
     if (index >= o->collision->shapeCount) return nullptr;
@@ -83,7 +81,7 @@ CollisionShape* Shape(Task* task, int index) {
 EnemyBoxModel g_models[4];  // plain, large, contact, pillar
 bool g_modelsBuilt = false;
 
-EnemyBoxModel* Model(int index) {
+EnemyBoxModel* BombModel(int index) {
     if (!g_modelsBuilt) {
         BuildEnemyBoxModel(&g_models[0], 2.5f, 2.5f, 2.5f, 0xFF202048u);  // plain: dark blue
         BuildEnemyBoxModel(&g_models[1], 5.0f, 5.0f, 5.0f, 0xFF402060u);  // large: purple
@@ -123,16 +121,16 @@ void ExplosionEffects(Task* task, ObjectWork* o, EnemyWork* e) {
     (void)task;
 }
 
-void Explode(Task* task) {
+void BombExplode(Task* task) {
     ObjectWork* o = task->objectWork;
     o->scale.x = 5.0f;
     o->scale.y = 0.0f;
     Counter(o) = 0;
-    if (CollisionShape* blast = Shape(task, 1)) blast->flags &= ~kShapeDisabled;
-    if (CollisionShape* body = Shape(task, 0)) body->flags |= kShapeDisabled;
+    if (CollisionShape* blast = BombShape(task, 1)) blast->flags &= ~kShapeDisabled;
+    if (CollisionShape* body = BombShape(task, 0)) body->flags |= kShapeDisabled;
     ExplosionEffects(task, o, GetEnemyWork(task));
     if (Kind(o) == kBombPillar) {
-        if (CollisionShape* column = Shape(task, 3)) column->flags &= ~kShapeDisabled;
+        if (CollisionShape* column = BombShape(task, 3)) column->flags &= ~kShapeDisabled;
         State(o) = kBombPillarBlast;
     } else {
         State(o) = kBombExploding;
@@ -144,11 +142,11 @@ void Explode(Task* task) {
 bool ContactTest(const ObjectWork* o) {
     const uint8_t kind = Kind(o);
     if (kind == kBombContact || kind == kBombPillar) {
-        if ((o->flags & kContactBits) != 0) return true;
-    } else if ((o->flags & kContactSide) != 0) {
+        if ((o->flags & kBombContactBits) != 0) return true;
+    } else if ((o->flags & kBombContactSide) != 0) {
         return true;
     }
-    if ((o->flags & kBombHeldFlag) != 0 && (o->flags & kContactRests) != 0 && o->collision != nullptr) {
+    if ((o->flags & kBombHeldFlag) != 0 && (o->flags & kBombContactRests) != 0 && o->collision != nullptr) {
         const CollisionRecord* partner = o->collision->lastPartner;
         if (partner != nullptr && (partner->collisionClass == 2 || partner->collisionClass == 3)) return true;
     }
@@ -156,7 +154,7 @@ bool ContactTest(const ObjectWork* o) {
 }
 
 void Fall(ObjectWork* o, EnemyWork* e) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     e->velocity.y += e->acceleration.y - 0.06f;
     o->pos.x += e->velocity.x;
     o->pos.y += e->velocity.y;
@@ -173,7 +171,7 @@ void Surfaces(ObjectWork* o, EnemyWork* e) {
 
 void FlightStep(Task* task, ObjectWork* o, EnemyWork* e) {
     if (Counter(o) > 20 && ContactTest(o)) {
-        Explode(task);
+        BombExplode(task);
         return;
     }
     Fall(o, e);
@@ -183,12 +181,12 @@ void FlightStep(Task* task, ObjectWork* o, EnemyWork* e) {
     const uint8_t kind = Kind(o);
     if (onGround) {
         if (kind == kBombContact || kind == kBombPillar) {
-            Explode(task);
+            BombExplode(task);
             return;
         }
         if (std::fabs(e->velocity.y) > 0.3f) e->squashSpeed = 0.4f;  // a hard landing squashes
     }
-    if ((kind == kBombPlain || kind == kBombLarge) && !Frozen()) {
+    if ((kind == kBombPlain || kind == kBombLarge) && !WorldFrozen()) {
         // Drawn and not used: the random sequence advances by three.
         crt::rand();
         crt::rand();
@@ -203,7 +201,7 @@ void FlightStep(Task* task, ObjectWork* o, EnemyWork* e) {
 
 void RestStep(Task* task, ObjectWork* o, EnemyWork* e) {
     if (ContactTest(o)) {
-        Explode(task);
+        BombExplode(task);
         return;
     }
     const VxVector& v = e->velocity;
@@ -214,20 +212,20 @@ void RestStep(Task* task, ObjectWork* o, EnemyWork* e) {
     }
     if (Counter(o) > Fuse(o)) {
         Counter(o) = 0;
-        if (!Frozen()) --Fuse(o);
+        if (!WorldFrozen()) --Fuse(o);
     }
-    if (Fuse(o) == 0) Explode(task);
+    if (Fuse(o) == 0) BombExplode(task);
 }
 
 // Grows the blast by one a frame up to the limit, then fades it; done below
 // -1.0. Returns whether the state changed.
 void BlastStep(Task* task, ObjectWork* o, float limit, bool pillar) {
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     if (o->scale.x < limit) {
         o->scale.x += 1.0f;
-        if (CollisionShape* blast = Shape(task, 1)) blast->a += 1.0f;
+        if (CollisionShape* blast = BombShape(task, 1)) blast->a += 1.0f;
         if (pillar) {
-            if (CollisionShape* column = Shape(task, 3)) column->a += 1.0f;
+            if (CollisionShape* column = BombShape(task, 3)) column->a += 1.0f;
         }
     } else {
         o->scale.y -= 0.05f;
@@ -273,7 +271,7 @@ void LoadEnemyBombTextures() {
 Task* CreateEnemyBomb(Task* parent, const VxVector* position, int32_t kind, int32_t variant) {
     if (position == nullptr) return nullptr;
     if (kind == kBombRing) {
-        const float r = Random01();
+        const float r = crt::Rand01();
         if (r < 0.95f) {
             kind = kBombPlain;
         } else if (variant != kBombHeld) {
@@ -313,9 +311,9 @@ void SetupEnemyBomb(Task* task, int32_t variant) {
     const uint8_t kind = Kind(o);
     EnemyWork* e = nullptr;
     if (kind != kBombRing) {
-        const CollisionShape* shapes = kind == kBombLarge    ? kLargeShapes
+        const CollisionShape* shapes = kind == kBombLarge    ? kBombLargeShapes
                                        : kind == kBombPillar ? kPillarShapes
-                                                             : kPlainShapes;
+                                                             : kBombPlainShapes;
         const int32_t count = kind == kBombPillar ? 4 : 3;
         if (CollisionInit(task, shapes, count, 3) != 0 && o->collision != nullptr) {
             o->collision->flags &= uint16_t(~kCollisionNearList);
@@ -351,8 +349,8 @@ void SetupEnemyBomb(Task* task, int32_t variant) {
     o->flags &= uint16_t(~kBombHeldFlag);
     Counter(o) = 0;
     task->spare[1] = 0;
-    o->ang.x = crt::FloatToInt(Random01() * 65536.0f);
-    o->ang.z = crt::FloatToInt(Random01() * 65536.0f);
+    o->ang.x = crt::FloatToInt(crt::Rand01() * 65536.0f);
+    o->ang.z = crt::FloatToInt(crt::Rand01() * 65536.0f);
     if (e != nullptr) {
         e->float0 = kind == kBombLarge ? 0.5f : 1.0f;
         e->probeOffset = {0.0f, 0.0f, 0.0f};
@@ -392,7 +390,7 @@ void SetupEnemyBomb(Task* task, int32_t variant) {
         default: task->display = &DisplayRingBomb; break;
     }
     // A ring has no blast of its own: it cannot explode.
-    if (variant == kBombExplodeNow && kind != kBombRing) Explode(task);
+    if (variant == kBombExplodeNow && kind != kBombRing) BombExplode(task);
 }
 
 void EnemyBombExecutor(Task* task) {
@@ -408,7 +406,7 @@ void EnemyBombExecutor(Task* task) {
     }
     const uint8_t kind = Kind(o);
     EnemyWork* e = kind != kBombRing ? GetEnemyWork(task) : nullptr;
-    const bool frozen = Frozen();
+    const bool frozen = WorldFrozen();
     switch (State(o)) {
         case kBombFlying:
             // A ring has no EnemyWork: it never flies or rests on its own.
@@ -439,23 +437,23 @@ void EnemyBombExecutor(Task* task) {
         case kBombWaiting:
             if ((o->flags & kBombHeldFlag) == 0) State(o) = kBombFlying;
             if (frozen) return;  // a time stop halts the growth too
-            if (kind == kBombLarge && e != nullptr) e->float0 = Toward(e->float0, 2.0f, 0.2f);
-            o->scale.x = Toward(o->scale.x, 1.0f, 0.1f);
-            o->scale.y = Toward(o->scale.y, 1.0f, 0.1f);
+            if (kind == kBombLarge && e != nullptr) e->float0 = BombToward(e->float0, 2.0f, 0.2f);
+            o->scale.x = BombToward(o->scale.x, 1.0f, 0.1f);
+            o->scale.y = BombToward(o->scale.y, 1.0f, 0.1f);
             return;
         default: break;
     }
     if (kind == kBombLarge && e != nullptr && !frozen) {
         ++e->work5;
-        e->float0 = Toward(e->float0, 2.0f, 0.2f);
-        if (CollisionShape* body = Shape(task, 2)) {
-            body->a = Toward(body->a, 9.0f, 0.45f);
-            body->b = Toward(body->b, 10.0f, 0.5f);
+        e->float0 = BombToward(e->float0, 2.0f, 0.2f);
+        if (CollisionShape* body = BombShape(task, 2)) {
+            body->a = BombToward(body->a, 9.0f, 0.45f);
+            body->b = BombToward(body->b, 10.0f, 0.5f);
         }
     }
     if ((o->flags & kBombHeldFlag) == 0) {
         if (kind != kBombRing) CollisionRegister(task);
-        if (!Frozen()) ++Counter(o);
+        if (!WorldFrozen()) ++Counter(o);
     }
 }
 
@@ -469,10 +467,10 @@ void DisplayEnemyBomb(Task* task) {
     if (Kind(o) == kBombLarge) {
         const float s = e != nullptr ? e->float0 : 1.0f;
         vxScale(vxCurrentMatrix(), o->scale.x * s, o->scale.y * s, o->scale.x * s);
-        DrawBombModel(Model(1));
+        DrawBombModel(BombModel(1));
     } else {
         vxScale(vxCurrentMatrix(), o->scale.x, o->scale.y, o->scale.x);
-        DrawBombModel(Model(0));
+        DrawBombModel(BombModel(0));
     }
     EndBombDraw();
 }
@@ -486,9 +484,9 @@ void DisplayRestingBomb(Task* task) {
     if (Kind(o) == kBombLarge) {
         const float s = e != nullptr ? e->float0 : 1.0f;
         vxScale(vxCurrentMatrix(), s, s, s);
-        DrawBombModel(Model(1));
+        DrawBombModel(BombModel(1));
     } else {
-        DrawBombModel(Model(0));
+        DrawBombModel(BombModel(0));
     }
     EndBombDraw();
     EndBombFlash(flash);
@@ -517,7 +515,7 @@ void DisplayContactBomb(Task* task) {
     if (o == nullptr) return;
     BeginBombDraw(o);
     vxScale(vxCurrentMatrix(), o->scale.x, o->scale.y, o->scale.x);
-    DrawBombModel(Model(2));
+    DrawBombModel(BombModel(2));
     EndBombDraw();
 }
 
@@ -535,6 +533,6 @@ void DisplayPillarBlast(Task* task) {
     if (o == nullptr || !vxPushMatrix()) return;
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y + 5.0f, o->pos.z);
     vxScale(vxCurrentMatrix(), o->scale.x, 10.0f, o->scale.x);
-    vxDrawChunkObject(&Model(3)->node);
+    vxDrawChunkObject(&BombModel(3)->node);
     vxPopMatrix();
 }

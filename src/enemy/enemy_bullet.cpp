@@ -1,4 +1,5 @@
 // The enemy bullet: see enemy_bullet.h.
+#include "port/vx_math.h"
 #include "src/enemy/enemy_bullet.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy_ground.h"
 #include "src/enemy/sphere_chunk.h"
@@ -23,11 +25,12 @@ namespace {
 
 // Below this length a velocity gives no direction: the angles stay 0.
 constexpr float kNoDirection = 1.0e-6f;
-constexpr uint16_t kContactBits = 0x0001 | 0x0004 | 0x0008;
-constexpr uint16_t kRecordNearList = 0x0040;
+constexpr uint16_t kBulletContactBits = 0x0001 | 0x0004 | 0x0008;
+constexpr uint16_t kBulletRecordNearList = 0x0040;
 
 // The bullet's sphere: radius 2.0, collision class 3.
-const CollisionShape kBulletShape = {0x0C, 0, 0x70, 0xE2, 0x00808400u, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f, 0, 0, 0};
+const CollisionShape kEnemyBulletShape = {0x0C, 0,    0x70, 0xE2, 0x00808400u, {0.0f, 0.0f, 0.0f},
+                                          2.0f, 0.0f, 0.0f, 0,    0,           0};
 
 VxTexName g_bulletNames[1] = {{"ENEMY5", 0, {}}};
 VxTexlist g_bulletTexlist = {g_bulletNames, 1};
@@ -35,9 +38,9 @@ VxTexlist g_bulletTexlist = {g_bulletNames, 1};
 // ---- The built-in models: a small textured ball for the shot, a smaller one
 // for each trail piece, both glowing (source alpha onto the destination). ----
 
-using BallModel = SphereChunkModel<4, 6>;
+using BulletBallModel = SphereChunkModel<4, 6>;
 
-void BuildBall(BallModel* out, float radius, float stretch) {
+void BulletBuildBall(BulletBallModel* out, float radius, float stretch) {
     // The ball is drawn along its flight axis (z), stretched by `stretch`;
     // glowing: source alpha onto the destination, unlit.
     BuildSphereChunk(
@@ -50,20 +53,16 @@ void BuildBall(BallModel* out, float radius, float stretch) {
         1, kVxStripNoLight | kVxStripNoSpecular | kVxStripBlend, radius * (stretch > 1.0f ? stretch : 1.0f));
 }
 
-BallModel* Balls() {
-    static BallModel balls[2];
+BulletBallModel* BulletBalls() {
+    static BulletBallModel balls[2];
     static bool built = false;
     if (!built) {
-        BuildBall(&balls[0], 1.2f, 1.6f);
-        BuildBall(&balls[1], 0.9f, 1.0f);
+        BulletBuildBall(&balls[0], 1.2f, 1.6f);
+        BulletBuildBall(&balls[1], 0.9f, 1.0f);
         built = true;
     }
     return balls;
 }
-
-bool Frozen() { return FrozenPlayersMask != 0; }
-
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 void Spend(ObjectWork* object) {
     object->scale.x = 5.0f;
@@ -75,13 +74,13 @@ void Spend(ObjectWork* object) {
 }
 
 // Turns the top matrix by the angles: y, then x, then z, each only when set.
-void TurnTop(const VxAngle3& a) {
+void BulletTurnTop(const VxAngle3& a) {
     if (a.y != 0) vxRotateYTop(a.y, nullptr);
     if (a.x != 0) vxRotateXTop(a.x, nullptr);
     if (a.z != 0) vxRotateZTop(a.z, nullptr);
 }
 
-void RealSmokePuff(const VxVector* position, const VxVector* velocity, float size) {
+void BulletRealSmokePuff(const VxVector* position, const VxVector* velocity, float size) {
     SpawnSmokePuff(position, velocity, size);
 }
 
@@ -92,11 +91,11 @@ bool g_trailPushed = false;
 
 EnemyTexHolder EnemyBulletTexHolder = {nullptr, "E_BULTEX", &g_bulletTexlist};
 
-EnemyBulletOutsideCalls EnemyBulletCalls = {&RealSmokePuff, &CreateSparks};
-void ResetEnemyBulletCalls() { EnemyBulletCalls = {&RealSmokePuff, &CreateSparks}; }
+EnemyBulletOutsideCalls EnemyBulletCalls = {&BulletRealSmokePuff, &CreateSparks};
+void ResetEnemyBulletCalls() { EnemyBulletCalls = {&BulletRealSmokePuff, &CreateSparks}; }
 
-VxChunkModel* EnemyBulletModel() { return &Balls()[0].model; }
-VxChunkModel* EnemyBulletTrailModel() { return &Balls()[1].model; }
+VxChunkModel* EnemyBulletModel() { return &BulletBalls()[0].model; }
+VxChunkModel* EnemyBulletTrailModel() { return &BulletBalls()[1].model; }
 
 void FireEnemyBullet(Task* parent, const VxVector* velocity, uint8_t landCheck, const VxVector* position) {
     if (velocity == nullptr || position == nullptr) return;
@@ -133,11 +132,11 @@ void FireEnemyBullet(Task* parent, const VxVector* velocity, uint8_t landCheck, 
 void SetupEnemyBullet(Task* task, const VxVector* velocity) {
     if (task == nullptr || task->objectWork == nullptr || velocity == nullptr) return;
     ObjectWork* object = task->objectWork;
-    const float speed = Length(*velocity);
-    CollisionInit(task, &kBulletShape, 1, 3);
+    const float speed = VecLength(*velocity);
+    CollisionInit(task, &kEnemyBulletShape, 1, 3);
     if (object->collision != nullptr) {
         // Class 3 joins the players' near lists by default; a bullet does not.
-        object->collision->flags &= uint16_t(~kRecordNearList);
+        object->collision->flags &= uint16_t(~kBulletRecordNearList);
         object->collision->radius = speed + 2.0f;
     }
     EnemyWork* enemy = AllocEnemyWork(task);
@@ -172,7 +171,7 @@ Task* CreateShotTask(Task* parent, TaskCallback exec, const char* name) {
 }
 
 void AimShotAlong(ObjectWork* object, const VxVector& velocity) {
-    const float speed = Length(velocity);
+    const float speed = VecLength(velocity);
     float pitch = 0.0f, yaw = 0.0f;
     if (speed > kNoDirection) {
         pitch = std::asin(-velocity.y / speed) * kAngleUnitsPerRadianF;
@@ -221,11 +220,11 @@ void EnemyBulletExecutor(Task* task) {
         if (object->action == kBulletSpent) {
             task->display3 = nullptr;  // a spent bullet is not drawn
         } else {
-            if (!Frozen()) SpawnEnemyBulletTrail(task, &object->pos, &object->ang, &enemy->velocity);
+            if (!WorldFrozen()) SpawnEnemyBulletTrail(task, &object->pos, &object->ang, &enemy->velocity);
             CollisionRegister(task);
         }
     } else if (object->action == kBulletSpent) {
-        if (!Frozen()) EnemyBulletLinger(object);
+        if (!WorldFrozen()) EnemyBulletLinger(object);
         if (object->action != kBulletSpent) {
             task->exec = &FreeTask;
             return;
@@ -234,13 +233,13 @@ void EnemyBulletExecutor(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    if (!Frozen()) object->spare = uint16_t(object->spare + 1);
+    if (!WorldFrozen()) object->spare = uint16_t(object->spare + 1);
 }
 
 void EnemyBulletFly(Task* task, ObjectWork* object, EnemyWork* enemy) {
     (void)task;
-    if (object->spare > 20 && (object->flags & kContactBits) != 0) Spend(object);
-    if (!Frozen()) {
+    if (object->spare > 20 && (object->flags & kBulletContactBits) != 0) Spend(object);
+    if (!WorldFrozen()) {
         object->pos.x += enemy->velocity.x;
         object->pos.y += enemy->velocity.y;
         object->pos.z += enemy->velocity.z;
@@ -257,7 +256,7 @@ void EnemyBulletFly(Task* task, ObjectWork* object, EnemyWork* enemy) {
         EnemyBulletCalls.sparks(16, &object->pos, &spark);
         Spend(object);
     }
-    if (!Frozen()) object->ang.z += 0x1400;
+    if (!WorldFrozen()) object->ang.z += 0x1400;
 }
 
 void EnemyBulletLinger(ObjectWork* object) {
@@ -284,7 +283,7 @@ void DisplayEnemyBullet(Task* task) {
     if (vxPushMatrix() == 0) return;
     vxSetTexlist(EnemyBulletTexHolder.list);
     vxTranslateTop(&object->pos);
-    TurnTop(object->ang);
+    BulletTurnTop(object->ang);
     EnemyCalls.drawModel(EnemyBulletModel());
     vxPopMatrix();
 }
@@ -300,7 +299,7 @@ void SpawnEnemyBulletTrail(Task* bullet, const VxVector* position, const VxAngle
     }
     object->pos = *position;
     object->ang = *angles;
-    float fade = 0.3f * Length(*velocity) - 1.0f;
+    float fade = 0.3f * VecLength(*velocity) - 1.0f;
     if (fade > -0.5f) fade = -0.5f;
     object->scale.x = fade;
     piece->display3 = &DisplayEnemyBulletTrail;
@@ -313,7 +312,7 @@ void EnemyBulletTrailExec(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     const uint16_t lived = object->spare;
     object->spare = uint16_t(lived + 1);
     if (lived >= 10) task->exec = &FreeTask;
@@ -334,7 +333,7 @@ void DisplayEnemyBulletTrail(Task* task) {
         VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
         EnemyCalls.materialColour(object->scale.x, 0.0f, 0.0f, 0.0f);
         vxTranslateTop(&object->pos);
-        TurnTop(object->ang);
+        BulletTurnTop(object->ang);
         EnemyCalls.drawModel(EnemyBulletTrailModel());
         VxDrawFlags = flags;
     }

@@ -26,14 +26,12 @@
 
 namespace {
 
-constexpr uint16_t kContactBits = kEnemyHitCeiling | kEnemyOnGround | kEnemyTouchingWall;
-constexpr uint16_t kHitFlag = 0x4;
+constexpr uint16_t kCarriedContactBits = kEnemyHitCeiling | kEnemyOnGround | kEnemyTouchingWall;
+constexpr uint16_t kCarriedHitFlag = 0x4;
 // A carried child's first shape leaves out the carrier's class until it is
 // let go.
 constexpr uint32_t kShapeClassExclusion = 0x100000;
 static_assert(kCarrierReturnRequest == kEnemyReturnHome, "the return request is the sight routines' bit");
-
-bool Frozen() { return TimeStopMask != 0; }
 
 // The box of one axis from an angle's two low bytes: the high byte x 2 is the
 // centre offset, the low byte x 2 the half width.
@@ -44,7 +42,7 @@ void AxisRange(float home, int32_t angle, float* high, float* low) {
     *low = home + centre - half;
 }
 
-float Fraction(float value) { return std::fabs(value - std::trunc(value)); }
+float CarriedFraction(float value) { return std::fabs(value - std::trunc(value)); }
 
 }  // namespace
 
@@ -74,8 +72,8 @@ void FillCarrierPatrolBox(CarrierPatrolBox* box, const ObjectWork* placement) {
     const VxVector& home = placement->pos;
     AxisRange(home.x, angX, &box->xHigh, &box->xLow);
     AxisRange(home.z, angZ, &box->zHigh, &box->zLow);
-    box->yHigh = home.y + 200.0f * Fraction(placement->scale.y);
-    box->yLow = home.y - 200.0f * Fraction(placement->scale.z);
+    box->yHigh = home.y + 200.0f * CarriedFraction(placement->scale.y);
+    box->yLow = home.y - 200.0f * CarriedFraction(placement->scale.z);
     box->enabled = 1;
 }
 
@@ -106,7 +104,7 @@ void DriftCarriedChild(ObjectWork* child, const ObjectWork* carrier, const VxVec
 bool CarriedChildContact(Task* child, ObjectWork* object, EnemyWork* enemy, const CarrierPatrolBox* box) {
     (void)child;
     if (object == nullptr || enemy == nullptr) return false;
-    enemy->flags = uint16_t(enemy->flags & ~kContactBits);
+    enemy->flags = uint16_t(enemy->flags & ~kCarriedContactBits);
     if (box != nullptr && box->enabled == 1) {
         const VxVector& p = object->pos;
         if (p.x > box->xHigh || p.x < box->xLow || p.z > box->zHigh || p.z < box->zLow)
@@ -119,7 +117,7 @@ bool CarriedChildContact(Task* child, ObjectWork* object, EnemyWork* enemy, cons
         EnemyGroundStep(enemy, object);
         EnemyWallStep(enemy, object);
     }
-    return (enemy->flags & kContactBits) != 0;
+    return (enemy->flags & kCarriedContactBits) != 0;
 }
 
 bool CarriedBlastStep(Task* task, ObjectWork* object, bool large, bool frozen) {
@@ -213,7 +211,7 @@ bool CarrierCruise(ObjectWork* o, EnemyWork* e, bool slotSpent, bool sideJets, C
     TurnByRequest(o, e);
     const bool near = (o->flags & kCarrierPlayerNear) != 0;
     if (!near || slotSpent) MoveInFacingFrame(e, o);
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         o->pos.y = e->home.y + 2.0f * vxSin(e->work8 & 0xFFFF);
         e->work8 = int32_t(uint32_t(e->work8) + 512u);
         if (std::fabs(e->float1) >= 10.0f)
@@ -224,14 +222,14 @@ bool CarrierCruise(ObjectWork* o, EnemyWork* e, bool slotSpent, bool sideJets, C
 
 bool DropKind6Hit(Task* task, ObjectWork* object, EnemyWork* enemy, CarriedHitTest kind6Hit) {
     if (enemy->catcherPlayer != 0xFF || kind6Hit(task) == 0) return false;
-    object->flags = uint16_t(object->flags & ~kHitFlag);
+    object->flags = uint16_t(object->flags & ~kCarriedHitFlag);
     enemy->flags = uint16_t(enemy->flags & ~kEnemyHitByPlayer);
     return true;
 }
 
 void CarrierFrameEnd(Task* task, ObjectWork* o, EnemyWork* e, bool down, CarrierLightMaker createLight,
                      CarrierSoundAt soundOnceAt) {
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         EnemySavePosition(e, o);
         if ((o->flags & kCarrierPlayerNear) != 0) {
             VxVector p = {2.7f, -1.5f, 0.0f};

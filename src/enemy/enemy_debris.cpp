@@ -10,6 +10,7 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
@@ -29,13 +30,7 @@ constexpr int16_t kScrapFrames = 120;
 constexpr uint16_t kBallStruck = 0x1 | 0x8;  // the carry and collision system's report of a strike
 constexpr uint8_t kPickUpAndHold = 26;
 
-// A fresh random number in [0, 1).
-float Random01() { return float(crt::rand()) / 32768.0f; }
-
-// Effects are frozen while a two-player time stop holds anybody.
-bool Frozen() { return FrozenPlayersMask != 0; }
-
-DebrisPiece* PieceOf(const Task* task) { return reinterpret_cast<DebrisPiece*>(task->userWork); }
+DebrisPiece* DebrisPieceOf(const Task* task) { return reinterpret_cast<DebrisPiece*>(task->userWork); }
 EnemyBall* BallOf(const Task* task) { return reinterpret_cast<EnemyBall*>(task->velocityWork); }
 
 // Player 0 or 1 with its records, else -1.
@@ -44,7 +39,7 @@ int32_t ExistingPlayer(int32_t player) {
     return PlayerObjectWorks[player] != nullptr && PlayerWorks[player] != nullptr ? player : -1;
 }
 
-void Move(DebrisPiece* p) {
+void DebrisMove(DebrisPiece* p) {
     p->pieceVelocity.y -= 0.06f;
     const uint8_t was = p->phase;
     p->phase = uint8_t(was + 1);
@@ -167,10 +162,10 @@ void SpawnEnemyDebris(const ObjectWork* object, VxChunkModel* const* models, VxT
             Task* task = CreateDebrisTask(&DebrisPieceExec);
             if (task == nullptr) continue;  // the piece is skipped; the defeat goes on
             task->display = &DisplayDebrisPiece;
-            DebrisPiece* p = PieceOf(task);
-            p->state = Frozen() ? kDebrisFlyingFrozen : kDebrisFlying;
+            DebrisPiece* p = DebrisPieceOf(task);
+            p->state = WorldFrozen() ? kDebrisFlyingFrozen : kDebrisFlying;
             p->piecePosition = object->pos;
-            const float u = Random01(), v = Random01(), w = Random01();
+            const float u = crt::Rand01(), v = crt::Rand01(), w = crt::Rand01();
             p->pieceVelocity = {(u - 0.5f) * 2.0f, v * 2.0f + 0.9f, (w - 0.5f) * 2.0f};
             p->angles[0] = object->ang.x;
             p->angles[1] = object->ang.y;
@@ -178,7 +173,7 @@ void SpawnEnemyDebris(const ObjectWork* object, VxChunkModel* const* models, VxT
             p->phase = uint8_t(i % 10);
             p->timer = 0;
             for (int k = 0; k < 3; ++k)
-                p->spin[k] = crt::FloatToInt((0.5f - Random01()) * 20.0f * kDegreesToAngle2PlacesF);
+                p->spin[k] = crt::FloatToInt((0.5f - crt::Rand01()) * 20.0f * kDegreesToAngle2PlacesF);
             p->model = models[i];
             p->texlist = texlist;
         }
@@ -192,29 +187,30 @@ void SpawnEnemyScrap(int32_t count, const VxAngle3* angles, const VxVector* posi
         Task* task = CreateDebrisTask(&ScrapBitExec);
         if (task == nullptr) continue;
         task->display = &DisplayScrapBit;
-        DebrisPiece* p = PieceOf(task);
-        p->state = Frozen() ? kDebrisFlyingFrozen : kDebrisFlying;
+        DebrisPiece* p = DebrisPieceOf(task);
+        p->state = WorldFrozen() ? kDebrisFlyingFrozen : kDebrisFlying;
         p->piecePosition = *position;
-        const float u = Random01(), v = Random01(), w = Random01();
+        const float u = crt::Rand01(), v = crt::Rand01(), w = crt::Rand01();
         p->pieceVelocity = {(u - 0.5f) * 3.0f, v * 3.0f + 0.1f, (w - 0.5f) * 3.0f};
         p->angles[0] = angles->x;
         p->angles[1] = angles->y;
         p->angles[2] = angles->z;
         p->phase = uint8_t(i % 10);
         p->timer = 0;
-        p->model = EnemyScrapModel(Random01() < 0.5f ? 0 : 1);
+        p->model = EnemyScrapModel(crt::Rand01() < 0.5f ? 0 : 1);
         p->texlist = nullptr;
-        for (int k = 0; k < 3; ++k) p->spin[k] = crt::FloatToInt((1.0f + Random01()) * 50.0f * kDegreesToAngle2PlacesF);
+        for (int k = 0; k < 3; ++k)
+            p->spin[k] = crt::FloatToInt((1.0f + crt::Rand01()) * 50.0f * kDegreesToAngle2PlacesF);
     }
 }
 
 void DebrisPieceExec(Task* task) {
-    DebrisPiece* p = PieceOf(task);
+    DebrisPiece* p = DebrisPieceOf(task);
     if (p == nullptr) {
         task->exec = &FreeTask;
         return;
     }
-    const bool frozen = Frozen();
+    const bool frozen = WorldFrozen();
     if ((p->state == kDebrisFlying && !frozen) || p->state == kDebrisFlyingFrozen) {
         const int16_t was = p->timer;
         p->timer = int16_t(was + 1);
@@ -223,13 +219,13 @@ void DebrisPieceExec(Task* task) {
             // A piece made during a freeze keeps moving through it while it fades.
             p->state = p->state == kDebrisFlyingFrozen ? kDebrisFadingFrozen : kDebrisFading;
         }
-        Move(p);
-        if (p->timer % 4 == 0 && Random01() > 0.9f)
+        DebrisMove(p);
+        if (p->timer % 4 == 0 && crt::Rand01() > 0.9f)
             EnemyCalls.explosionParticle(&p->piecePosition, &p->pieceVelocity, kBurstParticleSize);
     } else if ((p->state == kDebrisFading && !frozen) || p->state == kDebrisFadingFrozen) {
         if (p->timer > 9) {
             p->timer = int16_t(p->timer - 10);
-            Move(p);
+            DebrisMove(p);
         } else {
             FreeDebris(task, p);
         }
@@ -237,12 +233,12 @@ void DebrisPieceExec(Task* task) {
 }
 
 void ScrapBitExec(Task* task) {
-    DebrisPiece* p = PieceOf(task);
+    DebrisPiece* p = DebrisPieceOf(task);
     if (p == nullptr) {
         task->exec = &FreeTask;
         return;
     }
-    if (!((p->state == kDebrisFlying && !Frozen()) || p->state == kDebrisFlyingFrozen)) return;
+    if (!((p->state == kDebrisFlying && !WorldFrozen()) || p->state == kDebrisFlyingFrozen)) return;
     const int16_t was = p->timer;
     p->timer = int16_t(was + 1);
     if (was < kScrapFrames) {
@@ -257,7 +253,7 @@ void ScrapBitExec(Task* task) {
 }
 
 void DisplayDebrisPiece(Task* task) {
-    const DebrisPiece* p = PieceOf(task);
+    const DebrisPiece* p = DebrisPieceOf(task);
     if (p == nullptr || p->model == nullptr) return;
     const bool fading = p->state == kDebrisFading || p->state == kDebrisFadingFrozen;
     const uint32_t flags = VxDrawFlags;
@@ -285,7 +281,7 @@ void DisplayDebrisPiece(Task* task) {
 }
 
 void DisplayScrapBit(Task* task) {
-    const DebrisPiece* p = PieceOf(task);
+    const DebrisPiece* p = DebrisPieceOf(task);
     if (p == nullptr || p->model == nullptr) return;
     if (!PlaceMatrix(p)) return;
     EnemyCalls.drawModel(p->model);
@@ -302,7 +298,7 @@ const CollisionShape kBallShapes[2] = {
     {0, 0, 0x07, 0x43, 0xA000, {0.0f, 2.0f, 0.0f}, 0.2f, 4.5f, 0.0f, 0, 0, 0},
 };
 
-float Toward(float value, float goal, float step) {
+float DebrisToward(float value, float goal, float step) {
     if (value < goal) return value + step < goal ? value + step : goal;
     if (value > goal) return value - step > goal ? value - step : goal;
     return value;
@@ -366,9 +362,9 @@ void EnemyBallExec(Task* task) {
         return;
     }
     RollObjectStep(task);
-    object->scale.x = Toward(object->scale.x, ball->ballScale.x, 0.01f);
-    object->scale.y = Toward(object->scale.y, ball->ballScale.y, 0.01f);
-    object->scale.z = Toward(object->scale.z, ball->ballScale.z, 0.01f);
+    object->scale.x = DebrisToward(object->scale.x, ball->ballScale.x, 0.01f);
+    object->scale.y = DebrisToward(object->scale.y, ball->ballScale.y, 0.01f);
+    object->scale.z = DebrisToward(object->scale.z, ball->ballScale.z, 0.01f);
     object->ang.y += 0x200;
 }
 

@@ -1,4 +1,5 @@
 // The enemy laser: see enemy_laser.h.
+#include "port/vx_math.h"
 #include "src/enemy/enemy_laser.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@
 namespace {
 
 // ObjectWork flags of a touch this frame (the collision pass sets them).
-constexpr uint16_t kTouchBits = 0x0001 | 0x0004 | 0x0008;
+constexpr uint16_t kLaserTouchBits = 0x0001 | 0x0004 | 0x0008;
 // Touches end the flight only once the laser has lived this many frames.
 constexpr uint16_t kTouchAfterFrames = 20;
 
@@ -31,11 +32,7 @@ const CollisionShape kLaserShape = {0x0C,  kShapeCapsule, 0x70, 0xEE, 0x00808600
 VxTexName g_laserNames[1] = {{"ENEMY5", 0, {}}};
 VxTexlist g_laserTexlist = {g_laserNames, 1};
 
-bool Frozen() { return TimeStopMask != 0; }
-
-float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-CollisionShape* Shape(ObjectWork* object) {
+CollisionShape* LaserShape(ObjectWork* object) {
     if (object->collision == nullptr || object->collision->shapes == nullptr || object->collision->shapeCount == 0)
         return nullptr;
     return &object->collision->shapes[0];
@@ -44,7 +41,7 @@ CollisionShape* Shape(ObjectWork* object) {
 // The models' own colour (a hot red): the material's diffuse words (blue and
 // green, then red and alpha), which the texture then tints.
 template <class Model>
-void Tint(Model* model, uint32_t argb = 0xFFFF6038u) {
+void LaserTint(Model* model, uint32_t argb = 0xFFFF6038u) {
     model->plist[2] = int16_t((argb & 0xFFu) | (((argb >> 8) & 0xFFu) << 8));
     model->plist[3] = int16_t(((argb >> 16) & 0xFFu) | (((argb >> 24) & 0xFFu) << 8));
 }
@@ -88,7 +85,7 @@ GlowModel* Glow() {
     static bool built = false;
     if (!built) {
         BuildGlow(&glow);
-        Tint(&glow);
+        LaserTint(&glow);
         built = true;
     }
     return &glow;
@@ -99,7 +96,7 @@ BeamModel* Beam() {
     static bool built = false;
     if (!built) {
         BuildBeam(&beam);
-        Tint(&beam);
+        LaserTint(&beam);
         built = true;
     }
     return &beam;
@@ -126,17 +123,17 @@ void Impact(Task* task, ObjectWork* object) {
     object->scale.x = 5.0f;
     object->scale.y = 0.0f;
     object->spare = 0;
-    if (CollisionShape* shape = Shape(object); shape != nullptr) shape->flags |= kShapeDisabled;
+    if (CollisionShape* shape = LaserShape(object); shape != nullptr) shape->flags |= kShapeDisabled;
     // From now on nothing of it is drawn.
     task->display3 = nullptr;
 }
 
-void Charge(Task* task, ObjectWork* object) {
+void LaserCharge(Task* task, ObjectWork* object) {
     if (object->scale.x >= 1.0f) {
         object->scale.x = 1.0f;
         object->action = kLaserExtend;
         EnemyCalls.playSoundAt(&object->pos, 0x4002, 0, 0, 0);
-    } else if (!Frozen()) {
+    } else if (!WorldFrozen()) {
         object->scale.x += 0.02f;
     }
     if (task->parent != nullptr && task->parent->objectWork != nullptr)
@@ -147,25 +144,25 @@ void Extend(Task* task, ObjectWork* object, EnemyWork* enemy) {
     if (object->scale.z >= enemy->float2) {
         object->scale.z = enemy->float2;
         object->action = kLaserFly;
-    } else if (!Frozen()) {
+    } else if (!WorldFrozen()) {
         // The rear stays at the muzzle while the front advances at full speed.
         object->pos.x += enemy->velocity.x * 0.5f;
         object->pos.y += enemy->velocity.y * 0.5f;
         object->pos.z += enemy->velocity.z * 0.5f;
-        object->scale.z += Length(enemy->velocity) * 0.5f;
+        object->scale.z += VecLength(enemy->velocity) * 0.5f;
     }
-    if (CollisionShape* shape = Shape(object); shape != nullptr) shape->b = object->scale.z;
+    if (CollisionShape* shape = LaserShape(object); shape != nullptr) shape->b = object->scale.z;
     CollisionCalcRadius(task);
 }
 
-void Fly(Task* task, ObjectWork* object, EnemyWork* enemy) {
+void LaserFly(Task* task, ObjectWork* object, EnemyWork* enemy) {
     bool impact = false;
     if (object->spare > kTouchAfterFrames) {
-        const bool touched = (object->flags & kTouchBits) != 0 ||
+        const bool touched = (object->flags & kLaserTouchBits) != 0 ||
                              (object->collision != nullptr && (object->collision->flags & kCollisionTouched) != 0);
         if (touched) impact = true;
     }
-    if (!Frozen()) {
+    if (!WorldFrozen()) {
         object->pos.x += enemy->velocity.x;
         object->pos.y += enemy->velocity.y;
         object->pos.z += enemy->velocity.z;
@@ -176,7 +173,7 @@ void Fly(Task* task, ObjectWork* object, EnemyWork* enemy) {
     EnemyGroundStep(enemy, object);
     EnemyWallStep(enemy, object);
     if ((enemy->flags & (kEnemyHitCeiling | kEnemyOnGround | kEnemyTouchingWall)) != 0) impact = true;
-    if (!Frozen()) object->ang.z += 0x1400;
+    if (!WorldFrozen()) object->ang.z += 0x1400;
     if (impact) Impact(task, object);
 }
 
@@ -266,11 +263,11 @@ void EnemyLaserExecutor(Task* task) {
     // The slot's range, or the default one: a laser has no placement slot.
     if (CheckRangeOutDefault(task) != 0) return;
     switch (object->action) {
-        case kLaserCharge: Charge(task, object); break;
+        case kLaserCharge: LaserCharge(task, object); break;
         case kLaserExtend: Extend(task, object, enemy); break;
-        case kLaserFly: Fly(task, object, enemy); break;
+        case kLaserFly: LaserFly(task, object, enemy); break;
         case kLaserFade:
-            if (!Frozen()) Fade(object);
+            if (!WorldFrozen()) Fade(object);
             if (object->action != kLaserFade) task->exec = &FreeTask;
             break;
         default:
@@ -278,12 +275,12 @@ void EnemyLaserExecutor(Task* task) {
             task->exec = &FreeTask;
             break;
     }
-    if (CollisionShape* shape = Shape(object); shape != nullptr) {
+    if (CollisionShape* shape = LaserShape(object); shape != nullptr) {
         shape->angleX = object->ang.x + 0x4000;
         shape->angleY = object->ang.y;
     }
     CollisionRegister(task);
-    if (!Frozen()) object->spare = uint16_t(object->spare + 1);
+    if (!WorldFrozen()) object->spare = uint16_t(object->spare + 1);
 }
 
 void DisplayEnemyLaser(Task* task) {

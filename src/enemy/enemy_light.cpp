@@ -11,6 +11,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/pathctrl.h"
 #include "src/object/set.h"
 
@@ -34,8 +35,6 @@ const LightType& LightOf(int32_t type) { return kLightTypes[type >= 1 && type <=
 // size (an eighth of the batch half-size) gives the same quad as the batch.
 const VxSpriteFrame kLightFrame = {16, 16, 8, 8, 0, 0, 255, 255, 0, 0};
 
-bool Frozen() { return FrozenPlayersMask != 0; }
-
 // Source and destination blend codes of the current material (4, 1: source
 // alpha onto the destination; 4, 5: the normal alpha blend).
 void BlendPair(uint32_t src, uint32_t dst) {
@@ -45,12 +44,12 @@ void BlendPair(uint32_t src, uint32_t dst) {
 }
 
 // Additive blending with the fog off, and back.
-uint8_t g_savedFog = 1;
+uint8_t g_lightSavedFog = 1;
 void BeginGlow(VxTexlist* list) {
     BlendPair(4, 1);
     vxSetTexlist(list);
     vxSetTextureNum(0);
-    g_savedFog = vxFogSettings.enable;
+    g_lightSavedFog = vxFogSettings.enable;
     if (!vxFogSettings.lock) {
         vxFogSettings.enable = 0;
         vxApplyFog();
@@ -59,7 +58,7 @@ void BeginGlow(VxTexlist* list) {
 void EndGlow() {
     BlendPair(4, 5);
     if (!vxFogSettings.lock) {
-        vxFogSettings.enable = g_savedFog;
+        vxFogSettings.enable = g_lightSavedFog;
         vxApplyFog();
     }
 }
@@ -189,7 +188,7 @@ void EnemyLightExecutor(Task* task) {
         return;
     }
     if (task->parent == nullptr && CheckRangeOutDefault(task) != 0) return;
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     if (object->scale.x <= 0.0f) {
         task->exec = &FreeTask;
         return;
@@ -309,7 +308,7 @@ void EnemyJetExecutor(Task* task) {
         FreeTask(task);
         return;
     }
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     object->scale.x -= object->scale.y;
     if (object->scale.x < 0.0f) object->scale.x = 0.0f;
     const VxVector v = JetVelocity(object);

@@ -1,4 +1,5 @@
 // The path scheme of the path flyers: see enemy_path_scheme.h.
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_path_scheme.h"
 
 #include <cmath>
@@ -17,8 +18,6 @@
 namespace {
 
 const char kPathSchemeSource[] = "enemy_path_scheme";
-
-bool Paused() { return TimeStopMask != 0; }
 
 // ---- Paths ----
 
@@ -69,7 +68,7 @@ const FlightLeg kGhost11[] = {{100, 0, -0.3f}, {120, -180, 0}, {250, 0, 0.2f}};
 
 #define PATH_SHAPE(a) \
     { a, int(sizeof(a) / sizeof(a[0])) }
-const PathShape kShapes[2][kPathSchemePathCount] = {
+const PathShape kSchemeShapes[2][kPathSchemePathCount] = {
     {PATH_SHAPE(kGloom0), PATH_SHAPE(kGloom1), PATH_SHAPE(kGloom2), PATH_SHAPE(kGloom3), PATH_SHAPE(kGloom4),
      PATH_SHAPE(kGloom5), PATH_SHAPE(kGloom6), PATH_SHAPE(kGloom7), PATH_SHAPE(kGloom8), PATH_SHAPE(kGloom9),
      PATH_SHAPE(kGloom10), PATH_SHAPE(kGloom11)},
@@ -79,13 +78,13 @@ const PathShape kShapes[2][kPathSchemePathCount] = {
 };
 #undef PATH_SHAPE
 
-PathTable* Paths() {
+PathTable* SchemePaths() {
     static PathTable* table = [] {
         static PathTable t;
         for (int s = 0; s < 2; ++s) {
             for (int n = 0; n < kPathSchemePathCount; ++n) {
-                BuildFlightRoute(kShapes[s][n].legs, kShapes[s][n].count, kEndSpur, t.points[s][n], kMaxPathPoints,
-                                 &t.records[s][n]);
+                BuildFlightRoute(kSchemeShapes[s][n].legs, kSchemeShapes[s][n].count, kEndSpur, t.points[s][n],
+                                 kMaxPathPoints, &t.records[s][n]);
             }
         }
         return &t;
@@ -94,25 +93,23 @@ PathTable* Paths() {
 }
 
 // |fraction| of a placement value; 0 for a value that is not finite.
-float Fraction(float v) { return std::isfinite(v) ? std::fabs(v - std::trunc(v)) : 0.0f; }
-
-int32_t S16(int32_t angle) { return int16_t(uint16_t(angle)); }
+float SchemeFraction(float v) { return std::isfinite(v) ? std::fabs(v - std::trunc(v)) : 0.0f; }
 
 // The point turned about y by the angle (as vxRotateY turns it).
-VxVector TurnY(const VxVector& p, int32_t angle) {
+VxVector SchemeTurnY(const VxVector& p, int32_t angle) {
     const float s = vxSin(angle & 0xFFFF), c = vxCos(angle & 0xFFFF);
     return {p.x * c + p.z * s, p.y, p.z * c - p.x * s};
 }
 
 // The player nearest to the point when it is 0 or 1 with records, else -1.
-int32_t NearestPlayer(const VxVector* point) {
+int32_t SchemeNearestPlayer(const VxVector* point) {
     const int32_t p = GetNearestPlayer(point);
     if (p != 0 && p != 1) return -1;
     return PlayerObjectWorks[p] != nullptr ? p : -1;
 }
 
 bool ToNearestPlayer(const ObjectWork* o, VxVector* out) {
-    const int32_t p = NearestPlayer(&o->pos);
+    const int32_t p = SchemeNearestPlayer(&o->pos);
     if (p < 0) return false;
     const VxVector& at = PlayerObjectWorks[p]->pos;
     *out = {at.x - o->pos.x, at.y - o->pos.y, at.z - o->pos.z};
@@ -121,7 +118,7 @@ bool ToNearestPlayer(const ObjectWork* o, VxVector* out) {
 
 // The angle moved toward 0 by the step, snapping when within it.
 int32_t AngleTowardZero(int32_t angle, int32_t step) {
-    const int32_t a = S16(angle);
+    const int32_t a = SignedAngle16(angle);
     if (a > step) return (a - step) & 0xFFFF;
     if (a < -step) return (a + step) & 0xFFFF;
     return 0;
@@ -137,7 +134,7 @@ const PathRecord* PathSchemeOverrides[2][kPathSchemePathCount] = {};
 const PathRecord* PathSchemeBuiltInPath(int32_t set, int32_t n) {
     if (set != kPathSetGhost) set = kPathSetGloom;
     if (n < 0 || n >= kPathSchemePathCount) n = 0;
-    return &Paths()->records[set][n];
+    return &SchemePaths()->records[set][n];
 }
 
 const PathRecord* PathSchemePath(int32_t set, int32_t n) {
@@ -168,10 +165,10 @@ int32_t ReadPathSchemePlacement(Task* task, ObjectWork* o, EnemyWork* e, int32_t
     record->path = PathSchemePath(set, path);
     e->work1 = o->ang.y & 0xFF00;
     e->homeOffset = o->scale;
-    e->float1 = Fraction(o->scale.x) * 400.0f + 10.0f;
+    e->float1 = SchemeFraction(o->scale.x) * 400.0f + 10.0f;
     // The start point is rounded (|f| x 100 lies in [0, 100)).
-    e->float0 = PathSchemeLengthTo(record->path, crt::FloatToInt(Fraction(o->scale.y) * 100.0f + 0.5f));
-    e->float2 = Fraction(o->scale.z) * 10.0f;
+    e->float0 = PathSchemeLengthTo(record->path, crt::FloatToInt(SchemeFraction(o->scale.y) * 100.0f + 0.5f));
+    e->float2 = SchemeFraction(o->scale.z) * 10.0f;
     e->turnStep = 0x400;
     o->ang.x = 0;
     o->ang.z = 0;
@@ -211,7 +208,7 @@ void PathSchemeStep(Task* task, PathSchemeFacing facing) {
     ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     EnemyWork* e = GetEnemyWork(task);
     const PathSchemeWork* record = PathSchemeWorkOf(task);
-    if (o == nullptr || e == nullptr || record == nullptr || Paused()) return;
+    if (o == nullptr || e == nullptr || record == nullptr || WorldFrozen()) return;
     const PathRecord* path = record->path;
     if (o->action == kPathSchemeOnPath) {
         const float total = path != nullptr ? path->totalLength : 0.0f;
@@ -228,7 +225,7 @@ void PathSchemeStep(Task* task, PathSchemeFacing facing) {
             CalcPathPosition(path, &state) != 0) {
             VxVector point = state.position;
             if ((o->character & kPathSchemeMirror) != 0) point.x = -point.x;
-            const VxVector turned = TurnY(point, e->work1);
+            const VxVector turned = SchemeTurnY(point, e->work1);
             o->pos = {e->home.x + turned.x, e->home.y + turned.y, e->home.z + turned.z};
             o->pos.y += 3.0f * vxSin(e->work3 & 0xFFFF);
             e->work3 = NextBob(e->work3);
@@ -238,7 +235,7 @@ void PathSchemeStep(Task* task, PathSchemeFacing facing) {
                 o->ang.x = 0;
                 o->ang.z = 0;
             } else {
-                const VxVector up = TurnY(state.up, e->work1);
+                const VxVector up = SchemeTurnY(state.up, e->work1);
                 const float uz = up.z > 1.0f ? 1.0f : (up.z < -1.0f ? -1.0f : up.z);
                 o->ang.x = crt::FloatToInt(std::asin(uz) * kRadiansToAngleF) & 0xFFFF;
                 o->ang.z = crt::FloatToInt(-std::atan2(up.x, up.y) * kRadiansToAngleF) & 0xFFFF;
@@ -260,7 +257,7 @@ void PathSchemeStep(Task* task, PathSchemeFacing facing) {
 void PathGloomDrift(Task* task) {
     ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     EnemyWork* e = GetEnemyWork(task);
-    if (o == nullptr || e == nullptr || Paused()) return;
+    if (o == nullptr || e == nullptr || WorldFrozen()) return;
     o->pos.y += vxCos(e->work3 & 0xFFFF) * 0.2f;
     e->work3 = NextBob(e->work3);
     o->ang.x = AngleTowardZero(o->ang.x, 0x100);

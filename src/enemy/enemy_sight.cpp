@@ -1,4 +1,5 @@
 // Sight, range and turning services shared by enemies: see enemy_sight.h.
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_sight.h"
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_view.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/land/land_ground.h"
@@ -28,8 +30,6 @@ namespace {
 // the stage is cleared.
 bool SightSuspended() { return MiniEventActive != 0 || StageEnded != 0; }
 
-bool Frozen() { return FrozenPlayersMask != 0; }
-
 // The player's ObjectWork, or null for a number other than 0 or 1 or a
 // player without records.
 const ObjectWork* PlayerObject(int32_t player) {
@@ -37,13 +37,11 @@ const ObjectWork* PlayerObject(int32_t player) {
     return PlayerObjectWorks[player];
 }
 
-float Random01() { return float(crt::rand()) / 32768.0f; }
-
 // trunc(radians x 65536 / 2 pi), through the one float-to-int conversion.
 int32_t RadiansToUnits(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
 
 // The yaw from `from` toward (x, z), as an unsigned 16-bit value.
-int32_t YawToward(const VxVector& from, float x, float z) {
+int32_t SightYawToward(const VxVector& from, float x, float z) {
     const float dx = x - from.x, dz = z - from.z;
     return (RadiansToUnits(std::atan2(dx, dz)) - 0x4000) & 0xFFFF;
 }
@@ -70,11 +68,6 @@ float FlatDistanceSquared(const VxVector& a, const VxVector& b) {
     return dx * dx + dz * dz;
 }
 
-float DistanceSquared(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 int32_t PlayerNearPoint(const EnemyWork* enemy, const VxVector& point) {
     if (SightSuspended()) return 0;
     int32_t found = 0;
@@ -85,7 +78,7 @@ int32_t PlayerNearPoint(const EnemyWork* enemy, const VxVector& point) {
     return found;
 }
 
-void TurnAboutY(int32_t angle, VxVector* v) {
+void SightTurnAboutY(int32_t angle, VxVector* v) {
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxRotateY(&m, angle);
@@ -123,7 +116,7 @@ bool AimAngles(const VxVector& from, int32_t facing, int32_t* yaw, int32_t* pitc
     const VxVector d = {centre.x - from.x, centre.y - from.y, centre.z - from.z};
     const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (distance == 0.0f) return true;
-    *yaw = YawToward(from, centre.x, centre.z);
+    *yaw = SightYawToward(from, centre.x, centre.z);
     float s = d.y / distance;
     s = s > 1.0f ? 1.0f : (s < -1.0f ? -1.0f : s);
     *pitch = RadiansToUnits(std::asin(s));
@@ -139,10 +132,10 @@ int32_t FindPlayerInSight(const EnemyWork* enemy, const ObjectWork* object) {
     for (int32_t player = 0; player < 2; ++player) {
         const ObjectWork* p = PlayerObject(player);
         if (p == nullptr) continue;
-        const float d2 = DistanceSquared(p->pos, object->pos);
+        const float d2 = PointDistanceSquared(p->pos, object->pos);
         if (d2 < enemy->nearRange2) return player + 1;
         if (d2 < enemy->sightRange2) {
-            const int32_t yaw = YawToward(object->pos, p->pos.x, p->pos.z);
+            const int32_t yaw = SightYawToward(object->pos, p->pos.x, p->pos.z);
             if (int32_t(FacingDifference(object, yaw)) < enemy->sightAngle) return player + 1;
         }
     }
@@ -168,7 +161,7 @@ int32_t FindPlayerNearArea(const EnemyWork* enemy) {
 float PlayerDistanceSquared(int32_t player, const ObjectWork* object) {
     const ObjectWork* p = PlayerObject(player);
     if (p == nullptr || object == nullptr || SightSuspended()) return 0.0f;
-    return DistanceSquared(p->pos, object->pos);
+    return PointDistanceSquared(p->pos, object->pos);
 }
 
 int32_t IsPointOnScreen(const VxVector* point) {
@@ -182,7 +175,7 @@ int32_t IsPointOnScreen(const VxVector* point) {
 
 uint16_t AngleToTarget(const ObjectWork* object, EnemyWork* enemy) {
     if (object == nullptr || enemy == nullptr) return 0;
-    enemy->targetAngle = YawToward(object->pos, enemy->target.x, enemy->target.z);
+    enemy->targetAngle = SightYawToward(object->pos, enemy->target.x, enemy->target.z);
     return FacingDifference(object, enemy->targetAngle);
 }
 
@@ -195,7 +188,7 @@ uint16_t TurnToTarget(EnemyWork* enemy, ObjectWork* object) {
 
 uint16_t AngleToHome(const ObjectWork* object, EnemyWork* enemy) {
     if (object == nullptr || enemy == nullptr) return 0;
-    enemy->targetAngle = YawToward(object->pos, enemy->home.x, enemy->home.z);
+    enemy->targetAngle = SightYawToward(object->pos, enemy->home.x, enemy->home.z);
     return FacingDifference(object, enemy->targetAngle);
 }
 
@@ -213,7 +206,7 @@ uint16_t AngleToPlayer(const ObjectWork* object, int32_t player, EnemyWork* enem
         enemy->targetAngle = object->ang.y & 0xFFFF;
         return 0;
     }
-    enemy->targetAngle = YawToward(object->pos, p->pos.x, p->pos.z);
+    enemy->targetAngle = SightYawToward(object->pos, p->pos.x, p->pos.z);
     return FacingDifference(object, enemy->targetAngle);
 }
 
@@ -226,7 +219,7 @@ uint16_t TurnToPlayer(EnemyWork* enemy, int32_t player, ObjectWork* object) {
 }
 
 void TurnByRequest(ObjectWork* object, EnemyWork* enemy) {
-    if (object == nullptr || enemy == nullptr || Frozen()) return;
+    if (object == nullptr || enemy == nullptr || WorldFrozen()) return;
     if ((object->flags & kEnemyReturnHome) != 0) {
         TurnToHome(enemy, object);
     } else if ((object->flags & kEnemyPlayerNear) != 0) {
@@ -257,10 +250,10 @@ void LeashToHomeFlat(ObjectWork* object, const EnemyWork* enemy, float radius) {
 }
 
 void UpdateReturnRequest(EnemyWork* enemy, ObjectWork* object) {
-    if (enemy == nullptr || object == nullptr || Frozen()) return;
-    if (DistanceSquared(object->pos, enemy->home) > enemy->float1 * enemy->float1) {
+    if (enemy == nullptr || object == nullptr || WorldFrozen()) return;
+    if (PointDistanceSquared(object->pos, enemy->home) > enemy->float1 * enemy->float1) {
         object->flags |= kEnemyReturnHome;
-        enemy->work5 = int16_t(crt::FloatToInt((Random01() * 2.0f + 1.5f) * 60.0f));
+        enemy->work5 = int16_t(crt::FloatToInt((crt::Rand01() * 2.0f + 1.5f) * 60.0f));
         return;
     }
     const int16_t before = enemy->work5;
@@ -272,7 +265,7 @@ void UpdateReturnRequest(EnemyWork* enemy, ObjectWork* object) {
 }
 
 void MoveInFacingFrame(EnemyWork* enemy, ObjectWork* object) {
-    if (enemy == nullptr || object == nullptr || Frozen()) return;
+    if (enemy == nullptr || object == nullptr || WorldFrozen()) return;
     if (std::fabs(enemy->float1) < 10.0f) {
         object->pos.y = enemy->home.y;
     } else {
@@ -293,12 +286,12 @@ void MoveInFacingFrame(EnemyWork* enemy, ObjectWork* object) {
 void RandomWanderPoint(EnemyWork* enemy, const ObjectWork* object) {
     if (enemy == nullptr || object == nullptr) return;
     const float r = enemy->nearRange2 > 0.0f ? std::sqrt(enemy->nearRange2) : 0.0f;
-    const float u = Random01();
+    const float u = crt::Rand01();
     enemy->target.x = enemy->home.x + (u - 0.5f) * r * 0.2f;
-    const float v = Random01();
+    const float v = crt::Rand01();
     enemy->target.z = enemy->home.z + (v - 0.5f) * r * 0.2f;
     enemy->target.y = enemy->home.y;
-    enemy->targetAngle = YawToward(object->pos, enemy->target.x, enemy->target.z);
+    enemy->targetAngle = SightYawToward(object->pos, enemy->target.x, enemy->target.z);
 }
 
 void SetTargetAroundPlayer(int32_t player, int32_t slot, EnemyWork* enemy) {
@@ -306,7 +299,7 @@ void SetTargetAroundPlayer(int32_t player, int32_t slot, EnemyWork* enemy) {
     const ObjectWork* p = PlayerObject(player);
     if (p == nullptr || enemy == nullptr || slot < 0 || slot > 3) return;
     VxVector offset = kOffsets[slot];
-    if (CameraObjectWork != nullptr) TurnAboutY(CameraObjectWork->ang.y, &offset);
+    if (CameraObjectWork != nullptr) SightTurnAboutY(CameraObjectWork->ang.y, &offset);
     enemy->target = {p->pos.x + offset.x, p->pos.y + offset.y, p->pos.z + offset.z};
 }
 
@@ -330,12 +323,12 @@ void DecodeAreaOffsetBehind(ObjectWork* object, EnemyWork* enemy) { DecodeArea(o
 
 void LocalToWorldVector(const ObjectWork* object, VxVector* vector) {
     if (object == nullptr || vector == nullptr) return;
-    TurnAboutY(object->ang.y, vector);
+    SightTurnAboutY(object->ang.y, vector);
 }
 
 void LocalToWorldPoint(const ObjectWork* object, VxVector* point) {
     if (object == nullptr || point == nullptr) return;
-    TurnAboutY(object->ang.y, point);
+    SightTurnAboutY(object->ang.y, point);
     point->x += object->pos.x;
     point->y += object->pos.y;
     point->z += object->pos.z;

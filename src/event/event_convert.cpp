@@ -22,10 +22,10 @@ constexpr uint32_t kSceneRecordBytes = 32;
 constexpr uint32_t kEntityBytes = 44;
 constexpr uint32_t kSequenceBytes = 16;
 constexpr uint32_t kHeaderBytes = 44;
-constexpr int32_t kSceneLimit = 64;        // start frames of at most 64 scenes
-constexpr int32_t kPlaneLimit = 32;        // 32 opacities per plane table
-constexpr uint32_t kUpgradeTrees = 93;     // three groups of 31
-constexpr uint32_t kAfterImageTrees = 64;  // ended by a null entry
+constexpr int32_t kConvertSceneLimit = 64;  // start frames of at most 64 scenes
+constexpr int32_t kPlaneLimit = 32;         // 32 opacities per plane table
+constexpr uint32_t kUpgradeTrees = 93;      // three groups of 31
+constexpr uint32_t kAfterImageTrees = 64;   // ended by a null entry
 constexpr uint32_t kAttachments = 18;
 constexpr uint32_t kAttachmentBytes = 20;
 
@@ -279,7 +279,7 @@ bool SwapEventScene(ConsoleImage& image, uint8_t* header) {
     // 1. The header words 0x00 to 0x18.
     vxSwapWordOnce(header + 0x08);
     const int32_t last = LoadS32(header + 0x08);
-    if (last < 0 || last >= kSceneLimit) {
+    if (last < 0 || last >= kConvertSceneLimit) {
         image.refused = true;
         return false;
     }

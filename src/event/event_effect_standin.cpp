@@ -2,11 +2,11 @@
 
 namespace {
 
-std::vector<EventEffectCall> gCalls;
+std::vector<EventEffectCall> gEffectCalls;
 
 EventEffectCall& Record(const char* routine) {
-    gCalls.push_back(EventEffectCall{routine, std::string(), {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}});
-    return gCalls.back();
+    gEffectCalls.push_back(EventEffectCall{routine, std::string(), {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}});
+    return gEffectCalls.back();
 }
 
 }  // namespace
@@ -74,5 +74,5 @@ void CreateTextureMovie(const char* name, int32_t slot) {
 void PauseCurrentMovie() { Record("PauseMovie"); }
 void ResumeCurrentMovie() { Record("ResumeMovie"); }
 
-const std::vector<EventEffectCall>& RecordedEventEffectCalls() { return gCalls; }
-void ClearRecordedEventEffectCalls() { gCalls.clear(); }
+const std::vector<EventEffectCall>& RecordedEventEffectCalls() { return gEffectCalls; }
+void ClearRecordedEventEffectCalls() { gEffectCalls.clear(); }

@@ -6,7 +6,7 @@ int32_t MovieOverlayFlag = 0;
 int32_t MoviePlayingFlag = 0;
 
 namespace {
-std::vector<MovieCallRecord> gCalls;
+std::vector<MovieCallRecord> gMovieCalls;
 bool gSaid = false;
 }  // namespace
 
@@ -16,9 +16,9 @@ void PlayMovieBlocking(const char* name, int32_t first, int32_t second) {
         gSaid = true;
     }
     MoviePlayingFlag = 1;
-    gCalls.push_back({name != nullptr ? name : "", first, second});
+    gMovieCalls.push_back({name != nullptr ? name : "", first, second});
     MoviePlayingFlag = 0;
 }
 
-const std::vector<MovieCallRecord>& RecordedMovieCalls() { return gCalls; }
-void ClearRecordedMovieCalls() { gCalls.clear(); }
+const std::vector<MovieCallRecord>& RecordedMovieCalls() { return gMovieCalls; }
+void ClearRecordedMovieCalls() { gMovieCalls.clear(); }

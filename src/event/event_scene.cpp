@@ -43,7 +43,7 @@ EventCameraRecord EventCamera = {};
 
 namespace {
 
-constexpr int32_t kSceneLimit = 64;  // start-frame table entries
+constexpr int32_t kSceneStartLimit = 64;  // start-frame table entries
 constexpr int32_t kLayers = 5;
 constexpr int32_t kUpgradeBytes = 29;
 constexpr int32_t kUpgradeGroup = 31;
@@ -364,7 +364,7 @@ int32_t PlaybackLastScene() {
     if (file == nullptr || file->scenes == nullptr) return 0;
     // The start-frame table holds 64 entries: indices past it are not played.
     const int32_t n = file->lastScene;
-    return n < 0 ? 0 : (n >= kSceneLimit ? kSceneLimit - 1 : n);
+    return n < 0 ? 0 : (n >= kSceneStartLimit ? kSceneStartLimit - 1 : n);
 }
 
 EventScene* PlaybackSceneRecord(int32_t index) {

@@ -157,7 +157,7 @@ constexpr int32_t kTextCharSpacing = 3;
 // The indicator's three texts (saving, loading, failed) as text surfaces, made
 // in the text language of the moment; only the saving text is drawn.
 enum IndicatorText { kSavingText, kLoadingText, kFailedText, kIndicatorTextCount };
-TextSurface* g_texts[kIndicatorTextCount] = {};
+TextSurface* g_cardTexts[kIndicatorTextCount] = {};
 int32_t g_textsLanguage = -1;
 
 const char* IndicatorTextOf(int32_t which, int32_t language) {
@@ -180,7 +180,7 @@ const char* IndicatorTextOf(int32_t which, int32_t language) {
 }
 
 void FreeIndicatorTexts() {
-    for (TextSurface*& t : g_texts) {
+    for (TextSurface*& t : g_cardTexts) {
         FreeTextSurface(t);
         t = nullptr;
     }
@@ -200,7 +200,7 @@ void MakeIndicatorTexts() {
         t->scaleX = t->scaleY = kTextScale;
         t->textColor = colours[i][0];
         t->backingColor = colours[i][1];
-        g_texts[i] = t;
+        g_cardTexts[i] = t;
     }
     g_textsLanguage = TextLanguage;
 }
@@ -228,10 +228,10 @@ void CardIndicatorDisplay(Task*) {
         return;
     }
     if (!g_textShown) return;
-    if (g_texts[kSavingText] == nullptr || g_textsLanguage != TextLanguage) MakeIndicatorTexts();
+    if (g_cardTexts[kSavingText] == nullptr || g_textsLanguage != TextLanguage) MakeIndicatorTexts();
     // The text right-aligned at x = 608, top y = 48, over a copy of it in the
     // backing colour 2 units right and down, both at the measured size x 0.7.
-    if (const TextSurface* t = g_texts[kSavingText]; t != nullptr && vxRenderDevice != nullptr) {
+    if (const TextSurface* t = g_cardTexts[kSavingText]; t != nullptr && vxRenderDevice != nullptr) {
         uint16_t w = 0, h = 0;
         MeasureText(text, t, TextLanguage, &w, &h);
         const float width = static_cast<float>(w) * kTextScale;

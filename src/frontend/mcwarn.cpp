@@ -46,7 +46,7 @@ struct WarningFile {
     int32_t language;
 };
 
-char gShownText[kWarningTextBufferSize] = "";
+char gShownWarningText[kWarningTextBufferSize] = "";
 int32_t gShownEntry = -1;
 
 const char* const kWarningFileNames[6] = {"mcwarn_j.prs", "mcwarn_e.prs", "mcwarn_f.prs",
@@ -130,8 +130,8 @@ void FreeMCWarnWindowText(Task* task) {
 }
 
 void MakeWindowSurface(Task* task, const char* text, bool visible) {
-    std::snprintf(gShownText, sizeof gShownText, "%s", text);
-    TextSurface* surface = CreateTextSurface(gShownText, TextLanguage, -1, -1);
+    std::snprintf(gShownWarningText, sizeof gShownWarningText, "%s", text);
+    TextSurface* surface = CreateTextSurface(gShownWarningText, TextLanguage, -1, -1);
     task->spare[1] = reinterpret_cast<uintptr_t>(surface);
     WindowWork* w = Window(task);
     w->colours[0] = kWindowText;
@@ -646,7 +646,7 @@ int32_t ChooseMCWarnVoice() {
     return 0;
 }
 
-const char* MCWarnShownText() { return gShownText; }
+const char* MCWarnShownText() { return gShownWarningText; }
 int32_t MCWarnShownEntry() { return gShownEntry; }
 
 void MCWarnInit() {
@@ -657,7 +657,7 @@ void MCWarnInit() {
     StartScreenModeTasks();
     LoadPlayerSoundBanks();
     PoseEffectActive = 0;
-    gShownText[0] = '\0';
+    gShownWarningText[0] = '\0';
     gShownEntry = -1;
     MCWarnProgressiveSelected = 0;
     MCWarnQuestionTask = nullptr;

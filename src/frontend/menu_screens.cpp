@@ -20,21 +20,19 @@
 
 namespace {
 
-using namespace pad_bits;
-
 struct CachedText {
     std::string text;
     TextSurface* surface;
 };
-std::vector<CachedText> g_texts;
+std::vector<CachedText> g_menuTexts;
 constexpr size_t kCachedTextMax = 32;
 
 TextSurface* Text(const std::string& text) {
-    for (CachedText& t : g_texts)
+    for (CachedText& t : g_menuTexts)
         if (t.text == text) return t.surface;
-    if (g_texts.size() >= kCachedTextMax) ClearMenuTexts();
+    if (g_menuTexts.size() >= kCachedTextMax) ClearMenuTexts();
     TextSurface* s = CreateTextSurface(text.c_str(), 1, -1, -1);
-    g_texts.push_back({text, s});
+    g_menuTexts.push_back({text, s});
     return s;
 }
 
@@ -53,7 +51,7 @@ constexpr size_t kOptionOffsets[4] = {save_offset::kSoundOutput, save_offset::kV
 
 int32_t g_optionRow = 0;
 int32_t g_creditsFrames = 0;
-int32_t g_howToPage = 0;
+int32_t g_menuHowToPage = 0;
 bool g_howToDone = false;
 bool g_controlMapDone = false;
 bool g_leaderboardsAsked = false;
@@ -71,8 +69,8 @@ int32_t CreditsLength() {
 // ---- Menu text ----
 
 void ClearMenuTexts() {
-    for (CachedText& t : g_texts) FreeTextSurface(t.surface);
-    g_texts.clear();
+    for (CachedText& t : g_menuTexts) FreeTextSurface(t.surface);
+    g_menuTexts.clear();
 }
 
 void DrawCentredText(const std::string& text, float y, uint32_t color, float scale) {
@@ -132,13 +130,13 @@ void OpenOptionsScreen() {
 
 void StepOptionsScreen() {
     const uint32_t pressed = Pressed();
-    if (pressed & kUp) g_optionRow = (g_optionRow + kOptionRowCount - 1) % kOptionRowCount;
-    if (pressed & kDown) g_optionRow = (g_optionRow + 1) % kOptionRowCount;
+    if (pressed & pad_bits::kUp) g_optionRow = (g_optionRow + kOptionRowCount - 1) % kOptionRowCount;
+    if (pressed & pad_bits::kDown) g_optionRow = (g_optionRow + 1) % kOptionRowCount;
     const bool back = g_optionRow == kOptionRowCount - 1;
-    if (!back && (pressed & kRight)) SetOption(g_optionRow, OptionValue(g_optionRow) + 1);
-    if (!back && (pressed & kLeft)) SetOption(g_optionRow, OptionValue(g_optionRow) - 1);
-    if (!back && (pressed & kA)) SetOption(g_optionRow, OptionValue(g_optionRow) + 1);
-    if ((pressed & kB) || (back && (pressed & (kA | kStart)))) SequenceState = 37;
+    if (!back && (pressed & pad_bits::kRight)) SetOption(g_optionRow, OptionValue(g_optionRow) + 1);
+    if (!back && (pressed & pad_bits::kLeft)) SetOption(g_optionRow, OptionValue(g_optionRow) - 1);
+    if (!back && (pressed & pad_bits::kA)) SetOption(g_optionRow, OptionValue(g_optionRow) + 1);
+    if ((pressed & pad_bits::kB) || (back && (pressed & (pad_bits::kA | pad_bits::kStart)))) SequenceState = 37;
 }
 
 void DrawOptionsScreen() {
@@ -164,7 +162,7 @@ void OpenCreditsRoll() { g_creditsFrames = 0; }
 
 int32_t StepCreditsRoll() {
     ++g_creditsFrames;
-    if (Pressed() & (kA | kB | kStart)) return 1;
+    if (Pressed() & (pad_bits::kA | pad_bits::kB | pad_bits::kStart)) return 1;
     return g_creditsFrames >= CreditsLength() ? 1 : 0;
 }
 
@@ -178,24 +176,24 @@ void CloseCreditsRoll() { ClearMenuTexts(); }
 // ---- How to play ----
 
 void OpenHowToPlay() {
-    g_howToPage = 0;
+    g_menuHowToPage = 0;
     g_howToDone = false;
 }
 
 void StepHowToPlay() {
     const uint32_t pressed = Pressed();
-    if (pressed & kLeft) g_howToPage = std::max(g_howToPage - 1, 0);
-    if (pressed & kRight) g_howToPage = std::min(g_howToPage + 1, kHowToPlayPageCount - 1);
-    if (pressed & (kA | kStart)) {
-        if (++g_howToPage >= kHowToPlayPageCount) g_howToDone = true;
-        g_howToPage = std::min(g_howToPage, kHowToPlayPageCount - 1);
+    if (pressed & pad_bits::kLeft) g_menuHowToPage = std::max(g_menuHowToPage - 1, 0);
+    if (pressed & pad_bits::kRight) g_menuHowToPage = std::min(g_menuHowToPage + 1, kHowToPlayPageCount - 1);
+    if (pressed & (pad_bits::kA | pad_bits::kStart)) {
+        if (++g_menuHowToPage >= kHowToPlayPageCount) g_howToDone = true;
+        g_menuHowToPage = std::min(g_menuHowToPage, kHowToPlayPageCount - 1);
     }
-    if (pressed & kB) g_howToDone = true;
+    if (pressed & pad_bits::kB) g_howToDone = true;
 }
 
 void DrawHowToPlay() {
     Backdrop();
-    DrawTextLines(FrontEndTexts().howToPlayPages[g_howToPage], 140.0f);
+    DrawTextLines(FrontEndTexts().howToPlayPages[g_menuHowToPage], 140.0f);
 }
 
 bool HowToPlayDone() { return g_howToDone; }
@@ -209,7 +207,7 @@ void LoadTitleMenuTextures(int32_t) {}
 void StartMenuEffect() {}
 
 void StepControlMap() {
-    if (Pressed() & (kA | kB | kStart)) g_controlMapDone = true;
+    if (Pressed() & (pad_bits::kA | pad_bits::kB | pad_bits::kStart)) g_controlMapDone = true;
     Backdrop();
     DrawTextLines(FrontEndTexts().controlMapPage, 100.0f);
 }
@@ -233,7 +231,7 @@ void ShowLeaderboardError() {
 
 int32_t StepLeaderboardScreen(int32_t) {
     if (!g_leaderboardsAsked) GetLeaderboards();
-    if (Pressed() & (kA | kB | kStart)) {
+    if (Pressed() & (pad_bits::kA | pad_bits::kB | pad_bits::kStart)) {
         g_leaderboardsAsked = false;
         ClearMenuTexts();
         return 1;

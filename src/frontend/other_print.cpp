@@ -46,7 +46,7 @@ struct LogoWork {
 };
 
 ScreenSprites gLogoSprites;
-ScreenSprites gRollSprites;
+ScreenSprites gPrintRollSprites;
 ScreenSprites gTentoSprites;
 float gFade = 0.0f;
 int32_t gCounter = 0;
@@ -139,7 +139,7 @@ void LogoDisplay(Task* task) {
 void LogoDestructor(Task*) {
     win::OutputDebugString("Logo screen done\n");
     ReleaseScreenSprites(&gLogoSprites);
-    ReleaseScreenSprites(&gRollSprites);
+    ReleaseScreenSprites(&gPrintRollSprites);
     LogoTask = nullptr;
     OtherPrintDone = 1;
 }
@@ -151,8 +151,8 @@ void StartLogos() {
     gCounter = 0;
     // The roll's sprite list is kept from the second visit on.
     if (gVisits > 0) {
-        LoadScreenSprites(&gRollSprites, "staffRoll");
-        CentreStaffRollPictures(&gRollSprites);
+        LoadScreenSprites(&gPrintRollSprites, "staffRoll");
+        CentreStaffRollPictures(&gPrintRollSprites);
     } else {
         ++gVisits;
     }
@@ -233,7 +233,7 @@ void OtherPrintFree() {
     FreeObjectTasks();
     // Lists of a task that never ran its destructor.
     ReleaseScreenSprites(&gLogoSprites);
-    ReleaseScreenSprites(&gRollSprites);
+    ReleaseScreenSprites(&gPrintRollSprites);
     ReleaseScreenSprites(&gTentoSprites);
 }
 

@@ -29,7 +29,7 @@ int32_t NoVoiceError(int32_t) { return 0; }
 void NoClear(int32_t) {}
 void NoRestart() {}
 
-char gShownText[kWarningTextBufferSize] = "";
+char gShownReadErrorText[kWarningTextBufferSize] = "";
 int32_t gDrawCount = 0;
 int32_t gShownLevel = 0;
 // The message being shown; no pixel buffer while none is made.
@@ -104,7 +104,7 @@ void InstallReadErrorHooks() {
     SavedCardWarningLevel = 0;
     EventRestartRequest = 0;
     ReadErrorHooksEnabled = 1;
-    gShownText[0] = '\0';
+    gShownReadErrorText[0] = '\0';
     gDrawCount = 0;
     FreeReadErrorSurface();
     ReadErrorHooks = {HookEnabled, HookShow, HookEnd, UpdateMenuInput, HookTitlePoll};
@@ -143,9 +143,9 @@ void SetReadErrorText() {
     const int32_t entry = CardWarningLevel - 2;  // 20-23 -> 18-21
     const char* text =
         LanguageText2 != nullptr ? WarningFileText(LanguageText2, kLanguageText2Size, entry) : kTextLoadError;
-    std::snprintf(gShownText, sizeof gShownText, "%s", text);
+    std::snprintf(gShownReadErrorText, sizeof gShownReadErrorText, "%s", text);
     gShownLevel = CardWarningLevel;
-    SetTextSurfaceText(&gSurface, gShownText, TextLanguage);
+    SetTextSurfaceText(&gSurface, gShownReadErrorText, TextLanguage);
     CentreWarningSurface(&gSurface, 240, 0xFFE0E0E0u, 0xFF503010u, 0xC0B46C28u);
 }
 
@@ -193,6 +193,6 @@ void CheckReadError() {
     if (GameMainState == 8) EventRestartRequest = 1;
 }
 
-const char* ReadErrorShownText() { return gShownText; }
+const char* ReadErrorShownText() { return gShownReadErrorText; }
 int32_t ReadErrorDrawCount() { return gDrawCount; }
 int32_t ReadErrorShownLevel() { return gShownLevel; }

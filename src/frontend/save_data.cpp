@@ -31,7 +31,6 @@ UnlockNotices UnlockNoticeList = {};
 
 namespace {
 
-using namespace save_offset;
 using byte_order::ReadLe16;
 using byte_order::ReadLe32;
 using byte_order::WriteLe16;
@@ -58,9 +57,9 @@ constexpr size_t kBestEntries = 16;
 constexpr size_t kMissionEntriesSize = 36;
 constexpr size_t kEntrySize = 12;
 
-uint8_t* Stage(int32_t record) { return SaveGameData + kStageRecords + record * kStageRecordSize; }
-uint8_t* Boss(int32_t index) { return SaveGameData + kBossRecords + index * kStageRecordSize; }
-uint8_t* Kart(int32_t type) { return SaveGameData + kKartRecords + type * 13; }
+uint8_t* Stage(int32_t record) { return SaveGameData + save_offset::kStageRecords + record * kStageRecordSize; }
+uint8_t* Boss(int32_t index) { return SaveGameData + save_offset::kBossRecords + index * kStageRecordSize; }
+uint8_t* Kart(int32_t type) { return SaveGameData + save_offset::kKartRecords + type * 13; }
 uint8_t* Entry(uint8_t* record, int32_t mission, int32_t place) {
     return record + kBestEntries + mission * kMissionEntriesSize + place * kEntrySize;
 }
@@ -91,48 +90,49 @@ void SetAllEventsSeenBut111() {
 }
 
 void PackStoryFlags() {
-    std::memset(SaveGameData + kPackedFlags, 0, 84);
+    std::memset(SaveGameData + save_offset::kPackedFlags, 0, 84);
     for (size_t i = 0; i < StoryFlagCount; ++i) {
-        if (StoryFlags[i] != 0) SaveGameData[kPackedFlags + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+        if (StoryFlags[i] != 0) SaveGameData[save_offset::kPackedFlags + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
     }
 }
 
 void UnpackStoryFlags(const uint8_t* record) {
-    for (size_t i = 0; i < StoryFlagCount; ++i) StoryFlags[i] = (record[kPackedFlags + i / 8] >> (i % 8)) & 1;
+    for (size_t i = 0; i < StoryFlagCount; ++i)
+        StoryFlags[i] = (record[save_offset::kPackedFlags + i / 8] >> (i % 8)) & 1;
 }
 
 // Packing steps shared by the saves: story block, flags, options and counters.
 void PackLiveState() {
-    std::memcpy(SaveGameData + kStoryState, StoryStateBlock, StoryStateBlockSize);
+    std::memcpy(SaveGameData + save_offset::kStoryState, StoryStateBlock, StoryStateBlockSize);
     PackStoryFlags();
-    SaveGameData[kSoundOutput] = SoundOutputOption;
-    SaveGameData[kTextLanguage] = static_cast<uint8_t>(TextLanguage);
-    SaveGameData[kVoiceLanguage] = static_cast<uint8_t>(VoiceLanguage);
-    SaveGameData[kVibration] = VibrationEnabled;
-    SaveGameData[kMenuVoiceCharacter] = MenuVoiceCharacter;
+    SaveGameData[save_offset::kSoundOutput] = SoundOutputOption;
+    SaveGameData[save_offset::kTextLanguage] = static_cast<uint8_t>(TextLanguage);
+    SaveGameData[save_offset::kVoiceLanguage] = static_cast<uint8_t>(VoiceLanguage);
+    SaveGameData[save_offset::kVibration] = VibrationEnabled;
+    SaveGameData[save_offset::kMenuVoiceCharacter] = MenuVoiceCharacter;
     for (int p = 0; p < 2; ++p) {
-        WriteLe16(SaveGameData + kLives + 2 * p, static_cast<uint16_t>(LiveCounters.lives[p]));
-        WriteLe16(SaveGameData + kWinCounters + 2 * p, static_cast<uint16_t>(MatchWins[p]));
+        WriteLe16(SaveGameData + save_offset::kLives + 2 * p, static_cast<uint16_t>(LiveCounters.lives[p]));
+        WriteLe16(SaveGameData + save_offset::kWinCounters + 2 * p, static_cast<uint16_t>(MatchWins[p]));
     }
-    WriteLe32(SaveGameData + kRingBank, RingBank);
-    WriteLe32(SaveGameData + kSaveCount, SaveCount);
+    WriteLe32(SaveGameData + save_offset::kRingBank, RingBank);
+    WriteLe32(SaveGameData + save_offset::kSaveCount, SaveCount);
 }
 
 void UnpackCounters(const uint8_t* record) {
-    SoundOutputOption = record[kSoundOutput];
-    VoiceLanguage = static_cast<int8_t>(record[kVoiceLanguage]);
-    GameStamp = ReadLe32(record + kGameStamp);
+    SoundOutputOption = record[save_offset::kSoundOutput];
+    VoiceLanguage = static_cast<int8_t>(record[save_offset::kVoiceLanguage]);
+    GameStamp = ReadLe32(record + save_offset::kGameStamp);
     for (int p = 0; p < 2; ++p) {
-        LiveCounters.lives[p] = static_cast<int16_t>(ReadLe16(record + kLives + 2 * p));
+        LiveCounters.lives[p] = static_cast<int16_t>(ReadLe16(record + save_offset::kLives + 2 * p));
         HudCounters.lives[p] = LiveCounters.lives[p];
-        MatchWins[p] = static_cast<int16_t>(ReadLe16(record + kWinCounters + 2 * p));
+        MatchWins[p] = static_cast<int16_t>(ReadLe16(record + save_offset::kWinCounters + 2 * p));
     }
-    RingBank = ReadLe32(record + kRingBank);
-    SaveCount = ReadLe32(record + kSaveCount);
-    MenuVoiceCharacter = record[kMenuVoiceCharacter];
+    RingBank = ReadLe32(record + save_offset::kRingBank);
+    SaveCount = ReadLe32(record + save_offset::kSaveCount);
+    MenuVoiceCharacter = record[save_offset::kMenuVoiceCharacter];
 }
 
-void StoreChecksum() { WriteLe32(SaveGameData + kChecksum, SaveChecksum(SaveGameData)); }
+void StoreChecksum() { WriteLe32(SaveGameData + save_offset::kChecksum, SaveChecksum(SaveGameData)); }
 
 int32_t UserNumber() { return QTXControllerManager::GetInstance()->preferredSlot; }
 bool OwnerMatches() { return SaveOwnerAccount() == PlatformAccountNumber; }
@@ -143,7 +143,7 @@ void Report(int32_t index) {
 
 bool VersusComplete() {
     for (int i = 0; i < 3; ++i) {
-        if ((SaveGameData[kVersusFlags + i] & 0x11) != 0x11) return false;
+        if ((SaveGameData[save_offset::kVersusFlags + i] & 0x11) != 0x11) return false;
     }
     return true;
 }
@@ -165,17 +165,17 @@ void ApplyAchievementRules(bool check) {
     // Index 0 for stage 13's first grade, and once more for stage 11's.
     if (Stage(13)[0] != 0) Report(0);
     if (Stage(11)[0] != 0) Report(0);
-    if (SaveGameData[kUnlocks + 6] != 0) Report(3);
-    if (SaveGameData[kUnlocks + 7] != 0) Report(4);
+    if (SaveGameData[save_offset::kUnlocks + 6] != 0) Report(3);
+    if (SaveGameData[save_offset::kUnlocks + 7] != 0) Report(4);
     if (!AnyBossRecordAtDefaults()) Report(5);
-    if (SaveGameData[kUnlocks + 8] != 0) Report(8);
+    if (SaveGameData[save_offset::kUnlocks + 8] != 0) Report(8);
     bool anyTop = false, allTop = true;
     for (int32_t r : kScoredRecords) {
         if (Top(r)) anyTop = true;
         else allTop = false;
     }
     if (anyTop) Report(6);
-    const uint8_t emblems = SaveGameData[kEmblemCount];
+    const uint8_t emblems = SaveGameData[save_offset::kEmblemCount];
     if (emblems >= 90) Report(10);
     if (allTop) UnlockAchievement(12, UserNumber());
     if (check && VersusComplete()) Report(12);
@@ -217,7 +217,7 @@ uint8_t* StageRecordOf(int32_t record) { return record >= 0 && record < kStageRe
 void InitSaveData() {
     std::memset(SaveGameData, 0, sizeof SaveGameData);
     GameStamp = GlobalFrameCounter;
-    WriteLe32(SaveGameData + kGameStamp, GameStamp);
+    WriteLe32(SaveGameData + save_offset::kGameStamp, GameStamp);
     SaveCount = 0;
     ResetStageCounters();
     std::memset(StoryStateBlock, 0, StoryStateBlockSize);
@@ -235,7 +235,7 @@ void InitSaveData() {
         for (int p = 0; p < 3; ++p) Kart(k)[4 * p] = static_cast<uint8_t>(30 + 10 * p);
     }
     ShownEmblemCount = 0;
-    WriteLe32(SaveGameData + kOwnerAccount, PlatformAccountNumber);
+    WriteLe32(SaveGameData + save_offset::kOwnerAccount, PlatformAccountNumber);
     LiveCounters.lives[0] = LiveCounters.lives[1] = 4;
     HudCounters.lives[0] = HudCounters.lives[1] = 4;
     MenuVoiceCharacter = 0;
@@ -244,17 +244,17 @@ void InitSaveData() {
 
 void StoreProgressToSaveData() {
     PackLiveState();
-    WriteLe32(SaveGameData + kGameStamp, GameStamp);
+    WriteLe32(SaveGameData + save_offset::kGameStamp, GameStamp);
     std::memcpy(SaveGameSnapshot, SaveGameData, kSaveGameDataSize);
 }
 
 void RestoreProgressFromBackup() {
     std::memcpy(SaveGameData, SaveGameSnapshot, kSaveGameDataSize);
-    std::memcpy(StoryStateBlock, SaveGameData + kStoryState, StoryStateBlockSize);
+    std::memcpy(StoryStateBlock, SaveGameData + save_offset::kStoryState, StoryStateBlockSize);
     UnpackStoryFlags(SaveGameData);
-    TextLanguage = static_cast<int8_t>(SaveGameData[kTextLanguage]);
+    TextLanguage = static_cast<int8_t>(SaveGameData[save_offset::kTextLanguage]);
     UnpackCounters(SaveGameData);
-    ShownEmblemCount = SaveGameData[kEmblemCount];
+    ShownEmblemCount = SaveGameData[save_offset::kEmblemCount];
 }
 
 namespace {
@@ -274,7 +274,7 @@ int32_t WriteRecord(bool viaTask) {
 int32_t SaveGameProgress() {
     const uint8_t kind = StoryStateBlock[kStoryKind];
     if (kind >= 1 && kind <= 3) {
-        uint8_t& progress = SaveGameData[kStoryProgress + kind - 1];
+        uint8_t& progress = SaveGameData[save_offset::kStoryProgress + kind - 1];
         const uint8_t position = StoryStateBlock[kStoryPosition];
         if (position >= progress && SequenceMenuOpen == 0) progress = static_cast<uint8_t>(position + 1);
     }
@@ -284,38 +284,39 @@ int32_t SaveGameProgress() {
     ApplyAchievementRules(false);
     if (ActiveSaveSlot < 0) return 1;
     if (PomuKeyTaken != 0 && PlayerObjectWorks[0] != nullptr && PlayerCharacter[0] >= 0 && PlayerCharacter[0] < 8)
-        SaveGameData[kGardenKeys + PlayerCharacter[0]] = 1;
+        SaveGameData[save_offset::kGardenKeys + PlayerCharacter[0]] = 1;
     StopAllVibration();
     return WriteRecord(GameMainState == MainStatePlay && SequenceMenuOpen == 0);
 }
 
 int32_t SaveGameLight(int32_t viaTask) {
-    WriteLe32(SaveGameData + kRingBank, RingBank);
-    for (int p = 0; p < 2; ++p) WriteLe16(SaveGameData + kWinCounters + 2 * p, static_cast<uint16_t>(MatchWins[p]));
-    std::memcpy(SaveGameData + kStoryState + kStoryWord100, StoryStateBlock + kStoryWord100, 4);
+    WriteLe32(SaveGameData + save_offset::kRingBank, RingBank);
+    for (int p = 0; p < 2; ++p)
+        WriteLe16(SaveGameData + save_offset::kWinCounters + 2 * p, static_cast<uint16_t>(MatchWins[p]));
+    std::memcpy(SaveGameData + save_offset::kStoryState + kStoryWord100, StoryStateBlock + kStoryWord100, 4);
     UpdateEmblemsAndUnlocks();
     if (TwoPlayerMode != 0) {
         switch (CurrentStage) {
-            case 30: SaveGameData[kVersusFlags + 0] |= 0x01; break;
-            case 40: SaveGameData[kVersusFlags + 0] |= 0x10; break;
-            case 59: SaveGameData[kVersusFlags + 1] |= 0x01; break;
-            case 44: SaveGameData[kVersusFlags + 1] |= 0x10; break;
-            case 55: SaveGameData[kVersusFlags + 2] |= 0x01; break;
-            case 56: SaveGameData[kVersusFlags + 2] |= 0x10; break;
+            case 30: SaveGameData[save_offset::kVersusFlags + 0] |= 0x01; break;
+            case 40: SaveGameData[save_offset::kVersusFlags + 0] |= 0x10; break;
+            case 59: SaveGameData[save_offset::kVersusFlags + 1] |= 0x01; break;
+            case 44: SaveGameData[save_offset::kVersusFlags + 1] |= 0x10; break;
+            case 55: SaveGameData[save_offset::kVersusFlags + 2] |= 0x01; break;
+            case 56: SaveGameData[save_offset::kVersusFlags + 2] |= 0x10; break;
             default: break;
         }
     }
     CheckSaveAchievements();
     if (ActiveSaveSlot < 0) return 1;
     ++SaveCount;
-    WriteLe32(SaveGameData + kSaveCount, SaveCount);
+    WriteLe32(SaveGameData + save_offset::kSaveCount, SaveCount);
     return WriteRecord(viaTask != 0);
 }
 
 int32_t SaveGameAtUpgrade() {
-    std::memcpy(SaveGameData + kStoryState, StoryStateBlock, 29);
+    std::memcpy(SaveGameData + save_offset::kStoryState, StoryStateBlock, 29);
     ++SaveCount;
-    WriteLe32(SaveGameData + kSaveCount, SaveCount);
+    WriteLe32(SaveGameData + save_offset::kSaveCount, SaveCount);
     ApplyAchievementRules(false);
     if (ActiveSaveSlot < 0) return 1;
     return WriteRecord(true);
@@ -326,7 +327,7 @@ int32_t SaveGameAtUpgrade() {
 int32_t LoadGameProgress(uint8_t skipFlags) {
     static uint8_t staging[kSaveGameDataSize];
     if (CardReadSave(ActiveSaveSlot, g_savePath, staging) != 0) return 0;
-    if (SaveChecksum(staging) != ReadLe32(staging + kChecksum)) {
+    if (SaveChecksum(staging) != ReadLe32(staging + save_offset::kChecksum)) {
         char line[128];
         std::snprintf(line, sizeof line, "Save data check failed: %s\n", g_savePath);
         win::OutputDebugString(line);
@@ -334,25 +335,25 @@ int32_t LoadGameProgress(uint8_t skipFlags) {
     }
     std::memcpy(SaveGameData, staging, kSaveGameDataSize);
     if ((skipFlags & 2) == 0) {
-        std::memcpy(StoryStateBlock, SaveGameData + kStoryState, StoryStateBlockSize);
-        if (SaveGameData[kUnlocks + 8] != 0) SetAllEventsSeenBut111();
+        std::memcpy(StoryStateBlock, SaveGameData + save_offset::kStoryState, StoryStateBlockSize);
+        if (SaveGameData[save_offset::kUnlocks + 8] != 0) SetAllEventsSeenBut111();
     }
     if ((skipFlags & 4) == 0) UnpackStoryFlags(SaveGameData);
     if ((skipFlags & 1) == 0) {
         UnpackCounters(SaveGameData);
-        VibrationEnabled = SaveGameData[kVibration];
+        VibrationEnabled = SaveGameData[save_offset::kVibration];
     }
     if (ResultPoseActive == 0 && !(GameMainState == MainStatePlay && CurrentStage == 90))
-        ShownEmblemCount = SaveGameData[kEmblemCount];
+        ShownEmblemCount = SaveGameData[save_offset::kEmblemCount];
     return 1;
 }
 
 void CompleteAllProgress() {
     for (int32_t r : kScoredRecords) std::memset(Stage(r), 5, 5);
-    std::memset(SaveGameData + kRaceEmblems, 5, 5);
-    std::memset(SaveGameData + kKarateEmblems, 5, 4);
+    std::memset(SaveGameData + save_offset::kRaceEmblems, 5, 5);
+    std::memset(SaveGameData + save_offset::kKarateEmblems, 5, 4);
     for (int k = 0; k < 3; ++k) Kart(k)[12] = 5;
-    std::memset(SaveGameData + kUnlocks, 5, 13);
+    std::memset(SaveGameData + save_offset::kUnlocks, 5, 13);
 }
 
 void UpdateEmblemsAndUnlocks() {
@@ -383,7 +384,7 @@ void UpdateEmblemsAndUnlocks() {
     rule(Stage(60)[0] != 0 || Stage(61)[0] != 0, ss[90], {4});
     rule(Stage(60)[0] != 0 && Stage(61)[0] != 0, ss[91], {5});
 
-    uint8_t* unlock = SaveGameData + kUnlocks;
+    uint8_t* unlock = SaveGameData + save_offset::kUnlocks;
     rule(AllOf(kGroupA, Top), unlock[0], {12});
     rule(AllOf(kGroupB, Top), unlock[1], {15});
     rule(AllOf(kGroupC, Top), unlock[2], {13});
@@ -402,11 +403,11 @@ void UpdateEmblemsAndUnlocks() {
     for (int32_t r : kScoredRecords) {
         for (int i = 0; i < 5; ++i) emblems += Stage(r)[i] != 0;
     }
-    for (int i = 0; i < 5; ++i) emblems += SaveGameData[kRaceEmblems + i] != 0;
-    for (int i = 0; i < 4; ++i) emblems += SaveGameData[kKarateEmblems + i] != 0;
+    for (int i = 0; i < 5; ++i) emblems += SaveGameData[save_offset::kRaceEmblems + i] != 0;
+    for (int i = 0; i < 4; ++i) emblems += SaveGameData[save_offset::kKarateEmblems + i] != 0;
     for (int k = 0; k < 3; ++k) emblems += Kart(k)[12] != 0;
     for (int i = 0; i < 13; ++i) emblems += unlock[i] != 0;
-    SaveGameData[kEmblemCount] = static_cast<uint8_t>(emblems);
+    SaveGameData[save_offset::kEmblemCount] = static_cast<uint8_t>(emblems);
     if (emblems == kAllEmblems && ss[kAllEmblemsMarker] == 0) {
         ss[kAllEmblemsMarker] = 1;
         UnlockNoticeList.pending = 1;
@@ -457,8 +458,8 @@ int32_t RecordStageResult(int32_t score) {
         if (r[m] < grade) r[m] = grade;
     }
     UpdateEmblemsAndUnlocks();
-    SaveGameData[kLastStage] = static_cast<uint8_t>(stage);
-    SaveGameData[kLastCharacter] = static_cast<uint8_t>(PlayerCharacter[0]);
+    SaveGameData[save_offset::kLastStage] = static_cast<uint8_t>(stage);
+    SaveGameData[save_offset::kLastCharacter] = static_cast<uint8_t>(PlayerCharacter[0]);
     return 1;
 }
 

@@ -47,7 +47,7 @@ constexpr float kStoryPictureY = 240.0f;
 // With no header in the data module the roll starts just below the screen.
 constexpr StaffRollHeader kDefaultHeader{480.0f, 0, 0.0f, 0};
 
-ScreenSprites gRollSprites;
+ScreenSprites gStaffRollSprites;
 ScreenSprites gStorySprites;
 
 struct RollTables {
@@ -110,7 +110,7 @@ void DrawTextRow(const StaffRollLine& line, float y) {
     int32_t cells[sizeof line.text];
     const int32_t n = StaffRollGlyphPositions(line.text, line.kind, xs, cells, sizeof line.text);
     for (int32_t i = 0; i < n; ++i)
-        if (cells[i] >= 0) DrawScreenSprite(gRollSprites, cells[i], xs[i], y, 1.0f);
+        if (cells[i] >= 0) DrawScreenSprite(gStaffRollSprites, cells[i], xs[i], y, 1.0f);
 }
 
 void StaffRollDisplay(Task*) {
@@ -121,7 +121,7 @@ void StaffRollDisplay(Task*) {
         if (line.kind == 1 || line.kind == 2) {
             if (y >= -50.0f && y <= kScreenBottom) DrawTextRow(line, y);
         } else if (y >= -280.0f && y <= 760.0f) {
-            DrawScreenSprite(gRollSprites, line.kind, kLineCentre, y, 1.0f);
+            DrawScreenSprite(gStaffRollSprites, line.kind, kLineCentre, y, 1.0f);
         }
     }
     if (StaffRollKind == 1 || StaffRollKind == 2)
@@ -155,8 +155,8 @@ void CentreStaffRollPictures(ScreenSprites* roll) {
 }
 
 void LoadStaffRoll(int32_t kind) {
-    LoadScreenSprites(&gRollSprites, "staffRoll");
-    CentreStaffRollPictures(&gRollSprites);
+    LoadScreenSprites(&gStaffRollSprites, "staffRoll");
+    CentreStaffRollPictures(&gStaffRollSprites);
     FindRollTables();
     if (kind == 1) LoadScreenSprites(&gStorySprites, "shotHero");
     else if (kind == 2) LoadScreenSprites(&gStorySprites, "shotDark");
@@ -191,7 +191,7 @@ void StartStaffRoll() {
 void FreeStaffRoll() {
     if (StaffRollTask != nullptr) FreeTask(StaffRollTask);
     StaffRollActive = 0;
-    ReleaseScreenSprites(&gRollSprites);
+    ReleaseScreenSprites(&gStaffRollSprites);
     ReleaseScreenSprites(&gStorySprites);
     gTables = RollTables{};
 }

@@ -37,16 +37,9 @@ constexpr int32_t kToyCountdown = 8;
 
 // Indices into the emotion block: drive word at offset 308 + 2i, mood byte at
 // 300 + i, personality byte at 330 + i.
-int32_t Drive(const PomuData* d, int32_t offset) { return d->emotion.drives[(offset - 308) / 2]; }
-int32_t Mood(const PomuData* d, int32_t offset) { return d->emotion.moods[offset - 300]; }
+int32_t DriveOf(const PomuData* d, int32_t offset) { return d->emotion.drives[(offset - 308) / 2]; }
+int32_t MoodOf(const PomuData* d, int32_t offset) { return d->emotion.moods[offset - 300]; }
 int32_t Personality(const PomuData* d, int32_t offset) { return d->emotion.personality[offset - 330]; }
-
-float Draw() { return float(crt::rand()) / 32768.0f; }
-
-PomuData* DataOf(Task* task) {
-    PomuWork* work = PomuWorkOf(task);
-    return work != nullptr ? work->data : nullptr;
-}
 
 // The partner task whose shape of the kind touches the creature's shape 1.
 Task* FieldPartner(Task* task, int32_t kind) {
@@ -67,12 +60,12 @@ void Compete(Task* task, float* best, float score, PomuBehaviorFn behavior, floa
 
 // The play drive, raised by 3,000 while below 7,000 (the fields of a show).
 int32_t BoostedPlay(const PomuData* d) {
-    const int32_t v = Drive(d, 316);
+    const int32_t v = DriveOf(d, 316);
     return v < 7000 ? v + 3000 : v;
 }
 
 void JoinField(Task* task, float* best, int32_t field, int32_t threshold, PomuBehaviorFn behavior) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || !TouchesField(task, field)) return;
     const float score = AL_JitterScore(kWinScore * AL_ScoreAbove(BoostedPlay(d), threshold));
     Compete(task, best, score, behavior, kWinScore);
@@ -89,20 +82,20 @@ float AL_ScoreAbove(int32_t v, int32_t t) { return v > t ? float(v - t) / (kDriv
 float AL_ScoreAbove200(int32_t v, int32_t t) { return v > t ? float(v - t) / (kMoodTop - float(t)) : 0.0f; }
 
 float AL_JitterScore(float s) {
-    const float u = Draw();
+    const float u = crt::Rand01();
     return 0.4f * s + u * 0.6f * s;
 }
 
 void AL_IntentShowSkill(Task* task, float* best) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f) return;
     static const PomuBehaviorFn kSkills[6] = {AL_BehaviorSkill0, AL_BehaviorSkill1, AL_BehaviorSkill2,
                                               AL_BehaviorSkill3, AL_BehaviorSkill4, AL_BehaviorSkill5};
-    const float bar = float(Drive(d, 326) + 20000);
+    const float bar = float(DriveOf(d, 326) + 20000);
     for (int i = 0; i < 6; ++i) {
         if ((uint8_t(d->condition[i]) & 0x80) == 0) continue;
         // No comparison with best: a later known skill replaces an earlier one.
-        if (Draw() * 30000.0f > bar) {
+        if (crt::Rand01() * 30000.0f > bar) {
             AL_SetBehavior(task, kSkills[i], -1);
             *best = kWinScore;
         }
@@ -110,9 +103,9 @@ void AL_IntentShowSkill(Task* task, float* best) {
 }
 
 void AL_IntentSwim(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || Drive(d, 328) <= 9000) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(Drive(d, 328), 9000)), AL_BehaviorGoSwim);
+    const PomuData* d = PomuDataOf(task);
+    if (d == nullptr || *best >= 1.0f || DriveOf(d, 328) <= 9000) return;
+    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 328), 9000)), AL_BehaviorGoSwim);
 }
 
 void AL_IntentJoinPerformance(Task* task, float* best) {
@@ -126,9 +119,10 @@ void AL_IntentJoinKind167(Task* task, float* best) {
 }
 
 void AL_IntentWatchKind168(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || !TouchesField(task, kFieldKind168) || Drive(d, 316) <= kPlayThreshold) return;
-    const float score = Draw() < 0.7f ? kWinScore : 0.0f;
+    const PomuData* d = PomuDataOf(task);
+    if (d == nullptr || *best >= 1.0f || !TouchesField(task, kFieldKind168) || DriveOf(d, 316) <= kPlayThreshold)
+        return;
+    const float score = crt::Rand01() < 0.7f ? kWinScore : 0.0f;
     Compete(task, best, score, AL_BehaviorWatchShow);
 }
 
@@ -139,52 +133,52 @@ void AL_IntentListenRadio(Task* task, float* best) {
 
 void AL_IntentPlayWithToy(Task* task, float* best) {
     PomuWork* work = PomuWorkOf(task);
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || work->behavior.intentionTimers[kToyCountdown] != 0) return;
     if (AL_NearestToy(task) == nullptr) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(Drive(d, 316), kPlayThreshold)),
+    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 316), kPlayThreshold)),
             AL_BehaviorPlayWithToy);
 }
 
 void AL_IntentPlayAlone(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || Drive(d, 316) <= kPlayThreshold) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(Drive(d, 316), kPlayThreshold)), AL_BehaviorPlayAlone,
-            kWinScore);
+    const PomuData* d = PomuDataOf(task);
+    if (d == nullptr || *best >= 1.0f || DriveOf(d, 316) <= kPlayThreshold) return;
+    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 316), kPlayThreshold)),
+            AL_BehaviorPlayAlone, kWinScore);
 }
 
 void AL_IntentRest(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f) return;
     const float share = float(Personality(d, 330) - Personality(d, 341) + 200) / 400.0f;
     const int32_t t = 2000 + crt::FloatToInt(share * 4000.0f);
-    if (Drive(d, 320) <= t) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(Drive(d, 320), t)), AL_BehaviorRest);
+    if (DriveOf(d, 320) <= t) return;
+    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 320), t)), AL_BehaviorRest);
 }
 
 void AL_IntentMood302(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || Mood(d, 302) <= 90) return;
+    const PomuData* d = PomuDataOf(task);
+    if (d == nullptr || *best >= 1.0f || MoodOf(d, 302) <= 90) return;
     const float score = 1.0f - float(Personality(d, 332) + 100) * 0.005f * 0.3f;
     Compete(task, best, score, AL_BehaviorMood302);
 }
 
 void AL_IntentMood305(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || Mood(d, 305) <= 150) return;
+    const PomuData* d = PomuDataOf(task);
+    if (d == nullptr || *best >= 1.0f || MoodOf(d, 305) <= 150) return;
     const float score = AL_JitterScore(1.0f - float(100 - Personality(d, 332)) * 0.005f * 0.5f);
     Compete(task, best, score, AL_BehaviorMood305);
 }
 
 void AL_IntentMood300(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || Mood(d, 300) <= 100) return;
+    const PomuData* d = PomuDataOf(task);
+    if (d == nullptr || *best >= 1.0f || MoodOf(d, 300) <= 100) return;
     const float score = AL_JitterScore(1.0f - float(100 - Personality(d, 341)) * 0.005f * 0.4f);
     Compete(task, best, score, AL_BehaviorMood300);
 }
 
 void AL_IntentEvolve(Task* task, float* best) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || d->kind != kPomuKindChild || !(d->evolution >= 1.0f)) return;
     d->evolution = 1.0f;
     if (!AL_IsResting(task)) return;
@@ -192,11 +186,11 @@ void AL_IntentEvolve(Task* task, float* best) {
 }
 
 void AL_IntentClimbTree(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f) return;
     Task* tree = FieldPartner(task, kFieldTreeSphere);
-    if (tree == nullptr || Drive(d, 328) >= 5000) return;
-    const float score = AL_JitterScore(0.891f * float(5000 - Drive(d, 328)) / 5000.0f);
+    if (tree == nullptr || DriveOf(d, 328) >= 5000) return;
+    const float score = AL_JitterScore(0.891f * float(5000 - DriveOf(d, 328)) / 5000.0f);
     if (score > *best) {
         AL_SetBehavior(task, AL_BehaviorClimbTree, -1);
         ALW_SetTarget(task, tree);
@@ -205,16 +199,16 @@ void AL_IntentClimbTree(Task* task, float* best) {
 }
 
 void AL_IntentJoinCourtship(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || ExcludedFromCourtship(d)) return;
-    if (!TouchesField(task, kFieldCourtship) || Drive(d, 314) <= 5000) return;
+    if (!TouchesField(task, kFieldCourtship) || DriveOf(d, 314) <= 5000) return;
     Compete(task, best, AL_JitterScore(0.871f), AL_BehaviorCourtshipDance);
 }
 
 void AL_IntentCourtship(Task* task, float* best) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || ExcludedFromCourtship(d)) return;
-    if (TouchesField(task, kFieldCourtship) || Drive(d, 314) < 10000) return;
+    if (TouchesField(task, kFieldCourtship) || DriveOf(d, 314) < 10000) return;
     if (ALW_Count(kAlwPomu) > kFullGarden) {
         d->emotion.drives[(314 - 308) / 2] = 0;  // no courtship in a full garden
         return;
@@ -224,7 +218,7 @@ void AL_IntentCourtship(Task* task, float* best) {
 }
 
 void AL_IntentLifeEnd(Task* task, float* best) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || d->lowestLife != 0 || !AL_IsResting(task)) return;
     Compete(task, best, 1.0f, AL_BehaviorLifeEnd);
 }

@@ -18,9 +18,8 @@ namespace {
 constexpr size_t kSaveOwnerMark = 4;
 constexpr size_t kSaveBirthCounter = 28;
 
-float Draw() { return float(crt::rand()) / 32768.0f; }
 // trunc(r x scale) for a fresh draw.
-int32_t DrawTimes(float scale) { return crt::FloatToInt(Draw() * scale); }
+int32_t DrawTimes(float scale) { return crt::FloatToInt(crt::Rand01() * scale); }
 
 // A 16-bit word at a record offset inside the emotion block (292 onward).
 void WriteEmotionWord(PomuEmotionBlock* emotion, size_t recordOffset, uint16_t value) {
@@ -38,7 +37,7 @@ void RandomLifePersonalityTraits(PomuGenes* g) {
 }
 
 void RandomGrades(PomuGenes* g) {
-    const float r = Draw();
+    const float r = crt::Rand01();
     if (r < 0.33f) {
         // A shuffle of the five grades 0-4 over stats 0-4; stats 5-7 keep 0.
         uint8_t list[5] = {0, 1, 2, 3, 4};
@@ -82,7 +81,7 @@ int32_t FaceClass(int8_t value) { return value < -45 ? 0 : value < 45 ? 1 : 2; }
 
 uint8_t AL_RandomAllele(const uint8_t pair[2]) {
     // trunc(r x -1.99) is 0 or -1: the first or the second allele.
-    const int32_t step = crt::FloatToInt(Draw() * -1.99f);
+    const int32_t step = crt::FloatToInt(crt::Rand01() * -1.99f);
     return pair[step == 0 ? 0 : 1];
 }
 
@@ -155,7 +154,7 @@ void AL_InitDataFromGenes(PomuGenes* genes, PomuData* data) {
     data->statPoints[4] = 0;
     for (int s = 0; s < 8; ++s) {
         const uint8_t* pair = genes->grades[s];
-        const bool larger = Draw() < 0.7f;
+        const bool larger = crt::Rand01() < 0.7f;
         data->statGrade[s] = larger ? std::max(pair[0], pair[1]) : std::min(pair[0], pair[1]);
     }
 
@@ -202,12 +201,12 @@ void AL_RebirthData(PomuData* data, PomuGenes* genes) {
     }
     for (int j = 0; j < 13; ++j) {
         uint8_t* pair = genes->personality[j];
-        const int32_t step = crt::FloatToInt(Draw() * -1.99f);
+        const int32_t step = crt::FloatToInt(crt::Rand01() * -1.99f);
         pair[step == 0 ? 0 : 1] = uint8_t(data->emotion.personality[j] / 40 + 2);
     }
     data->knowledge = 0;
     for (uint8_t& memory : data->memory)
-        if (Draw() < 0.3f) memory = 0xFF;
+        if (crt::Rand01() < 0.3f) memory = 0xFF;
     data->emotion.drives[0] &= 0xFF00;
 
     // The start values overwrite the trait bytes too; the traits lived are

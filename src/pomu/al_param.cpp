@@ -1,5 +1,6 @@
 #include "src/pomu/al_param.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/crt.h"
@@ -48,15 +49,12 @@ constexpr int kMoodClock = 2;
 constexpr int kConditionClock = 4;
 constexpr int kDriveClock = 6;
 // Drive words by record offset (308 + 2n).
-constexpr int Drive(int offset) { return (offset - 308) / 2; }
+constexpr int DriveIndex(int offset) { return (offset - 308) / 2; }
 // Personality bytes by record offset (330 + n).
 constexpr int Pers(int offset) { return offset - 330; }
 // Mood bytes by record offset (300 + n).
-constexpr int Mood(int offset) { return offset - 300; }
+constexpr int MoodIndex(int offset) { return offset - 300; }
 
-float Draw() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 uint16_t HeadWord(const PomuData* d, int at) {
@@ -78,26 +76,21 @@ bool TickClock(PomuData* d, int at, uint16_t period) {
     return false;
 }
 
-PomuData* DataOf(Task* task) {
-    PomuWork* work = PomuWorkOf(task);
-    return work != nullptr ? work->data : nullptr;
-}
-
 void MarkAxesChanged(Task* task) {
     if (PomuWork* work = PomuWorkOf(task)) work->shape.changeFlags |= 0x2;
 }
 
 void AddDrive(PomuData* d, int offset, int32_t delta) {
-    uint16_t& w = d->emotion.drives[Drive(offset)];
-    w = static_cast<uint16_t>(Clamp(static_cast<int32_t>(w) + delta, 0, 10000));
+    uint16_t& w = d->emotion.drives[DriveIndex(offset)];
+    w = static_cast<uint16_t>(std::clamp<int32_t>(static_cast<int32_t>(w) + delta, 0, 10000));
 }
 
 // (300 + p) x k / 300 in whole numbers.
 int32_t Scaled(int32_t p, int32_t k) { return (300 + p) * k / 300; }
 
 void MoodFall(PomuData* d, int offset, int32_t fall) {
-    uint8_t& m = d->emotion.moods[Mood(offset)];
-    m = static_cast<uint8_t>(Clamp(static_cast<int32_t>(m) - fall, 0, 200));
+    uint8_t& m = d->emotion.moods[MoodIndex(offset)];
+    m = static_cast<uint8_t>(std::clamp<int32_t>(static_cast<int32_t>(m) - fall, 0, 200));
 }
 
 void AgeingStep(Task* task, PomuData* d) {
@@ -110,15 +103,15 @@ void AgeingStep(Task* task, PomuData* d) {
         ++d->adultAge;
         if (d->kind < kPomuKindSpecialFirst) {
             const int32_t loss = (static_cast<int32_t>(d->adultAge) + 100) / 15;
-            d->life = static_cast<uint16_t>(Clamp(static_cast<int32_t>(d->life) - loss, 0, 9999));
+            d->life = static_cast<uint16_t>(std::clamp<int32_t>(static_cast<int32_t>(d->life) - loss, 0, 9999));
         }
         if (d->life < d->lowestLife) d->lowestLife = d->life;
         AL_AddEvolution(task, kParamAdultEvolutionStep);
         if (AL_CurrentArea == kAreaHeroGarden) AL_AddEvolution(task, kParamAdultGardenStep);
         if (AL_CurrentArea == kAreaDarkGarden) AL_AddEvolution(task, -kParamAdultGardenStep);
     }
-    if (Draw() < kParamConditionChance) {
-        const int32_t c = crt::FloatToInt(Draw() * 5.9999f);
+    if (crt::Rand01() < kParamConditionChance) {
+        const int32_t c = crt::FloatToInt(crt::Rand01() * 5.9999f);
         if (c != 3 && d->condition[c] == 0) d->condition[c] = -100;
     }
 }
@@ -145,21 +138,21 @@ void DriveStep(PomuData* d) {
     uint16_t* w = d->emotion.drives;
     // Hunger grows faster the higher drive 320 stands (1.6 times at 10,000).
     // The factor is a double: in single precision 90 x 1.6 truncates to 143.
-    const double speed = 1.0 + 0.00006 * static_cast<double>(w[Drive(320)]);
+    const double speed = 1.0 + 0.00006 * static_cast<double>(w[DriveIndex(320)]);
     AddDrive(d, 308, crt::DoubleToInt(static_cast<double>(Scaled(p[Pers(333)], 90)) * speed));
     AddDrive(d, 312, Scaled(p[Pers(336)], 70));
     if (d->kind >= kPomuKindChildShapeA && d->kind <= kPomuKindAdultLast) AddDrive(d, 314, Scaled(p[Pers(335)], 12));
     AddDrive(d, 316, Scaled(p[Pers(330)], 60));
     AddDrive(d, 316, Scaled(p[Pers(332)], 30));
     AddDrive(d, 316, Scaled(-p[Pers(341)], 30));
-    if (w[Drive(316)] >= 10000 && Draw() < 0.1f) w[Drive(316)] = 6000;
+    if (w[DriveIndex(316)] >= 10000 && crt::Rand01() < 0.1f) w[DriveIndex(316)] = 6000;
     AddDrive(d, 318, Scaled(-p[Pers(334)], 60));
     AddDrive(d, 320, Scaled(-p[Pers(335)], 10));
     AddDrive(d, 324, -36);
-    if (w[Drive(324)] > 9000) AddDrive(d, 326, 80);
-    if (w[Drive(324)] < 1000) AddDrive(d, 326, -120);
-    if (w[Drive(322)] > 8000) AddDrive(d, 326, -60);
-    if (d->emotion.moods[Mood(305)] > 100) AddDrive(d, 326, -300);
+    if (w[DriveIndex(324)] > 9000) AddDrive(d, 326, 80);
+    if (w[DriveIndex(324)] < 1000) AddDrive(d, 326, -120);
+    if (w[DriveIndex(322)] > 8000) AddDrive(d, 326, -60);
+    if (d->emotion.moods[MoodIndex(305)] > 100) AddDrive(d, 326, -300);
     AddDrive(d, 328, 150);
 }
 
@@ -209,7 +202,9 @@ void AL_AgeMemories(PomuData* d) {
     if (d == nullptr) return;
     if (d->memoryCounter++ < kParamMemoryPeriod) return;
     d->memoryCounter = 0;
-    auto age = [](uint16_t& w) { w = static_cast<uint16_t>(Clamp(w + kParamMemoryStep, 0, kParamMemoryCap)); };
+    auto age = [](uint16_t& w) {
+        w = static_cast<uint16_t>(std::clamp<int32_t>(w + kParamMemoryStep, 0, kParamMemoryCap));
+    };
     for (PomuRelation& r : d->relations) age(r.absence);
     for (PomuAcquaintance& a : d->acquaintances) age(a.absence);
 }
@@ -224,12 +219,12 @@ void AL_SaveShownStats(Task* task) {
 
 void AL_StatLevelPoints(int32_t stat, PomuData* data) {
     if (data == nullptr || stat < 0 || stat >= 8) return;
-    const int32_t gain = data->statGrade[stat] * 3 + 11 + crt::FloatToInt(Draw() * 4.9999f);
-    data->statPoints[stat] = static_cast<uint16_t>(Clamp(data->statPoints[stat] + gain, 0, 4000));
+    const int32_t gain = data->statGrade[stat] * 3 + 11 + crt::FloatToInt(crt::Rand01() * 4.9999f);
+    data->statPoints[stat] = static_cast<uint16_t>(std::clamp<int32_t>(data->statPoints[stat] + gain, 0, 4000));
 }
 
 int32_t AL_ParamFeedItem(Task* task, int32_t row, int32_t type, int32_t flag) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return 0;
     const bool tableA = type == kItemTypeAnimal;
     // The row comes from an item's saved kind: one outside its table is refused.
@@ -239,7 +234,7 @@ int32_t AL_ParamFeedItem(Task* task, int32_t row, int32_t type, int32_t flag) {
     for (int i = 0; i < 8; ++i) {
         int32_t g = gains[i];
         if (type == kItemTypeFruitBite) g = flag != 0 ? g / 4 + g % 4 : g / 4;
-        d->statProgress[i] = static_cast<uint8_t>(Clamp(d->statProgress[i] + g, 0, 255));
+        d->statProgress[i] = static_cast<uint8_t>(std::clamp<int32_t>(d->statProgress[i] + g, 0, 255));
     }
     for (int i = 0; i < 8; ++i) {
         if (d->statProgress[i] <= 99) continue;
@@ -258,7 +253,7 @@ int32_t AL_ParamFeedItem(Task* task, int32_t row, int32_t type, int32_t flag) {
 namespace {
 // Adds to one of the record's axes within its range and marks the shape's axes changed.
 void AddToAxis(Task* task, float PomuData::*axis, float x, float low, float high) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return;
     d->*axis = Clampf(d->*axis + x, low, high);
     MarkAxesChanged(task);
@@ -271,17 +266,17 @@ void AL_AddAxisB(Task* task, float x) { AddToAxis(task, &PomuData::axisB, x, -1.
 void AL_AddAlignment(Task* task, float x) { AddToAxis(task, &PomuData::alignment, x, -1.0f, 1.0f); }
 
 int32_t AL_AddLife(Task* task, int32_t n) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return 0;
-    d->life = static_cast<uint16_t>(Clamp(static_cast<int32_t>(d->life) + n, 0, 9999));
+    d->life = static_cast<uint16_t>(std::clamp<int32_t>(static_cast<int32_t>(d->life) + n, 0, 9999));
     if (d->life < d->lowestLife) d->lowestLife = d->life;
     return d->life;
 }
 
 void AL_ChangeAttitude(Task* task, int32_t n, float x) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return;
-    d->attitude = static_cast<int16_t>(Clamp(d->attitude + n, -100, 100));
+    d->attitude = static_cast<int16_t>(std::clamp<int32_t>(d->attitude + n, -100, 100));
     if (const PlayerWork* player = PlayerWorks[0]) {
         switch (player->characterId) {
             case 0:
@@ -299,14 +294,14 @@ void AL_ChangeAttitude(Task* task, int32_t n, float x) {
 }
 
 int32_t AL_TakeDriveClockOnce(Task* task) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr || HeadWord(d, kDriveClock) != 0) return 0;
     SetHeadWord(d, kDriveClock, 1);
     return 1;
 }
 
 int32_t AL_GetStatPoints(int32_t stat, Task* task) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr) return 0;
     if (stat < 0 || stat >= 8) stat = 0;
     const int32_t points = d->statPoints[stat];
@@ -316,7 +311,7 @@ int32_t AL_GetStatPoints(int32_t stat, Task* task) {
 }
 
 int32_t AL_IsVariant1(Task* task) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr) return 0;
     switch (d->kind) {
         case 6:
@@ -330,7 +325,7 @@ int32_t AL_IsVariant1(Task* task) {
 }
 
 int32_t AL_IsVariant2(Task* task) {
-    const PomuData* d = DataOf(task);
+    const PomuData* d = PomuDataOf(task);
     if (d == nullptr) return 0;
     switch (d->kind) {
         case 7:

@@ -1,5 +1,7 @@
 #include "src/pomu/al_relation.h"
 
+#include <algorithm>
+
 #include "src/player/player.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_work.h"
@@ -9,16 +11,9 @@ namespace {
 // The base of the fear steps (a pleasing act lowers the fear, a hit raises it).
 constexpr int32_t kFearStepBase = 10;
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // Personality bytes 332 and 341 of the record.
 int32_t P332(const PomuData* d) { return d->emotion.personality[332 - 330]; }
 int32_t P341(const PomuData* d) { return d->emotion.personality[341 - 330]; }
-
-PomuData* DataOf(Task* task) {
-    PomuWork* work = PomuWorkOf(task);
-    return work != nullptr ? work->data : nullptr;
-}
 
 }  // namespace
 
@@ -30,32 +25,32 @@ int32_t AL_CurrentCharacterIndex() {
 }
 
 PomuRelation* AL_CurrentRelation(Task* task) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     return d != nullptr ? &d->relations[AL_CurrentCharacterIndex()] : nullptr;
 }
 
 void AL_ChangeLiking(Task* task, int32_t delta) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return;
     PomuRelation& r = d->relations[AL_CurrentCharacterIndex()];
-    r.liking = static_cast<int8_t>(Clamp(r.liking + delta, -100, 100));
+    r.liking = static_cast<int8_t>(std::clamp<int32_t>(r.liking + delta, -100, 100));
     if (delta > 0) {
         const int32_t fall = (P332(d) + 300) * kFearStepBase / 300 + (P341(d) + 300) * kFearStepBase / 300;
-        r.fear = static_cast<uint8_t>(Clamp(r.fear - fall, 0, 200));
+        r.fear = static_cast<uint8_t>(std::clamp<int32_t>(r.fear - fall, 0, 200));
     }
     AL_MeetCharacter(task);
 }
 
 void AL_AddFear(Task* task, int32_t amount) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return;
     PomuRelation& r = d->relations[AL_CurrentCharacterIndex()];
     const int32_t rise = (300 - P341(d)) * amount / 300 + (300 - P332(d)) * amount / 300;
-    r.fear = static_cast<uint8_t>(Clamp(r.fear + rise, 0, 200));
+    r.fear = static_cast<uint8_t>(std::clamp<int32_t>(r.fear + rise, 0, 200));
 }
 
 void AL_MeetCharacter(Task* task) {
-    PomuData* d = DataOf(task);
+    PomuData* d = PomuDataOf(task);
     if (d == nullptr) return;
     PomuRelation& r = d->relations[AL_CurrentCharacterIndex()];
     if (r.meetings < 65535) ++r.meetings;

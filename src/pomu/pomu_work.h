@@ -86,3 +86,8 @@ KORVALE_ASSERT_LAYOUT32(kPomuWorkSize == kPomuWorkBlock32, "the 32-bit block kee
 inline PomuWork* PomuWorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<PomuWork*>(task->objectWork) : nullptr;
 }
+// The creature's data record (none without the work record).
+inline PomuData* PomuDataOf(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    return work != nullptr ? work->data : nullptr;
+}

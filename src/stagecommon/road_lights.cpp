@@ -32,8 +32,6 @@ constexpr uint32_t kStage17 = 17;
 // task->spare[0]: the stage (14 or 17) or the wind's effect.
 uint32_t StageOf(const Task* task) { return task->spare[0]; }
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 uint32_t Channel(float v) {
     const float c = 255.0f * v;
     if (!(c > 0.0f)) return 0;
@@ -199,15 +197,15 @@ void SeKazeExec(Task* task) {
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
     const ObjectWork* player = PlayerObjectWorks[0];
     if (player == nullptr) return;
-    if (!(Random() < 0.03f)) return;
+    if (!(crt::Rand01() < 0.03f)) return;
     // Player 0 in the emitter's frame: moved by minus its position, turned by minus its angle Y.
     float lx = 0.0f, lz = 0.0f;
     RotateOffsetY(static_cast<int16_t>(-o->ang.y), player->pos.x - o->pos.x, player->pos.z - o->pos.z, &lx, &lz);
     const float ly = player->pos.y - o->pos.y;
     if (!(std::fabs(lx) < o->scale.x && std::fabs(lz) < o->scale.z && std::fabs(ly) < o->scale.y)) return;
-    const float dx = (Random() - 0.5f) * 530.0f;
-    const float dy = (Random() - 0.5f) * 530.0f;
-    const float dz = (Random() - 0.5f) * 530.0f;
+    const float dx = (crt::Rand01() - 0.5f) * 530.0f;
+    const float dy = (crt::Rand01() - 0.5f) * 530.0f;
+    const float dz = (crt::Rand01() - 0.5f) * 530.0f;
     const VxVector at = {player->pos.x + dx, player->pos.y + dy, player->pos.z + dz};
     PlaySoundEffectAt(&at, static_cast<int32_t>(StageOf(task)), 0, 0, 0);
 }

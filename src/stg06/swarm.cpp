@@ -27,8 +27,6 @@ constexpr float kMaxVelocity = 3.0f;
 constexpr float kNewTargetDistance = 70.0f;
 constexpr float kBehindDepth = -25.0f;
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 float Distance(const VxVector& a, const VxVector& b) {
@@ -74,8 +72,8 @@ void StepFlyer(const Task* task, SwarmFlyer* f) {
         --f->flapTimer;
         f->speed += 0.001f;
     }
-    if (approach < 0.03f && f->flapTimer == 0 && Random() < 0.1f) {
-        f->flapTimer = 6 + crt::FloatToInt(Random() * 12.0f);
+    if (approach < 0.03f && f->flapTimer == 0 && crt::Rand01() < 0.1f) {
+        f->flapTimer = 6 + crt::FloatToInt(crt::Rand01() * 12.0f);
     } else {
         f->velocity.x *= 0.99f;
         f->velocity.z *= 0.99f;
@@ -99,13 +97,13 @@ void StepFlyer(const Task* task, SwarmFlyer* f) {
     // A new target when close, or when the time ran out.
     if (Distance(f->target, f->position) < kNewTargetDistance) {
         SwarmPickTarget(task, f);
-        f->flapTimer = crt::FloatToInt(Random() * 10.0f);
+        f->flapTimer = crt::FloatToInt(crt::Rand01() * 10.0f);
     } else {
         const int32_t before = f->lifetime;
         f->lifetime = before - 1;
         if (before <= 0) {
             SwarmPickTarget(task, f);
-            f->flapTimer = crt::FloatToInt(Random() * 10.0f);
+            f->flapTimer = crt::FloatToInt(crt::Rand01() * 10.0f);
         }
     }
     // Attitude.
@@ -164,16 +162,16 @@ void SteerTowardTarget(SwarmFlyer* flyer) {
 void SwarmPickTarget(const Task* task, SwarmFlyer* flyer) {
     if (task == nullptr || task->objectWork == nullptr || flyer == nullptr) return;
     const VxVector& s = task->objectWork->scale;
-    const float y = (Random() - 0.5f) * 2.0f;
-    const float z = (Random() - 0.5f) * 1.9f;
+    const float y = (crt::Rand01() - 0.5f) * 2.0f;
+    const float z = (crt::Rand01() - 0.5f) * 1.9f;
     const VxVector local = {0.0f, y * s.y, z * s.z};
-    const int32_t quarter = crt::FloatToInt(Random() * 16.0f);
+    const int32_t quarter = crt::FloatToInt(crt::Rand01() * 16.0f);
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxRotateY(&m, int32_t(uint32_t(quarter) * 0x4000u));
     vxTransformPoint(&m, &flyer->target, &local);
-    flyer->speed += Random() * 0.008f + 0.01f;
-    flyer->lifetime = 120 + crt::FloatToInt(Random() * 1000.0f);
+    flyer->speed += crt::Rand01() * 0.008f + 0.01f;
+    flyer->lifetime = 120 + crt::FloatToInt(crt::Rand01() * 1000.0f);
 }
 
 SwarmWork* SwarmWorkOf(const Task* task) {
@@ -199,14 +197,14 @@ void SwarmLoad(Task* task) {
     for (int32_t i = 0; i < count; ++i) {
         SwarmFlyer* f = &w->flyers[i];
         SwarmPickTarget(task, f);
-        f->position.x = (Random() - 0.5f) * 2.5f * s.x;
-        f->position.y = (Random() - 0.5f) * 2.5f * s.y;
-        f->position.z = (Random() - 0.5f) * 2.5f * s.z;
-        f->velocity.x = (Random() - 0.5f) * 2.0f * 0.03f;
-        f->velocity.y = (Random() - 0.5f) * 2.0f * 0.03f;
-        f->velocity.z = (Random() - 0.5f) * 2.0f * 0.03f;
-        f->flapTimer += 20 + crt::FloatToInt(Random() * 50.0f);
-        f->speed += Random() * 0.1f;
+        f->position.x = (crt::Rand01() - 0.5f) * 2.5f * s.x;
+        f->position.y = (crt::Rand01() - 0.5f) * 2.5f * s.y;
+        f->position.z = (crt::Rand01() - 0.5f) * 2.5f * s.z;
+        f->velocity.x = (crt::Rand01() - 0.5f) * 2.0f * 0.03f;
+        f->velocity.y = (crt::Rand01() - 0.5f) * 2.0f * 0.03f;
+        f->velocity.z = (crt::Rand01() - 0.5f) * 2.0f * 0.03f;
+        f->flapTimer += 20 + crt::FloatToInt(crt::Rand01() * 50.0f);
+        f->speed += crt::Rand01() * 0.1f;
     }
     task->display = SwarmDisplay;
     task->exec = SwarmExec;

@@ -29,8 +29,6 @@ DebrisWork* WorkOf(const Task* task) {
     return task != nullptr ? reinterpret_cast<DebrisWork*>(task->velocityWork) : nullptr;
 }
 
-float RandomUnit() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 void SetAttribute(uint32_t bits) {
     if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | bits;
 }
@@ -120,7 +118,7 @@ void MizugomiExec(Task* task) {
         const float qx = p->x + sx, qy = p->y + sy, qz = p->z + sz;
         if (qx * qx + qy * qy + qz * qz > kDebrisRadius * kDebrisRadius) {
             // Back near the rim: between 94 and 100 from the centre.
-            MakeRandomDirectionVector(p, kDebrisRadius - RandomUnit(), 1);
+            MakeRandomDirectionVector(p, kDebrisRadius - crt::Rand01(), 1);
         } else {
             p->x = qx;
             p->y = qy;

@@ -24,6 +24,7 @@
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 
@@ -136,8 +137,6 @@ void DrawBase(const StaticObjectRow* row) {
     DrawFixtureNodeModel(row->object);
     vxPopMatrix();
 }
-
-bool Frozen() { return ObjectFreezeFlag != 0; }
 
 VxObject* FixtureModel(Stg13FixtureData which) { return FindStageModelNode(Stg13FixtureDataName(which)); }
 
@@ -322,7 +321,7 @@ void ObjectFanExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
     if (o->collision != nullptr) CollisionRegister(task);
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     o->spare = static_cast<uint16_t>(o->spare + kFanTurn);
     PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kFanEffect, 1, 0, kFanEffectFrames);
 }
@@ -408,7 +407,7 @@ void ObjectAirship(Task* task) {
 void ObjectAirshipExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
-    if (!Frozen()) o->spare = static_cast<uint16_t>(o->spare + static_cast<uint32_t>(o->ang.x));
+    if (!WorldFrozen()) o->spare = static_cast<uint16_t>(o->spare + static_cast<uint32_t>(o->ang.x));
 }
 
 void ObjectAirshipDisplay(Task* task) {
@@ -456,7 +455,7 @@ void ObjectLampSign(Task* task) {
 void ObjectLampSignExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
-    if (Frozen()) return;
+    if (WorldFrozen()) return;
     o->spare = static_cast<uint16_t>(o->spare + static_cast<uint32_t>(o->ang.x));
     float flash = FloatOfWord(task->spare[1]);
     if (++o->kind > 30) {

@@ -64,8 +64,6 @@ const SineRow kWobbleC[3] = {{488, 0.476f}, {78, 0.714f}, {5, 0.714f}};
 // A trail style for the lamps' light trails when the data gives none.
 const TrailStyle kLampTrailStyle = {0x2, 6.0f, 1.0f, 0x80FF4020u, 0x00FF4020u};
 
-float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 int16_t AngleDelta(int32_t to, int32_t from) { return static_cast<int16_t>(static_cast<uint16_t>(to - from)); }
 
 int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngle2PlacesF); }
@@ -221,13 +219,13 @@ void Crash(Task* task, TruckWork* w) {
     if (speed > 5.0f) speed = 5.0f;
     for (int32_t k = 0; k < 18; ++k) {
         const int32_t a = k * 1820;
-        const float r = Random();
+        const float r = crt::Rand01();
         VxVector at = {75.0f * r * vxCos(a), 28.5f * r * vxSin(a), 10.0f};
         TurnY(o->ang.y, &at);
         at = {at.x + o->pos.x, at.y + o->pos.y, at.z + o->pos.z};
-        VxVector velocity = {Random() < 0.5f ? 0.5f : -0.5f, 0.1f, speed + Random() * 5.0f};
+        VxVector velocity = {crt::Rand01() < 0.5f ? 0.5f : -0.5f, 0.1f, speed + crt::Rand01() * 5.0f};
         TurnY(o->ang.y, &velocity);
-        SpawnSmokePuff(&at, &velocity, 10.0f + Random() * 10.0f);
+        SpawnSmokePuff(&at, &velocity, 10.0f + crt::Rand01() * 10.0f);
     }
     o->action = kTruckCrashed;
     LogTruck("crashed", o->pos);
@@ -617,14 +615,14 @@ void ObjectTruckExec(Task* task) {
     if (past != 0 && o->action != kTruckCrashed) Crash(task, w);
     // 16. Exhaust and wheel smoke.
     if (o->action != kTruckCrashed && w->glow < 0.5f) {
-        if (Random() < 0.7f) {
+        if (crt::Rand01() < 0.7f) {
             VxVector at = {((GlobalFrameCounter & 1u) != 0 ? 43.0f : -43.0f), 170.0f, -110.0f};
             TurnByAngles(o->ang, &at);
             at = {at.x + o->pos.x, at.y + o->pos.y + w->height - 5.0f, at.z + o->pos.z};
             const VxVector velocity = {0.0f, vs + 3.3f, 0.0f};
-            SpawnSnowPowder(&at, &velocity, 1.2f + Random());
+            SpawnSnowPowder(&at, &velocity, 1.2f + crt::Rand01());
         } else if (w->height < -3.5f) {
-            const float side = Random() < 0.5f ? 1.0f : -1.0f;
+            const float side = crt::Rand01() < 0.5f ? 1.0f : -1.0f;
             // The outlets' height in their frame is left out: the points lie at
             // the wheels' road level.
             VxVector at = {53.0f * side, 0.0f, -13.0f};
@@ -632,7 +630,7 @@ void ObjectTruckExec(Task* task) {
             at = {at.x + o->pos.x, at.y + o->pos.y + w->height - 5.0f, at.z + o->pos.z};
             VxVector velocity = {0.8f * side, vs + 0.3f, 0.0f};
             TurnY(o->ang.y, &velocity);
-            SpawnSmokePuffNear(&at, &velocity, 5.0f + Random() * 3.0f);
+            SpawnSmokePuffNear(&at, &velocity, 5.0f + crt::Rand01() * 3.0f);
         }
     }
     // 17. Bump child.

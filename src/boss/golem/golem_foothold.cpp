@@ -526,15 +526,13 @@ namespace {
 
 const VxVector kPieceScale = {1.0f, 1.0f, 1.0f};
 
-float Random01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
 int32_t RandomSpin() {
     const int32_t s = 0x100 + crt::rand() % 0x400;
     return crt::rand() % 2 == 0 ? s : -s;
 }
 
 void PieceSmoke(const BrokenPiece& p) {
-    SpawnSmokePuffType2Around(&p.position, &p.velocity, 0.0f, 0.9f + Random01() * 0.2f);
+    SpawnSmokePuffType2Around(&p.position, &p.velocity, 0.0f, 0.9f + crt::Rand01() * 0.2f);
 }
 
 void BrokenPartsDestructor(Task* task) {

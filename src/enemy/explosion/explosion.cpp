@@ -23,9 +23,9 @@ VxTexlist g_fireTexlist = {g_fireNames, 1};
 
 // Three concentric fireballs: a sphere of unit radius for layers 0 and 2, and
 // for layer 1 two shapes (smooth and knobbly) that alternate every 5 frames.
-constexpr int kRings = 6;
-constexpr int kSegments = 8;
-using FireballModel = SphereChunkModel<kRings, kSegments>;
+constexpr int kExplosionRings = 6;
+constexpr int kExplosionSegments = 8;
+using FireballModel = SphereChunkModel<kExplosionRings, kExplosionSegments>;
 
 // Source alpha over inverse source alpha; the knobbly shape raises every
 // other vertex off the poles by `bump`.
@@ -33,7 +33,7 @@ void BuildFireball(FireballModel* out, float bump) {
     BuildSphereChunk(
         out,
         [&](int i, int j, float theta, float phi, float* f) {
-            const float r = 1.0f + (((i + j) & 1) != 0 && i != 0 && i != kRings ? bump : 0.0f);
+            const float r = 1.0f + (((i + j) & 1) != 0 && i != 0 && i != kExplosionRings ? bump : 0.0f);
             const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
             const float v[6] = {n[0] * r, n[1] * r, n[2] * r, n[0], n[1], n[2]};
             std::memcpy(f, v, sizeof v);
@@ -120,7 +120,7 @@ constexpr StepParams kSteps[5] = {
 };
 
 // The raise of layers 0 and 1 of an even kind.
-constexpr float kRaise[5] = {10.0f, 10.0f, 3.0f, 5.0f, 3.0f};
+constexpr float kExplosionRaise[5] = {10.0f, 10.0f, 3.0f, 5.0f, 3.0f};
 
 void RunStep(ExplosionWork* w, const StepParams& step) {
     const int32_t t = w->time;
@@ -147,7 +147,7 @@ void RunStep(ExplosionWork* w, const StepParams& step) {
     }
 }
 
-ExplosionWork* WorkOf(const Task* task) { return reinterpret_cast<ExplosionWork*>(task->userWork); }
+ExplosionWork* ExplosionWorkOf(const Task* task) { return reinterpret_cast<ExplosionWork*>(task->userWork); }
 
 }  // namespace
 
@@ -183,7 +183,7 @@ Task* CreateExplosion(const VxVector* position, int32_t kind) {
 
 void ExplosionExec(Task* task) {
     if (FrozenPlayersMask != 0) return;  // time stands still
-    ExplosionWork* w = WorkOf(task);
+    ExplosionWork* w = ExplosionWorkOf(task);
     if (w == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -197,7 +197,7 @@ void ExplosionExec(Task* task) {
 }
 
 void DisplayExplosion(Task* task) {
-    const ExplosionWork* w = WorkOf(task);
+    const ExplosionWork* w = ExplosionWorkOf(task);
     if (w == nullptr) return;
     const uint32_t savedFlags = VxDrawFlags;
     VxDrawFlags = (VxDrawFlags & ~0x204u) | kVxDrawColorReplace;
@@ -215,7 +215,7 @@ void DisplayExplosion(Task* task) {
             if (!(size > 0.0f) || !(alpha > 0.0f)) continue;
             EnemyCalls.materialColour(alpha, 1.0f, 1.0f, 1.0f);
             if (vxPushMatrix() == 0) continue;
-            if (even && i < 2) vxTranslate(vxCurrentMatrix(), 0.0f, kRaise[w->kind / 2], 0.0f);
+            if (even && i < 2) vxTranslate(vxCurrentMatrix(), 0.0f, kExplosionRaise[w->kind / 2], 0.0f);
             if (i == 1) vxRotateXTop(0xF000, nullptr);
             vxScaleTop(size, size, size);
             EnemyCalls.drawModel(layerModels[i]);

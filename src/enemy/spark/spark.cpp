@@ -11,10 +11,7 @@ namespace {
 
 constexpr const char* kSparkSource = "e_spark";
 
-// A fresh random number in [0, 1).
-float Random() { return float(crt::rand()) / 32768.0f; }
-
-SparkWork* WorkOf(const Task* task) { return reinterpret_cast<SparkWork*>(task->userWork); }
+SparkWork* SparkWorkOf(const Task* task) { return reinterpret_cast<SparkWork*>(task->userWork); }
 
 // Extra life and colour by the spark's index modulo 4.
 struct SparkLook {
@@ -43,18 +40,18 @@ int32_t CreateSparks(int32_t count, const VxVector* position, const VxVector* di
         }
         task->userWork = reinterpret_cast<TaskUserWork*>(w);
         task->display = &SparkDisplay;
-        w->sparkPosition.x = position->x + (0.5f - Random()) * 0.5f;
-        w->sparkPosition.y = position->y + (0.5f - Random()) * 0.5f;
-        w->sparkPosition.z = position->z + (0.5f - Random()) * 0.5f;
+        w->sparkPosition.x = position->x + (0.5f - crt::Rand01()) * 0.5f;
+        w->sparkPosition.y = position->y + (0.5f - crt::Rand01()) * 0.5f;
+        w->sparkPosition.z = position->z + (0.5f - crt::Rand01()) * 0.5f;
         if (direction != nullptr) {
-            w->sparkVelocity.x = direction->x + (0.5f - Random()) * 1.5f;
-            w->sparkVelocity.y = direction->y + Random() * 0.5f;
-            w->sparkVelocity.z = direction->z + (0.5f - Random()) * 1.5f;
+            w->sparkVelocity.x = direction->x + (0.5f - crt::Rand01()) * 1.5f;
+            w->sparkVelocity.y = direction->y + crt::Rand01() * 0.5f;
+            w->sparkVelocity.z = direction->z + (0.5f - crt::Rand01()) * 1.5f;
             w->life = 0;
         } else {
-            w->sparkVelocity.x = (0.5f - Random()) * 2.6f;
-            w->sparkVelocity.y = Random() * 1.7f;
-            w->sparkVelocity.z = (0.5f - Random()) * 2.6f;
+            w->sparkVelocity.x = (0.5f - crt::Rand01()) * 2.6f;
+            w->sparkVelocity.y = crt::Rand01() * 1.7f;
+            w->sparkVelocity.z = (0.5f - crt::Rand01()) * 2.6f;
             w->life = 30;
         }
         const SparkLook& look = kLooks[i % 4];
@@ -66,7 +63,7 @@ int32_t CreateSparks(int32_t count, const VxVector* position, const VxVector* di
 }
 
 void SparkExecute(Task* task) {
-    SparkWork* w = WorkOf(task);
+    SparkWork* w = SparkWorkOf(task);
     if (w == nullptr) {
         task->exec = &FreeTask;
         return;
@@ -88,7 +85,7 @@ void SparkExecute(Task* task) {
 }
 
 void SparkDisplay(Task* task) {
-    const SparkWork* w = WorkOf(task);
+    const SparkWork* w = SparkWorkOf(task);
     if (w == nullptr) return;
     VxVector unit = w->sparkVelocity;
     vxNormalize(&unit);  // a zero velocity stays zero: the spark is a point
