@@ -548,7 +548,7 @@ void AHXSJD_ExecServer(AHXSJD h) {
     }
 }
 
-uint8_t AHXSJD_GetStat(AHXSJD h) { return h != nullptr ? h->status : kAhxsjdStopped; }
+uint8_t AHXSJD_GetStat(AHXSJD h) { return h != nullptr ? h->status : uint8_t(kAhxsjdStopped); }
 
 int32_t AHXSJD_SetOutputBits(AHXSJD h, int32_t bits) {
     if (h == nullptr || bits != 32) return -1;

@@ -406,7 +406,7 @@ int32_t criUtfRtv_CreateIndex(CriUtfRtv* utf, uint32_t slot, uint32_t column) {
             return CompareStrings(criUtfRtv_GetString(utf, a, column), criUtfRtv_GetString(utf, b, column)) < 0;
         }
         if (type > kCriUtfFloat64) return false;
-        CriUtfRtvValue va, vb;
+        CriUtfRtvValue va{}, vb{};
         criUtfRtv_GetValue(utf, a, column, &va);
         criUtfRtv_GetValue(utf, b, column, &vb);
         return CompareNumbers(va, vb) > 0;  // largest first

@@ -52,8 +52,6 @@ int32_t AttractDemoWaitFrames = kAttractDemoWaitFrames;
 
 namespace {
 
-using namespace pad_bits;
-
 FrontEndScript g_script;
 bool g_scriptSet = false;
 // Set when the user quits a game from the pause menu: the script is given up
@@ -361,29 +359,29 @@ int32_t Back() {
 int32_t MenuStep(uint32_t pressed) {
     const int32_t n = ItemCount(g_page);
     const int32_t before = g_cursor;
-    if (pressed & kUp) g_cursor = (g_cursor + n - 1) % n;
-    if (pressed & kDown) g_cursor = (g_cursor + 1) % n;
+    if (pressed & pad_bits::kUp) g_cursor = (g_cursor + n - 1) % n;
+    if (pressed & pad_bits::kDown) g_cursor = (g_cursor + 1) % n;
     if (PagedList(g_page)) {
-        if (pressed & kRight) g_cursor = std::min(g_cursor + 10, n - 1);
-        if (pressed & kLeft) g_cursor = std::max(g_cursor - 10, 0);
+        if (pressed & pad_bits::kRight) g_cursor = std::min(g_cursor + 10, n - 1);
+        if (pressed & pad_bits::kLeft) g_cursor = std::max(g_cursor - 10, 0);
     } else if (g_page == PageOptions && g_cursor < 4) {
-        if (pressed & kRight) SetOption(g_cursor, OptionValue(g_cursor) + 1);
-        if (pressed & kLeft) SetOption(g_cursor, OptionValue(g_cursor) - 1);
+        if (pressed & pad_bits::kRight) SetOption(g_cursor, OptionValue(g_cursor) + 1);
+        if (pressed & pad_bits::kLeft) SetOption(g_cursor, OptionValue(g_cursor) - 1);
     } else if (g_page == PageHowTo) {
-        if (pressed & kRight) g_howToPage = std::min(g_howToPage + 1, kHowToPlayPageCount - 1);
-        if (pressed & kLeft) g_howToPage = std::max(g_howToPage - 1, 0);
+        if (pressed & pad_bits::kRight) g_howToPage = std::min(g_howToPage + 1, kHowToPlayPageCount - 1);
+        if (pressed & pad_bits::kLeft) g_howToPage = std::max(g_howToPage - 1, 0);
     }
     // The cursor's blip, as the warning questions and the pause menu give it.
     if (g_cursor != before) PlaySoundEffect(0x8000, 0, 0, 0);
-    if (pressed & (kA | kStart)) return Confirm();
-    if (pressed & kB) return Back();
+    if (pressed & (pad_bits::kA | pad_bits::kStart)) return Confirm();
+    if (pressed & pad_bits::kB) return Back();
     return 0;
 }
 
 // The second player joins the two-player pages with START on pad port 1.
 void WatchSecondPlayerStart() {
     if (!TwoPlayerPage(g_page)) return;
-    if ((PadStates[1].pressed & kStart) == 0) return;
+    if ((PadStates[1].pressed & pad_bits::kStart) == 0) return;
     PadSwapPlayer = 2;
     QTXControllerManager* manager = QTXControllerManager::GetInstance();
     manager->startSlot = FindStartController(manager);
@@ -398,36 +396,44 @@ void CompileScript(const FrontEndScript& s) {
         for (int32_t k = 0; k < times; ++k) g_steps.push_back(bits);
     };
     auto toEntry = [&](int32_t entry, bool paged) {
-        if (paged) press(kRight, entry / 10), press(kDown, entry % 10);
-        else press(kDown, entry);
+        if (paged) press(pad_bits::kRight, entry / 10), press(pad_bits::kDown, entry % 10);
+        else press(pad_bits::kDown, entry);
     };
     switch (s.kind) {
         case FrontEndScript::Stage:
-            press(kStart), toEntry(1, false), press(kA);
-            toEntry(s.value, true), press(kA);
-            toEntry(s.character, false), press(kA);
-            toEntry(s.mission, false), press(kA);
-            toEntry(s.twoPlayer ? 1 : 0, false), press(kA);
+            press(pad_bits::kStart), toEntry(1, false), press(pad_bits::kA);
+            toEntry(s.value, true), press(pad_bits::kA);
+            toEntry(s.character, false), press(pad_bits::kA);
+            toEntry(s.mission, false), press(pad_bits::kA);
+            toEntry(s.twoPlayer ? 1 : 0, false), press(pad_bits::kA);
             break;
-        case FrontEndScript::Story: press(kStart), press(kA), press(kA), toEntry(s.value - 1, true), press(kA); break;
+        case FrontEndScript::Story:
+            press(pad_bits::kStart), press(pad_bits::kA), press(pad_bits::kA), toEntry(s.value - 1, true),
+                press(pad_bits::kA);
+            break;
         case FrontEndScript::Garden:
-            press(kStart), toEntry(2, false), press(kA), toEntry(s.value, false), press(kA);
+            press(pad_bits::kStart), toEntry(2, false), press(pad_bits::kA), toEntry(s.value, false),
+                press(pad_bits::kA);
             break;
         case FrontEndScript::Kart:
-            press(kStart), toEntry(3, false), press(kA), toEntry(s.value, false), press(kA);
-            toEntry(s.twoPlayer ? 1 : 0, false), press(kA);
+            press(pad_bits::kStart), toEntry(3, false), press(pad_bits::kA), toEntry(s.value, false),
+                press(pad_bits::kA);
+            toEntry(s.twoPlayer ? 1 : 0, false), press(pad_bits::kA);
             break;
         case FrontEndScript::Continue:
-            press(kStart), press(kA), toEntry(1, false), press(kA), toEntry(s.value - 1, true), press(kA);
+            press(pad_bits::kStart), press(pad_bits::kA), toEntry(1, false), press(pad_bits::kA),
+                toEntry(s.value - 1, true), press(pad_bits::kA);
             break;
         case FrontEndScript::Option: {
-            press(kStart), toEntry(4, false), press(kA), toEntry(s.value, false);
+            press(pad_bits::kStart), toEntry(4, false), press(pad_bits::kA), toEntry(s.value, false);
             const int32_t n = OptionValueCount(s.value);
-            press(kRight, ((s.optionValue - OptionValue(s.value)) % n + n) % n);
-            press(kB);
+            press(pad_bits::kRight, ((s.optionValue - OptionValue(s.value)) % n + n) % n);
+            press(pad_bits::kB);
             break;
         }
-        case FrontEndScript::Quit: press(kStart), toEntry(kMainMenuCount - 1, false), press(kA); break;
+        case FrontEndScript::Quit:
+            press(pad_bits::kStart), toEntry(kMainMenuCount - 1, false), press(pad_bits::kA);
+            break;
         default: break;
     }
 }

@@ -34,14 +34,6 @@ int32_t AbsAngleDelta(int32_t a, int32_t b) {
 
 PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
 
-// The yaw of the camera the player's stick is read against (yaw 0 looks
-// along -z); 0 while no camera runs.
-int32_t PlayerCameraYaw(int32_t player) {
-    int32_t yaw = 0;
-    cameras::AnglesForPlayer(player, nullptr, &yaw);
-    return yaw;
-}
-
 // That camera's eye; the origin while no camera runs.
 VxVector PlayerCameraEye(int32_t player) {
     VxVector eye;
