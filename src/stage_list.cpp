@@ -10,6 +10,7 @@
     STAGE(Stg06Module)               \
     STAGE(Stg07Module)               \
     STAGE(Stg08Module)               \
+    STAGE(Stg09Module)               \
     STAGE(Stg13Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \

@@ -1036,6 +1036,8 @@ void DrawItemIcon2D(const VxVector* position, int32_t kind, float size) {
     vxDrawPolygon2D(0, 4, v);
 }
 
+void DrawGlowSphere(float radius, float factor) { DrawBombFireball(radius + 10.0f, factor); }
+
 void DrawBombFireball(float radius, float fade) {
     static const FireballModel model;
     if (!vxPushMatrix()) return;

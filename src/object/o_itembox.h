@@ -127,6 +127,10 @@ void DrawItemIcon(int32_t kind, const VxVector* position, int32_t angleY, float 
 // 0x10FFFF80, fade), textured with "bombfire".
 constexpr float kBombFireballRadius = 10.6011f;
 void DrawBombFireball(float radius, float fade);
+// The glow sphere (the common object hooks' slot 10): the fireball's sphere
+// scaled to radius + 10, its colour from white toward 0x10FFFF80 by the
+// factor.
+void DrawGlowSphere(float radius, float factor);
 
 // The balloon's and the box shell's models, found in the data when a box or
 // balloon loads (null: not drawn).

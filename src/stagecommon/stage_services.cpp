@@ -71,7 +71,7 @@ void BreakableTargetExec(Task* task) {
         task->parent->objectWork->nextAction = uint8_t(task->parent->objectWork->nextAction | (1u << o->character));
     const VxVector still = {0.0f, 0.0f, 0.0f};
     SpawnSmokePuff(&o->pos, &still, 6.0f);
-    CreateFlashKind(&o->pos, 20.0f, 3);
+    CreateFlashKindEx(o->pos.x, o->pos.y, o->pos.z, 20.0f, 3, 30.0f);
     if (task->setEntry != nullptr) task->setEntry->flags &= uint16_t(~(kSetSlotActive | kSetSlotLoaded));
     task->exec = &FreeTask;
 }

@@ -26,8 +26,9 @@ void PulsingLampExec(Task* task);
 
 // Exec of a target child: when struck (ObjectWork flags 0x0004) it sets bit n
 // (n = its timer byte) in the parent's next-action byte, puffs smoke and
-// flashes at its position, clears its placement slot's active and loaded
-// flags and frees itself; otherwise it registers its collision.
+// flashes at its position (size 20, 3 sparks a frame, depth offset 30),
+// clears its placement slot's active and loaded flags and frees itself;
+// otherwise it registers its collision.
 constexpr uint16_t kTargetStruckFlag = 0x0004;
 void BreakableTargetExec(Task* task);
 

@@ -443,7 +443,8 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
     FrontEndScript script;
-    ASSERT_TRUE(ParseFrontEndScript("story:7:1", &script));  // stage 9, then the title
+    // Stage 21 (a stand-in, which needs no data), then the title.
+    ASSERT_TRUE(ParseFrontEndScript("story:10:1", &script));
     SetFrontEndScript(script);
     SaveDataClearPending = 0;
     LogoScreenAllowed = 0;
