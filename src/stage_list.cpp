@@ -6,11 +6,13 @@
 
 #define KORVALE_STAGE_MODULES(STAGE) \
     STAGE(Stg00Module)               \
+    STAGE(Stg03Module)               \
     STAGE(Stg05Module)               \
     STAGE(Stg06Module)               \
     STAGE(Stg07Module)               \
     STAGE(Stg08Module)               \
     STAGE(Stg09Module)               \
+    STAGE(Stg12Module)               \
     STAGE(Stg13Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \

@@ -28,6 +28,7 @@ int32_t SortScratchSize = 0;
 Task* EpTask = nullptr;
 LandDrawRecord* LandDrawRecords = nullptr;
 int32_t LandHeightLights = 0;
+int32_t LandLightCentreMode = 0;
 VxMatrix InverseViewMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 LandTable SortedLandHeader{};
 LandTable ManagedLandHeader{};
@@ -386,6 +387,7 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
         vxPopMatrix();
     }
     LandHeightLights = 0;
+    LandLightCentreMode = 0;
 }
 
 // ---------------------------------------------------------------- queueing
@@ -619,10 +621,20 @@ int32_t OriginOutsideView(float* outViewZ, float radius) {
 
 namespace {
 
+// The world centre of the land entry being drawn (the light-centre mode's).
+VxVector gLandEntryCentre{};
+
 // Selects the point lights for a land model whose sphere (model space) is
 // `centre`, `radius` under the current matrix: by its height range when the
 // records give one and the land's lights are chosen by height.
 void SelectLandLights(const float* centre, float radius, const float* lowHigh) {
+    if (LandLightCentreMode != 0) {
+        // The lights that reach the point above the entry's centre.
+        const VxVector above{gLandEntryCentre.x, gLandEntryCentre.y + kLandLightCentreRise, gLandEntryCentre.z};
+        EnableNearPointLights(&above, 0.0f);
+        SetPointLightTransform(nullptr, nullptr);
+        return;
+    }
     VxMatrix world;
     vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
     VxVector at;
@@ -722,6 +734,7 @@ void LandLoop(LandTable* table, bool useRecords, bool uvScroll, int16_t dv) {
             vxFogSettings.enable = 0;
             vxApplyFog();
         }
+        gLandEntryCentre = centre;
         const float lowHigh[2] = {rec ? rec->lowestY : 0.0f, rec ? rec->highestY : 0.0f};
         const LandModelKind kind = LandDrawnModelKind(object->model, LandModelKind::Mesh);
         if (kind == LandModelKind::Mesh)

@@ -62,6 +62,11 @@ extern int32_t SortScratchSize;
 extern Task* EpTask;
 extern LandDrawRecord* LandDrawRecords;
 extern int32_t LandHeightLights;
+// 1: land entries (the sorted queue's and the land manager's) choose their
+// point lights around the point kLandLightCentreRise above their centre
+// instead of by their bounding sphere. InitLandAndSortQueue clears it.
+extern int32_t LandLightCentreMode;
+constexpr float kLandLightCentreRise = 150.0f;
 extern VxMatrix InverseViewMatrix;
 extern LandTable SortedLandHeader;
 extern LandTable ManagedLandHeader;

@@ -24,6 +24,7 @@
 #include "src/kernel/memory.h"
 #include "src/land/land_hooks.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/vx_sortqueue.h"
 
 static const char kLandSource[] = "..\\..\\src\\land";
 
@@ -436,8 +437,15 @@ void LandDrawEntryModel(const LandEntry* entry, int meshMode) {
     // a stage drawn as chunk models shows them on its ground too.
     const bool lights = (entry->attributes & kLandNoPointLights) == 0;
     if (lights) {
-        const VxVector centre = {entry->centreX, entry->centreY, entry->centreZ};
-        EnableNearPointLights(&centre, entry->radius);
+        // In the light-centre mode the lights are those that reach the point
+        // above the entry's centre.
+        if (LandLightCentreMode != 0) {
+            const VxVector above = {entry->centreX, entry->centreY + kLandLightCentreRise, entry->centreZ};
+            EnableNearPointLights(&above, 0.0f);
+        } else {
+            const VxVector centre = {entry->centreX, entry->centreY, entry->centreZ};
+            EnableNearPointLights(&centre, entry->radius);
+        }
         SetPointLightTransform(&NodePos(object), &NodeAng(object));
     }
     if (kind == LandModelKind::Mesh) vxDrawMeshModel(object->meshModel());

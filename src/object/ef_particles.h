@@ -85,6 +85,12 @@ ParticleNode* SpawnSmokePuffOffsetGravity(const VxVector* position, const VxVect
                                           float depthOffset);
 ParticleNode* SpawnPaleDust(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnSoilChunk(const VxVector* position, const VxVector* velocity, float size);
+// One falling debris particle: the soil chunk's emitter (damped by 0.98,
+// pulled down 0.12 and shrunk 0.001 a frame) with a random roll within
+// +-180 degrees and roll speed within +-0.4 degrees.
+inline ParticleNode* SpawnFallingDebris(const VxVector* position, const VxVector* velocity, float size) {
+    return SpawnSoilChunk(position, velocity, size);
+}
 ParticleNode* SpawnExplosionSprite(const VxVector* position, const VxVector* velocity, float size, float depthOffset);
 ParticleNode* SpawnRocketThrust(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnRocketThrustTrail(const VxVector* position, const VxVector* velocity, float size, float floorHeight);

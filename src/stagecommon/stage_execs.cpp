@@ -260,19 +260,8 @@ VxVector SharedSeaOffset{0.0f, 0.0f, 0.0f};
 VxTexlist* SharedSeaTexlist = nullptr;
 VxChunkModel* SharedWaterModel = nullptr;
 
-void StepSharedWaterRipples(Task*) { UpdateWaterRipplesShared(0.0f, 0.0f); }
-
-void UpdateWaterRipplesShared(float, float) {
-    static bool said = false;
-    SayOnce(said, "water ripples are not built yet: the shared ripple list stays empty\n");
-}
-
-void DrawRippledWaterSurface() {
-    static bool said = false;
-    // No object adds ripples, so the surface is the model as the data holds it.
-    SayOnce(said, "water ripples are not built yet: the shared water is drawn as the data holds it\n");
-    if (SharedWaterModel != nullptr) vxDrawChunkModel(SharedWaterModel);
-}
+// StepSharedWaterRipples, UpdateWaterRipplesShared and DrawRippledWaterSurface
+// live with the water surface (water_surface.cpp).
 
 void DrawSharedSea(Task*) {
     vxFogSettings.enable = 0;

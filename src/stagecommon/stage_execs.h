@@ -114,11 +114,14 @@ extern const char* BattleStreamName;
 void BgmStart(Task* task);
 }  // namespace stagecommon
 
-// ---- Shared water (stand-ins until the water surface lands) ----
+// ---- Shared water (built in water_surface.cpp) ----
 
+// A background task's exec: UpdateWaterRipplesShared(0, 0).
 void StepSharedWaterRipples(Task* task);
+// Ages the shared ripple list by one frame (see water_surface.h).
 void UpdateWaterRipplesShared(float driftX, float driftZ);
-// Draws the shared water model at the current matrix (no ripples yet).
+// Rebuilds the shared water model with the shared ripple list and the cap 800
+// and draws it at the current matrix.
 void DrawRippledWaterSurface();
 extern VxChunkModel* SharedWaterModel;
 // The shared sea's offset and texture list, set by the stage that has one.

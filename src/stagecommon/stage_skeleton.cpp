@@ -658,9 +658,10 @@ bool RunStageInit(const StageFrame& frame) {
         else StartLandManagerWithLights(s.land);
     }
 
-    // The land drawer chooses point lights by each entry's bounding sphere; it
-    // has no light-centre mode to switch on yet.
+    // The land's entries choose their point lights by their bounding sphere,
+    // or round the point above their centre in the light-centre mode.
     Step(frame, "init", 3, kInitNames[2]);
+    if (frame.lightCentreMode) LandLightCentreMode = 1;
 
     Step(frame, "init", 4, kInitNames[3]);
     LoadVisibilityMap(frame);
@@ -715,7 +716,7 @@ bool RunStageInit(const StageFrame& frame) {
     switch (frame.fog) {
         case StageFogChoice::StartTask:
             StartFogTask(frame.fogFile, &s.fog);
-            vxFogSettings.enable = 1;
+            vxFogSettings.enable = frame.fogStartsOff ? 0 : 1;
             break;
         case StageFogChoice::FilesOnly:
             LoadFogFile(frame.fogFile, &s.fog);
@@ -806,7 +807,7 @@ void RunStageFree() {
 
     Step(frame, "free", 11, kFreeNames[10]);
     if (frame.ownFree != nullptr) frame.ownFree();
-    ReleaseStageMotions(s.motions);
+    if (!frame.keepStageMotions) ReleaseStageMotions(s.motions);
     s.motions = nullptr;
     s.built = false;
     s.land = nullptr;

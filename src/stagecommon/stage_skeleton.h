@@ -84,6 +84,9 @@ struct StageFrame {
     // the sorted queue's capacity (0: the land manager alone).
     float drawDistance;
     int32_t sortQueueCapacity;
+    // 3: the land's point lights chosen round the point above each entry's
+    // centre (LandLightCentreMode) after the land step.
+    bool lightCentreMode;
     // 4: the visibility map (null picture: none); the two-player table where
     // the stage has one.
     const char* (*visibilityPicture)();
@@ -127,9 +130,11 @@ struct StageFrame {
     // 15: the stage's own hooks (null: only slots 0 and 2).
     void (*installHooks)();
     void (*releaseHooks)();
-    // 16.
+    // 16 (fogStartsOff: the fog task is started but the fog-enable byte is 0,
+    // the stored fog applied switched off).
     StageFogChoice fog;
     const char* fogFile;
+    bool fogStartsOff;
     // 17.
     bool objectLightManager;
     // 18: the messages; the hint files (null: none).
@@ -141,8 +146,10 @@ struct StageFrame {
     const SeTable* seTable;
     // 21: the stage's extras (null: none).
     void (*extras)();
-    // Free 11: the stage's own clean-up (null: none).
+    // Free 11: the stage's own clean-up (null: none); the stage motions stay
+    // in the motion table when keepStageMotions is set.
     void (*ownFree)();
+    bool keepStageMotions;
 
     // The step order; the fields below serve the Module order.
     StageFrameOrder order;

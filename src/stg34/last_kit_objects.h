@@ -14,6 +14,7 @@
 
 #include "src/kernel/stage_module.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/global_light_switch.h"
 #include "src/stagecommon/last_kit.h"
 
 struct CollisionRecord;
@@ -22,18 +23,17 @@ struct VxObject;
 struct VxVector;
 
 // ---- Load functions ----
-void ObjectGlobalLightSwitch(Task* task);  // "G LIGHT SW"
-void ObjectStep(Task* task);               // "STEP"
-void ObjectStepB(Task* task);              // "STEPB"
-void ObjectBlock(Task* task);              // "BLOCK"
-void ObjectBlock2(Task* task);             // "BLOCK2"
-void ObjectShutter(Task* task);            // "SHUTTER"
-void ObjectTimeSwitch(Task* task);         // "CC SWITCH"
-void ObjectLaserBarrier(Task* task);       // "LAZER"
-void ObjectElepil(Task* task);             // "ELEPIL"
-void ObjectElepil2(Task* task);            // "ELEPIL2"
-void ObjectClearSwitch(Task* task);        // "CLEAR SW"
-void ObjectGoalDoor(Task* task);           // "GOAL DOOR"
+void ObjectStep(Task* task);          // "STEP"
+void ObjectStepB(Task* task);         // "STEPB"
+void ObjectBlock(Task* task);         // "BLOCK"
+void ObjectBlock2(Task* task);        // "BLOCK2"
+void ObjectShutter(Task* task);       // "SHUTTER"
+void ObjectTimeSwitch(Task* task);    // "CC SWITCH"
+void ObjectLaserBarrier(Task* task);  // "LAZER"
+void ObjectElepil(Task* task);        // "ELEPIL"
+void ObjectElepil2(Task* task);       // "ELEPIL2"
+void ObjectClearSwitch(Task* task);   // "CLEAR SW"
+void ObjectGoalDoor(Task* task);      // "GOAL DOOR"
 
 // The kit's names and load functions, the objects stage 34's module adds to
 // the object lists' names.
@@ -43,9 +43,6 @@ extern const StageObjectLoad LastKitObjectLoads[kLastKitObjectCount];
 // ---- Shared services ----
 // A child task's exec that registers its collision every frame.
 void BgColi(Task* task);
-// 1 when one of the record's hits is with a player-class partner on the
-// record's first shape and belongs to that player.
-int32_t CollisionHitByPlayer(const CollisionRecord* record, int32_t player);
 // Player 0's ride delta y in the task's aux work := 0.
 void ClearRiderDeltaY(Task* task);
 

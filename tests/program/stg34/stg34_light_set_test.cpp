@@ -15,7 +15,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/stg34/last_kit_objects.h"
-#include "src/stg34/o_light_sw.h"
+#include "src/stagecommon/global_light_switch.h"
 #include "src/stg34/o_shutter.h"
 #include "src/stg34/stg34.h"
 #include "src/kernel/task.h"
@@ -34,7 +34,7 @@ void BodyExec(Task* task) {
 }
 
 int RowOf(const ObjectList* list, TaskCallback load) {
-    for (int i = 0; i < list->count; ++i)
+    for (uint32_t i = 0; i < list->count; ++i)
         if (list->rows[i].load == load) return i;
     return -1;
 }

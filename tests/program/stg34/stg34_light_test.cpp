@@ -20,7 +20,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/stg34/last_kit_objects.h"
-#include "src/stg34/o_light_sw.h"
+#include "src/stagecommon/global_light_switch.h"
 #include "src/stg34/o_shutter.h"
 #include "src/kernel/task.h"
 #include "tests/support/player_slots.h"

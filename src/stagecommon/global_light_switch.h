@@ -11,7 +11,14 @@
 
 #include "src/kernel/task.h"
 
+struct CollisionRecord;
 struct CollisionShape;
+
+// The load (the object-list row's first exec) of "G LIGHT SW".
+void ObjectGlobalLightSwitch(Task* task);
+// 1 when one of the record's hits is with a player-class partner on the
+// record's first shape and belongs to that player.
+int32_t CollisionHitByPlayer(const CollisionRecord* record, int32_t player);
 
 // The light a player inside a volume is drawn with.
 constexpr int32_t kGlobalLightSwitchLight = 5;

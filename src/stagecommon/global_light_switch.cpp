@@ -1,10 +1,9 @@
-#include "src/stg34/o_light_sw.h"
+#include "src/stagecommon/global_light_switch.h"
 
 #include "src/land/c_colli.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stg34/last_kit_objects.h"
 
 // kind, form, class mask, strength, flags, centre, sizes, angles.
 const CollisionShape kGlobalLightShapes[4] = {
@@ -19,15 +18,15 @@ Task* GlobalLightManagerTask = nullptr;
 namespace {
 
 // The volumes' collision class.
-constexpr int32_t kVolumeClass = 4;
+constexpr int32_t kGlobalLightVolumeClass = 4;
 
 // The manager's ObjectWork holds its state: bit p of the action byte is player
 // p's hit this frame, bit p of the next-action byte the previous frame's.
-uint8_t& HitsNow(Task* manager) { return manager->objectWork->action; }
-uint8_t& HitsBefore(Task* manager) { return manager->objectWork->nextAction; }
+uint8_t& GlobalLightHitsNow(Task* manager) { return manager->objectWork->action; }
+uint8_t& GlobalLightHitsBefore(Task* manager) { return manager->objectWork->nextAction; }
 
 // Step 2 of the load: one live manager. False when it cannot be made now.
-bool EnsureManager() {
+bool EnsureGlobalLightManager() {
     if (GlobalLightManagerTask != nullptr) return true;
     Task* m = CreateTaskWithWorks(kTaskWorkObject, 1, &ObjectGlobalLightManager, "ObjectGlobalLightManager");
     if (m == nullptr) return false;
@@ -56,18 +55,19 @@ int32_t CollisionHitByPlayer(const CollisionRecord* record, int32_t player) {
 void GlobalLightReportHit(int32_t player) {
     if (GlobalLightManagerTask == nullptr || GlobalLightManagerTask->objectWork == nullptr) return;
     if (player < 0 || player > 1) return;
-    HitsNow(GlobalLightManagerTask) |= static_cast<uint8_t>(1u << player);
+    GlobalLightHitsNow(GlobalLightManagerTask) |= static_cast<uint8_t>(1u << player);
 }
 
 void ObjectGlobalLightSwitch(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
-    if (!EnsureManager()) return;  // the volume tries again next frame
+    if (!EnsureGlobalLightManager()) return;  // the volume tries again next frame
     // The angles are rewritten only once the record exists, so a load that
     // has to try again still finds the kind in angle z.
     const int32_t kind = o->ang.z & 3;
-    if (CollisionInit(task, &kGlobalLightShapes[kind], 1, kVolumeClass) == 0 || o->collision == nullptr) return;
+    if (CollisionInit(task, &kGlobalLightShapes[kind], 1, kGlobalLightVolumeClass) == 0 || o->collision == nullptr)
+        return;
     o->spare = static_cast<uint16_t>(kind);  // the kind stays in the second word
     o->ang.x = 0;
     o->ang.z &= ~0xFF;
@@ -93,14 +93,14 @@ void ObjectGlobalLightManager(Task* task) { task->exec = &ObjectGlobalLightManag
 
 void ObjectGlobalLightManagerExec(Task* task) {
     if (task->objectWork == nullptr) return;
-    const uint8_t now = HitsNow(task), before = HitsBefore(task);
+    const uint8_t now = GlobalLightHitsNow(task), before = GlobalLightHitsBefore(task);
     for (int32_t p = 0; p < 2; ++p) {
         const bool in = (now >> p) & 1, was = (before >> p) & 1;
         if (in && !was) SetPlayerLightIndex(p, kGlobalLightSwitchLight);
         else if (!in && was) SetPlayerLightIndex(p, StageLightIndexes.defaultIndex);
     }
-    HitsBefore(task) = now;
-    HitsNow(task) = 0;
+    GlobalLightHitsBefore(task) = now;
+    GlobalLightHitsNow(task) = 0;
 }
 
 void ObjectGlobalLightManagerDestroy(Task* task) {

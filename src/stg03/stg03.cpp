@@ -1,0 +1,233 @@
+#include "src/stg03/stg03.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/win_debug.h"
+#include "port/vx_texlist.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/stage_data.h"
+#include "src/kernel/stage_module.h"
+#include "src/kernel/texture.h"
+#include "src/land/land.h"
+#include "src/land/path_data.h"
+#include "src/object/objects.h"
+#include "src/object/set.h"
+#include "src/sound/sound.h"
+#include "src/stagecommon/object_list.h"
+#include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_skeleton.h"
+#include "src/stg03/bungee_vine.h"
+#include "src/stg03/cliff.h"
+#include "src/stg03/jungle_platforms.h"
+#include "src/stg03/jungle_trees.h"
+#include "src/stg03/looping_vine.h"
+#include "src/stg03/rolling_vine.h"
+#include "src/stg03/stg03_data.h"
+#include "src/stg03/twining_vine.h"
+
+ModeDescriptor Stg03Mode = {{'S', 'T', 'G', '0', '3', ' ', ' ', ' '}, ModeKindPlay, Stg03Init, Stg03Free, Stg03Exec};
+
+namespace {
+
+constexpr int kStg03Stage = 3;
+
+// ---- Object list
+
+// Stage 3's own objects (this folder's), asked before the common names. A
+// name neither knows loads the range-only placeholder.
+const StageObjectLoad kStg03ObjectLoads[] = {
+    {"ROLTUTA", RolTutaLoad},       {"ROLTUTAT", RolTutaTLoad},    {"KARAMI", KaramiLoad},
+    {"BANGIETUTA", BungeeVineLoad}, {"PIC", PickableFruitLoad},    {"GAKE", CliffLoad},
+    {"SHOUKOU", ShoukouLoad},       {"SHOUKOUK", ShoukouKLoad},    {"BOXSHOUKOU", BoxShoukouLoad},
+    {"TOBOKU", TobokuLoad},         {"TOBOKU_FAR", TobokuFarLoad}, {"JO", JungleTreeLoad},
+    {"JO_FAR", JungleTreeFarLoad},
+};
+
+TaskCallback Stg03FindRowLoad(const char* name) {
+    for (const StageObjectLoad& e : kStg03ObjectLoads)
+        if (std::strcmp(e.name, name) == 0) return e.load;
+    return FindObjectLoadFunction(name);
+}
+
+ObjectListRow gStg03Rows[kStg03ObjectRows] = {};
+ObjectList gStg03ObjectList = {0, nullptr};
+
+void Stg03BuildObjectList() {
+    if (gStg03ObjectList.rows != nullptr) return;
+    for (int i = 0; i < kStg03ObjectRows; ++i) {
+        const Stg03RowSpec& r = kStg03Rows[i];
+        gStg03Rows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, Stg03FindRowLoad(r.loads), r.name};
+    }
+    gStg03ObjectList = {kStg03ObjectRows, gStg03Rows};
+}
+
+// The stage's effects: ids 0x00-0x09 are cues 0-9 of the stage bank (slot 5).
+constexpr int kStg03SeRowCount = 10;
+const SeEntry kStg03SeRows[kStg03SeRowCount] = {
+    {5, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 1, 0}, {5, 0, 0, 0, 2, 0}, {5, 0, 0, 0, 3, 0}, {5, 0, 0, 0, 4, 0},
+    {5, 0, 0, 0, 5, 0}, {5, 0, 0, 0, 6, 0}, {5, 0, 0, 0, 7, 0}, {5, 0, 0, 0, 8, 0}, {5, 0, 0, 0, 9, 0},
+};
+const SeTable kStg03SeTableRecord = {kStg03SeRowCount, kStg03SeRows};
+
+// ---- Texture tables
+
+constexpr uint32_t kStg03TexCapacity = 64;
+VxTexName gStg03TexNames[6][kStg03TexCapacity] = {};
+VxTexlist gStg03Lists[6] = {{gStg03TexNames[0], kStg03TexCapacity}, {gStg03TexNames[1], kStg03TexCapacity},
+                            {gStg03TexNames[2], kStg03TexCapacity}, {gStg03TexNames[3], kStg03TexCapacity},
+                            {gStg03TexNames[4], kStg03TexCapacity}, {gStg03TexNames[5], kStg03TexCapacity}};
+// "objtex_stg03", "efftex_common", "objtex_common", "landtx03" and
+// "landtx03_suimen" (their lists bound from the data module),
+// "levupdai_thtex", "testtex03", the nameless pair of the land's list (bound
+// by the frame), the end.
+TexlistPair gStg03ObjectTextures[kStg03ObjectTexturePairs + 1] = {{"objtex_stg03", &gStg03Lists[0]},
+                                                                  {"efftex_common", &gStg03Lists[1]},
+                                                                  {"objtex_common", &gStg03Lists[2]},
+                                                                  {"landtx03", nullptr},
+                                                                  {"landtx03_suimen", nullptr},
+                                                                  {"levupdai_thtex", &gStg03Lists[3]},
+                                                                  {"testtex03", &gStg03Lists[4]},
+                                                                  {nullptr, nullptr},
+                                                                  {nullptr, nullptr}};
+TexlistPair gStg03BackgroundTextures[2] = {{"bgtex03", &gStg03Lists[5]}, {nullptr, nullptr}};
+
+const char* Stg03Bank() { return StageBankName(kStg03Stage); }
+const DeathZoneEntry* Stg03DeathZones() { return FindStageDeathZones(kStg03Stage); }
+void Stg03StartPaths() { StartStagePaths(kStg03Stage); }
+
+StageFrame gStg03Frame{};
+std::string gStg03MotionListName;
+
+// A texture list of the land's that lies whole in the data module, or null.
+VxTexlist* Stg03LandList(const char* symbol) {
+    auto* list = static_cast<VxTexlist*>(FindStageData(symbol));
+    if (list == nullptr) return nullptr;
+    constexpr uint32_t kMost = 0x10000u;
+    const bool fits = InsideDataModule(list, sizeof *list) && list->count <= kMost &&
+                      (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * list->count));
+    if (!fits) {
+        Stg03SayOnce((std::string("stg03: ") + symbol + " does not fit the data module: it is not used\n").c_str());
+        return nullptr;
+    }
+    return list;
+}
+
+// The land's two named lists, the stage's model arrays and the named list of
+// "objtex_stg03" from the stage data, when they fit the data module; called
+// by the frame before the tables load. A missing list ends the table at its
+// pair, as the frame's own land pair does.
+void Stg03BindTextures(VxTexlist*) {
+    gStg03ObjectTextures[kStg03LandMainPair].list = Stg03LandList("texlist_landtx03_main");
+    gStg03ObjectTextures[kStg03WaterPair].list = Stg03LandList("texlist_landtx03_suimen");
+    const auto table = static_cast<TexlistTable>(FindStageData(Stg03DataName(Stg03Data::ModelArrays)));
+    if (table != nullptr && !ModelListsFit(table)) {
+        Stg03SayOnce("stg03: the model arrays do not fit the data module: the textures go to no model\n");
+        gStg03Frame.objectGroups = nullptr;
+    } else {
+        gStg03Frame.objectGroups = table;
+    }
+    auto* names = static_cast<VxTexlist*>(FindStageData(Stg03DataName(Stg03Data::ObjectTextureNames)));
+    VxTexlist* fitting = names != nullptr ? Stg03LandList(Stg03DataName(Stg03Data::ObjectTextureNames)) : nullptr;
+    gStg03ObjectTextures[0].list = fitting != nullptr && fitting->count > 0 ? fitting : &gStg03Lists[0];
+}
+
+void Stg03AfterFreeStep(int step) {
+    if (step == 6) {
+        // After the texture lists: the bound lists are forgotten.
+        gStg03Frame.objectGroups = nullptr;
+        gStg03ObjectTextures[0].list = &gStg03Lists[0];
+        gStg03ObjectTextures[kStg03LandMainPair].list = nullptr;
+        gStg03ObjectTextures[kStg03WaterPair].list = nullptr;
+    }
+}
+
+// Only the ring scatter (slot 0) of the common object hooks.
+constexpr int kStg03HookSlotList[1] = {kHookRingLoss};
+
+StageFrame Stg03MakeFrame() {
+    StageFrame f{};
+    f.stage = kStg03Stage;
+    f.logName = "stg03";
+    f.order = StageFrameOrder::FirstStages;
+    f.sortQueueCapacity = kStg03SortQueue;
+    f.objectTextures = gStg03ObjectTextures;
+    f.landPair = kStg03LandPair;
+    f.backgroundTextures = gStg03BackgroundTextures;
+    f.bindTextures = Stg03BindTextures;
+    f.setMinimumEntries = 2048;
+    f.objectList = Stg03ObjectList;
+    // No default lights are copied before the light file.
+    f.lightFile = "stg03_light.bin";
+    f.stageTrack = Stg03MusicTrack;
+    f.startPaths = Stg03StartPaths;
+    f.backgroundDisplay = &EmptyFunction;
+    f.findDeathZones = Stg03DeathZones;
+    f.hookSlots = kStg03HookSlotList;
+    f.hookSlotCount = 1;
+    f.fog = StageFogChoice::StartTask;
+    f.fogFile = "stg03_fog.bin";
+    f.messages = "mh0003";
+    f.bank = Stg03Bank;
+    f.seTable = &kStg03SeTableRecord;
+    f.afterFreeStep = Stg03AfterFreeStep;
+    return f;
+}
+
+}  // namespace
+
+const char* Stg03MusicTrack() {
+    // The two-player starter comes with the complete module: two-player play
+    // starts no music yet.
+    if (TwoPlayerMode != 0) return nullptr;
+    return FindStageModuleString(StageModuleData::Music, kStg03Stage);
+}
+
+const char* Stg03PictureName() { return FindStageModuleString(StageModuleData::VisibilityPicture, kStg03Stage); }
+
+const ObjectList* Stg03ObjectList() {
+    Stg03BuildObjectList();
+    return &gStg03ObjectList;
+}
+const SeTable* Stg03SeTable() { return &kStg03SeTableRecord; }
+const StageFrame& Stg03Frame() {
+    if (gStg03Frame.logName == nullptr) gStg03Frame = Stg03MakeFrame();
+    if (gStg03Frame.motionListSymbol == nullptr) {
+        gStg03MotionListName = StageModuleDataName(StageModuleData::MotionList, kStg03Stage);
+        gStg03Frame.motionListSymbol = gStg03MotionListName.c_str();
+    }
+    return gStg03Frame;
+}
+
+void Stg03Select() {
+    // The init needs the land table: without it the stage is refused, said,
+    // as without its mode file, before any task or block is made.
+    if (LookUpStageLand(kStg03Stage) == nullptr) {
+        win::OutputDebugString("stg03: objLandTable0003 is not in the data module: the stage is refused\n");
+        CurrentModeRow = nullptr;
+        return;
+    }
+    SetCurrentMode(&Stg03Mode);
+}
+
+void Stg03Init() { RunStageInit(Stg03Frame()); }
+
+void Stg03Free() { RunStageFree(); }
+
+// Stage 3 has no work of its own each frame.
+int32_t Stg03Exec() { return 0; }
+
+void Stg03RegisterMotions() { InstallStageMotions(StageFrameNow.motions); }
+
+// The rows of stage data the stage names for the look-ups of
+// src/kernel/stage_data.h: its death zones and its paths.
+namespace {
+const StageDataNames kStg03StageDataRow = {kStg03Stage,        {nullptr, nullptr},   {nullptr, nullptr},
+                                           {nullptr, nullptr}, kStg03DeathZonesName, nullptr};
+const StagePathNames kStg03PathRow = {kStg03Stage, kStg03PathsName, {}};
+}  // namespace
+
+// Stage 3's entry in the stage list.
+extern const StageModule Stg03Module = {
+    .mode = {"stg03", Stg03Select, NoModeEpilog()}, .dataNames = &kStg03StageDataRow, .paths = &kStg03PathRow};

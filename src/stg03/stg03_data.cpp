@@ -1,0 +1,285 @@
+#include "src/stg03/stg03_data.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "src/kernel/stage_data.h"
+
+namespace {
+
+// The items' names after "korvaleStg03", in the order of Stg03Data.
+constexpr const char* kStg03ItemNames[kStg03DataCount] = {
+    "ModelArrays",
+    "ObjectTextureNames",
+    "TreeASolid",
+    "TreeAModel",
+    "TreeBSolid",
+    "TreeBModel",
+    "TreeCSolid",
+    "TreeCModel",
+    "TreeABTexlist",
+    "TreeCTexlist",
+    "Stage4TreeDModel",
+    "Stage4TreeEModel",
+    "Stage4TreeDETexlist",
+    "Platform0Solid",
+    "Platform0Model",
+    "Platform1Solid",
+    "Platform1Model",
+    "Platform2Solid",
+    "Platform2Model",
+    "PlatformTexlist",
+    "PlatformBoxTexlist",
+    "LogSolid",
+    "LogModel",
+    "LogTexlist",
+    "Stage4Platform0Solid",
+    "Stage4Platform0Model",
+    "Stage4Platform1Solid",
+    "Stage4Platform1Model",
+    "Stage4Platform2Solid",
+    "Stage4Platform2Model",
+    "Stage4LogSolid",
+    "Stage4LogModel",
+    "Stage4LogTexlist",
+    "CliffPiece0Solid",
+    "CliffPiece1Solid",
+    "CliffPiece2Solid",
+    "CliffPiece3Solid",
+    "CliffPiece4Solid",
+    "CliffPiece5Solid",
+    "CliffPiece0Tree",
+    "CliffPiece1Tree",
+    "CliffPiece2Tree",
+    "CliffPiece3Tree",
+    "CliffPiece4Tree",
+    "CliffPiece5Tree",
+    "CliffPiece0Texlist",
+    "CliffPiece1Texlist",
+    "CliffPiece2Texlist",
+    "CliffPiece3Texlist",
+    "CliffPiece4Texlist",
+    "CliffPiece5Texlist",
+    "VinePiece",
+    "VineTexlist",
+    "FruitModel",
+    "FruitTexlist",
+    "YokoTutaBase",
+    "YokoTutaVine",
+    "YokoTutaEnd",
+    "YokoTutaTexlist",
+    "TateTutaBase",
+    "TateTutaVine",
+    "TateTutaEnd",
+    "TateTutaTexlist",
+};
+
+// The most textures a list of the stage's objects may hold.
+constexpr uint32_t kStg03TexlistMost = 0x10000u;
+
+template <class T>
+T* Stg03Overridden(Stg03Data data) {
+    return static_cast<T*>(const_cast<void*>(Stg03DataOverride[int(data)]));
+}
+
+// What each item's look-up found, with the data module it was found in
+// (generation + 1; 0: not looked up). Only finds are kept: a miss is looked
+// up again (and said once).
+struct Stg03Found {
+    uint32_t generation;
+    void* record;
+};
+Stg03Found gStg03Found[kStg03DataCount] = {};
+
+void* Stg03Cached(Stg03Data data) {
+    const Stg03Found& f = gStg03Found[int(data)];
+    return f.generation == DataModuleGeneration() + 1 ? f.record : nullptr;
+}
+void* Stg03Keep(Stg03Data data, void* record) {
+    if (record != nullptr) gStg03Found[int(data)] = {DataModuleGeneration() + 1, record};
+    return record;
+}
+
+void Stg03SayMissing(Stg03Data data, const char* what) {
+    Stg03SayOnce((std::string("stage 3: ") + Stg03DataName(data) + what).c_str());
+}
+
+}  // namespace
+
+const void* Stg03DataOverride[kStg03DataCount] = {};
+
+void Stg03SayOnce(const char* line) {
+    // Each line with the data module it was last said for.
+    static std::map<std::string, uint32_t> said;
+    const uint32_t generation = DataModuleGeneration();
+    const auto found = said.find(line);
+    if (found != said.end() && found->second == generation) return;
+    said[line] = generation;
+    win::OutputDebugString(line);
+}
+
+const char* Stg03DataName(Stg03Data data) {
+    if (int(data) >= kStg03DataCount) return nullptr;
+    static char names[kStg03DataCount][48];
+    char* name = names[int(data)];
+    if (name[0] == 0) std::snprintf(name, sizeof names[0], "korvaleStg03%s", kStg03ItemNames[int(data)]);
+    return name;
+}
+
+VxObject* Stg03Node(Stg03Data data) {
+    if (int(data) >= kStg03DataCount) return nullptr;
+    if (auto* node = Stg03Overridden<VxObject>(data)) return node;
+    if (void* found = Stg03Cached(data)) return static_cast<VxObject*>(found);
+    VxObject* node = FindStageModelNode(Stg03DataName(data));
+    if (node == nullptr) Stg03SayMissing(data, " is missing: a plain shape stands in\n");
+    return static_cast<VxObject*>(Stg03Keep(data, node));
+}
+
+VxObject* Stg03MeshNode(Stg03Data data) {
+    if (int(data) >= kStg03DataCount) return nullptr;
+    if (auto* node = Stg03Overridden<VxObject>(data)) return node;
+    if (void* found = Stg03Cached(data)) return static_cast<VxObject*>(found);
+    VxObject* node = FindStageModelNode(Stg03DataName(data));
+    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
+        Stg03SayMissing(data, " is missing: a plain shape stands in\n");
+        return nullptr;
+    }
+    return static_cast<VxObject*>(Stg03Keep(data, node));
+}
+
+VxMeshModel* Stg03Mesh(Stg03Data data) {
+    VxObject* node = Stg03MeshNode(data);
+    return node != nullptr ? node->meshModel() : nullptr;
+}
+
+VxTexlist* Stg03Texlist(Stg03Data data, uint32_t least) {
+    if (int(data) >= kStg03DataCount) return nullptr;
+    if (auto* list = Stg03Overridden<VxTexlist>(data)) return list->count >= least ? list : nullptr;
+    if (auto* list = static_cast<VxTexlist*>(Stg03Cached(data))) {
+        if (list->count >= least) return list;
+    }
+    auto* list = static_cast<VxTexlist*>(FindStageData(Stg03DataName(data)));
+    // The count is bounded before it sizes the check, so that a huge count
+    // cannot wrap to a small size that passes.
+    const bool fits = list != nullptr && InsideDataModule(list, sizeof *list) && list->count >= least &&
+                      list->count <= kStg03TexlistMost &&
+                      (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * list->count));
+    if (!fits) {
+        Stg03SayMissing(data, " is missing or too short: the object draws with the current texture list\n");
+        return nullptr;
+    }
+    return static_cast<VxTexlist*>(Stg03Keep(data, list));
+}
+
+void* Stg03Record(Stg03Data data, uint32_t bytes) {
+    if (int(data) >= kStg03DataCount) return nullptr;
+    if (auto* record = Stg03Overridden<void>(data)) return record;
+    if (void* found = Stg03Cached(data)) return found;
+    void* record = FindStageData(Stg03DataName(data));
+    if (record == nullptr || !InsideDataModule(record, bytes)) {
+        Stg03SayMissing(data, " is missing or does not fit the data module: it is left out\n");
+        return nullptr;
+    }
+    return Stg03Keep(data, record);
+}
+
+// The placement manager's rows, in the stage's order: work flags 2 unless
+// said, row flags 0 and range 0 (the default range) unless the stage gives
+// others.
+const Stg03RowSpec kStg03Rows[kStg03ObjectRows] = {
+    {"RING   ", "RING", 2, 0x0010, 0},                   // 0
+    {"SPRA   ", "SPRA", 2, 0x0001, 360000},              // 1
+    {"SPRB   ", "SPRB", 2, 0x0001, 360000},              // 2
+    {"KASOKU ", "KASOKU", 2, 0x0001, 360000},            // 3
+    {"SAVEPOINT", "SAVEPOINT", 10, 0x0001, 360000},      // 4
+    {"SWITCH   ", "SWITCH", 2, 0x0001, 360000},          // 5
+    {"ITEMBOX   ", "ITEMBOX", 2, 0x0031, 360000},        // 6
+    {"ITEMBOXAIR", "ITEMBOXAIR", 2, 0x0031, 360000},     // 7
+    {"IRONBALL2", "IRONBALL2", 2, 0x0001, 4000000},      // 8
+    {"ROLTUTA   ", "ROLTUTA", 2, 0x0002, 0},             // 9
+    {"BIGJUMP   ", "BIGJUMP", 6, 0x0001, 360000},        // 10
+    {"ROCKET   ", "ROCKET", 6, 0x0000, 0},               // 11
+    {"E DOSK", "E DOSK", 2, 0x0004, 0},                  // 12
+    {"ROLTUTAT ", "ROLTUTAT", 2, 0x0002, 0},             // 13
+    {"MODMOD", "MODMOD", 2, 0x0000, 0},                  // 14
+    {"SHOUKOU ", "SHOUKOU", 6, 0x0001, 640000},          // 15
+    {"GAKE ", "GAKE", 6, 0x0001, 25000000},              // 16
+    {"KARAMI ", "KARAMI", 6, 0x0002, 0},                 // 17
+    {"TOBOKU ", "TOBOKU", 6, 0x0000, 0},                 // 18
+    {"BANGIETUTA ", "BANGIETUTA", 2, 0x0002, 0},         // 19
+    {"JP ", "JP", 2, 0x0000, 0},                         // 20
+    {"JP_FAR", "JP_FAR", 2, 0x0001, 1960000},            // 21
+    {"JO ", "JO", 6, 0x0000, 0},                         // 22
+    {"JO_FAR", "JO_FAR", 6, 0x0001, 1960000},            // 23
+    {"TESTWOOD", "TESTWOOD", 2, 0x0001, 4000000},        // 24
+    {"LIGHT SW", "LIGHT SW", 2, 0x0000, 0},              // 25
+    {"TOBOKU_FAR", "TOBOKU_FAR", 6, 0x0001, 640000},     // 26
+    {"SHOUKOUK ", "SHOUKOUK", 6, 0x0001, 640000},        // 27
+    {"E OLB", "E OLB", 2, 0x0004, 0},                    // 28
+    {"E UZ", "E UZ", 2, 0x0004, 0},                      // 29
+    {"ITEMBOXBALLOON", "ITEMBOXBALLOON", 2, 0x0030, 0},  // 30
+    {"GOALRING", "GOALRING", 2, 0x0001, 360000},         // 31
+    {"GEMSTONE", "GEMSTONE", 2, 0x0000, 0},              // 32
+    {"BUNCHIN", "BUNCHIN", 6, 0x0000, 0},                // 33
+    {"RING_LINEAR", "RING_LINEAR", 2, 0x0020, 0},        // 34
+    {"RING_CIRCLE", "RING_CIRCLE", 2, 0x0020, 0},        // 35
+    {"3SPRING", "3SPRING", 2, 0x0001, 360000},           // 36
+    {"DYNAMITE", "DYNAMITE", 2, 0x0000, 0},              // 37
+    {"UDREEL", "UDREEL", 2, 0x0000, 0},                  // 38
+    {"POMUPIPE", "POMUPIPE", 2, 0x0000, 0},              // 39
+    {"ORI", "ORI", 2, 0x0000, 0},                        // 40
+    {"CONTWOOD", "CONTWOOD", 2, 0x0001, 360000},         // 41
+    {"CONTIRON", "CONTIRON", 2, 0x0001, 360000},         // 42
+    {"LEVUPDAI", "LEVUPDAI", 2, 0x0001, 360000},         // 43
+    {"ROCKETMISSSILE", "ROCKETMISSSILE", 6, 0x0000, 0},  // 44
+    {"SKULL", "SKULL", 2, 0x0000, 0},                    // 45
+    {"MINIMAL", "MINIMAL", 2, 0x0000, 0},                // 46
+    {"WSMMLS", "WSMMLS", 2, 0x0000, 0},                  // 47
+    {"PSKULL", "PSKULL", 3, 0x0000, 0},                  // 48
+    {"SCHBOX", "SCHBOX", 2, 0x0000, 0},                  // 49
+    {"HINTBOX", "HINTBOX", 2, 0x0000, 0},                // 50
+    {"BRKDAI", "BRKDAI", 6, 0x0001, 1000000},            // 51
+    {"VAZEDID", "VAZEDID", 6, 0x0000, 0},                // 52
+    {"KDWARPHOLE", "KDWARPHOLE", 2, 0x0004, 0},          // 53
+    {"KDDOOR", "KDDOOR", 6, 0x0000, 0},                  // 54
+    {"KDITEMBOX", "KDITEMBOX", 2, 0x0030, 0},            // 55
+    {"SOLIDBOX", "SOLIDBOX", 2, 0x0000, 0},              // 56
+    {"DMYOBJ", "DMYOBJ", 2, 0x0000, 0},                  // 57
+    {"CONTPOMU", "CONTPOMU", 2, 0x0000, 0},              // 58
+    {"SOAP SW", "SOAP SW", 2, 0x0000, 0},                // 59
+    {"STOPLSD", "STOPLSD", 2, 0x0000, 0},                // 60
+    {"KDDRNGL", "KDDRNGL", 2, 0x0020, 0},                // 61
+    {"KDDRNGC", "KDDRNGC", 2, 0x0020, 0},                // 62
+    {"KDSPRING", "KDSPRING", 2, 0x0000, 0},              // 63
+    {"KDSPRINGB", "KDSPRINGB", 2, 0x0000, 0},            // 64
+    {"EFFOBJ0", "EFFOBJ0", 2, 0x0000, 0},                // 65
+    {"SPHERE", "SPHERE", 2, 0x0000, 0},                  // 66
+    {"CCYL", "CCYL", 2, 0x0000, 0},                      // 67
+    {"CCUBE", "CCUBE", 2, 0x0000, 0},                    // 68
+    {"CWALL", "CWALL", 2, 0x0000, 0},                    // 69
+    {"CCIRCLE", "CCIRCLE", 2, 0x0000, 0},                // 70
+    {"MSGER", "MSGER", 3, 0x0000, 0},                    // 71
+    {"MOX THE CAT", "MOX THE CAT", 2, 0x0004, 1000000},  // 72
+    {"LINKLINK", "LINKLINK", 2, 0x0000, 0},              // 73
+    {"E PATH", "E PATH", 2, 0x0005, 1000000},            // 74
+    {"E GOLD", "E GOLD", 2, 0x0004, 0},                  // 75
+    {"SAKU", "SAKU", 2, 0x0000, 0},                      // 76
+    {"DFLY", "DFLY", 2, 0x0001, 640000},                 // 77
+    {"PIC", "PIC", 3, 0x0001, 160000},                   // 78
+    {"KAZANI", "KAZANI", 2, 0x0001, 2250000},            // 79
+    {"BOXSHOUKOU", "BOXSHOUKOU", 6, 0x0001, 4000000},    // 80
+    {"YAJI", "YAJI", 2, 0x0000, 0},                      // 81
+    {"YAJI2", "YAJI2", 2, 0x0000, 0},                    // 82
+    {"WIND", "WIND", 2, 0x0001, 1000000},                // 83
+    {"WIND2", "WIND2", 2, 0x0001, 1000000},              // 84
+    {"SWDRNGL", "SWDRNGL", 2, 0x0000, 0},                // 85
+    {"SWDRNGC", "SWDRNGC", 2, 0x0000, 0},                // 86
+    {"G LIGHT SW", "G LIGHT SW", 2, 0x0001, 1000000},    // 87
+    {"TEST", "TEST", 2, 0x0001, 1000000},                // 88
+};

@@ -1,0 +1,382 @@
+#include "src/stg12/stg12_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "src/kernel/stage_data.h"
+#include "src/land/land.h"
+#include "src/object/crash3d.h"
+#include "src/stagecommon/shuttles.h"
+
+namespace {
+
+// The items' names after "korvaleStg12", in the order of Stg12Data.
+constexpr const char* kStg12ItemNames[kStg12DataCount] = {
+    "Sky",
+    "SkyTexlist",
+    "Sea",
+    "SeaTexlist",
+    "SeaOffset",
+    "ModelArrays",
+    "LightFixture",
+    "LightLamp",
+    "LightTexlist",
+    "LightWFixture",
+    "LightWLamp",
+    "LightWTexlist",
+    "Shutter",
+    "ShutterTexlist",
+    "ShutterPieces",
+    "ShutterSmall",
+    "ShutterSmallTexlist",
+    "ShutterSmallPieces",
+    "Wall",
+    "WallTexlist",
+    "SignBoard",
+    "SignLight",
+    "SignTexlist",
+    "FigQyTree",
+    "FigQyTexlist",
+    "FigEneNear",
+    "FigEneNearTexlist",
+    "FigEneFar",
+    "FigEneFarTexlist",
+    "FigEneLand",
+    "FigQy2Tree",
+    "FigQy2Texlist",
+    "TruckSolid",
+    "TruckChassis",
+    "TruckCab",
+    "TruckWreckedCab",
+    "TruckLamp",
+    "TruckWheels",
+    "TruckTexlist",
+    "TruckWreckedTexlist",
+    "TruckPieces",
+    "ContASolid",
+    "ContABase",
+    "ContABox",
+    "ContATexlist",
+    "ContAPieces",
+    "ContCSolid",
+    "ContCBase",
+    "ContCBox",
+    "ContCTexlist",
+    "ContCPieces",
+    "ContBSolid",
+    "ContBModel",
+    "ContBTexlist",
+};
+
+// The most textures a list of the stage's objects may hold.
+constexpr uint32_t kStg12TexlistMost = 0x10000u;
+
+template <class T>
+T* Stg12Overridden(Stg12Data data) {
+    return static_cast<T*>(const_cast<void*>(Stg12DataOverride[int(data)]));
+}
+
+// What each item's look-up found, with the data module it was found in
+// (generation + 1; 0: not looked up). Only finds are kept: a miss is looked
+// up again (and said once).
+struct Stg12Found {
+    uint32_t generation;
+    void* record;
+};
+Stg12Found gStg12Found[kStg12DataCount] = {};
+
+void* Stg12Cached(Stg12Data data) {
+    const Stg12Found& f = gStg12Found[int(data)];
+    return f.generation == DataModuleGeneration() + 1 ? f.record : nullptr;
+}
+void* Stg12Keep(Stg12Data data, void* record) {
+    if (record != nullptr) gStg12Found[int(data)] = {DataModuleGeneration() + 1, record};
+    return record;
+}
+
+void Stg12SayMissing(Stg12Data data, const char* what) {
+    Stg12SayOnce((std::string("stage 12: ") + Stg12DataName(data) + what).c_str());
+}
+
+}  // namespace
+
+const void* Stg12DataOverride[kStg12DataCount] = {};
+
+void Stg12SayOnce(const char* line) {
+    // Each line with the data module it was last said for.
+    static std::map<std::string, uint32_t> said;
+    const uint32_t generation = DataModuleGeneration();
+    const auto found = said.find(line);
+    if (found != said.end() && found->second == generation) return;
+    said[line] = generation;
+    win::OutputDebugString(line);
+}
+
+const char* Stg12DataName(Stg12Data data) {
+    if (int(data) >= kStg12DataCount) return nullptr;
+    static char names[kStg12DataCount][48];
+    char* name = names[int(data)];
+    if (name[0] == 0) std::snprintf(name, sizeof names[0], "korvaleStg12%s", kStg12ItemNames[int(data)]);
+    return name;
+}
+
+VxObject* Stg12Node(Stg12Data data) {
+    if (int(data) >= kStg12DataCount) return nullptr;
+    if (auto* node = Stg12Overridden<VxObject>(data)) return node;
+    if (void* found = Stg12Cached(data)) return static_cast<VxObject*>(found);
+    VxObject* node = FindStageModelNode(Stg12DataName(data));
+    if (node == nullptr) Stg12SayMissing(data, " is missing: a plain shape stands in\n");
+    return static_cast<VxObject*>(Stg12Keep(data, node));
+}
+
+VxObject* Stg12MeshNode(Stg12Data data) {
+    if (int(data) >= kStg12DataCount) return nullptr;
+    if (auto* node = Stg12Overridden<VxObject>(data)) return node;
+    if (void* found = Stg12Cached(data)) return static_cast<VxObject*>(found);
+    VxObject* node = FindStageModelNode(Stg12DataName(data));
+    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
+        Stg12SayMissing(data, " is missing: a plain shape stands in\n");
+        return nullptr;
+    }
+    return static_cast<VxObject*>(Stg12Keep(data, node));
+}
+
+VxMeshModel* Stg12Mesh(Stg12Data data) {
+    VxObject* node = Stg12MeshNode(data);
+    return node != nullptr ? node->meshModel() : nullptr;
+}
+
+VxObject* Stg12ChunkNode(Stg12Data data) {
+    if (int(data) >= kStg12DataCount) return nullptr;
+    if (auto* node = Stg12Overridden<VxObject>(data)) return node;
+    if (void* found = Stg12Cached(data)) return static_cast<VxObject*>(found);
+    VxObject* node = FindStageModelNode(Stg12DataName(data));
+    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel))) {
+        Stg12SayMissing(data, " is missing: it is left out\n");
+        return nullptr;
+    }
+    return static_cast<VxObject*>(Stg12Keep(data, node));
+}
+
+VxTexlist* Stg12Texlist(Stg12Data data, uint32_t least) {
+    if (int(data) >= kStg12DataCount) return nullptr;
+    if (auto* list = Stg12Overridden<VxTexlist>(data)) return list->count >= least ? list : nullptr;
+    if (auto* list = static_cast<VxTexlist*>(Stg12Cached(data))) {
+        if (list->count >= least) return list;
+    }
+    auto* list = static_cast<VxTexlist*>(FindStageData(Stg12DataName(data)));
+    // The count is bounded before it sizes the check, so that a huge count
+    // cannot wrap to a small size that passes.
+    const bool fits = list != nullptr && InsideDataModule(list, sizeof *list) && list->count >= least &&
+                      list->count <= kStg12TexlistMost &&
+                      (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * list->count));
+    if (!fits) {
+        Stg12SayMissing(data, " is missing or too short: the object draws with the current texture list\n");
+        return nullptr;
+    }
+    return static_cast<VxTexlist*>(Stg12Keep(data, list));
+}
+
+void* Stg12Record(Stg12Data data, uint32_t bytes) {
+    if (int(data) >= kStg12DataCount) return nullptr;
+    if (auto* record = Stg12Overridden<void>(data)) return record;
+    if (void* found = Stg12Cached(data)) return found;
+    void* record = FindStageData(Stg12DataName(data));
+    if (record == nullptr || !InsideDataModule(record, bytes)) {
+        Stg12SayMissing(data, " is missing or does not fit the data module: it is left out\n");
+        return nullptr;
+    }
+    return Stg12Keep(data, record);
+}
+
+const void* Stg12CountedTable(Stg12Data data, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
+    *count = 0;
+    if (int(data) >= kStg12DataCount) return nullptr;
+    const void* words = Stg12Overridden<const void>(data);
+    const bool overridden = words != nullptr;
+    if (!overridden) words = Stg12Cached(data);
+    if (words == nullptr) words = FindStageData(Stg12DataName(data));
+    uint32_t n = 0;
+    if (words != nullptr && (overridden || InsideDataModule(words, sizeof n))) std::memcpy(&n, words, sizeof n);
+    // The count is bounded before it sizes the check.
+    const bool fits =
+        words != nullptr && n <= capacity && (overridden || InsideDataModule(words, sizeof n + uint64_t(rowBytes) * n));
+    if (!fits) {
+        Stg12SayMissing(data, " is missing or does not fit the data module: it is left out\n");
+        return nullptr;
+    }
+    if (!overridden) Stg12Keep(data, const_cast<void*>(words));
+    *count = n;
+    return static_cast<const uint8_t*>(words) + sizeof n;
+}
+
+// The placement manager's rows: the common objects' flags as the other
+// stages give them; the stage's own rows with their ranges.
+const Stg12RowSpec kStg12Rows[kStg12ObjectRows] = {
+    {"RING   ", "RING", 2, 0x0010, 0},
+    {"RING_LINEAR", "RING_LINEAR", 2, 0x0020, 0},
+    {"RING_CIRCLE", "RING_CIRCLE", 2, 0x0020, 0},
+    {"SPRA   ", "SPRA", 2, 0, 0},
+    {"SPRB   ", "SPRB", 2, 0, 0},
+    {"3SPRING", "3SPRING", 2, 0, 0},
+    {"BIGJUMP   ", "BIGJUMP", 6, 0, 0},
+    {"KASOKU ", "KASOKU", 2, 0, 0},
+    {"SAVEPOINT", "SAVEPOINT", 14, 0, 0},
+    {"SWITCH   ", "SWITCH", 2, 0, 0},
+    {"ITEMBOX   ", "ITEMBOX", 2, 0x0030, 0},
+    {"ITEMBOXAIR   ", "ITEMBOXAIR", 2, 0x0030, 0},
+    {"ITEMBOXBALLOON", "ITEMBOXBALLOON", 2, 0x0030, 0},
+    {"LEVUPDAI", "LEVUPDAI", 2, 0, 0},
+    {"GOALRING", "GOALRING", 2, 0, 0},
+    {"GEMSTONE", "GEMSTONE", 2, 0x0004, 0},
+    {"UDREEL", "UDREEL", 2, 0, 0},
+    {"ORI", "ORI", 2, 0x0001, 810000},
+    {"DYNAMITE", "DYNAMITE", 2, 0, 0},
+    {"CONTWOOD", "CONTWOOD", 2, 0, 0},
+    {"CONTIRON", "CONTIRON", 2, 0, 0},
+    {"ROCKET   ", "ROCKET", 6, 0, 0},
+    {"ROCKETMISSSILE", "ROCKETMISSSILE", 6, 0, 0},
+    {"SCHBOX", "SCHBOX", 2, 0, 0},
+    {"HINTBOX", "HINTBOX", 2, 0, 0},
+    {"MSGER", "MSGER", 3, 0, 0},
+    {"SSS", "SSS", 3, 0, 0},
+    {"SOLIDBOX", "SOLIDBOX", 2, 0, 0},
+    {"DMYOBJ", "DMYOBJ", 2, 0, 0},
+    {"SOAP SW", "SOAP SW", 2, 0, 0},
+    {"SKULL", "SKULL", 2, 0, 0},
+    {"PSKULL", "PSKULL", 3, 0, 0},
+    {"POMUPIPE", "POMUPIPE", 2, 0, 0},
+    {"MINIMAL", "MINIMAL", 2, 0, 0},
+    {"WSMMLS", "WSMMLS", 2, 0, 0},
+    {"CONTPOMU", "CONTPOMU", 2, 0, 0},
+    {"STOPLSD", "STOPLSD", 2, 0, 0},
+    {"BRKDAI", "BRKDAI", 6, 0x0001, 810000},
+    {"VAZEDID", "VAZEDID", 6, 0, 0},
+    {"KDWARPHOLE", "KDWARPHOLE", 2, 0x0004, 0},
+    {"KDDOOR", "KDDOOR", 6, 0, 0},
+    {"KDITEMBOX", "KDITEMBOX", 2, 0x0030, 0},
+    {"KDDRNGL", "KDDRNGL", 2, 0x0020, 0},
+    {"KDDRNGC", "KDDRNGC", 2, 0x0020, 0},
+    {"KDSPRING", "KDSPRING", 2, 0, 0},
+    {"KDSPRINGB", "KDSPRINGB", 2, 0, 0},
+    {"SPHERE", "SPHERE", 2, 0, 0},
+    {"CCYL", "CCYL", 2, 0, 0},
+    {"CCUBE", "CCUBE", 2, 0, 0},
+    {"CWALL", "CWALL", 2, 0, 0},
+    {"CCIRCLE", "CCIRCLE", 2, 0, 0},
+    {"MODMOD ", "MODMOD", 2, 0, 0},
+    {"EFFOBJ0", "EFFOBJ0", 2, 0, 0},
+    {"EFLENSF0", "EFLENSF0", 2, 0x0002, 0},
+    {"BUNCHIN", "BUNCHIN", 6, 0, 0},
+    {"IRONBALL2", "IRONBALL2", 2, 0, 0},
+    {"E PATH", "E PATH", 2, 0x0005, 1000000},
+    {"E GOLD", "E GOLD", 2, 0x0004, 0},
+    {"E DOSK", "E DOSK", 2, 0x0004, 0},
+    {"E OLB", "E OLB", 2, 0x0004, 0},
+    {"E UZ", "E UZ", 2, 0x0004, 0},
+    {"E VIRLA", "E VIRLA", 2, 0x0004, 0},
+    {"LIGHT SW", "LIGHT SW", 2, 0, 0},
+    {"FIG_QY", "FIG_QY", 0x06, 0x0001, 250000},
+    {"FIG_ENE", "FIG_ENE", 0x06, 0x0001, 2250000},
+    {"SHUT", "SHUT", 0x02, 0x0001, 1000000},
+    {"STOPPER", "STOPPER", 0x06, 0x0001, 640000},
+    {"SIGNAL", "SIGNAL", 0x02, 0x0001, 640000},
+    {"RADER", "RADER", 0x02, 0x0001, 4000000},
+    {"SHUTS", "SHUTS", 0x02, 0x0001, 1000000},
+    {"CONTA", "CONTA", 0x06, 0x0001, 640000},
+    {"CONTB", "CONTB", 0x06, 0x0001, 640000},
+    {"CONTC", "CONTC", 0x06, 0x0001, 640000},
+    {"TRUCK", "TRUCK", 0x06, 0x0001, 640000},
+    {"WALL", "WALL", 0x02, 0x0001, 2560000},
+    {"LIGHT", "LIGHT", 0x02, 0, 0},
+    {"DUMMY", "DUMMY", 0x02, 0x0001, 9000000},
+    {"SIGN", "SIGN", 0x02, 0, 0},
+    {"RADERS", "RADERS", 0x02, 0x0001, 1000000},
+    {"SIGNL", "SIGNL", 0x02, 0x0001, 640000},
+    {"LIGHTW", "LIGHTW", 0x02, 0, 0},
+    {"E PELA", "E PELA", 2, 0x0004, 0},
+    {"LINKLINK", "LINKLINK", 2, 0, 0},
+    {"STOPLOCKON", "STOPLOCKON", 2, 0x0001, 640000},
+    {"FIG_QY2", "FIG_QY2", 0x06, 0x0001, 250000},
+    {"G LIGHT SW", "G LIGHT SW", 2, 0, 0},
+};
+
+// ---- The shuttles' look-ups ----
+
+namespace {
+
+// The stage's item of each shuttle item (Count: the stage has none: the
+// dockside kinds and stage 10's truck body).
+constexpr Stg12Data kStg12ShuttleItems[kShuttleItemCount] = {
+    Stg12Data::TruckSolid,   Stg12Data::Count,           Stg12Data::TruckChassis,
+    Stg12Data::TruckCab,     Stg12Data::TruckWreckedCab, Stg12Data::TruckLamp,
+    Stg12Data::TruckWheels,  Stg12Data::TruckTexlist,    Stg12Data::TruckWreckedTexlist,
+    Stg12Data::TruckPieces,  Stg12Data::Count,           Stg12Data::Count,
+    Stg12Data::Count,        Stg12Data::Count,           Stg12Data::Count,
+    Stg12Data::Count,        Stg12Data::Count,           Stg12Data::Count,
+    Stg12Data::Count,        Stg12Data::ContASolid,      Stg12Data::ContABase,
+    Stg12Data::ContABox,     Stg12Data::ContATexlist,    Stg12Data::ContAPieces,
+    Stg12Data::ContCSolid,   Stg12Data::ContCBase,       Stg12Data::ContCBox,
+    Stg12Data::ContCTexlist, Stg12Data::ContCPieces,     Stg12Data::ContBSolid,
+    Stg12Data::ContBModel,   Stg12Data::ContBTexlist,
+};
+static_assert(int(ShuttleItem::ContBTexlist) == kShuttleItemCount - 1, "every shuttle item has its stage item");
+
+// The most rows a shuttle's piece table may hold.
+constexpr uint32_t kStg12ShuttlePiecesMost = 64;
+
+Stg12Data Stg12ShuttleItem(ShuttleItem item) {
+    return int(item) < kShuttleItemCount ? kStg12ShuttleItems[int(item)] : Stg12Data::Count;
+}
+
+// A collision object: a node whose tree (and land collision model) lies in
+// the data module, or the test's own record.
+VxObject* Stg12ShuttleSolid(ShuttleItem item) {
+    const Stg12Data data = Stg12ShuttleItem(item);
+    VxObject* node = Stg12Node(data);
+    if (node == nullptr || node->model == nullptr) return nullptr;
+    if (Stg12DataOverride[int(data)] != nullptr) return node;
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    if (LandCheckNodeTree(node, base, size, true) == 0) {
+        Stg12SayMissing(data, " is not a collision object: the shuttle is not solid\n");
+        return nullptr;
+    }
+    return node;
+}
+VxMeshModel* Stg12ShuttleMesh(ShuttleItem item) { return Stg12Mesh(Stg12ShuttleItem(item)); }
+VxObject* Stg12ShuttleNode(ShuttleItem item) { return Stg12MeshNode(Stg12ShuttleItem(item)); }
+VxTexlist* Stg12ShuttleTexlist(ShuttleItem item) { return Stg12Texlist(Stg12ShuttleItem(item)); }
+const CrashPiece* Stg12ShuttlePieces(ShuttleItem item, int32_t rows) {
+    const Stg12Data data = Stg12ShuttleItem(item);
+    uint32_t count = 0;
+    const auto* table =
+        static_cast<const CrashPiece*>(Stg12CountedTable(data, sizeof(CrashPiece), kStg12ShuttlePiecesMost, &count));
+    if (table == nullptr || rows < 0 || count < uint32_t(rows)) return nullptr;
+    if (Stg12DataOverride[int(data)] != nullptr) return table;
+    // Every piece's model and texture list must lie in the module too.
+    for (int32_t i = 0; i < rows; ++i) {
+        const CrashPiece& p = table[i];
+        if (p.model == nullptr || !InsideDataModule(p.model, sizeof(VxChunkModel)) ||
+            (p.texlist != nullptr && !InsideDataModule(p.texlist, sizeof(VxTexlist)))) {
+            Stg12SayMissing(data, " has a piece outside the data module: no pieces fly\n");
+            return nullptr;
+        }
+    }
+    return table;
+}
+
+const ShuttleLooks kStg12ShuttleLooks = {&Stg12ShuttleSolid, &Stg12ShuttleMesh, &Stg12ShuttleNode, &Stg12ShuttleTexlist,
+                                         &Stg12ShuttlePieces};
+
+}  // namespace
+
+const ShuttleLooks* Stg12ShuttleLooks() { return &kStg12ShuttleLooks; }

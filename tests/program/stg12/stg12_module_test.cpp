@@ -1,0 +1,399 @@
+// Stage 12's module over the sample tree: the init's twenty-one steps and the
+// free's eleven in their order, with the sorted queue of 128, the light-centre
+// mode, no visibility map, the fog left off, the hooks 0, 2, 9 and 10 filled
+// only where empty, the splash textures, the smoke task and the bank; a
+// hint-box block already loaded is kept; the free clears only the hooks that
+// still hold this stage's functions and leaves the stage motions; 600 frames
+// with the background's ripples, sky and sea; the land's point lights in the
+// light-centre mode; the 86-row object list; the refusal without the land or
+// its texture list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_pointlight.h"
+#include "port/vx_texdecode.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/figure/walker/walker_display.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
+#include "src/kernel/vx_sortqueue.h"
+#include "src/land/land.h"
+#include "src/object/ef_ground.h"
+#include "src/object/ef_water.h"
+#include "src/object/o_itembox.h"
+#include "src/object/objects.h"
+#include "src/object/set.h"
+#include "src/object/stage_messages.h"
+#include "src/player/playersub.h"
+#include "src/sound/sound.h"
+#include "src/stagecommon/dock_signals.h"
+#include "src/stagecommon/object_list.h"
+#include "src/stagecommon/shuttles.h"
+#include "src/stagecommon/stage_execs.h"
+#include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/water_surface.h"
+#include "src/stg12/stg12.h"
+#include "src/stg12/stg12_data.h"
+#include "src/stg12/target_figures.h"
+#include "src/stg12/yard_fixtures.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/sample_scene.h"
+#include "tests/support/stage_exit.h"
+#include "tests/support/stage_frame.h"
+#include "tools/fixture/pe_writer.h"
+#include "tools/fixture/stage_files_writer.h"
+#include "tools/fixture/sample_stage12.h"
+
+namespace {
+
+using stagetest::CountTasks;
+
+// The skeleton's names of the init's steps 1 to 21 and the free's 1 to 11.
+const char* const kStg12ModuleInitSteps[21] = {
+    "Early tasks",  "Land",   "Light centre",  "Visibility map", "Texture lists", "Objects",     "Cameras",
+    "Particles",    "Lights", "Music",         "Paths",          "Background",    "Death zones", "Stage motions",
+    "Object hooks", "Fog",    "Object lights", "Messages",       "Stage hooks",   "Sound bank",  "Extras",
+};
+const char* const kStg12ModuleFreeSteps[11] = {
+    "Hint boxes",    "Messages",  "Object lights", "Fog",  "Object hooks", "Particles",
+    "Texture lists", "Placement", "Set data",      "Land", "Own clean-up",
+};
+
+void Stg12ModuleOtherHook() {}
+void Stg12ModuleOtherFireball(float, float) {}
+
+class Stg12ModuleTest : public sampletest::SampleTreeScene {
+protected:
+    void SetUp() override {
+        SampleTreeScene::SetUp();
+        if (HasFatalFailure()) return;
+        StageStepLog().clear();
+        stagetest::DebugLines.clear();
+        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
+        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+        FireballDrawHook = nullptr;
+    }
+    void TearDown() override {
+        win::SetDebugOutputSink(nullptr, nullptr);
+        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+        FireballDrawHook = nullptr;
+        SortQueueModelDraw = vxDrawMeshModel;
+        TwoPlayerMode = 0;
+        DemoMode = 0;
+        SequenceState = 0;
+        SampleTreeScene::TearDown();
+    }
+
+    bool StartStage() { return StartStageAsSession(12, &Stg12Mode); }
+    static void EndStage() { stagetest::LeaveStage(); }
+    // The tree's data module written again from stage 12's writer alone.
+    void RewriteDataModule(const fixture::Stage12Leave& leave) {
+        fixture::PeDataModuleBuilder b;
+        b.Export("sample_tree_version", b.AddWords({1}));
+        ASSERT_TRUE(fixture::WriteSampleStage12(b, tree_->Root() + "/resource/gd_PC", nullptr, leave));
+        ReleaseDataModule();
+        tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+};
+
+// ---- The steps
+
+// The init runs the skeleton's steps 1 to 21 in order, each said under its
+// name, and builds the stage with stage 12's values; the free runs steps 1 to
+// 11 and undoes them, leaving the stage motions in the motion table.
+TEST_F(Stg12ModuleTest, InitAndFreeRunTheirStepsInOrderWithTheStagesValues) {
+    // The message system's own tables, which the stage's messages need.
+    const std::vector<std::optional<std::string>> common = {std::string("common")};
+    for (const char* folder : {"Message", "MessageK"})
+        for (char letter : std::string("jefsgi"))
+            tree_->Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
+                         fixture::MessageTableFile(common));
+    ASSERT_TRUE(StartStage());
+    std::vector<std::string> wantLog, wantLines;
+    for (int n = 1; n <= 21; ++n) {
+        wantLog.push_back("init " + std::to_string(n));
+        wantLines.push_back(std::to_string(n) + " " + kStg12ModuleInitSteps[n - 1]);
+    }
+    EXPECT_EQ(StageStepLog(), wantLog);
+    EXPECT_EQ(stagetest::DebugLinesAfter("stg12 init: "), wantLines);
+    // Land: the sorted queue of 128 over the yard's drawn entry, the lights
+    // round the point above each entry's centre; no visibility map.
+    EXPECT_EQ(SortQueueCapacity, 128);
+    EXPECT_EQ(SortedLandHeader.entryCount, 1);
+    EXPECT_EQ(LandLightCentreMode, 1);
+    EXPECT_EQ(LandHeightLights, 0);
+    EXPECT_FALSE(LandVisibilityMapLoaded());
+    // The fog task runs with the fog off.
+    EXPECT_EQ(vxFogSettings.enable, 0);
+    // The theme, faded in and asked for once.
+    EXPECT_EQ(SoundCallCount("FadeInBgm"), 1);
+    EXPECT_EQ(CurrentBgmName(), fixture::kStage12Music);
+    // Hooks 0 and 2 the common routines, 9 the water-surface splash, the
+    // walkers' fireball core the bomb fireball; the splash pack loaded.
+    EXPECT_EQ(CommonObjectHooks[kHookRingLoss], CommonObjectHookDefaults[kHookRingLoss]);
+    EXPECT_EQ(CommonObjectHooks[kHookItemPanel], CommonObjectHookDefaults[kHookItemPanel]);
+    EXPECT_EQ(CommonObjectHooks[kHookWaterSurface], reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect));
+    EXPECT_EQ(FireballDrawHook, &DrawBombFireball);
+    const VxTexTableEntry* splash = SplashTexlist.textures[0].entry.get();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_NE(splash->info, nullptr);
+    // The messages and the hint boxes of "bh0012".
+    EXPECT_NE(StageMessageTable, nullptr);
+    EXPECT_NE(HintBoxMessageTable, nullptr);
+    // The smoke task of player 0, at level 1, its byte 3 the player.
+    ASSERT_NE(Stg12SmokeTask, nullptr);
+    EXPECT_EQ(GroundEffectTasks[kGroundBrokenDownSmoke][0], Stg12SmokeTask);
+    EXPECT_EQ(CountTasks(1, "BrokenDownSmokeExec"), 1);
+    ASSERT_NE(Stg12SmokeTask->objectWork, nullptr);
+    EXPECT_EQ(Stg12SmokeTask->objectWork->character, 0);
+    // The shuttles' look-ups are the stage's while it runs.
+    EXPECT_EQ(ShuttleStageLooks, Stg12ShuttleLooks());
+    // The bank with the stage's eight-row table.
+    EXPECT_EQ(SoundCallCount("LoadStageSoundBank"), 1);
+    // The stage motion of the list.
+    const VxMotion* motion = CharacterMotionAt(86);
+    EXPECT_NE(motion, nullptr);
+
+    // The module's free itself (the stage's unloading then finds nothing
+    // left to free).
+    StageStepLog().clear();
+    stagetest::DebugLines.clear();
+    Stg12Free();
+    std::vector<std::string> wantFree, wantFreeLines;
+    for (int n = 1; n <= 11; ++n) {
+        wantFree.push_back("free " + std::to_string(n));
+        wantFreeLines.push_back(std::to_string(n) + " " + kStg12ModuleFreeSteps[n - 1]);
+    }
+    EXPECT_EQ(StageStepLog(), wantFree);
+    EXPECT_EQ(stagetest::DebugLinesAfter("stg12 free: "), wantFreeLines);
+    EXPECT_EQ(StageMessageTable, nullptr);
+    EXPECT_EQ(HintBoxMessageTable, nullptr);
+    for (int slot = 0; slot < kCommonObjectHookCount; ++slot) EXPECT_EQ(CommonObjectHooks[slot], nullptr) << slot;
+    EXPECT_EQ(FireballDrawHook, nullptr);
+    EXPECT_EQ(splash->info, nullptr);  // the splash pack released
+    EXPECT_EQ(SharedWaterModel, nullptr);
+    EXPECT_EQ(ShuttleStageLooks, nullptr);
+    // No stage-motion clean-up: the motion stays.
+    EXPECT_EQ(CharacterMotionAt(86), motion);
+    StageStepLog().clear();
+    EndStage();
+    EXPECT_TRUE(StageStepLog().empty());
+}
+
+// Routines another module put in slot 9 and the fireball hook stay through
+// the init and the free; a hint-box block already loaded is kept, not loaded
+// again.
+TEST_F(Stg12ModuleTest, TheInitFillsOnlyEmptySlotsAndKeepsALoadedHintBlock) {
+    const auto other = reinterpret_cast<CommonObjectHook>(&Stg12ModuleOtherHook);
+    CommonObjectHooks[kHookWaterSurface] = other;
+    FireballDrawHook = &Stg12ModuleOtherFireball;
+    HintBoxMessageTable = LoadLanguageFile("bh0012");
+    ASSERT_NE(HintBoxMessageTable, nullptr);
+    const MessageTable loaded = HintBoxMessageTable;
+    ASSERT_TRUE(StartStage());
+    EXPECT_EQ(HintBoxMessageTable, loaded);
+    EXPECT_EQ(CommonObjectHooks[kHookWaterSurface], other);
+    EXPECT_EQ(FireballDrawHook, &Stg12ModuleOtherFireball);
+    EndStage();
+    for (int slot = 0; slot < kCommonObjectHookCount; ++slot)
+        EXPECT_EQ(CommonObjectHooks[slot], slot == kHookWaterSurface ? other : nullptr) << slot;
+    EXPECT_EQ(FireballDrawHook, &Stg12ModuleOtherFireball);
+}
+
+// A smoke task that runs already is the one the stage keeps: no second.
+TEST_F(Stg12ModuleTest, ARunningSmokeTaskIsKept) {
+    Task* before = StartBrokenDownSmoke(0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(StartStage());
+    EXPECT_EQ(Stg12SmokeTask, before);
+    EXPECT_EQ(CountTasks(1, "BrokenDownSmokeExec"), 1);
+    EndStage();
+}
+
+// 600 frames: the background task ages the shared ripples (none are ever
+// added: the list stays empty), draws the sky at the camera and the sea in
+// the sorted pass; the sea is the stage data's grid with its offset.
+TEST_F(Stg12ModuleTest, SixHundredFramesRunTheBackgroundOverTheStagesSea) {
+    ASSERT_TRUE(StartStage());
+    ASSERT_EQ(CountTasks(1, "BgExec"), 1);
+    const Task* bg = stagetest::FindTask(1, "BgExec");
+    EXPECT_EQ(bg->exec, &StepSharedWaterRipples);
+    EXPECT_EQ(bg->display, &DrawStage12Sky);
+    EXPECT_EQ(bg->sortedDisplay, &DrawSharedSea);
+    ASSERT_NE(SharedWaterModel, nullptr);
+    EXPECT_EQ(SharedWaterModel, Stg12ChunkNode(Stg12Data::Sea)->chunkModel());
+    EXPECT_FLOAT_EQ(SharedSeaOffset.y, fixture::kStage12SeaY);
+    EXPECT_NE(SharedSeaTexlist, nullptr);
+    EXPECT_NE(Stg12Sky, nullptr);
+    {
+        stagetest::UndrawnFrames undrawn;
+        for (int f = 0; f < 600; ++f) stagetest::StageFrame();
+    }
+    EXPECT_EQ(SharedWaterRipples.count, 0);
+    EXPECT_EQ(CountTasks(1, "BgExec"), 1);
+    EndStage();
+}
+
+// ---- The land's point lights
+
+std::vector<VxVector> gStg12ModuleLightsAtDraw;
+int Stg12ModuleRecordLights(VxMeshModel*) {
+    for (int i = 0; i < SelectedPointLightCount; ++i)
+        gStg12ModuleLightsAtDraw.push_back(SelectedPointLights[i].position);
+    return 0;
+}
+
+// In the light-centre mode the yard's entry takes the lights that reach the
+// point 150 above its centre (two of the three here); without the mode it
+// takes every light that reaches its bounding sphere (all three).
+TEST_F(Stg12ModuleTest, InTheLightCentreModeAnEntryTakesTheLightsRoundItsCentrePlus150) {
+    ASSERT_TRUE(StartStage());
+    ASSERT_NE(EpTask, nullptr);
+    const float cx = (fixture::kStage12YardX0 + fixture::kStage12YardX1) / 2;
+    const VxVector above{cx, 150.0f, 0.0f};
+    // A: at the point; B: 30 beside it, reaching 40; C: on the yard 500 from
+    // its centre, reaching 50 (far from the point, inside the sphere's reach).
+    const VxVector a = above, b{cx, 150.0f, 30.0f}, c{cx + 500.0f, 0.0f, 0.0f};
+    PlaceTestCamera({cx, 400.0f, -1500.0f}, {0.0f, -0.25f, 1.0f});
+    SortQueueModelDraw = &Stg12ModuleRecordLights;
+    for (int centreMode = 1; centreMode >= 0; --centreMode) {
+        SCOPED_TRACE(centreMode);
+        LandLightCentreMode = centreMode;
+        ResetPointLights();
+        ASSERT_NE(AddPointLight(&a, 1, 10.0f, nullptr, nullptr, nullptr), nullptr);
+        ASSERT_NE(AddPointLight(&b, 1, 40.0f, nullptr, nullptr, nullptr), nullptr);
+        ASSERT_NE(AddPointLight(&c, 1, 50.0f, nullptr, nullptr, nullptr), nullptr);
+        gStg12ModuleLightsAtDraw.clear();
+        EpTask->display(EpTask);
+        const size_t want = centreMode ? 2u : 3u;
+        ASSERT_EQ(gStg12ModuleLightsAtDraw.size(), want);
+        EXPECT_FLOAT_EQ(gStg12ModuleLightsAtDraw[0].z, a.z);
+        EXPECT_FLOAT_EQ(gStg12ModuleLightsAtDraw[1].z, b.z);
+    }
+    ResetPointLights();
+    SortQueueModelDraw = vxDrawMeshModel;
+    EndStage();
+    // The queue's set-up clears the mode.
+    LandLightCentreMode = 1;
+    InitLandAndSortQueue(8, LookUpStageLand(12));
+    EXPECT_EQ(LandLightCentreMode, 0);
+    FreeAllTasks();
+}
+
+// ---- The object list
+
+// 86 rows at level 2; the stage's own rows carry the names, work flags, row
+// flags and ranges of the stage and load the stage's objects.
+TEST(Stg12ModuleListTest, TheStagesOwnRowsCarryTheirFlagsRangesAndLoads) {
+    const ObjectList* list = Stg12ObjectList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 86);
+    for (uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->rows[i].level, 2) << i;
+    struct Row {
+        int row;
+        const char* name;
+        uint8_t workFlags;
+        uint16_t flags;
+        float range;
+        TaskCallback load;
+    } const rows[] = {
+        {63, "FIG_QY", 0x06, 1, 250000.0f, FigureQyLoad},
+        {64, "FIG_ENE", 0x06, 1, 2250000.0f, FigureEneLoad},
+        {65, "SHUT", 0x02, 1, 1000000.0f, ShutterLoad},
+        {66, "STOPPER", 0x06, 1, 640000.0f, StopperLoad},
+        {67, "SIGNAL", 0x02, 1, 640000.0f, YardSignalLoad},
+        {68, "RADER", 0x02, 1, 4000000.0f, YardRadarLoad},
+        {69, "SHUTS", 0x02, 1, 1000000.0f, ShutterSmallLoad},
+        {70, "CONTA", 0x06, 1, 640000.0f, ContALoad},
+        {71, "CONTB", 0x06, 1, 640000.0f, ContBLoad},
+        {72, "CONTC", 0x06, 1, 640000.0f, ContCLoad},
+        {73, "TRUCK", 0x06, 1, 640000.0f, TruckLoad12},
+        {74, "WALL", 0x02, 1, 2560000.0f, YardWallLoad},
+        {75, "LIGHT", 0x02, 0, 0.0f, YardLightLoad},
+        {76, "DUMMY", 0x02, 1, 9000000.0f, YardSignLoad},
+        {77, "SIGN", 0x02, 0, 0.0f, YardSignLoad},
+        {78, "RADERS", 0x02, 1, 1000000.0f, YardSmallRadarLoad},
+        {79, "SIGNL", 0x02, 1, 640000.0f, SearchlightTowerLoad},
+        {80, "LIGHTW", 0x02, 0, 0.0f, YardLightWideLoad},
+        {84, "FIG_QY2", 0x06, 1, 250000.0f, FigureQy2Load},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ObjectListRow& got = list->rows[r.row];
+        EXPECT_STREQ(got.name, r.name);
+        EXPECT_EQ(got.workFlags, r.workFlags);
+        EXPECT_EQ(got.flags, r.flags);
+        EXPECT_EQ(got.rangeSquared, r.range);
+        EXPECT_EQ(got.load, r.load);
+    }
+    // The common rows by their names: the ring first, the goal ring at 14,
+    // the model modifier at 51, the global light switch last.
+    EXPECT_STREQ(list->rows[0].name, "RING   ");
+    EXPECT_STREQ(list->rows[14].name, "GOALRING");
+    EXPECT_STREQ(list->rows[51].name, "MODMOD ");
+    EXPECT_STREQ(list->rows[56].name, "E PATH");
+    EXPECT_STREQ(list->rows[57].name, "E GOLD");
+    EXPECT_STREQ(list->rows[62].name, "LIGHT SW");
+    EXPECT_STREQ(list->rows[82].name, "LINKLINK");
+    EXPECT_STREQ(list->rows[83].name, "STOPLOCKON");
+    EXPECT_STREQ(list->rows[85].name, "G LIGHT SW");
+    EXPECT_EQ(list->rows[0].load, FindObjectLoadFunction("RING"));
+    EXPECT_NE(list->rows[85].load, &PlaceholderObjectExec);
+}
+
+// ---- Refusal
+
+// Without "objLandTable0012", or without "texlist_landtx12", the mode is
+// refused before any step; the session goes back as for a missing mode file.
+TEST_F(Stg12ModuleTest, WithoutTheLandOrItsTextureListTheModeIsRefused) {
+    struct Case {
+        const char* what;
+        fixture::Stage12Leave leave;
+        const char* symbol;
+    } const cases[] = {
+        {"land table", {.landTable = true}, "objLandTable0012"},
+        {"land texture list", {.landTexlist = true}, "texlist_landtx12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(RewriteDataModule(c.leave));
+        ASSERT_EQ(QTX_GetDataDllSymbol(c.symbol), nullptr);
+        StageStepLog().clear();
+        CurrentStage = 12;
+        EXPECT_FALSE(LoadModeByName("stg12", 0));
+        EXPECT_EQ(CurrentModeRow, nullptr);
+        EXPECT_TRUE(StageStepLog().empty());
+        EXPECT_FALSE(RunStageInit(Stg12Frame()));
+        EXPECT_TRUE(StageStepLog().empty());
+    }
+}
+
+// Without its stage data the stage still builds and plays: no sky, no sea,
+// no effect table (the bank loads without one), each miss said once.
+TEST_F(Stg12ModuleTest, WithoutItsStageDataTheStageStillPlays) {
+    ASSERT_NO_FATAL_FAILURE(RewriteDataModule({.stageData = true}));
+    ASSERT_TRUE(StartStage());
+    EXPECT_EQ(SharedWaterModel, nullptr);
+    EXPECT_EQ(Stg12Sky, nullptr);
+    EXPECT_EQ(stagetest::Said("stage 12: korvaleStg12Sea is missing: it is left out\n"), 1);
+    {
+        stagetest::UndrawnFrames undrawn;
+        for (int f = 0; f < 30; ++f) stagetest::StageFrame();
+    }
+    EXPECT_EQ(stagetest::Said("stage 12: korvaleStg12Sea is missing: it is left out\n"), 1);
+    EndStage();
+}
+
+}  // namespace
