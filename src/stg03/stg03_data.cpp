@@ -10,6 +10,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/stage_data.h"
+#include "src/stagecommon/stage_data_finds.h"
 
 namespace {
 
@@ -80,114 +81,32 @@ constexpr const char* kStg03ItemNames[kStg03DataCount] = {
     "TateTutaTexlist",
 };
 
-// The most textures a list of the stage's objects may hold.
-constexpr uint32_t kStg03TexlistMost = 0x10000u;
-
-template <class T>
-T* Stg03Overridden(Stg03Data data) {
-    return static_cast<T*>(const_cast<void*>(Stg03DataOverride[int(data)]));
-}
-
-// What each item's look-up found, with the data module it was found in
-// (generation + 1; 0: not looked up). Only finds are kept: a miss is looked
-// up again (and said once).
-struct Stg03Found {
-    uint32_t generation;
-    void* record;
-};
-Stg03Found gStg03Found[kStg03DataCount] = {};
-
-void* Stg03Cached(Stg03Data data) {
-    const Stg03Found& f = gStg03Found[int(data)];
-    return f.generation == DataModuleGeneration() + 1 ? f.record : nullptr;
-}
-void* Stg03Keep(Stg03Data data, void* record) {
-    if (record != nullptr) gStg03Found[int(data)] = {DataModuleGeneration() + 1, record};
-    return record;
-}
-
-void Stg03SayMissing(Stg03Data data, const char* what) {
-    Stg03SayOnce((std::string("stage 3: ") + Stg03DataName(data) + what).c_str());
-}
-
 }  // namespace
 
 const void* Stg03DataOverride[kStg03DataCount] = {};
 
-void Stg03SayOnce(const char* line) {
-    // Each line with the data module it was last said for.
-    static std::map<std::string, uint32_t> said;
-    const uint32_t generation = DataModuleGeneration();
-    const auto found = said.find(line);
-    if (found != said.end() && found->second == generation) return;
-    said[line] = generation;
-    win::OutputDebugString(line);
+namespace {
+
+StageDataFinds& Stg03Finds() {
+    static StageDataFinds finds("korvaleStg03", "stage 3", kStg03ItemNames, kStg03DataCount, Stg03DataOverride);
+    return finds;
 }
 
-const char* Stg03DataName(Stg03Data data) {
-    if (int(data) >= kStg03DataCount) return nullptr;
-    static char names[kStg03DataCount][48];
-    char* name = names[int(data)];
-    if (name[0] == 0) std::snprintf(name, sizeof names[0], "korvaleStg03%s", kStg03ItemNames[int(data)]);
-    return name;
-}
+}  // namespace
 
-VxObject* Stg03Node(Stg03Data data) {
-    if (int(data) >= kStg03DataCount) return nullptr;
-    if (auto* node = Stg03Overridden<VxObject>(data)) return node;
-    if (void* found = Stg03Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg03DataName(data));
-    if (node == nullptr) Stg03SayMissing(data, " is missing: a plain shape stands in\n");
-    return static_cast<VxObject*>(Stg03Keep(data, node));
-}
+void Stg03SayOnce(const char* line) { StageDataSayOnce(line); }
 
-VxObject* Stg03MeshNode(Stg03Data data) {
-    if (int(data) >= kStg03DataCount) return nullptr;
-    if (auto* node = Stg03Overridden<VxObject>(data)) return node;
-    if (void* found = Stg03Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg03DataName(data));
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
-        Stg03SayMissing(data, " is missing: a plain shape stands in\n");
-        return nullptr;
-    }
-    return static_cast<VxObject*>(Stg03Keep(data, node));
-}
+const char* Stg03DataName(Stg03Data data) { return Stg03Finds().Name(int(data)); }
+VxObject* Stg03Node(Stg03Data data) { return Stg03Finds().Node(int(data)); }
+VxObject* Stg03MeshNode(Stg03Data data) { return Stg03Finds().MeshNode(int(data)); }
 
 VxMeshModel* Stg03Mesh(Stg03Data data) {
     VxObject* node = Stg03MeshNode(data);
     return node != nullptr ? node->meshModel() : nullptr;
 }
 
-VxTexlist* Stg03Texlist(Stg03Data data, uint32_t least) {
-    if (int(data) >= kStg03DataCount) return nullptr;
-    if (auto* list = Stg03Overridden<VxTexlist>(data)) return list->count >= least ? list : nullptr;
-    if (auto* list = static_cast<VxTexlist*>(Stg03Cached(data))) {
-        if (list->count >= least) return list;
-    }
-    auto* list = static_cast<VxTexlist*>(FindStageData(Stg03DataName(data)));
-    // The count is bounded before it sizes the check, so that a huge count
-    // cannot wrap to a small size that passes.
-    const bool fits = list != nullptr && InsideDataModule(list, sizeof *list) && list->count >= least &&
-                      list->count <= kStg03TexlistMost &&
-                      (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * list->count));
-    if (!fits) {
-        Stg03SayMissing(data, " is missing or too short: the object draws with the current texture list\n");
-        return nullptr;
-    }
-    return static_cast<VxTexlist*>(Stg03Keep(data, list));
-}
-
-void* Stg03Record(Stg03Data data, uint32_t bytes) {
-    if (int(data) >= kStg03DataCount) return nullptr;
-    if (auto* record = Stg03Overridden<void>(data)) return record;
-    if (void* found = Stg03Cached(data)) return found;
-    void* record = FindStageData(Stg03DataName(data));
-    if (record == nullptr || !InsideDataModule(record, bytes)) {
-        Stg03SayMissing(data, " is missing or does not fit the data module: it is left out\n");
-        return nullptr;
-    }
-    return Stg03Keep(data, record);
-}
+VxTexlist* Stg03Texlist(Stg03Data data, uint32_t least) { return Stg03Finds().Texlist(int(data), least); }
+void* Stg03Record(Stg03Data data, uint32_t bytes) { return Stg03Finds().Record(int(data), bytes); }
 
 // The placement manager's rows, in the stage's order: work flags 2 unless
 // said, row flags 0 and range 0 (the default range) unless the stage gives

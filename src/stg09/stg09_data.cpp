@@ -10,6 +10,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/stage_data.h"
+#include "src/stagecommon/stage_data_finds.h"
 #include "src/land/land.h"
 #include "src/object/stage_lights.h"
 #include "src/sound/sound.h"
@@ -53,114 +54,32 @@ constexpr const char* kStg09ItemNames[kStg09DataCount] = {
     "CrateTexlist",    "CratePieces",
 };
 
-// The most textures a list of the stage's objects may hold.
-constexpr uint32_t kStg09TexlistMost = 0x10000u;
-
-template <class T>
-T* Stg09Overridden(Stg09Data data) {
-    return static_cast<T*>(const_cast<void*>(Stg09DataOverride[int(data)]));
-}
-
-// What each item's look-up found, with the data module it was found in
-// (generation + 1; 0: not looked up). Only finds are kept: a miss is looked
-// up again (and said once).
-struct Stg09Found {
-    uint32_t generation;
-    void* record;
-};
-Stg09Found gStg09Found[kStg09DataCount] = {};
-
-void* Stg09Cached(Stg09Data data) {
-    const Stg09Found& f = gStg09Found[int(data)];
-    return f.generation == DataModuleGeneration() + 1 ? f.record : nullptr;
-}
-void* Stg09Keep(Stg09Data data, void* record) {
-    if (record != nullptr) gStg09Found[int(data)] = {DataModuleGeneration() + 1, record};
-    return record;
-}
-
-void Stg09SayMissing(Stg09Data data, const char* what) {
-    Stg09SayOnce((std::string("stage 9: ") + Stg09DataName(data) + what).c_str());
-}
-
 }  // namespace
 
 const void* Stg09DataOverride[kStg09DataCount] = {};
 
-void Stg09SayOnce(const char* line) {
-    // Each line with the data module it was last said for.
-    static std::map<std::string, uint32_t> said;
-    const uint32_t generation = DataModuleGeneration();
-    const auto found = said.find(line);
-    if (found != said.end() && found->second == generation) return;
-    said[line] = generation;
-    win::OutputDebugString(line);
+namespace {
+
+StageDataFinds& Stg09Finds() {
+    static StageDataFinds finds("korvaleStg09", "stage 9", kStg09ItemNames, kStg09DataCount, Stg09DataOverride);
+    return finds;
 }
 
-const char* Stg09DataName(Stg09Data data) {
-    if (int(data) >= kStg09DataCount) return nullptr;
-    static char names[kStg09DataCount][48];
-    char* name = names[int(data)];
-    if (name[0] == 0) std::snprintf(name, sizeof names[0], "korvaleStg09%s", kStg09ItemNames[int(data)]);
-    return name;
-}
+}  // namespace
 
-VxObject* Stg09Node(Stg09Data data) {
-    if (int(data) >= kStg09DataCount) return nullptr;
-    if (auto* node = Stg09Overridden<VxObject>(data)) return node;
-    if (void* found = Stg09Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg09DataName(data));
-    if (node == nullptr) Stg09SayMissing(data, " is missing: a plain shape stands in\n");
-    return static_cast<VxObject*>(Stg09Keep(data, node));
-}
+void Stg09SayOnce(const char* line) { StageDataSayOnce(line); }
 
-VxObject* Stg09MeshNode(Stg09Data data) {
-    if (int(data) >= kStg09DataCount) return nullptr;
-    if (auto* node = Stg09Overridden<VxObject>(data)) return node;
-    if (void* found = Stg09Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg09DataName(data));
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
-        Stg09SayMissing(data, " is missing: a plain shape stands in\n");
-        return nullptr;
-    }
-    return static_cast<VxObject*>(Stg09Keep(data, node));
-}
+const char* Stg09DataName(Stg09Data data) { return Stg09Finds().Name(int(data)); }
+VxObject* Stg09Node(Stg09Data data) { return Stg09Finds().Node(int(data)); }
+VxObject* Stg09MeshNode(Stg09Data data) { return Stg09Finds().MeshNode(int(data)); }
 
 VxMeshModel* Stg09Mesh(Stg09Data data) {
     VxObject* node = Stg09MeshNode(data);
     return node != nullptr ? node->meshModel() : nullptr;
 }
 
-VxTexlist* Stg09Texlist(Stg09Data data, uint32_t least) {
-    if (int(data) >= kStg09DataCount) return nullptr;
-    if (auto* list = Stg09Overridden<VxTexlist>(data)) return list->count >= least ? list : nullptr;
-    if (auto* list = static_cast<VxTexlist*>(Stg09Cached(data))) {
-        if (list->count >= least) return list;
-    }
-    auto* list = static_cast<VxTexlist*>(FindStageData(Stg09DataName(data)));
-    // The count is bounded before it sizes the check, so that a huge count
-    // cannot wrap to a small size that passes.
-    const bool fits = list != nullptr && InsideDataModule(list, sizeof *list) && list->count >= least &&
-                      list->count <= kStg09TexlistMost &&
-                      (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * list->count));
-    if (!fits) {
-        Stg09SayMissing(data, " is missing or too short: the object draws with the current texture list\n");
-        return nullptr;
-    }
-    return static_cast<VxTexlist*>(Stg09Keep(data, list));
-}
-
-void* Stg09Record(Stg09Data data, uint32_t bytes) {
-    if (int(data) >= kStg09DataCount) return nullptr;
-    if (auto* record = Stg09Overridden<void>(data)) return record;
-    if (void* found = Stg09Cached(data)) return found;
-    void* record = FindStageData(Stg09DataName(data));
-    if (record == nullptr || !InsideDataModule(record, bytes)) {
-        Stg09SayMissing(data, " is missing or does not fit the data module: it is left out\n");
-        return nullptr;
-    }
-    return Stg09Keep(data, record);
-}
+VxTexlist* Stg09Texlist(Stg09Data data, uint32_t least) { return Stg09Finds().Texlist(int(data), least); }
+void* Stg09Record(Stg09Data data, uint32_t bytes) { return Stg09Finds().Record(int(data), bytes); }
 
 // The placement manager's rows: flags 0 and range 0 (the default range)
 // unless the stage gives others.

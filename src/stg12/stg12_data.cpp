@@ -12,6 +12,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/stage_data.h"
+#include "src/stagecommon/stage_data_finds.h"
 #include "src/land/land.h"
 #include "src/object/crash3d.h"
 #include "src/stagecommon/shuttles.h"
@@ -76,133 +77,40 @@ constexpr const char* kStg12ItemNames[kStg12DataCount] = {
     "ContBTexlist",
 };
 
-// The most textures a list of the stage's objects may hold.
-constexpr uint32_t kStg12TexlistMost = 0x10000u;
-
-template <class T>
-T* Stg12Overridden(Stg12Data data) {
-    return static_cast<T*>(const_cast<void*>(Stg12DataOverride[int(data)]));
-}
-
-// What each item's look-up found, with the data module it was found in
-// (generation + 1; 0: not looked up). Only finds are kept: a miss is looked
-// up again (and said once).
-struct Stg12Found {
-    uint32_t generation;
-    void* record;
-};
-Stg12Found gStg12Found[kStg12DataCount] = {};
-
-void* Stg12Cached(Stg12Data data) {
-    const Stg12Found& f = gStg12Found[int(data)];
-    return f.generation == DataModuleGeneration() + 1 ? f.record : nullptr;
-}
-void* Stg12Keep(Stg12Data data, void* record) {
-    if (record != nullptr) gStg12Found[int(data)] = {DataModuleGeneration() + 1, record};
-    return record;
-}
-
-void Stg12SayMissing(Stg12Data data, const char* what) {
-    Stg12SayOnce((std::string("stage 12: ") + Stg12DataName(data) + what).c_str());
-}
-
 }  // namespace
 
 const void* Stg12DataOverride[kStg12DataCount] = {};
 
-void Stg12SayOnce(const char* line) {
-    // Each line with the data module it was last said for.
-    static std::map<std::string, uint32_t> said;
-    const uint32_t generation = DataModuleGeneration();
-    const auto found = said.find(line);
-    if (found != said.end() && found->second == generation) return;
-    said[line] = generation;
-    win::OutputDebugString(line);
+namespace {
+
+StageDataFinds& Stg12Finds() {
+    static StageDataFinds finds("korvaleStg12", "stage 12", kStg12ItemNames, kStg12DataCount, Stg12DataOverride);
+    return finds;
 }
 
-const char* Stg12DataName(Stg12Data data) {
-    if (int(data) >= kStg12DataCount) return nullptr;
-    static char names[kStg12DataCount][48];
-    char* name = names[int(data)];
-    if (name[0] == 0) std::snprintf(name, sizeof names[0], "korvaleStg12%s", kStg12ItemNames[int(data)]);
-    return name;
-}
+}  // namespace
 
-VxObject* Stg12Node(Stg12Data data) {
-    if (int(data) >= kStg12DataCount) return nullptr;
-    if (auto* node = Stg12Overridden<VxObject>(data)) return node;
-    if (void* found = Stg12Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg12DataName(data));
-    if (node == nullptr) Stg12SayMissing(data, " is missing: a plain shape stands in\n");
-    return static_cast<VxObject*>(Stg12Keep(data, node));
-}
+void Stg12SayOnce(const char* line) { StageDataSayOnce(line); }
 
-VxObject* Stg12MeshNode(Stg12Data data) {
-    if (int(data) >= kStg12DataCount) return nullptr;
-    if (auto* node = Stg12Overridden<VxObject>(data)) return node;
-    if (void* found = Stg12Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg12DataName(data));
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
-        Stg12SayMissing(data, " is missing: a plain shape stands in\n");
-        return nullptr;
-    }
-    return static_cast<VxObject*>(Stg12Keep(data, node));
-}
+const char* Stg12DataName(Stg12Data data) { return Stg12Finds().Name(int(data)); }
+VxObject* Stg12Node(Stg12Data data) { return Stg12Finds().Node(int(data)); }
+VxObject* Stg12MeshNode(Stg12Data data) { return Stg12Finds().MeshNode(int(data)); }
 
 VxMeshModel* Stg12Mesh(Stg12Data data) {
     VxObject* node = Stg12MeshNode(data);
     return node != nullptr ? node->meshModel() : nullptr;
 }
 
-VxObject* Stg12ChunkNode(Stg12Data data) {
-    if (int(data) >= kStg12DataCount) return nullptr;
-    if (auto* node = Stg12Overridden<VxObject>(data)) return node;
-    if (void* found = Stg12Cached(data)) return static_cast<VxObject*>(found);
-    VxObject* node = FindStageModelNode(Stg12DataName(data));
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel))) {
-        Stg12SayMissing(data, " is missing: it is left out\n");
-        return nullptr;
-    }
-    return static_cast<VxObject*>(Stg12Keep(data, node));
-}
-
-VxTexlist* Stg12Texlist(Stg12Data data, uint32_t least) {
-    if (int(data) >= kStg12DataCount) return nullptr;
-    if (auto* list = Stg12Overridden<VxTexlist>(data)) return list->count >= least ? list : nullptr;
-    if (auto* list = static_cast<VxTexlist*>(Stg12Cached(data))) {
-        if (list->count >= least) return list;
-    }
-    auto* list = static_cast<VxTexlist*>(FindStageData(Stg12DataName(data)));
-    // The count is bounded before it sizes the check, so that a huge count
-    // cannot wrap to a small size that passes.
-    const bool fits = list != nullptr && InsideDataModule(list, sizeof *list) && list->count >= least &&
-                      list->count <= kStg12TexlistMost &&
-                      (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * list->count));
-    if (!fits) {
-        Stg12SayMissing(data, " is missing or too short: the object draws with the current texture list\n");
-        return nullptr;
-    }
-    return static_cast<VxTexlist*>(Stg12Keep(data, list));
-}
-
-void* Stg12Record(Stg12Data data, uint32_t bytes) {
-    if (int(data) >= kStg12DataCount) return nullptr;
-    if (auto* record = Stg12Overridden<void>(data)) return record;
-    if (void* found = Stg12Cached(data)) return found;
-    void* record = FindStageData(Stg12DataName(data));
-    if (record == nullptr || !InsideDataModule(record, bytes)) {
-        Stg12SayMissing(data, " is missing or does not fit the data module: it is left out\n");
-        return nullptr;
-    }
-    return Stg12Keep(data, record);
-}
+VxObject* Stg12ChunkNode(Stg12Data data) { return Stg12Finds().ChunkNode(int(data)); }
+VxTexlist* Stg12Texlist(Stg12Data data, uint32_t least) { return Stg12Finds().Texlist(int(data), least); }
+void* Stg12Record(Stg12Data data, uint32_t bytes) { return Stg12Finds().Record(int(data), bytes); }
 
 const void* Stg12CountedTable(Stg12Data data, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
     *count = 0;
     if (int(data) >= kStg12DataCount) return nullptr;
-    const void* words = Stg12Overridden<const void>(data);
+    const void* words = Stg12Finds().Overridden(int(data));
     const bool overridden = words != nullptr;
-    if (!overridden) words = Stg12Cached(data);
+    if (!overridden) words = Stg12Finds().Kept(int(data));
     if (words == nullptr) words = FindStageData(Stg12DataName(data));
     uint32_t n = 0;
     if (words != nullptr && (overridden || InsideDataModule(words, sizeof n))) std::memcpy(&n, words, sizeof n);
@@ -210,10 +118,10 @@ const void* Stg12CountedTable(Stg12Data data, uint32_t rowBytes, uint32_t capaci
     const bool fits =
         words != nullptr && n <= capacity && (overridden || InsideDataModule(words, sizeof n + uint64_t(rowBytes) * n));
     if (!fits) {
-        Stg12SayMissing(data, " is missing or does not fit the data module: it is left out\n");
+        Stg12Finds().SayMissing(int(data), " is missing or does not fit the data module: it is left out\n");
         return nullptr;
     }
-    if (!overridden) Stg12Keep(data, const_cast<void*>(words));
+    if (!overridden) Stg12Finds().Keep(int(data), const_cast<void*>(words));
     *count = n;
     return static_cast<const uint8_t*>(words) + sizeof n;
 }
@@ -347,7 +255,7 @@ VxObject* Stg12ShuttleSolid(ShuttleItem item) {
     size_t size = 0;
     const uint8_t* base = DataModuleImage(&size);
     if (LandCheckNodeTree(node, base, size, true) == 0) {
-        Stg12SayMissing(data, " is not a collision object: the shuttle is not solid\n");
+        Stg12Finds().SayMissing(int(data), " is not a collision object: the shuttle is not solid\n");
         return nullptr;
     }
     return node;
@@ -367,7 +275,7 @@ const CrashPiece* Stg12ShuttlePieces(ShuttleItem item, int32_t rows) {
         const CrashPiece& p = table[i];
         if (p.model == nullptr || !InsideDataModule(p.model, sizeof(VxChunkModel)) ||
             (p.texlist != nullptr && !InsideDataModule(p.texlist, sizeof(VxTexlist)))) {
-            Stg12SayMissing(data, " has a piece outside the data module: no pieces fly\n");
+            Stg12Finds().SayMissing(int(data), " has a piece outside the data module: no pieces fly\n");
             return nullptr;
         }
     }
