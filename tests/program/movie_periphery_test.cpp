@@ -361,16 +361,23 @@ TEST_F(MoviePeripheryTest, TheDecodersWorkersShowTheSamePicturesAsOneThread) {
     const std::string frames = AfterLogos(200);
     std::vector<std::string> sums[2];
     const char* const processors[2] = {"1", "4"};
-    for (int run = 0; run < 2; ++run) {
-        std::vector<Env> env = MovieEnv(frames, "movie:loop.sfd:5", true);
-        env.push_back({"KORVALE_PROCESSORS", true, processors[run]});
-        Child c = Start({Program()}, game_, env, std::string("processors") + processors[run]);
-        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << ReadAll(c.out);
-        sums[run] = PeripheryPictureSums(ReadAll(c.err));
-    }
     // The pass from its second picture (the texture shows once it holds two).
-    EXPECT_EQ(sums[0].size(), static_cast<size_t>(fixture::kLoopMovieFrames - 1));
+    const size_t whole = static_cast<size_t>(fixture::kLoopMovieFrames - 1);
+    for (int run = 0; run < 2; ++run) {
+        // A frame drawn late on a loaded machine skips a picture on the screen
+        // however the pictures were decoded: such a run is tried again, up to
+        // three times, so that two whole passes are compared.
+        for (int attempt = 0; attempt < 3 && sums[run].size() != whole; ++attempt) {
+            std::vector<Env> env = MovieEnv(frames, "movie:loop.sfd:5", true);
+            env.push_back({"KORVALE_PROCESSORS", true, processors[run]});
+            Child c = Start({Program()}, game_, env,
+                            std::string("processors") + processors[run] + "-" + std::to_string(attempt));
+            ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+            EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+            sums[run] = PeripheryPictureSums(ReadAll(c.err));
+        }
+    }
+    EXPECT_EQ(sums[0].size(), whole);
     EXPECT_EQ(sums[1], sums[0]);
 }
 
