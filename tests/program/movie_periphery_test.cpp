@@ -360,6 +360,7 @@ TEST_F(MoviePeripheryTest, TheDecodersWorkersShowTheSamePicturesAsOneThread) {
     // One pass of 3.003 s from the script's frame 5, and some more.
     const std::string frames = AfterLogos(200);
     std::vector<std::string> sums[2];
+    std::string reports[2];
     const char* const processors[2] = {"1", "4"};
     // The pass from its second picture (the texture shows once it holds two).
     const size_t whole = static_cast<size_t>(fixture::kLoopMovieFrames - 1);
@@ -373,12 +374,15 @@ TEST_F(MoviePeripheryTest, TheDecodersWorkersShowTheSamePicturesAsOneThread) {
             Child c = Start({Program()}, game_, env,
                             std::string("processors") + processors[run] + "-" + std::to_string(attempt));
             ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-            EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+            reports[run] = ReadAll(c.out);
+            EXPECT_EQ(reports[run].rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << reports[run];
             sums[run] = PeripheryPictureSums(ReadAll(c.err));
         }
     }
     EXPECT_EQ(sums[0].size(), whole);
     EXPECT_EQ(sums[1], sums[0]);
+    // The decoder's processor count changes nothing else of the run.
+    EXPECT_EQ(reports[1], reports[0]);
 }
 
 }  // namespace
