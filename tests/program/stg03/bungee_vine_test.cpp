@@ -305,6 +305,9 @@ TEST_F(BungeeVineRig, Stage3HoldsSnapsAndLaunchesIntoOneFlight) {
     EXPECT_EQ(v->objectWork->character, 0);
     ResetSoundCallRecord();
     Frame(v);  // beyond 1600 moving down: the snap, and the rebound at once
+    // The drop (1600 + speed) is below the snapped floor 2450 - scale Z (0):
+    // it is put there (the snap's speed alone: see the next test).
+    EXPECT_FLOAT_EQ(w->drop, 2450.0f);
     EXPECT_EQ(v->objectWork->character, 1);
     EXPECT_EQ(v->objectWork->spare, 1);
     EXPECT_TRUE(SnapSounding());
@@ -315,6 +318,27 @@ TEST_F(BungeeVineRig, Stage3HoldsSnapsAndLaunchesIntoOneFlight) {
     EXPECT_EQ(CountTasksNamed("ObjectVantuJump"), 1);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(&v->spare[1])[2], 1);
     EXPECT_EQ(v->exec, &FreeTask);
+}
+
+// With scale Z 1000 the snapped floor (1450) and the release limit (1600)
+// lie below the snapped drop: the snap's -0.3 x |speed| stands, the rider
+// still held (+ 0.2) and the snapped spring pulling.
+TEST_F(BungeeVineRig, Stage3SnapTurnsTheSpeedToMinusThreeTenthsOfItself) {
+    Task* v = Vine(3, {1000, 0, 1000});
+    BungeeVineWork* w = BungeeVineWorkOf(v);
+    Frame(v);
+    TouchTip(v);
+    Frame(v);
+    ASSERT_EQ(w->grabTimer, -1);
+    for (int f = 1; f <= 65; ++f) Frame(v);
+    ASSERT_EQ(v->objectWork->character, 0);
+    const float before = w->dropSpeed, dropBefore = w->drop;
+    ASSERT_GT(before, 0.0f);
+    Frame(v);
+    EXPECT_EQ(v->objectWork->character, 1);
+    EXPECT_FLOAT_EQ(w->drop, dropBefore + before);
+    EXPECT_FLOAT_EQ(w->dropSpeed, -0.3f * std::fabs(before) + 0.2f - (dropBefore + before) * 0.00014f);
+    EXPECT_EQ(w->grabTimer, -1);
 }
 
 // With jump held the snap waits for 2600: the drop is stopped there.
