@@ -1,16 +1,12 @@
 #include "src/stg07/stg07.h"
 
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <string>
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
-#include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
-#include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_module.h"
@@ -28,6 +24,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/scenery_objects.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg07/debris.h"
 #include "src/stg07/raft.h"
@@ -46,16 +43,6 @@ constexpr int kStage = 7;
 
 void Say(const std::string& line) { win::OutputDebugString(line.c_str()); }
 
-// Says `line` unless it was said since the data module was last loaded.
-void SayOncePerDataModule(const std::string& line) {
-    static std::map<std::string, uint32_t> said;
-    const uint32_t generation = DataModuleGeneration();
-    const auto found = said.find(line);
-    if (found != said.end() && found->second == generation) return;
-    said[line] = generation;
-    Say(line);
-}
-
 // ---- Object list
 
 // Stage 7's own objects (the module's rows below), asked before the scenery
@@ -65,23 +52,10 @@ const StageObjectLoad kObjectLoads[] = {
     {"MIINFO", MiinfoLoad}, {"CMDOOR", CmdoorLoad},   {"SIGN", SignLoad},     {"UKIASIBA", UkiasibaLoad},
 };
 
-TaskCallback FindRowLoad(const char* name) {
-    for (const StageObjectLoad& e : kObjectLoads)
-        if (std::strcmp(e.name, name) == 0) return e.load;
-    return FindSceneryOrObjectLoadFunction(name);
-}
+constexpr int32_t kObjectLoadCount = int32_t(sizeof kObjectLoads / sizeof kObjectLoads[0]);
 
 ObjectListRow gRows[kStg07ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
-
-void BuildObjectList() {
-    if (gObjectList.rows != nullptr) return;
-    for (int i = 0; i < kStg07ObjectRows; ++i) {
-        const Stg07RowSpec& r = kStg07Rows[i];
-        gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, FindRowLoad(r.loads), r.name};
-    }
-    gObjectList = {kStg07ObjectRows, gRows};
-}
 
 const SeTable kSeTable = {kStg07SeRowCount, kStg07SeRows};
 
@@ -115,44 +89,13 @@ std::string gMotionListName;
 // The water level the debug output last told.
 int32_t gToldLevel = 0;
 
-// The most textures the archive's named list may hold.
-constexpr uint32_t kObjectTextureNamesMost = 512;
-
-// A named list whose entries and names all lie in the data module (a raw
-// entry or a null name counts as unnamed).
-bool NamedListFits(const VxTexlist* list) {
-    if (list == nullptr || !InsideDataModule(list, sizeof *list) || list->count == 0 ||
-        list->count > kObjectTextureNamesMost || !InsideDataModule(list->textures, sizeof(VxTexName) * list->count))
-        return false;
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const auto b = reinterpret_cast<uintptr_t>(base);
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const VxTexName& e = list->textures[i];
-        if ((e.attributes & kVxTexAttrRaw) != 0 || e.name == nullptr) continue;
-        const auto a = reinterpret_cast<uintptr_t>(e.name.get());
-        if (base == nullptr || a < b || a - b >= size || std::memchr(e.name.get(), 0, size - (a - b)) == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // The stage's model arrays and the named list of "objtex_stg07" from the
 // stage data, when they fit the data module (else the textures go to no
 // model, said once); called by the frame before the tables load.
 void TakeModelArrays(VxTexlist*) {
-    const auto table = static_cast<TexlistTable>(FindStageData(Stg07DataName(Stg07Data::ModelArrays)));
-    if (table != nullptr && !ModelListsFit(table)) {
-        SayOncePerDataModule("stg07: the model arrays do not fit the data module: the textures go to no model\n");
-        gFrame.objectGroups = nullptr;
-    } else {
-        gFrame.objectGroups = table;
-    }
-    auto* names = static_cast<VxTexlist*>(FindStageData(Stg07DataName(Stg07Data::ObjectTextureNames)));
-    const bool fits = NamedListFits(names);
-    if (names != nullptr && !fits)
-        SayOncePerDataModule("stg07: the object texture names do not fit the data module: they are not used\n");
-    gObjectTextures[0].list = fits ? names : &gLists[0];
+    gFrame.objectGroups = TakeStageModelArrays("stg07", Stg07DataName(Stg07Data::ModelArrays));
+    VxTexlist* names = TakeStageTextureNames("stg07", Stg07DataName(Stg07Data::ObjectTextureNames));
+    gObjectTextures[0].list = names != nullptr ? names : &gLists[0];
 }
 
 // The splash textures with the hooks; released with them.
@@ -167,18 +110,9 @@ void AfterInitStep(int step) {
             gToldLevel = WaterLevel;
             if (Stg07DebrisTask == nullptr) StartMizugomi(&Stg07DebrisTask);
             break;
-        case 15: {  // after the messages: the hint key table and the piece paths
-            int32_t rows = 0;
-            const HuntHintRow* hints = FindStageHuntHintRows(kStage, &rows);
-            if (hints != nullptr) {
-                HuntHintRows = hints;
-                HuntHintRowCount = rows;
-            } else {
-                SayOncePerDataModule("stg07: the hint key table is not in the stage data: no hints\n");
-            }
-            LoadHuntStageData(kStage);
+        case 15:  // after the messages: the hint key table and the piece paths
+            TakeStageHuntHints(kStage, "stg07");
             break;
-        }
         case 16:  // after the smoke: the splash of each player
             StartSplash(0);
             if (TwoPlayerMode != 0) StartSplash(1);
@@ -196,12 +130,7 @@ void AfterFreeStep(int step) {
         // water manager (its destructor clears its globals), the map.
         if (Stg07DebrisTask != nullptr) FreeTask(Stg07DebrisTask);
         Stg07DebrisTask = nullptr;
-        ReleaseHuntStageData();
-        int32_t rows = 0;
-        if (HuntHintRows != nullptr && HuntHintRows == FindStageHuntHintRows(kStage, &rows)) {
-            HuntHintRows = nullptr;
-            HuntHintRowCount = 0;
-        }
+        ReleaseStageHuntHints(kStage);
         if (SuimenManagerTask != nullptr) FreeTask(SuimenManagerTask);
         LandFreeVisibilityMap();
     } else if (step == 10) {
@@ -260,29 +189,16 @@ FogData* Stg07FogA() { return &StageFrameNow.fog; }
 FogData* Stg07FogB() { return &StageFrameNow.fogB; }
 
 const ObjectList* Stg07ObjectList() {
-    BuildObjectList();
+    BuildStageObjectList(&gObjectList, gRows, kStg07Rows, kStg07ObjectRows, kObjectLoads, kObjectLoadCount,
+                         FindSceneryOrObjectLoadFunction);
     return &gObjectList;
 }
 const SeTable* Stg07SeTable() { return &kSeTable; }
-const StageFrame& Stg07Frame() {
-    if (gFrame.logName == nullptr) gFrame = MakeFrame();
-    if (gFrame.motionListSymbol == nullptr) {
-        gMotionListName = StageModuleDataName(StageModuleData::MotionList, kStage);
-        gFrame.motionListSymbol = gMotionListName.c_str();
-    }
-    return gFrame;
-}
+const StageFrame& Stg07Frame() { return KeepStageFrame(&gFrame, &gMotionListName, MakeFrame); }
 
-void Stg07Select() {
-    // The init needs the land table: without it the stage is refused, said,
-    // as without its mode file.
-    if (LookUpStageLand(kStage) == nullptr) {
-        Say("stg07: objLandTable0007 is not in the data module: the stage is refused\n");
-        CurrentModeRow = nullptr;
-        return;
-    }
-    SetCurrentMode(&Stg07Mode);
-}
+// The init needs the land table: without it the stage is refused, said, as
+// without its mode file.
+void Stg07Select() { SelectStageWithLand(kStage, "stg07", &Stg07Mode); }
 
 void Stg07Init() { RunStageInit(Stg07Frame()); }
 
@@ -324,6 +240,5 @@ void Stg07BgDisplay(Task* task) {
 }
 
 // Stage 7's entry in the stage list.
-extern const StageModule Stg07Module = {.mode = {"stg07", Stg07Select, NoModeEpilog()},
-                                        .objectLoads = kObjectLoads,
-                                        .objectLoadCount = int32_t(sizeof kObjectLoads / sizeof kObjectLoads[0])};
+extern const StageModule Stg07Module = {
+    .mode = {"stg07", Stg07Select, NoModeEpilog()}, .objectLoads = kObjectLoads, .objectLoadCount = kObjectLoadCount};

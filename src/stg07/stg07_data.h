@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/stagecommon/stage_row_spec.h"
 
 struct LandVisibilityColour;
 struct SeEntry;
@@ -25,16 +26,8 @@ enum class Stg07Data {
 };
 const char* Stg07DataName(Stg07Data data);
 
-// One row of the object list: its name (trailing blanks included), the name
-// whose object it loads (the upper-case row of a short-range row), its work
-// flags, row flags and range squared (0: the placement manager's default).
-struct Stg07RowSpec {
-    const char* name;
-    const char* loads;
-    uint8_t workFlags;
-    uint16_t flags;
-    float rangeSquared;
-};
+// One row of the object list (src/stagecommon/stage_row_spec.h).
+using Stg07RowSpec = StageRowSpec;
 constexpr int kStg07ObjectRows = 111;
 extern const Stg07RowSpec kStg07Rows[kStg07ObjectRows];
 // Rows the sample tree and the tests name.

@@ -2,7 +2,6 @@
 #include "src/stg08/gas_tank.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/crt.h"
 #include "port/vx_mesh.h"
@@ -20,6 +19,7 @@
 #include "src/player/player_service.h"
 #include "src/player/score.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/gas_tank_parts.h"
 #include "src/stagecommon/scenery_data.h"
 #include "src/stg08/props_data.h"
 
@@ -32,9 +32,6 @@ namespace {
 constexpr int32_t kObjectClass = 4;
 // The smoke's drift, turned with its point.
 constexpr VxVector kTankSmokeDrift = {0.15f, 0.24f, 0.0f};
-// The wobble springs: speed = speed x keep - offset x pull, per axis.
-constexpr VxVector kWobbleKeep = {0.82f, 0.8f, 0.82f};
-constexpr VxVector kWobblePull = {0.63f, 0.62f, 0.68f};
 
 float TankRand() { return float(crt::rand()) / 32768.0f; }
 
@@ -75,62 +72,12 @@ void GoForGood(Task* task) {
     else task->exec = &FreeTask;
 }
 
-// The tint is kept as a word in the place of the scale's z.
-void SetTint(Task* task, uint32_t tint) { std::memcpy(&task->objectWork->scale.z, &tint, sizeof tint); }
-
-// The blink's phases 1 to 3: from one tint to another by a step a frame,
-// then on to the next phase (phase 0 only starts phase 1 in white).
-struct TankBlinkPhase {
-    uint32_t from, to;
-    float step;
-    uint8_t next;
-};
-constexpr TankBlinkPhase kTankBlinkPhases[3] = {
-    {kTankWhite, kTankRed, kTankBlinkUp, 2},
-    {kTankRed, kTankDarkRed, kTankBlinkDown, 3},
-    {kTankDarkRed, kTankRed, kTankBlinkUp, 2},
-};
-
-// One frame of the blink: white to red, then red and dark red in turn.
-void TankBlink(Task* task) {
-    ObjectWork* o = task->objectWork;
-    float& f = o->scale.y;
-    if (o->action == 0 || o->action > 3) {
-        o->action = 1;
-        f = 0.0f;
-        SetTint(task, kTankWhite);
-        return;
-    }
-    const TankBlinkPhase& phase = kTankBlinkPhases[o->action - 1];
-    f += phase.step;
-    if (f >= 1.0f) {
-        SetTint(task, phase.to);
-        f = 0.0f;
-        o->action = phase.next;
-    } else {
-        SetTint(task, LerpColor(phase.from, phase.to, f));
-    }
-}
-
 void TankBurst(Task* task) {
     const ObjectWork* o = task->objectWork;
     AddScore(kTankScore);
     BurstPieces(o, Stg08PropItem::TankPieces, kTankBurstLift);
     PlaySoundEffect(kTankBurstEffect, 0, 0, 0);
     GoForGood(task);
-}
-
-// A model from the data, or in its stead a plain box (half w x h x w from
-// y0) in the colour times the tint.
-void DrawModelOrBox(VxMeshModel* model, uint32_t tint, bool tinted, float w, float h, float y0, uint32_t colour) {
-    if (model != nullptr) {
-        if (tinted) epDrawModelTinted(model, tint);
-        else epDrawModel(model);
-        return;
-    }
-    vxTranslate(nullptr, 0.0f, y0, 0.0f);
-    DrawCarBox(w, h, w, colour, tint);
-    vxTranslate(nullptr, 0.0f, -y0, 0.0f);
 }
 
 }  // namespace
@@ -143,9 +90,7 @@ TankWobble* TankWobbleOf(const Task* task) {
 
 uint32_t TankTint(const Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return kTankWhite;
-    uint32_t tint;
-    std::memcpy(&tint, &task->objectWork->scale.z, sizeof tint);
-    return tint;
+    return GasTankTint(task->objectWork);
 }
 
 VxVector TankSmokePoint(const Task* task, int32_t level) {
@@ -173,7 +118,7 @@ void TankLoad(Task* task) {
     o->character = 0;
     o->action = 0;
     CollisionInit(task, &kTankShape, 1, kObjectClass);
-    SetTint(task, kTankWhite);
+    SetGasTankTint(o, kTankWhite);
     o->scale.y = 0.0f;
 }
 
@@ -196,7 +141,7 @@ void TankExec(Task* task) {
         SpawnDarkSmokeFalling(&point, &drift, 3.0f + TankRand());
     }
     // 3. The blink while damaged.
-    if (damage > 0) TankBlink(task);
+    if (damage > 0) StepGasTankBlink(o);
     // 4. Hits: one counts only after a quiet gap; any hit restarts the gap.
     if (HitByPlayerAttack(task)) {
         if (o->character > kTankHitGap) {
@@ -209,12 +154,7 @@ void TankExec(Task* task) {
         ++o->character;
     }
     // 5. The wobble springs.
-    w->offset.x += w->speed.x;
-    w->offset.y += w->speed.y;
-    w->offset.z += w->speed.z;
-    w->speed.x = w->speed.x * kWobbleKeep.x - w->offset.x * kWobblePull.x;
-    w->speed.y = w->speed.y * kWobbleKeep.y - w->offset.y * kWobblePull.y;
-    w->speed.z = w->speed.z * kWobbleKeep.z - w->offset.z * kWobblePull.z;
+    StepGasTankSpring(&w->speed, &w->offset);
     // 6.
     CollisionRegister(task);
 }
@@ -225,11 +165,11 @@ void TankDisplay(Task* task) {
     if (o == nullptr || w == nullptr) return;
     if (!SceneryPushYaw(o)) return;
     if (auto* list = reinterpret_cast<VxTexlist*>(task->userWork)) vxSetTexlist(list);
-    DrawModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[0]), kTankWhite, false, 15.0f, 20.0f, 0.0f,
-                   kTankPlainColour);
+    DrawGasTankModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[0]), kTankWhite, false, 15.0f, 20.0f, 0.0f,
+                          kTankPlainColour);
     vxTranslate(nullptr, w->offset.x, -std::fabs(w->offset.y), w->offset.z);
-    DrawModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[1]), TankTint(task), true, 10.0f, 8.0f, 40.0f,
-                   kTankPlainColour);
+    DrawGasTankModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[1]), TankTint(task), true, 10.0f, 8.0f, 40.0f,
+                          kTankPlainColour);
     vxPopMatrix();
 }
 
@@ -270,7 +210,7 @@ void BombeDisplay(Task* task) {
     if (o == nullptr) return;
     if (auto* list = reinterpret_cast<VxTexlist*>(task->spare[1])) vxSetTexlist(list);
     if (!SceneryPushYaw(o)) return;
-    DrawModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[0]), 0xFFFFFFFFu, false, 8.0f, 13.5f, 0.0f,
-                   kBombePlainColour);
+    DrawGasTankModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[0]), 0xFFFFFFFFu, false, 8.0f, 13.5f, 0.0f,
+                          kBombePlainColour);
     vxPopMatrix();
 }

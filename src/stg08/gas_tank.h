@@ -22,6 +22,7 @@
 
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/gas_tank_parts.h"
 
 struct CollisionShape;
 
@@ -41,11 +42,11 @@ constexpr float kTankHitKick = 1.5f;     // wobble speed y a counted hit adds
 constexpr float kTankSmokeChance = 0.07f;
 constexpr float kTankSmokeHeight = 21.5f;  // between damage levels
 constexpr float kTankSmokeSide = 15.0f;    // the smoke point's distance from the axis
-constexpr uint32_t kTankWhite = 0xFFFFFFFFu;
-constexpr uint32_t kTankRed = 0xFFFF5050u;
-constexpr uint32_t kTankDarkRed = 0xFF803838u;
-constexpr float kTankBlinkUp = 0.05f;
-constexpr float kTankBlinkDown = 1.0f / 30.0f;
+constexpr uint32_t kTankWhite = kGasTankWhite;
+constexpr uint32_t kTankRed = kGasTankRed;
+constexpr uint32_t kTankDarkRed = kGasTankDarkRed;
+constexpr float kTankBlinkUp = kGasTankBlinkUp;
+constexpr float kTankBlinkDown = kGasTankBlinkDown;
 // The burst of both: the pieces' speed, spin and lift, and their flags.
 constexpr float kBurstSpeed = 0.9f;
 constexpr float kBurstSpin = 0.5f;

@@ -1,7 +1,6 @@
 #include "src/stg08/stg08.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
-#include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/particlecore.h"
@@ -36,6 +34,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg08/cash_box.h"
 #include "src/stg08/container.h"
@@ -74,23 +73,10 @@ const StageObjectLoad kObjectLoads[] = {
     {"MONEY", MoneyLoad},         {"DOBJF", DobjfLoad}, {"WIND2", Wind2Load}, {"STAGE", StagePlatformLoad},
 };
 
-TaskCallback FindRowLoad(const char* name) {
-    for (const StageObjectLoad& e : kObjectLoads)
-        if (std::strcmp(e.name, name) == 0) return e.load;
-    return FindObjectLoadFunction(name);
-}
+constexpr int32_t kObjectLoadCount = int32_t(sizeof kObjectLoads / sizeof kObjectLoads[0]);
 
 ObjectListRow gRows[kStg08ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
-
-void BuildObjectList() {
-    if (gObjectList.rows != nullptr) return;
-    for (int i = 0; i < kStg08ObjectRows; ++i) {
-        const Stg08RowSpec& r = kStg08Rows[i];
-        gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, FindRowLoad(r.loads), r.name};
-    }
-    gObjectList = {kStg08ObjectRows, gRows};
-}
 
 const SeTable kSeTable = {kStg08SeRowCount, kStg08SeRows};
 
@@ -117,44 +103,13 @@ const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 StageFrame gFrame{};
 std::string gMotionListName;
 
-// The most textures the archive's named list may hold.
-constexpr uint32_t kObjectTextureNamesMost = 512;
-
-// A named list whose entries and names all lie in the data module (a raw
-// entry or a null name counts as unnamed).
-bool NamedListFits(const VxTexlist* list) {
-    if (list == nullptr || !InsideDataModule(list, sizeof *list) || list->count == 0 ||
-        list->count > kObjectTextureNamesMost || !InsideDataModule(list->textures, sizeof(VxTexName) * list->count))
-        return false;
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const auto b = reinterpret_cast<uintptr_t>(base);
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const VxTexName& e = list->textures[i];
-        if ((e.attributes & kVxTexAttrRaw) != 0 || e.name == nullptr) continue;
-        const auto a = reinterpret_cast<uintptr_t>(e.name.get());
-        if (base == nullptr || a < b || a - b >= size || std::memchr(e.name.get(), 0, size - (a - b)) == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // The stage's model arrays and the named list of "objtex_stg08" from the
 // stage data, when they fit the data module (else the textures go to no
 // model, said once); called by the frame before the tables load.
 void TakeModelArrays(VxTexlist*) {
-    const auto table = static_cast<TexlistTable>(FindStageData(Stg08DataName(Stg08Data::ModelArrays)));
-    if (table != nullptr && !ModelListsFit(table)) {
-        Stg08SayOnce("stg08: the model arrays do not fit the data module: the textures go to no model\n");
-        gFrame.objectGroups = nullptr;
-    } else {
-        gFrame.objectGroups = table;
-    }
-    auto* names = static_cast<VxTexlist*>(FindStageData(Stg08DataName(Stg08Data::ObjectTextureNames)));
-    const bool fits = NamedListFits(names);
-    if (names != nullptr && !fits)
-        Stg08SayOnce("stg08: the object texture names do not fit the data module: they are not used\n");
-    gObjectTextures[0].list = fits ? names : &gLists[0];
+    gFrame.objectGroups = TakeStageModelArrays("stg08", Stg08DataName(Stg08Data::ModelArrays));
+    VxTexlist* names = TakeStageTextureNames("stg08", Stg08DataName(Stg08Data::ObjectTextureNames));
+    gObjectTextures[0].list = names != nullptr ? names : &gLists[0];
 }
 
 // ---- The two-player land
@@ -220,18 +175,9 @@ void AfterInitStep(int step) {
             vxFogSettings.enable = 0;
             if (vxFogSettings.lock == 0) vxApplyFog();
             break;
-        case 15: {  // after the messages: the hint key table, the piece paths and look
-            int32_t rows = 0;
-            const HuntHintRow* hints = FindStageHuntHintRows(kStage, &rows);
-            if (hints != nullptr) {
-                HuntHintRows = hints;
-                HuntHintRowCount = rows;
-            } else {
-                Stg08SayOnce("stg08: the hint key table is not in the stage data: no hints\n");
-            }
-            LoadHuntStageData(kStage);
+        case 15:  // after the messages: the hint key table, the piece paths and look
+            TakeStageHuntHints(kStage, "stg08");
             break;
-        }
         case 18:  // after the sound bank: the breath, the two-player land, the probe height
             if (GroundEffectTasks[kGroundWhiteBreath][0] == nullptr) StartWhiteBreath(0);
             if (TwoPlayerMode != 0) {
@@ -252,12 +198,7 @@ void AfterFreeStep(int step) {
     } else if (step == 2) {
         // After the messages: the piece paths and look back to their
         // defaults, the hint table cleared.
-        ReleaseHuntStageData();
-        int32_t rows = 0;
-        if (HuntHintRows != nullptr && HuntHintRows == FindStageHuntHintRows(kStage, &rows)) {
-            HuntHintRows = nullptr;
-            HuntHintRowCount = 0;
-        }
+        ReleaseStageHuntHints(kStage);
     } else if (step == 10) {
         gFrame.objectGroups = nullptr;
         gObjectTextures[0].list = &gLists[0];
@@ -361,18 +302,12 @@ FogData* Stg08FogA() { return &StageFrameNow.fog; }
 FogData* Stg08FogB() { return &StageFrameNow.fogB; }
 
 const ObjectList* Stg08ObjectList() {
-    BuildObjectList();
+    BuildStageObjectList(&gObjectList, gRows, kStg08Rows, kStg08ObjectRows, kObjectLoads, kObjectLoadCount,
+                         FindObjectLoadFunction);
     return &gObjectList;
 }
 const SeTable* Stg08SeTable() { return &kSeTable; }
-const StageFrame& Stg08Frame() {
-    if (gFrame.logName == nullptr) gFrame = MakeFrame();
-    if (gFrame.motionListSymbol == nullptr) {
-        gMotionListName = StageModuleDataName(StageModuleData::MotionList, kStage);
-        gFrame.motionListSymbol = gMotionListName.c_str();
-    }
-    return gFrame;
-}
+const StageFrame& Stg08Frame() { return KeepStageFrame(&gFrame, &gMotionListName, MakeFrame); }
 
 bool Stg08CameraOnLowerFloor() {
     VxVector eye{};
@@ -389,16 +324,9 @@ int32_t Stg08HintVoiceDue() {
     return -1;
 }
 
-void Stg08Select() {
-    // The init needs the land table: without it the stage is refused, said,
-    // as without its mode file.
-    if (LookUpStageLand(kStage) == nullptr) {
-        Say("stg08: objLandTable0008 is not in the data module: the stage is refused\n");
-        CurrentModeRow = nullptr;
-        return;
-    }
-    SetCurrentMode(&Stg08Mode);
-}
+// The init needs the land table: without it the stage is refused, said, as
+// without its mode file.
+void Stg08Select() { SelectStageWithLand(kStage, "stg08", &Stg08Mode); }
 
 void Stg08Init() {
     gVoicesAsked = 0;

@@ -1,15 +1,12 @@
 #include "src/stg08/stg08_data.h"
 
-#include <cstdio>
-#include <map>
 #include <string>
 
-#include "platform/win_debug.h"
-#include "port/qtx_datadll.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/stage_data.h"
+#include "src/stagecommon/stage_data_finds.h"
 #include "src/object/stage_lights.h"
 #include "src/sound/sound.h"
 
@@ -23,32 +20,24 @@ constexpr const char* kItemNames[kStg08DataCount] = {
 // The most textures a list of the stage's objects may hold.
 constexpr uint32_t kTexlistMost = 0x10000u;
 
-template <class T>
-T* Override(Stg08Data data) {
-    return static_cast<T*>(const_cast<void*>(Stg08DataOverride[int(data)]));
-}
-
 }  // namespace
 
 const void* Stg08DataOverride[kStg08DataCount] = {};
 
-void Stg08SayOnce(const char* line) {
-    // Each line with the data module it was last said for.
-    static std::map<std::string, uint32_t> said;
-    const uint32_t generation = DataModuleGeneration();
-    const auto found = said.find(line);
-    if (found != said.end() && found->second == generation) return;
-    said[line] = generation;
-    win::OutputDebugString(line);
+namespace {
+
+// The items' names, overrides and kept finds; the look-ups by name below say
+// their own misses (a plain box stands in for a model).
+StageDataFinds& Finds() {
+    static StageDataFinds finds("korvaleStg08", "stage 8", kItemNames, kStg08DataCount, Stg08DataOverride);
+    return finds;
 }
 
-const char* Stg08DataName(Stg08Data data) {
-    if (int(data) >= kStg08DataCount) return nullptr;
-    static char names[kStg08DataCount][40];
-    char* name = names[int(data)];
-    if (name[0] == 0) std::snprintf(name, sizeof names[0], "korvaleStg08%s", kItemNames[int(data)]);
-    return name;
-}
+}  // namespace
+
+void Stg08SayOnce(const char* line) { StageDataSayOnce(line); }
+
+const char* Stg08DataName(Stg08Data data) { return Finds().Name(int(data)); }
 
 VxObject* Stg08MeshNodeNamed(const char* name) {
     if (name == nullptr) return nullptr;
@@ -77,30 +66,12 @@ VxTexlist* Stg08TexlistNamed(const char* name, uint32_t least) {
     return list;
 }
 
-namespace {
-// What each item's look-up found, with the data module it was found in
-// (generation + 1; 0: not looked up). Only finds are kept: a miss is looked
-// up again (and said once).
-struct Stg08Found {
-    uint32_t generation;
-    void* record;
-};
-Stg08Found gFound[kStg08DataCount] = {};
-
-void* Cached(Stg08Data data) {
-    const Stg08Found& f = gFound[int(data)];
-    return f.generation == DataModuleGeneration() + 1 ? f.record : nullptr;
-}
-void* Keep(Stg08Data data, void* record) {
-    if (record != nullptr) gFound[int(data)] = {DataModuleGeneration() + 1, record};
-    return record;
-}
-}  // namespace
-
+// Only finds are kept: a miss is looked up again (and said once).
 VxObject* Stg08MeshNode(Stg08Data data) {
-    if (auto* node = Override<VxObject>(data)) return node;
-    if (void* found = Cached(data)) return static_cast<VxObject*>(found);
-    return static_cast<VxObject*>(Keep(data, Stg08MeshNodeNamed(Stg08DataName(data))));
+    const int32_t item = int32_t(data);
+    if (const void* node = Finds().Overridden(item)) return static_cast<VxObject*>(const_cast<void*>(node));
+    if (void* found = Finds().Kept(item)) return static_cast<VxObject*>(found);
+    return static_cast<VxObject*>(Finds().Keep(item, Stg08MeshNodeNamed(Stg08DataName(data))));
 }
 
 VxMeshModel* Stg08Mesh(Stg08Data data) {
@@ -109,11 +80,15 @@ VxMeshModel* Stg08Mesh(Stg08Data data) {
 }
 
 VxTexlist* Stg08Texlist(Stg08Data data, uint32_t least) {
-    if (auto* list = Override<VxTexlist>(data)) return list->count >= least ? list : nullptr;
-    if (auto* list = static_cast<VxTexlist*>(Cached(data))) {
+    const int32_t item = int32_t(data);
+    if (const void* over = Finds().Overridden(item)) {
+        auto* list = static_cast<VxTexlist*>(const_cast<void*>(over));
+        return list->count >= least ? list : nullptr;
+    }
+    if (auto* list = static_cast<VxTexlist*>(Finds().Kept(item))) {
         if (list->count >= least) return list;
     }
-    return static_cast<VxTexlist*>(Keep(data, Stg08TexlistNamed(Stg08DataName(data), least)));
+    return static_cast<VxTexlist*>(Finds().Keep(item, Stg08TexlistNamed(Stg08DataName(data), least)));
 }
 
 // The placement manager's rows: the common objects at the common range of

@@ -14,6 +14,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/stagecommon/stage_row_spec.h"
+
 struct SeEntry;
 struct StageLight;
 struct VxMeshModel;
@@ -70,15 +72,8 @@ extern const void* Stg08DataOverride[kStg08DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg08SayOnce(const char* line);
 
-// One row of the object list: its name (trailing blanks included), the name
-// of the object it loads, its work flags, row flags and range squared.
-struct Stg08RowSpec {
-    const char* name;
-    const char* loads;
-    uint8_t workFlags;
-    uint16_t flags;
-    float rangeSquared;
-};
+// One row of the object list (src/stagecommon/stage_row_spec.h).
+using Stg08RowSpec = StageRowSpec;
 constexpr int kStg08ObjectRows = 85;
 extern const Stg08RowSpec kStg08Rows[kStg08ObjectRows];
 // Rows the sample tree and the tests name.

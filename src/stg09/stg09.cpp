@@ -1,9 +1,7 @@
 #include "src/stg09/stg09.h"
 
-#include <cstring>
 #include <string>
 
-#include "platform/win_debug.h"
 #include "port/render/frame_end.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/game_flow.h"
@@ -20,6 +18,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg09/cage.h"
 #include "src/stg09/elevator.h"
@@ -35,8 +34,6 @@ const int kStg09HookSlotList[kStg09HookSlots] = {kHookRingLoss, kHookItemPanel, 
 namespace {
 
 constexpr int kStg09Stage = 9;
-
-void Stg09Say(const std::string& line) { win::OutputDebugString(line.c_str()); }
 
 // ---- Object list
 
@@ -67,23 +64,10 @@ const StageObjectLoad kStg09ObjectLoads[] = {
     {"SE", SoundSpotLoad},
 };
 
-TaskCallback Stg09FindRowLoad(const char* name) {
-    for (const StageObjectLoad& e : kStg09ObjectLoads)
-        if (std::strcmp(e.name, name) == 0) return e.load;
-    return FindObjectLoadFunction(name);
-}
+constexpr int32_t kStg09ObjectLoadCount = int32_t(sizeof kStg09ObjectLoads / sizeof kStg09ObjectLoads[0]);
 
 ObjectListRow gStg09Rows[kStg09ObjectRows] = {};
 ObjectList gStg09ObjectList = {0, nullptr};
-
-void Stg09BuildObjectList() {
-    if (gStg09ObjectList.rows != nullptr) return;
-    for (int i = 0; i < kStg09ObjectRows; ++i) {
-        const Stg09RowSpec& r = kStg09Rows[i];
-        gStg09Rows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, Stg09FindRowLoad(r.loads), r.name};
-    }
-    gStg09ObjectList = {kStg09ObjectRows, gStg09Rows};
-}
 
 const SeTable kStg09SeTableRecord = {kStg09SeRowCount, kStg09SeRows};
 
@@ -122,45 +106,13 @@ const LandVisibilityColour* Stg09VisibilityColours(bool, int32_t* rows) {
 StageFrame gStg09Frame{};
 std::string gStg09MotionListName;
 
-// The most textures the archive's named list may hold.
-constexpr uint32_t kStg09ObjectTextureNamesMost = 512;
-
-// A named list whose entries and names all lie in the data module (a raw
-// entry or a null name counts as unnamed).
-bool Stg09NamedListFits(const VxTexlist* list) {
-    if (list == nullptr || !InsideDataModule(list, sizeof *list) || list->count == 0 ||
-        list->count > kStg09ObjectTextureNamesMost ||
-        !InsideDataModule(list->textures, sizeof(VxTexName) * list->count))
-        return false;
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const auto b = reinterpret_cast<uintptr_t>(base);
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const VxTexName& e = list->textures[i];
-        if ((e.attributes & kVxTexAttrRaw) != 0 || e.name == nullptr) continue;
-        const auto a = reinterpret_cast<uintptr_t>(e.name.get());
-        if (base == nullptr || a < b || a - b >= size || std::memchr(e.name.get(), 0, size - (a - b)) == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // The stage's model arrays and the named list of "objtex_stg09" from the
 // stage data, when they fit the data module (else the textures go to no
 // model, said once); called by the frame before the tables load.
 void Stg09TakeModelArrays(VxTexlist*) {
-    const auto table = static_cast<TexlistTable>(FindStageData(Stg09DataName(Stg09Data::ModelArrays)));
-    if (table != nullptr && !ModelListsFit(table)) {
-        Stg09SayOnce("stg09: the model arrays do not fit the data module: the textures go to no model\n");
-        gStg09Frame.objectGroups = nullptr;
-    } else {
-        gStg09Frame.objectGroups = table;
-    }
-    auto* names = static_cast<VxTexlist*>(FindStageData(Stg09DataName(Stg09Data::ObjectTextureNames)));
-    const bool fits = Stg09NamedListFits(names);
-    if (names != nullptr && !fits)
-        Stg09SayOnce("stg09: the object texture names do not fit the data module: they are not used\n");
-    gStg09ObjectTextures[0].list = fits ? names : &gStg09Lists[0];
+    gStg09Frame.objectGroups = TakeStageModelArrays("stg09", Stg09DataName(Stg09Data::ModelArrays));
+    VxTexlist* names = TakeStageTextureNames("stg09", Stg09DataName(Stg09Data::ObjectTextureNames));
+    gStg09ObjectTextures[0].list = names != nullptr ? names : &gStg09Lists[0];
 }
 
 // The glow sphere the stage put in slot 10 (null: none).
@@ -255,29 +207,16 @@ const char* Stg09MusicTrack() {
 const char* Stg09PictureName() { return FindStageModuleString(StageModuleData::VisibilityPicture, kStg09Stage); }
 
 const ObjectList* Stg09ObjectList() {
-    Stg09BuildObjectList();
+    BuildStageObjectList(&gStg09ObjectList, gStg09Rows, kStg09Rows, kStg09ObjectRows, kStg09ObjectLoads,
+                         kStg09ObjectLoadCount, FindObjectLoadFunction);
     return &gStg09ObjectList;
 }
 const SeTable* Stg09SeTable() { return &kStg09SeTableRecord; }
-const StageFrame& Stg09Frame() {
-    if (gStg09Frame.logName == nullptr) gStg09Frame = Stg09MakeFrame();
-    if (gStg09Frame.motionListSymbol == nullptr) {
-        gStg09MotionListName = StageModuleDataName(StageModuleData::MotionList, kStg09Stage);
-        gStg09Frame.motionListSymbol = gStg09MotionListName.c_str();
-    }
-    return gStg09Frame;
-}
+const StageFrame& Stg09Frame() { return KeepStageFrame(&gStg09Frame, &gStg09MotionListName, Stg09MakeFrame); }
 
-void Stg09Select() {
-    // The init needs the land table: without it the stage is refused, said,
-    // as without its mode file, before any task or block is made.
-    if (LookUpStageLand(kStg09Stage) == nullptr) {
-        Stg09Say("stg09: objLandTable0009 is not in the data module: the stage is refused\n");
-        CurrentModeRow = nullptr;
-        return;
-    }
-    SetCurrentMode(&Stg09Mode);
-}
+// The init needs the land table: without it the stage is refused, said, as
+// without its mode file, before any task or block is made.
+void Stg09Select() { SelectStageWithLand(kStg09Stage, "stg09", &Stg09Mode); }
 
 void Stg09Init() { RunStageInit(Stg09Frame()); }
 

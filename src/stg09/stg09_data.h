@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/stagecommon/stage_row_spec.h"
 
 struct LandVisibilityColour;
 struct SeEntry;
@@ -143,15 +144,8 @@ extern const void* Stg09DataOverride[kStg09DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg09SayOnce(const char* line);
 
-// One row of the object list: its name (trailing blanks included), the name
-// of the object it loads, its work flags, row flags and range squared.
-struct Stg09RowSpec {
-    const char* name;
-    const char* loads;
-    uint8_t workFlags;
-    uint16_t flags;
-    float rangeSquared;
-};
+// One row of the object list (src/stagecommon/stage_row_spec.h).
+using Stg09RowSpec = StageRowSpec;
 constexpr int kStg09ObjectRows = 99;
 extern const Stg09RowSpec kStg09Rows[kStg09ObjectRows];
 // Rows the sample tree and the tests name.

@@ -2,7 +2,6 @@
 #include "src/stg09/tank.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "platform/crt.h"
@@ -26,6 +25,7 @@
 #include "src/player/player_service.h"
 #include "src/player/score.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/gas_tank_parts.h"
 #include "src/stagecommon/scenery_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_services.h"
@@ -50,9 +50,6 @@ constexpr int32_t kStg09BodyClass = 4;
 constexpr int32_t kStg09TargetClass = 2;
 // The smoke's drift at a fitting, turned with its point.
 constexpr VxVector kTankSmokeDirection = {0.15f, 0.24f, 0.0f};
-// The spring: speed = speed x keep - shift x pull, per axis.
-constexpr VxVector kTankSpringKeep = {0.82f, 0.8f, 0.82f};
-constexpr VxVector kTankSpringPull = {0.63f, 0.62f, 0.68f};
 // The bursts: the pieces' speed and spin, and their lift.
 constexpr float kStg09BurstSpeed = 0.9f;
 constexpr float kStg09BurstSpin = 0.5f;
@@ -64,41 +61,6 @@ constexpr float kCameraHeadDrop = 10.0f;  // the falling head starts this far be
 constexpr VxVector kCameraHeadFallback = {0.0f, -6.0f, 4.0f};
 
 float TankRandom09() { return float(crt::rand()) / 32768.0f; }
-
-// The glow colour is kept as a word in the place of the scale's z.
-void SetTankGlow09(ObjectWork* o, uint32_t colour) { std::memcpy(&o->scale.z, &colour, sizeof colour); }
-
-// Glow phases 1 to 3: from one colour to another by a step a frame, then on
-// to the next phase at a fraction of 1.
-struct TankGlowPhase09 {
-    uint32_t from, to;
-    float step;
-    uint8_t next;
-};
-constexpr TankGlowPhase09 kTankGlowPhases09[3] = {
-    {kTankGlowWhite, kTankGlowRed, 0.05f, 2},
-    {kTankGlowRed, kTankGlowDark, 1.0f / 30.0f, 3},
-    {kTankGlowDark, kTankGlowRed, 0.05f, 2},
-};
-
-void StepTankGlow09(ObjectWork* o) {
-    float& t = o->scale.y;
-    if (o->action == 0 || o->action > 3) {
-        o->action = 1;
-        t = 0.0f;
-        SetTankGlow09(o, kTankGlowWhite);
-        return;
-    }
-    const TankGlowPhase09& phase = kTankGlowPhases09[o->action - 1];
-    t += phase.step;
-    if (t >= 1.0f) {
-        SetTankGlow09(o, phase.to);
-        t = 0.0f;
-        o->action = phase.next;
-    } else {
-        SetTankGlow09(o, LerpColor(phase.from, phase.to, t));
-    }
-}
 
 // A point of the object's frame (its position, turned about Y by `yaw`) in
 // the world.
@@ -122,19 +84,6 @@ void BurstIntoPieces09(const ObjectWork* o, Stg09Data table, float lift) {
     const VxVector velocity = {0.0f, lift, 0.0f};
     Crash3DSpawnPieces(o->ang.y, &o->pos, pieces, count, kStg09BurstSpeed, kStg09BurstSpin, floor, &velocity,
                        kStg09BurstFlags);
-}
-
-// A model from the data, or in its stead a plain box (half w x h x w from y0)
-// in the colour times the tint.
-void DrawStg09ModelOrBox(VxMeshModel* model, uint32_t tint, bool tinted, float w, float h, float y0, uint32_t colour) {
-    if (model != nullptr) {
-        if (tinted) epDrawModelTinted(model, tint);
-        else epDrawModel(model);
-        return;
-    }
-    vxTranslate(nullptr, 0.0f, y0, 0.0f);
-    DrawCarBox(w, h, w, colour, tint);
-    vxTranslate(nullptr, 0.0f, -y0, 0.0f);
 }
 
 void SelectTexlist09(Stg09Data list) {
@@ -196,9 +145,7 @@ TankWork* TankWorkOf(const Task* task) {
 
 uint32_t Stg09TankGlow(const Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return kTankGlowWhite;
-    uint32_t colour;
-    std::memcpy(&colour, &task->objectWork->scale.z, sizeof colour);
-    return colour;
+    return GasTankTint(task->objectWork);
 }
 
 void Stg09TankLoad(Task* task) {
@@ -217,7 +164,7 @@ void Stg09TankLoad(Task* task) {
         fitting->objectWork->character = uint8_t(i);
     }
     CollisionInit(task, &kStg09TankShape, 1, kStg09BodyClass);
-    SetTankGlow09(o, kTankGlowWhite);
+    SetGasTankTint(o, kTankGlowWhite);
     o->scale.y = 0.0f;
 }
 
@@ -244,14 +191,9 @@ void Stg09TankExec(Task* task) {
         SpawnDarkSmokeFalling(&point, &direction, 3.0f + TankRandom09());
     }
     // 3. The glow while a fitting is broken.
-    if (broken != 0) StepTankGlow09(o);
+    if (broken != 0) StepGasTankBlink(o);
     // 4. The spring.
-    w->wobbleShift.x += w->wobbleSpeed.x;
-    w->wobbleShift.y += w->wobbleSpeed.y;
-    w->wobbleShift.z += w->wobbleSpeed.z;
-    w->wobbleSpeed.x = w->wobbleSpeed.x * kTankSpringKeep.x - w->wobbleShift.x * kTankSpringPull.x;
-    w->wobbleSpeed.y = w->wobbleSpeed.y * kTankSpringKeep.y - w->wobbleShift.y * kTankSpringPull.y;
-    w->wobbleSpeed.z = w->wobbleSpeed.z * kTankSpringKeep.z - w->wobbleShift.z * kTankSpringPull.z;
+    StepGasTankSpring(&w->wobbleSpeed, &w->wobbleShift);
     // 5.
     CollisionRegister(task);
 }
@@ -261,11 +203,11 @@ void Stg09TankDisplay(Task* task) {
     const TankWork* w = TankWorkOf(task);
     if (o == nullptr || w == nullptr || !SceneryPushYaw(o)) return;
     SelectTexlist09(Stg09Data::TankTexlist);
-    DrawStg09ModelOrBox(Stg09Mesh(Stg09Data::TankBase), kTankGlowWhite, false, 15.0f, 20.0f, 0.0f,
-                        kStg09TankPlainColour);
+    DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::TankBase), kTankGlowWhite, false, 15.0f, 20.0f, 0.0f,
+                          kStg09TankPlainColour);
     vxTranslate(nullptr, w->wobbleShift.x, -std::fabs(w->wobbleShift.y), w->wobbleShift.z);
-    DrawStg09ModelOrBox(Stg09Mesh(Stg09Data::TankUpper), Stg09TankGlow(task), true, 12.0f, 8.0f, 40.0f,
-                        kStg09TankPlainColour);
+    DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::TankUpper), Stg09TankGlow(task), true, 12.0f, 8.0f, 40.0f,
+                          kStg09TankPlainColour);
     vxPopMatrix();
 }
 
@@ -356,15 +298,15 @@ void SecurityCameraDisplay(Task* task) {
     const ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     if (o == nullptr || !SceneryPushYaw(o)) return;
     SelectTexlist09(Stg09Data::CamTexlist);
-    DrawStg09ModelOrBox(Stg09Mesh(Stg09Data::CamBody), kTankGlowWhite, false, 6.0f, 5.0f, -5.0f,
-                        kSecurityCameraPlainColour);
+    DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::CamBody), kTankGlowWhite, false, 6.0f, 5.0f, -5.0f,
+                          kSecurityCameraPlainColour);
     if (o->action != 1) {
         const VxVector at = SecurityCameraHeadOffset();
         vxTranslate(nullptr, at.x, at.y, at.z);
         const uint16_t turn = uint16_t(o->spare - o->ang.y);
         if (turn != 0) vxRotateY(nullptr, turn);
-        DrawStg09ModelOrBox(Stg09Mesh(Stg09Data::CamHead), kTankGlowWhite, false, 3.0f, 3.0f, -3.0f,
-                            kSecurityCameraPlainColour);
+        DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::CamHead), kTankGlowWhite, false, 3.0f, 3.0f, -3.0f,
+                              kSecurityCameraPlainColour);
     }
     vxPopMatrix();
 }
@@ -399,6 +341,7 @@ void Stg09CrateDisplay(Task* task) {
     const ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     if (o == nullptr || !SceneryPushYaw(o)) return;
     SelectTexlist09(Stg09Data::CrateTexlist);
-    DrawStg09ModelOrBox(Stg09Mesh(Stg09Data::Crate), kTankGlowWhite, false, 8.0f, 13.5f, 0.0f, kStg09CratePlainColour);
+    DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::Crate), kTankGlowWhite, false, 8.0f, 13.5f, 0.0f,
+                          kStg09CratePlainColour);
     vxPopMatrix();
 }

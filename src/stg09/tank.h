@@ -33,6 +33,7 @@
 
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/gas_tank_parts.h"
 #include "src/stg09/stg09_data.h"
 
 struct CollisionShape;
@@ -49,9 +50,9 @@ constexpr int32_t kTankFittingEffect = 0x1011;
 constexpr int32_t kTankBurstEffect09 = 0x1022;
 constexpr float kTankFittingKick = 1.5f;  // wobble speed y a broken fitting adds
 constexpr float kTankSmokeChance09 = 0.07f;
-constexpr uint32_t kTankGlowWhite = 0xFFFFFFFFu;
-constexpr uint32_t kTankGlowRed = 0xFFFF5050u;
-constexpr uint32_t kTankGlowDark = 0xFF803838u;
+constexpr uint32_t kTankGlowWhite = kGasTankWhite;
+constexpr uint32_t kTankGlowRed = kGasTankRed;
+constexpr uint32_t kTankGlowDark = kGasTankDarkRed;
 constexpr float kCameraSightRange = 300.0f;
 constexpr int32_t kCameraTurnStep = 128;
 constexpr int32_t kCameraBreakKind = 1;

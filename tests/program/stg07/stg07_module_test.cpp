@@ -48,6 +48,7 @@
 #include "src/stg07/stg07_objects.h"
 #include "src/stg07/water.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
@@ -61,18 +62,6 @@ namespace {
 
 using stagetest::CountTasks;
 
-// The init's steps 1 to 18 (the stage has no two-player music starter) and
-// the free's 1 to 10 (the stage has hint-box texts).
-const char* const kStg07ModuleInitSteps[19] = {
-    "",      "Land",        "Texture lists", "Placement",     "Cameras",      "Particles", "Lights",        "Music",
-    "Paths", "Background",  "Death zones",   "Stage motions", "Object hooks", "Fog",       "Object lights", "Messages",
-    "Smoke", "Stage hooks", "Sound bank",
-};
-const char* const kStg07ModuleFreeSteps[10] = {
-    "Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
-    "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
-};
-
 void Stg07ModuleOtherHook() {}
 
 // The game's generator, written out from its rule: x = x * 214013 + 2531011,
@@ -85,42 +74,14 @@ struct Stg07ModuleRand {
     }
 };
 
-class Stg07ModuleTest : public sampletest::SampleTreeScene {
+class Stg07ModuleTest : public stagetest::FirstStageModuleScene {
 protected:
-    void SetUp() override {
-        SampleTreeScene::SetUp();
-        if (HasFatalFailure()) return;
-        StageStepLog().clear();
-        stagetest::DebugLines.clear();
-        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    }
-    void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        SequenceState = 0;
-        CurrentViewportIndex = 0;
-        SampleTreeScene::TearDown();
-    }
-
     // Stage 7 loaded, initialised and started as the session does, the hero
     // as player 0 (and player 1 in two-player play).
     bool StartStage(bool twoPlayer = false) { return StartStageAsSession(7, &Stg07Mode, twoPlayer); }
-    static void EndStage() {
-        stagetest::LeaveStage();
-        TwoPlayerMode = 0;
-    }
-    static std::vector<std::string> LinesAfter(const std::string& prefix) { return stagetest::DebugLinesAfter(prefix); }
     // The tree's data module written again from stage 7's writer alone.
     void RewriteDataModule(const fixture::Stage7Leave& leave) {
-        fixture::PeDataModuleBuilder b;
-        b.Export("sample_tree_version", b.AddWords({1}));
-        ASSERT_TRUE(fixture::WriteSampleStage7(b, tree_->Root() + "/resource/gd_PC", nullptr, leave));
-        ReleaseDataModule();
-        tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
-        ASSERT_EQ(LoadDataModule(), 1);
+        RewriteDataModuleWith(fixture::WriteSampleStage7, leave);
     }
     // The viewport camera's eye put at `eye`, then the background's display.
     static void DisplayWithEyeAt(const VxVector& eye) {
@@ -139,19 +100,9 @@ protected:
 // steps 1 to 10. The stage's messages, hint-box texts and hint key table
 // are there while it runs and gone after.
 TEST_F(Stg07ModuleTest, InitAndFreeRunTheirStepsInOrder) {
-    const std::vector<std::optional<std::string>> common = {std::string("common")};
-    for (const char* folder : {"Message", "MessageK"})
-        for (char letter : std::string("jefsgi"))
-            tree_->Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                         fixture::MessageTableFile(common));
+    WriteMessageSystemTables();
     ASSERT_TRUE(StartStage());
-    std::vector<std::string> wantLog, wantLines;
-    for (int n = 1; n <= 18; ++n) {
-        wantLog.push_back("init " + std::to_string(n));
-        wantLines.push_back(std::to_string(n) + " " + kStg07ModuleInitSteps[n]);
-    }
-    EXPECT_EQ(StageStepLog(), wantLog);
-    EXPECT_EQ(LinesAfter("stg07 init: "), wantLines);
+    stagetest::ExpectStepsSaidInOrder("stg07", true);
     EXPECT_EQ(SoundCallCount("FadeInBgm"), 1);
     EXPECT_NE(StageMessageTable, nullptr);
     EXPECT_NE(HintBoxMessageTable, nullptr);
@@ -168,13 +119,7 @@ TEST_F(Stg07ModuleTest, InitAndFreeRunTheirStepsInOrder) {
     StageStepLog().clear();
     stagetest::DebugLines.clear();
     EndStage();
-    std::vector<std::string> wantFree, wantFreeLines;
-    for (int n = 1; n <= 10; ++n) {
-        wantFree.push_back("free " + std::to_string(n));
-        wantFreeLines.push_back(std::to_string(n) + " " + kStg07ModuleFreeSteps[n - 1]);
-    }
-    EXPECT_EQ(StageStepLog(), wantFree);
-    EXPECT_EQ(LinesAfter("stg07 free: "), wantFreeLines);
+    stagetest::ExpectStepsSaidInOrder("stg07", false);
     EXPECT_EQ(StageMessageTable, nullptr);
     EXPECT_EQ(HintBoxMessageTable, nullptr);
     EXPECT_EQ(HuntHintRows, nullptr);
@@ -564,11 +509,7 @@ TEST_F(Stg07ModuleTest, WithoutTheStageDataThereIsNoWater) {
     EXPECT_EQ(stagetest::SaidContaining("stg07: the hint key table is not in the stage data"), 1);
     // The objects without their models stand as plain shapes, each said once
     // through both plays.
-    std::map<std::string, int> plain;
-    for (const std::string& line : stagetest::DebugLines)
-        if (line.find("stands in") != std::string::npos) ++plain[line];
-    EXPECT_FALSE(plain.empty());
-    for (const auto& [line, times] : plain) EXPECT_EQ(times, 1) << line;
+    stagetest::ExpectPlainShapesSaidOnce(true);
     EndStage();
 }
 

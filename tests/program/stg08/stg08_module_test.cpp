@@ -52,6 +52,7 @@
 #include "src/stg08/stg08_data.h"
 #include "src/stg08/zones.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
@@ -63,18 +64,6 @@
 namespace {
 
 using stagetest::CountTasks;
-
-// The frame's names of the init's steps 1 to 18 (the stage has no two-player
-// music starter) and of the free's 1 to 10.
-const char* const kStg08ModuleInitSteps[19] = {
-    "",      "Land",        "Texture lists", "Placement",     "Cameras",      "Particles", "Lights",        "Music",
-    "Paths", "Background",  "Death zones",   "Stage motions", "Object hooks", "Fog",       "Object lights", "Messages",
-    "Smoke", "Stage hooks", "Sound bank",
-};
-const char* const kStg08ModuleFreeSteps[10] = {
-    "Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
-    "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
-};
 
 void Stg08ModuleOtherHook() {}
 
@@ -89,44 +78,23 @@ int Stg08ModuleChildren(const Task* task) {
     return n;
 }
 
-class Stg08ModuleTest : public sampletest::SampleTreeScene {
+class Stg08ModuleTest : public stagetest::FirstStageModuleScene {
 protected:
     void SetUp() override {
-        SampleTreeScene::SetUp();
-        if (HasFatalFailure()) return;
-        StageStepLog().clear();
-        stagetest::DebugLines.clear();
-        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+        FirstStageModuleScene::SetUp();
         Stg08SwitchColour = 0;
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        MissionNumber = 0;
-        SequenceState = 0;
-        CurrentViewportIndex = 0;
         Stg08SwitchColour = 0;
-        SampleTreeScene::TearDown();
+        FirstStageModuleScene::TearDown();
     }
 
     // Stage 8 loaded, initialised and started as the session does, the hero
     // as player 0 (and player 1 in two-player play).
     bool StartStage(bool twoPlayer = false) { return StartStageAsSession(8, &Stg08Mode, twoPlayer); }
-    static void EndStage() {
-        stagetest::LeaveStage();
-        TwoPlayerMode = 0;
-    }
     // The tree's data module written again from stage 8's writer alone.
     void RewriteDataModule(const fixture::Stage8Leave& leave) {
-        fixture::PeDataModuleBuilder b;
-        b.Export("sample_tree_version", b.AddWords({1}));
-        ASSERT_TRUE(fixture::WriteSampleStage8(b, tree_->Root() + "/resource/gd_PC", nullptr, leave));
-        ReleaseDataModule();
-        tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
-        ASSERT_EQ(LoadDataModule(), 1);
+        RewriteDataModuleWith(fixture::WriteSampleStage8, leave);
     }
     // The data module's land table entries' attribute words, in order.
     static std::vector<uint32_t> LandAttributes() {
@@ -147,20 +115,9 @@ protected:
 // and 150 after it.
 TEST_F(Stg08ModuleTest, InitAndFreeRunTheirStepsInOrder) {
     ASSERT_EQ(ParticleLightHeightMargin, 150.0f);
-    // The message system's own tables, which the stage's messages need.
-    const std::vector<std::optional<std::string>> common = {std::string("common")};
-    for (const char* folder : {"Message", "MessageK"})
-        for (char letter : std::string("jefsgi"))
-            tree_->Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                         fixture::MessageTableFile(common));
+    WriteMessageSystemTables();
     ASSERT_TRUE(StartStage());
-    std::vector<std::string> wantLog, wantLines;
-    for (int n = 1; n <= 18; ++n) {
-        wantLog.push_back("init " + std::to_string(n));
-        wantLines.push_back(std::to_string(n) + " " + kStg08ModuleInitSteps[n]);
-    }
-    EXPECT_EQ(StageStepLog(), wantLog);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg08 init: "), wantLines);
+    stagetest::ExpectStepsSaidInOrder("stg08", true);
     EXPECT_EQ(SoundCallCount("FadeInBgm"), 1);
     EXPECT_NE(StageMessageTable, nullptr);
     EXPECT_NE(HintBoxMessageTable, nullptr);
@@ -180,13 +137,7 @@ TEST_F(Stg08ModuleTest, InitAndFreeRunTheirStepsInOrder) {
     StageStepLog().clear();
     stagetest::DebugLines.clear();
     EndStage();
-    std::vector<std::string> wantFree, wantFreeLines;
-    for (int n = 1; n <= 10; ++n) {
-        wantFree.push_back("free " + std::to_string(n));
-        wantFreeLines.push_back(std::to_string(n) + " " + kStg08ModuleFreeSteps[n - 1]);
-    }
-    EXPECT_EQ(StageStepLog(), wantFree);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg08 free: "), wantFreeLines);
+    stagetest::ExpectStepsSaidInOrder("stg08", false);
     EXPECT_EQ(StageMessageTable, nullptr);
     EXPECT_EQ(HintBoxMessageTable, nullptr);
     EXPECT_EQ(HuntHintRows, nullptr);
@@ -706,11 +657,7 @@ TEST_F(Stg08ModuleTest, WithoutTheStageDataTheStageStillPlays) {
         StageStepLog().clear();
     }
     EXPECT_EQ(stagetest::SaidContaining("stg08: the hint key table is not in the stage data"), 1);
-    std::map<std::string, int> plain;
-    for (const std::string& line : stagetest::DebugLines)
-        if (line.find("stands in") != std::string::npos) ++plain[line];
-    EXPECT_FALSE(plain.empty());
-    for (const auto& [line, times] : plain) EXPECT_EQ(times, 1) << line;
+    stagetest::ExpectPlainShapesSaidOnce(true);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "src/stg09/stg09_data.h"
 #include "src/stg09/tank.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
@@ -53,18 +54,6 @@
 namespace {
 
 using stagetest::CountTasks;
-
-// The frame's names of the init's steps 1 to 18 (the stage has no two-player
-// music starter) and of the free's 1 to 10.
-const char* const kStg09ModuleInitSteps[19] = {
-    "",      "Land",        "Texture lists", "Placement",     "Cameras",      "Particles", "Lights",        "Music",
-    "Paths", "Background",  "Death zones",   "Stage motions", "Object hooks", "Fog",       "Object lights", "Messages",
-    "Smoke", "Stage hooks", "Sound bank",
-};
-const char* const kStg09ModuleFreeSteps[10] = {
-    "Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
-    "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
-};
 
 // The clear colour while the stage runs: red 0x25, green 0x0D, blue 0.
 constexpr uint32_t kStg09ModuleClear = 0x00250D00u;
@@ -84,40 +73,17 @@ int Stg09ModuleTasksOn(int level) {
     return n;
 }
 
-class Stg09ModuleTest : public sampletest::SampleTreeScene {
+class Stg09ModuleTest : public stagetest::FirstStageModuleScene {
 protected:
-    void SetUp() override {
-        SampleTreeScene::SetUp();
-        if (HasFatalFailure()) return;
-        StageStepLog().clear();
-        stagetest::DebugLines.clear();
-        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         LandFreeVisibilityMap();
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        MissionNumber = 0;
-        SequenceState = 0;
-        SampleTreeScene::TearDown();
+        FirstStageModuleScene::TearDown();
     }
 
     bool StartStage(bool twoPlayer = false) { return StartStageAsSession(9, &Stg09Mode, twoPlayer); }
-    static void EndStage() {
-        stagetest::LeaveStage();
-        TwoPlayerMode = 0;
-    }
     // The tree's data module written again from stage 9's writer alone.
     void RewriteDataModule(const fixture::Stage9Leave& leave) {
-        fixture::PeDataModuleBuilder b;
-        b.Export("sample_tree_version", b.AddWords({1}));
-        ASSERT_TRUE(fixture::WriteSampleStage9(b, tree_->Root() + "/resource/gd_PC", nullptr, leave));
-        ReleaseDataModule();
-        tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
-        ASSERT_EQ(LoadDataModule(), 1);
+        RewriteDataModuleWith(fixture::WriteSampleStage9, leave);
     }
 };
 
@@ -128,20 +94,9 @@ protected:
 // the visibility map are there while it runs and gone after; the fog is read
 // and held off; the music faded in and asked for once.
 TEST_F(Stg09ModuleTest, InitAndFreeRunTheirStepsInOrder) {
-    // The message system's own tables, which the stage's messages need.
-    const std::vector<std::optional<std::string>> common = {std::string("common")};
-    for (const char* folder : {"Message", "MessageK"})
-        for (char letter : std::string("jefsgi"))
-            tree_->Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                         fixture::MessageTableFile(common));
+    WriteMessageSystemTables();
     ASSERT_TRUE(StartStage());
-    std::vector<std::string> wantLog, wantLines;
-    for (int n = 1; n <= 18; ++n) {
-        wantLog.push_back("init " + std::to_string(n));
-        wantLines.push_back(std::to_string(n) + " " + kStg09ModuleInitSteps[n]);
-    }
-    EXPECT_EQ(StageStepLog(), wantLog);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg09 init: "), wantLines);
+    stagetest::ExpectStepsSaidInOrder("stg09", true);
     EXPECT_EQ(SoundCallCount("FadeInBgm"), 1);
     EXPECT_EQ(SoundCallCount("SetBgm"), 1);
     EXPECT_EQ(CurrentBgmName(), fixture::kStage9Music);
@@ -155,13 +110,7 @@ TEST_F(Stg09ModuleTest, InitAndFreeRunTheirStepsInOrder) {
     StageStepLog().clear();
     stagetest::DebugLines.clear();
     EndStage();
-    std::vector<std::string> wantFree, wantFreeLines;
-    for (int n = 1; n <= 10; ++n) {
-        wantFree.push_back("free " + std::to_string(n));
-        wantFreeLines.push_back(std::to_string(n) + " " + kStg09ModuleFreeSteps[n - 1]);
-    }
-    EXPECT_EQ(StageStepLog(), wantFree);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg09 free: "), wantFreeLines);
+    stagetest::ExpectStepsSaidInOrder("stg09", false);
     EXPECT_EQ(StageMessageTable, nullptr);
     EXPECT_EQ(HintBoxMessageTable, nullptr);
     EXPECT_FALSE(LandVisibilityMapLoaded());
@@ -578,10 +527,7 @@ TEST_F(Stg09ModuleTest, WithoutTheStageDataTheStageStillPlays) {
         EndStage();
         StageStepLog().clear();
     }
-    std::map<std::string, int> plain;
-    for (const std::string& line : stagetest::DebugLines)
-        if (line.find("stands in") != std::string::npos) ++plain[line];
-    for (const auto& [line, times] : plain) EXPECT_EQ(times, 1) << line;
+    stagetest::ExpectPlainShapesSaidOnce(false);
 }
 
 }  // namespace

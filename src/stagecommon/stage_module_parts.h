@@ -1,0 +1,72 @@
+// The parts the first stages' modules share: their object lists built from a
+// static table of rows, the model arrays and named object texture list they
+// take from the stage data before the texture tables load, their choice of
+// the mode (refused without the land table), the treasure hunt's hint key
+// table, and the frame record each module builds once.
+//
+// Each part takes the stage's number and log name ("stg08") and says what it
+// leaves out under that name, once for each data module loaded.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "src/kernel/stage_module.h"
+#include "src/object/set.h"
+#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_skeleton.h"
+
+struct ModeDescriptor;
+struct VxTexlist;
+
+// ---- Object lists
+
+// The load function of an object name (the rows are StageRowSpec): the stage's own loads first, then
+// `others` (FindObjectLoadFunction, say).
+TaskCallback FindStageRowLoad(const char* name, const StageObjectLoad* own, int32_t ownCount,
+                              TaskCallback (*others)(const char*));
+
+// Builds `list` over `rows` (room for `count`) from the specs, once: a list
+// that has its rows is left as it is. Every row is of task level 2.
+void BuildStageObjectList(ObjectList* list, ObjectListRow* rows, const StageRowSpec* specs, int32_t count,
+                          const StageObjectLoad* own, int32_t ownCount, TaskCallback (*others)(const char*));
+
+// ---- Model arrays and texture names
+
+// The most textures the archive's named object texture list may hold.
+inline constexpr uint32_t kStageTextureNamesMost = 512;
+
+// A named list of 1 to kStageTextureNamesMost entries whose entries and names
+// all lie in the data module (a raw entry or a null name counts as unnamed).
+bool NamedTexlistFits(const VxTexlist* list);
+
+// The stage data's model arrays under `symbol` when every group and list lies
+// in the data module; null when there are none, or when they do not fit
+// (said once: the textures go to no model).
+TexlistTable TakeStageModelArrays(const char* logName, const char* symbol);
+
+// The stage data's named object texture list under `symbol` when it fits
+// (NamedTexlistFits); null when there is none, or when it does not fit
+// (said once: the names are not used).
+VxTexlist* TakeStageTextureNames(const char* logName, const char* symbol);
+
+// ---- The mode
+
+// Makes `mode` the current mode when the stage's land table is in the data
+// module; else refuses the stage's row (CurrentModeRow null), said, as
+// without its mode file.
+void SelectStageWithLand(int32_t stage, const char* logName, ModeDescriptor* mode);
+
+// ---- The treasure hunt
+
+// The stage data's hint key table for the hunt (said once when it is not
+// there: no hints), then the piece paths.
+void TakeStageHuntHints(int32_t stage, const char* logName);
+// The piece paths and look back to their defaults, and the hint table
+// cleared when it is the stage's.
+void ReleaseStageHuntHints(int32_t stage);
+
+// ---- The frame
+
+// The module's frame: made by `make` the first time, its motion list named
+// (the name kept in `motionListName`) while it has none.
+const StageFrame& KeepStageFrame(StageFrame* frame, std::string* motionListName, StageFrame (*make)());
