@@ -89,6 +89,21 @@ void ResetPointLights() {
     SelectedPointLightCount = 0;
 }
 
+void RemovePointLightsProjectedBy(const VxMatrix* matrix) {
+    if (matrix == nullptr) return;
+    int16_t kept = 0;
+    for (int i = 0; i < PointLightCount && i < kPointLightCapacity; ++i)
+        if (PointLights[i].matrix != matrix) PointLights[kept++] = PointLights[i];
+    PointLightCount = kept;
+    // A selection bound now with one of them in it is turned off whole: its
+    // texture stages follow the selection's order.
+    for (int i = 0; i < SelectedPointLightCount && i < kSelectedPointLightCapacity; ++i)
+        if (SelectedPointLights[i].matrix == matrix) {
+            DisablePointLights();
+            break;
+        }
+}
+
 void EnableNearPointLights(const VxVector* center, float radius) { Select(center, radius, false, 0.0f, 0.0f); }
 
 void EnableNearPointLightsInRange(const VxVector* center, float radius, float highestY, float lowestY) {

@@ -54,6 +54,11 @@ PointLightEntry* AddPointLight(const VxVector* position, uint32_t flags, float r
                                void* spare, const VxMatrix* matrix);
 // Empties the list and the selection (the start of every frame's display).
 void ResetPointLights();
+// Drops the lights that project through `matrix`, keeping the others in
+// their order (a selection holding one is turned off): an owner whose light
+// texture and matrix go before the next frame's display takes its lights
+// with it.
+void RemovePointLightsProjectedBy(const VxMatrix* matrix);
 void EnableNearPointLights(const VxVector* center, float radius);
 void EnableNearPointLightsInRange(const VxVector* center, float radius, float highestY, float lowestY);
 void SetPointLightTransform(const VxVector* position, const VxAngle3* angles);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "port/render/render_device.h"
+#include "port/vx_pointlight.h"
 #include "port/vx_state.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
@@ -245,6 +246,9 @@ void ReleasePlayerWork(int32_t player) {
     if (work->motion.blend != nullptr) PlayerMotionControlExec(&work->motion);
     FreeTagged(work->targets, kPlayerSource, 264);
     work->targets = nullptr;
+    // The shade's point light (placed by the character's shade pass) projects
+    // through the work's matrix into its texture: it goes with them.
+    RemovePointLightsProjectedBy(&work->draw.shadeMatrix);
     if (work->draw.shadeTarget != nullptr) vxDeleteTexture(work->draw.shadeTarget);
     work->draw.shadeTarget = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_mesh.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/game_flow.h"
@@ -342,6 +343,18 @@ void TruckMoveChildren(Task* task, const VxVector& at) {
         if (c->objectWork != nullptr) c->objectWork->pos = at;
 }
 
+// Each player's boarding is said once, until he leaves the deck (the
+// players aboard are kept as bits of the task's first spare word).
+void TruckSayRiders(Task* task) {
+    static constexpr const char* kAboard[2] = {"TRUCK: player 0 aboard\n", "TRUCK: player 1 aboard\n"};
+    for (int32_t player = 0; player < 2; ++player) {
+        const uintptr_t bit = uintptr_t(1) << player;
+        const bool aboard = IsPlayerStandingOnTask(player, task) != 0;
+        if (aboard && (task->spare[0] & bit) == 0) win::OutputDebugString(kAboard[player]);
+        task->spare[0] = aboard ? task->spare[0] | bit : task->spare[0] & ~bit;
+    }
+}
+
 void TruckStep(Task* task, bool dock) {
     if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
     DockTruckWork* w = DockTruckWorkOf(task);
@@ -377,6 +390,7 @@ void TruckStep(Task* task, bool dock) {
             w->bounceSpeed = 2.0f;
             o->character = 1;
             AddScore(kShuttleScore);
+            win::OutputDebugString("TRUCK: destroyed\n");
         }
         if (TruckWrecked(o)) {
             if (o->character == 1) {
@@ -408,6 +422,7 @@ void TruckStep(Task* task, bool dock) {
     if (dock) {
         w->node.ang[0] = -w->tilt;
         w->node.ang[2] = w->tilt / 2;
+        TruckSayRiders(task);
     }
 }
 
@@ -515,6 +530,7 @@ void TruckDisplay12(Task* task) {
 
 void TruckDestructor10(Task* task) {
     if (DockTruckWork* w = DockTruckWorkOf(task)) ShuttleDrop(task, &w->node);
+    if (task != nullptr) task->spare[0] = 0;
 }
 
 void TruckDestructor12(Task* task) {
@@ -606,6 +622,7 @@ void ContainerBreak(Task* task, ContainerWork* w, const ShuttleKindSpec& spec) {
         o->character = 1;
         AddScore(kShuttleScore);
         PlaySoundEffectTimedAt(SoundOwnerKey(o), &o->pos, kContainerBreakSound, 1, 127, 80);
+        win::OutputDebugString(spec.xAxis ? "CONTC: destroyed\n" : "CONTA: destroyed\n");
         return;
     }
     if (o->character < kContainerBrokenDone) ++o->character;
@@ -642,7 +659,7 @@ void ContainerExec(Task* task) {
     }
     if (spec.breakable) ContainerBreak(task, w, spec);
     ShuttleGround(task, &w->node, before, w->offset,
-                  kShuttleEntryMargin + (spec.breakable ? kContainerBreakableNearMargin : 0.0f));
+                  spec.breakable ? kContainerBreakableNearMargin : kShuttleEntryMargin);
 }
 
 void ContainerDisplay(Task* task) {

@@ -26,6 +26,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
@@ -96,7 +97,10 @@ struct ShuttleLooks {
 // The running stage's look-ups (null: none).
 extern const ShuttleLooks* ShuttleStageLooks;
 
-// The truck's record (velocity-work slot).
+// The truck's record (velocity-work slot), one for both stages' trucks: the
+// stage-10 truck leaves the bounce and the tilt at 0. 76 bytes in the 32-bit
+// flavour: the 52-byte node, the offset, the wheel angle, the bounce speed
+// and the tilt.
 struct DockTruckWork {
     VxObject node;    // the collision object's copy in the dynamic list (model null: not solid)
     VxVector offset;  // the body from the placement point in the truck's axes (y: bounce, z: travel)
@@ -104,11 +108,14 @@ struct DockTruckWork {
     float bounceSpeed;
     int32_t tilt;
 };
-// A container's record (velocity-work slot).
+KORVALE_ASSERT_LAYOUT32(sizeof(DockTruckWork) == 52 + 12 + 4 + 4 + 4, "DockTruckWork is 76 bytes");
+// A container's record (velocity-work slot): 64 bytes in the 32-bit flavour,
+// the 52-byte node and the offset.
 struct ContainerWork {
     VxObject node;
     VxVector offset;  // x for the x-axis kinds, z for the others
 };
+KORVALE_ASSERT_LAYOUT32(sizeof(ContainerWork) == 52 + 12, "ContainerWork is 64 bytes");
 
 // Directions and counters.
 constexpr uint8_t kShuttleForward = 1, kShuttleBackward = 2;
@@ -124,7 +131,8 @@ constexpr int32_t kShuttleLeaveMinusSound = 0, kShuttleLeavePlusSound = 1, kShut
 constexpr int32_t kTruckDriveSound = 0, kTruckBlastSound = 1, kTruckLandSound = 2;
 constexpr int32_t kContainerHumSound = 4, kContainerBreakSound = 0x1010;
 // The ground entry's attribute bits (the size class of the model's radius +
-// 5 is or-ed in) and the near margins.
+// 5 is or-ed in) and the near margins: the ground is live while a player is
+// within the model's radius + 5 of its centre, + 15 for CONTA and CONTC.
 constexpr uint32_t kShuttleEntryBits = 0x08000001u;
 constexpr float kShuttleEntryMargin = 5.0f, kContainerBreakableNearMargin = 15.0f;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_math.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -246,6 +247,9 @@ void FigureExec(Task* task) {
     const int32_t kind = o->character < kFigureKinds ? o->character : 0;
     if (GetFigureKind(kind, &row, false) && row.nearTree != nullptr) BurstFigure(o, kind, row);
     AddScore(kFigureScore);
+    static constexpr const char* kFigureBreakLines[kFigureKinds] = {"FIG_QY: destroyed\n", "FIG_ENE: destroyed\n",
+                                                                    "FIG_QY2: destroyed\n"};
+    win::OutputDebugString(kFigureBreakLines[kind]);
     if (o->collision != nullptr && o->collision->shapes != nullptr) o->collision->shapes[0].flags |= kShapeDisabled;
     EnemyDefeated(o, enemy);
     // Gone for good: the placement never spawns again and the task ends.

@@ -9,9 +9,12 @@
 // nodes, none visited twice, every node (and its mesh model) lying in the
 // data module. A figure without a sound near look stands as a plain box and
 // bursts into no parts; one without its land template is not solid ground.
+// Each burst is said once on the debug output ("FIG_QY: destroyed",
+// "FIG_ENE: destroyed", "FIG_QY2: destroyed").
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
 #include "src/object/comobj.h"
@@ -61,11 +64,13 @@ bool GetFigureKind(int32_t kind, FigureKind* out, bool withLand = true);
 bool FigureTreeSound(const VxObject* root, bool inModule);
 
 // A figure's land node (in its user-work slot): the node copy and its world
-// centre.
+// centre (68 bytes in the 32-bit flavour: the 52-byte node, its word and the
+// centre).
 struct FigureLandRecord {
     LandTemplate node;
     VxVector centre;
 };
+KORVALE_ASSERT_LAYOUT32(sizeof(FigureLandRecord) == 52 + 4 + 12, "FigureLandRecord is 68 bytes");
 
 // The shared load (kind in ObjectWork byte 3), exec, display, destructor.
 void FigureLoad(Task* task);

@@ -75,6 +75,8 @@ TEST_F(Stage12DemoTest, TheWalkerRidesTheTruckBreaksTheContainerAndTheFigureAndR
             demotest::LinesStarting(err, "sound: music \"" + std::string(fixture::kStage12Music) + "\" started").size(),
             1u)
             << err;
+        // The container on his line breaks, said once.
+        EXPECT_EQ(demotest::LinesStarting(err, "CONTA: destroyed").size(), 1u) << err;
     }
 
     for (int i = 0; i < 2; ++i) {

@@ -7,17 +7,23 @@
 // blast, the landing thump only after a fall faster than 1.5), kept as a
 // wreck by its placement and coming back tilted and unhittable; the
 // containers' axes, their spring and dead-stop ends, the end sounds only
-// beyond E 10, the hum only in one-player games; CONTA broken by a class-1
-// hit (box off, then the pieces, 20 points and the crash sound the next
-// frame) and coming back as its base; and, by pixels, the container drawn
-// over its base only once broken.
+// beyond E 10, the hum only in one-player games, the ground flag within the
+// radius + 5 (CONTA and CONTC + 15); every shuttle at its top speed V 1.0 or
+// 2.0 ten frames after each start; CONTA and CONTC broken by a class-1 hit
+// (box off, then the pieces on their floor, 20 points, the crash sound and
+// the break said once the next frame) and coming back as their base; and,
+// by pixels, the container drawn over its base only once broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <list>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
@@ -39,6 +45,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/shuttles.h"
 #include "src/stg12/stg12_data.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
@@ -109,9 +116,12 @@ protected:
             rows_[i].offset = {float(i), 2.0f, 0.0f};
         }
         sound_.Start({0, 1}, 64);
+        stagetest::DebugLines.clear();
+        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
         Away();
     }
     void TearDown() override {
+        win::SetDebugOutputSink(nullptr, nullptr);
         NoShot();
         sound_.Stop();
         TwoPlayerMode = savedTwoPlayer_;
@@ -360,8 +370,10 @@ TEST_F(ShuttleRig, DockTruckIsWreckedByItsPartAndRemembered) {
     Frame();  // the part marks the truck and goes
     EXPECT_EQ(o->nextAction & kShuttleHitBit, kShuttleHitBit);
     EXPECT_EQ(LiveCounters.score, 0);
+    EXPECT_EQ(stagetest::Said("TRUCK: destroyed\n"), 0);
     Frame();  // the blast
     EXPECT_EQ(LiveCounters.score, 20);
+    EXPECT_EQ(stagetest::Said("TRUCK: destroyed\n"), 1);
     EXPECT_EQ(o->character, 2);
     EXPECT_EQ(ShuttleDebrisCount(), 4);
     EXPECT_EQ(ShuttleEffectCount(t, kTruckBlastSound), 1);
@@ -383,6 +395,7 @@ TEST_F(ShuttleRig, DockTruckIsWreckedByItsPartAndRemembered) {
     Frames(100);
     EXPECT_EQ(o->character, kTruckWreckDone);
     EXPECT_EQ(LiveCounters.score, 20);
+    EXPECT_EQ(stagetest::Said("TRUCK: destroyed\n"), 1);
     FreeTask(t);
     SweepDeferredFree(1);
     EXPECT_EQ(slot->savedByte, 1);
@@ -400,6 +413,7 @@ TEST_F(ShuttleRig, DockTruckComesBackAsAWreck) {
     Frames(50);
     EXPECT_EQ(w->tilt, -1456);
     EXPECT_EQ(LiveCounters.score, 0);
+    EXPECT_EQ(stagetest::SaidContaining("destroyed"), 0);
     EXPECT_EQ(ShuttleEffectCount(t, kTruckDriveSound), 0);
     EXPECT_EQ(w->offset.z, 0.0f);  // a wreck does not drive
     Task* intact = Shuttle(&TruckLoad12, 50.0f, 2.0f, {100, 0, 0});
@@ -570,56 +584,263 @@ TEST_F(ShuttleRig, BreakableContainerHumsInOnePlayerGamesOnly) {
     }
 }
 
-// A class-1 hit on CONTA's box turns the box off; the next frame spawns the
-// twelve pieces, scores 20 and plays the crash; the counter stops at 60, the
-// ground becomes the base's; the placement keeps it broken, and it comes back
-// with its box off and the counter at 10; a walk into it breaks nothing.
+// A class-1 hit on the box of CONTA or CONTC turns the box off; the next
+// frame spawns the twelve pieces (their floor the container's height when
+// the placement's angle x has bit 0, else -100000), scores 20, plays the
+// crash and says the break once; the counter stops at 60, the ground becomes
+// the base's; the placement keeps it broken, and it comes back with its box
+// off and the counter at 10, saying nothing; a walk into it breaks nothing.
 TEST_F(ShuttleRig, BreakableContainerBreaksOnAClassOneHit) {
-    SupplyPieces(ShuttleItem::ContAPieces, 12);
-    scenerytest::SolidSquare full{8.0f, 20.0f, 16.44f};
-    scenerytest::SolidSquare base{8.0f, 2.0f, 16.49f};
-    gShuttleTestData.solids[int(ShuttleItem::ContASolid)] = &full.node;
-    gShuttleTestData.solids[int(ShuttleItem::ContBSolid)] = &base.node;
-    Task* t = Shuttle(&ContALoad, 0.0f, 0.0f, {0, 0, 0}, 0, 0, 1);
-    ContainerWork* w = ContainerWorkOf(t);
-    ASSERT_NE(w, nullptr);
-    ObjectWork* o = t->objectWork;
-    SetObjectSlot* slot = t->setEntry;
-    SetPlayer(0, 0, {0.0f, 10.0f, 0.75f});  // the player inside the box: no break
-    Frames(5);
-    EXPECT_EQ(o->nextAction & kShuttleHitBit, 0);
-    Away();
-    Frame();
-    ShotAt({0.0f, 10.0f, 0.75f});
-    Frame();  // the pass finds the hit
-    EXPECT_EQ(o->nextAction & kShuttleHitBit, 0);
-    Frame();  // the container reads it
-    EXPECT_EQ(o->nextAction & kShuttleHitBit, kShuttleHitBit);
-    const CollisionRecord* r = Children(t)[0]->objectWork->collision;
-    EXPECT_NE(r->shapes[1].flags & kShapeDisabled, 0u);
-    EXPECT_EQ(r->shapes[0].flags & kShapeDisabled, 0u);
-    EXPECT_EQ(w->node.model, base.node.model);  // the ground is the base's from the hit on
-    EXPECT_EQ(LiveCounters.score, 0);
-    EXPECT_EQ(ShuttleDebrisCount(), 0);
-    Frame();
-    EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(ShuttleDebrisCount(), 12);
-    EXPECT_EQ(ShuttleEffectLife(t, kContainerBreakSound), 80);
-    EXPECT_EQ(o->character, 1);
-    EXPECT_EQ(w->node.model, base.node.model);
-    Frames(100);
-    EXPECT_EQ(o->character, kContainerBrokenDone);
-    EXPECT_EQ(LiveCounters.score, 20);
-    FreeTask(t);
-    SweepDeferredFree(1);
-    EXPECT_EQ(slot->savedByte, 1);
-    Task* again = Shuttle(&ContALoad, 0.0f, 0.0f, {0, 0, 0}, 0, 1);
-    EXPECT_EQ(again->objectWork->character, 10);
-    EXPECT_EQ(again->objectWork->nextAction & kShuttleHitBit, kShuttleHitBit);
-    EXPECT_NE(Children(again)[0]->objectWork->collision->shapes[1].flags & kShapeDisabled, 0u);
-    EXPECT_EQ(ContainerWorkOf(again)->node.model, base.node.model);
-    Frames(3);  // the shot still stands where the box was
-    EXPECT_EQ(LiveCounters.score, 20);
+    struct Case {
+        TaskCallback load;
+        ShuttleItem solid, pieces;
+        float radius;
+        VxVector box;  // the container box's centre from the placement
+        int32_t angleX;
+        float floor;
+        const char* said;
+    };
+    const float y = 30.0f;
+    const Case cases[] = {
+        {&ContALoad,
+         ShuttleItem::ContASolid,
+         ShuttleItem::ContAPieces,
+         16.44f,
+         {0.0f, 10.0f, 0.75f},
+         1,
+         y,
+         "CONTA: destroyed\n"},
+        {&ContALoad,
+         ShuttleItem::ContASolid,
+         ShuttleItem::ContAPieces,
+         16.44f,
+         {0.0f, 10.0f, 0.75f},
+         0x100,
+         -100000.0f,
+         "CONTA: destroyed\n"},
+        {&ContCLoad,
+         ShuttleItem::ContCSolid,
+         ShuttleItem::ContCPieces,
+         33.35f,
+         {14.75f, 12.0f, -10.75f},
+         0x0101,
+         y,
+         "CONTC: destroyed\n"},
+        {&ContCLoad,
+         ShuttleItem::ContCSolid,
+         ShuttleItem::ContCPieces,
+         33.35f,
+         {14.75f, 12.0f, -10.75f},
+         0,
+         -100000.0f,
+         "CONTC: destroyed\n"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index++);
+        ResetWorld();
+        NoShot();
+        Away();
+        ResetStageCounters();
+        stagetest::DebugLines.clear();
+        gShuttleTestData = {};
+        SupplyPieces(c.pieces, 12);
+        scenerytest::SolidSquare full{8.0f, 20.0f, c.radius};
+        scenerytest::SolidSquare base{8.0f, 2.0f, 16.49f};
+        gShuttleTestData.solids[int(c.solid)] = &full.node;
+        gShuttleTestData.solids[int(ShuttleItem::ContBSolid)] = &base.node;
+        const VxVector at = {0.0f, y, 0.0f};
+        const VxVector box = {c.box.x, y + c.box.y, c.box.z};
+        Task* t = Shuttle(c.load, 0.0f, 0.0f, at, 0, 0, c.angleX);
+        ContainerWork* w = ContainerWorkOf(t);
+        ASSERT_NE(w, nullptr);
+        ObjectWork* o = t->objectWork;
+        SetObjectSlot* slot = t->setEntry;
+        SetPlayer(0, 0, box);  // the player inside the box: no break
+        Frames(5);
+        EXPECT_EQ(o->nextAction & kShuttleHitBit, 0);
+        Away();
+        Frame();
+        ShotAt(box);
+        Frame();  // the pass finds the hit
+        EXPECT_EQ(o->nextAction & kShuttleHitBit, 0);
+        Frame();  // the container reads it
+        EXPECT_EQ(o->nextAction & kShuttleHitBit, kShuttleHitBit);
+        const CollisionRecord* r = Children(t)[0]->objectWork->collision;
+        EXPECT_NE(r->shapes[1].flags & kShapeDisabled, 0u);
+        EXPECT_EQ(r->shapes[0].flags & kShapeDisabled, 0u);
+        EXPECT_EQ(w->node.model, base.node.model);  // the ground is the base's from the hit on
+        EXPECT_EQ(LiveCounters.score, 0);
+        EXPECT_EQ(ShuttleDebrisCount(), 0);
+        EXPECT_EQ(stagetest::SaidContaining("destroyed"), 0);
+        Frame();
+        EXPECT_EQ(LiveCounters.score, 20);
+        ASSERT_EQ(ShuttleDebrisCount(), 12);
+        for (const CrashDebris* d = CrashDebrisList(); d != nullptr; d = d->next) EXPECT_EQ(d->floor, c.floor);
+        EXPECT_EQ(ShuttleEffectLife(t, kContainerBreakSound), 80);
+        EXPECT_EQ(o->character, 1);
+        EXPECT_EQ(stagetest::Said(c.said), 1);
+        EXPECT_EQ(w->node.model, base.node.model);
+        Frames(100);
+        EXPECT_EQ(o->character, kContainerBrokenDone);
+        EXPECT_EQ(LiveCounters.score, 20);
+        EXPECT_EQ(stagetest::SaidContaining("destroyed"), 1);
+        FreeTask(t);
+        SweepDeferredFree(1);
+        EXPECT_EQ(slot->savedByte, 1);
+        Task* again = Shuttle(c.load, 0.0f, 0.0f, at, 0, 1, c.angleX);
+        EXPECT_EQ(again->objectWork->character, 10);
+        EXPECT_EQ(again->objectWork->nextAction & kShuttleHitBit, kShuttleHitBit);
+        EXPECT_NE(Children(again)[0]->objectWork->collision->shapes[1].flags & kShapeDisabled, 0u);
+        EXPECT_EQ(ContainerWorkOf(again)->node.model, base.node.model);
+        Frames(3);  // the shot still stands where the box was
+        EXPECT_EQ(LiveCounters.score, 20);
+        EXPECT_EQ(stagetest::SaidContaining("destroyed"), 1);
+        NoShot();
+    }
+}
+
+// The ground flag 0x100 is set while a player's centre lies within the
+// model's radius + 5 of its world centre, + 15 for CONTA and CONTC (a
+// point just inside and one just outside, on a line through the centre).
+TEST_F(ShuttleRig, ContainersAreSolidOnlyNearTheirCentre) {
+    struct Case {
+        TaskCallback load;
+        ShuttleItem solid;
+        float radius, margin;
+    };
+    const Case cases[] = {
+        {&QdContLoad, ShuttleItem::QdContSolid, 16.44f, 5.0f}, {&QdCont0Load, ShuttleItem::QdCont0Solid, 33.35f, 5.0f},
+        {&ContBLoad, ShuttleItem::ContBSolid, 16.49f, 5.0f},   {&ContALoad, ShuttleItem::ContASolid, 16.44f, 15.0f},
+        {&ContCLoad, ShuttleItem::ContCSolid, 33.35f, 15.0f},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index++);
+        ResetWorld();
+        Away();
+        gShuttleTestData = {};
+        const VxVector centre = {2.0f, 3.0f, -1.0f};  // the model's centre from the placement
+        scenerytest::SolidSquare solid{8.0f, 2.0f, c.radius, centre};
+        gShuttleTestData.solids[int(c.solid)] = &solid.node;
+        const VxVector at = {100.0f, 0.0f, 50.0f};
+        Task* t = Shuttle(c.load, 0.0f, 0.0f, at);
+        ASSERT_NE(ContainerWorkOf(t), nullptr);
+        const VxVector world = {at.x + centre.x, at.y + centre.y, at.z + centre.z};
+        for (const auto& [d, near] : {std::pair{c.radius + c.margin - 0.5f, true},
+                                      std::pair{c.radius + c.margin + 0.5f, false}, std::pair{1.0f, true}}) {
+            SCOPED_TRACE(d);
+            SetPlayer(0, 0, {world.x, world.y, world.z + d});
+            Frame();
+            EXPECT_EQ((t->objectWork->flags & 0x100) != 0, near);
+        }
+        Away();
+        Frame();
+        EXPECT_EQ(t->objectWork->flags & 0x100, 0);
+    }
+}
+
+// Each shuttle starts at its placement toward +E and, after each start
+// (the first and the one after the far end's wait), reaches its top speed V
+// in the tenth frame, 0.1 V a frame, for V 1.0 and 2.0. Stage 12's truck
+// lands on its springs every frame from the second on and keeps 0.93 of the
+// speed each time, so it follows min(s + 0.1 V, V) x 0.93 instead.
+TEST_F(ShuttleRig, EachShuttleReachesItsTopSpeedTenFramesAfterEachStart) {
+    struct Case {
+        TaskCallback load;
+        bool truck, landing, xAxis;
+    };
+    const Case cases[] = {
+        {&TruckLoad10, true, false, false}, {&TruckLoad12, true, true, false},   {&QdContLoad, false, false, false},
+        {&QdCont0Load, false, false, true}, {&QdContBLoad, false, false, false}, {&ContALoad, false, false, false},
+        {&ContCLoad, false, false, true},   {&ContBLoad, false, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (float v : {1.0f, 2.0f}) {
+            SCOPED_TRACE(std::to_string(index) + " V " + std::to_string(v));
+            ResetWorld();
+            Away();
+            gShuttleTestData = {};
+            ShuttleStageLooks = nullptr;
+            const float e = 40.0f;
+            Task* t = Shuttle(c.load, e, v, {10.0f, 0.0f, 20.0f});
+            ASSERT_NE(t->velocityWork, nullptr);
+            const ObjectWork* o = t->objectWork;
+            const auto travelled = [&]() {
+                const VxVector& off = c.truck ? DockTruckWorkOf(t)->offset : ContainerWorkOf(t)->offset;
+                return c.xAxis ? off.x : off.z;
+            };
+            EXPECT_EQ(travelled(), 0.0f);
+            EXPECT_NE(o->action, kShuttleBackward);
+            const float top = (v - 0.1f) + 0.1f;
+            for (int start = 0; start < 2; ++start) {
+                SCOPED_TRACE(start);
+                float s = 0.0f, was = travelled();
+                for (int f = 1; f <= 10; ++f) {
+                    Frame();
+                    s = std::min(s + top * 0.1f, top);
+                    const float moved = travelled() - was;
+                    was = travelled();
+                    if (c.landing) {
+                        ASSERT_NEAR(moved, s, 1e-4f) << f;
+                        if (f >= 2) s *= 0.93f;
+                        ASSERT_NEAR(ShuttleSpeed(t), s, 1e-4f) << f;
+                        continue;
+                    }
+                    // Toward +E on the first leg, toward -E on the second.
+                    ASSERT_NEAR(moved, start == 0 ? s : -s, 1e-4f) << f;
+                    if (f < 10) {
+                        ASSERT_LT(ShuttleSpeed(t), top) << f;
+                    } else {
+                        ASSERT_EQ(ShuttleSpeed(t), top) << f;
+                    }
+                }
+                if (c.landing) break;
+                // On to the far end and through its wait, to the next start.
+                const uint8_t leg = o->action;
+                for (int f = 0; f < 400 && o->action == leg; ++f) Frame();
+                ASSERT_EQ(o->action, start == 0 ? kShuttleBackward : kShuttleForward);
+                ASSERT_EQ(ShuttleSpeed(t), 0.0f);
+            }
+        }
+        ++index;
+    }
+}
+
+// The dockside kinds with E of 10 or less never sound, through a whole
+// round trip; beyond 10 the spring kinds sound at their ends.
+TEST_F(ShuttleRig, DocksideContainersOfTenOrLessAreSilent) {
+    struct Case {
+        TaskCallback load;
+        float e;
+        bool sounds;
+    };
+    for (const Case& c :
+         {Case{&QdContLoad, 10.0f, false}, Case{&QdCont0Load, 10.0f, false}, Case{&QdContLoad, 6.0f, false},
+          Case{&QdCont0Load, 4.0f, false}, Case{&QdContLoad, 10.5f, true}, Case{&QdCont0Load, 10.5f, true}}) {
+        SCOPED_TRACE(c.e);
+        ResetWorld();
+        Away();
+        StopAllSoundEffects();
+        Task* t = Shuttle(c.load, c.e, 1.0f);
+        ObjectWork* o = t->objectWork;
+        bool heard[5] = {};
+        int turns = 0;
+        uint8_t was = o->action;
+        for (int f = 0; f < 400 && turns < 3; ++f) {
+            Frame();
+            for (int32_t effect = 0; effect < 5; ++effect) heard[effect] |= ShuttleEffectCount(t, effect) > 0;
+            if (o->action != was) ++turns;
+            was = o->action;
+        }
+        ASSERT_EQ(turns, 3);  // +E, -E, +E again
+        EXPECT_EQ(heard[kShuttleEndSound], c.sounds);
+        EXPECT_EQ(heard[kShuttleLeavePlusSound], c.sounds);
+        EXPECT_EQ(heard[kShuttleLeaveMinusSound], c.sounds);
+        EXPECT_FALSE(heard[3]);
+        EXPECT_FALSE(heard[kContainerHumSound]);
+    }
 }
 
 // ---- Stage 12's data ----

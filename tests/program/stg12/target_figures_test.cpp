@@ -3,7 +3,8 @@
 // with the burst flag, FIG_ENE's land entry with the stoppers' size class);
 // one hit bursts a figure into one part per node of its near tree (the stand
 // parts straight down with flags 0x83C0), 20 points, the common defeat, the
-// placement gone for good; with ten or more pieces flying fewer parts fly;
+// placement gone for good, the break said once; with ten or more pieces
+// flying each part flies with chance 0.4 (the seeded counts);
 // FIG_ENE is solid ground only while a player is near; the destructor
 // removes the land entry and clears the user-work slot; the tree check
 // refuses a looping or too long tree (the figure stands as a plain box and
@@ -13,8 +14,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
 #include "port/vx_mesh.h"
@@ -31,6 +35,7 @@
 #include "src/player/score.h"
 #include "src/stg12/stg12_data.h"
 #include "src/stg12/target_figures.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
@@ -81,8 +86,11 @@ protected:
         Stg12DataOverride[int(Stg12Data::FigQy2Tree)] = qy2_.root();
         Stg12DataOverride[int(Stg12Data::FigEneLand)] = land_.get();
         land_->object = solid_.node;
+        stagetest::DebugLines.clear();
+        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
     }
     void TearDown() override {
+        win::SetDebugOutputSink(nullptr, nullptr);
         ResetEnemyCalls();
         for (auto& o : Stg12DataOverride) o = nullptr;
         SceneryScene::TearDown();
@@ -151,10 +159,14 @@ TEST_F(TargetFiguresTest, OneHitBurstsAFigureForGood) {
     struct Case {
         TaskCallback load;
         int parts, stand;
+        const char* said;
     };
-    for (const Case& c : {Case{&FigureQyLoad, 6, 0}, Case{&FigureEneLoad, 13, 11}, Case{&FigureQy2Load, 7, 6}}) {
+    for (const Case& c :
+         {Case{&FigureQyLoad, 6, 0, "FIG_QY: destroyed\n"}, Case{&FigureEneLoad, 13, 11, "FIG_ENE: destroyed\n"},
+          Case{&FigureQy2Load, 7, 6, "FIG_QY2: destroyed\n"}}) {
         SCOPED_TRACE(c.parts);
         ResetStageCounters();
+        stagetest::DebugLines.clear();
         gFigureBursts = 0;
         const VxVector at = {60.0f, 3.0f, 0.0f};
         Task* t = Loaded(c.load, at, 0x2000);
@@ -169,6 +181,8 @@ TEST_F(TargetFiguresTest, OneHitBurstsAFigureForGood) {
         EXPECT_FALSE(TaskAlive(t));
         EXPECT_EQ(LiveCounters.score, 20);
         EXPECT_EQ(gFigureBursts, 1);
+        EXPECT_EQ(stagetest::Said(c.said), 1);
+        EXPECT_EQ(stagetest::SaidContaining("destroyed"), 1);
         EXPECT_EQ(slot->flags & (kSetSlotActive | kSetSlotLoaded), 0);
         ASSERT_EQ(FigureDebrisCount(), c.parts);
         // The list runs newest first: the walk's n-th node is entry parts - n.
@@ -216,6 +230,66 @@ TEST_F(TargetFiguresTest, WithManyPiecesFlyingFewerPartsFly) {
     EXPECT_GT(made, 5);
     EXPECT_LT(made, 45);
     EXPECT_EQ(LiveCounters.score, 100);
+}
+
+// The project's C-runtime sequence, kept here apart from the game's: state x
+// 214013 + 2531011, the draw bits 16 to 30.
+struct FigureTestRand {
+    uint32_t state;
+    float Next01() {
+        state = state * 214013u + 2531011u;
+        return float((state >> 16) & 0x7FFFu) / 32768.0f;
+    }
+};
+
+// With ten or more pieces alive, the seeded counts: for each part of the
+// walk the three spreads are drawn, then the chance; a draw below 0.4 lets
+// the part fly (its piece draws its life and, unless it is the stand part
+// whose spins are off, its three spins). The count made equals the one
+// this sequence gives, seed by seed.
+TEST_F(TargetFiguresTest, WithManyPiecesFlyingEachPartFliesAtTheSeededChance) {
+    const VxVector zero = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 12; ++i)
+        Crash3DSpawnPieceAngled(&zero, 0, 0, 0, -100.0f, &zero, nullptr, &eneFar_.quad.model, nullptr, 0x8000);
+    ExecTaskLevel(3);  // the manager counts them
+    ASSERT_GE(GetCrashDebrisCount(), 10);
+    struct Case {
+        TaskCallback load;
+        int parts, stand;
+    };
+    int total = 0, expectedTotal = 0, partsTotal = 0;
+    for (const Case& c : {Case{&FigureQyLoad, 6, 0}, Case{&FigureEneLoad, 13, 11}, Case{&FigureQy2Load, 7, 6}}) {
+        for (uint32_t seed : {1u, 0xDEAD0CABu, 0x00012345u, 0x7FFF0000u, 42u}) {
+            SCOPED_TRACE(std::to_string(c.parts) + " seed " + std::to_string(seed));
+            FigureTestRand r{seed};
+            int expected = 0;
+            for (int n = 1; n <= c.parts; ++n) {
+                for (int spread = 0; spread < 3; ++spread) r.Next01();
+                if (!(r.Next01() < 0.4f)) continue;
+                ++expected;
+                r.Next01();  // the piece's life
+                if (n != c.stand)
+                    for (int spin = 0; spin < 3; ++spin) r.Next01();
+            }
+            Task* t = Loaded(c.load);
+            ASSERT_EQ(t->exec, &FigureExec);
+            const int before = FigureDebrisCount();
+            Hit(t);
+            crt::srand(seed);
+            t->exec(t);
+            EXPECT_EQ(t->exec, &FreeTask);
+            const int made = FigureDebrisCount() - before;
+            EXPECT_EQ(made, expected);
+            total += made;
+            expectedTotal += expected;
+            partsTotal += c.parts;
+            Step();
+        }
+    }
+    EXPECT_EQ(total, expectedTotal);
+    // Near 0.4 of the 130 parts over all the seeds.
+    EXPECT_GT(total, partsTotal / 5);
+    EXPECT_LT(total, partsTotal * 3 / 5);
 }
 
 // FIG_ENE takes part in the ground (flag 0x100) only while a player's centre

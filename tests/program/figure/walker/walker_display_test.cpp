@@ -1272,4 +1272,31 @@ TEST_F(WalkerSampleDrawTest, ShadeAddsOnePointLightOfRange50) {
     TimeStopOwner = 0;
 }
 
+// The shade's light goes with the walker's work (its texture and matrix are
+// freed with it), before the next frame's display empties the list: a light
+// of another owner placed after it stays, and a model drawn near both binds
+// only that one.
+TEST_F(WalkerSampleDrawTest, TheShadeLightGoesWithTheWalkersWork) {
+    ResetPointLights();
+    DisplayWalkerShade(task_);
+    ASSERT_EQ(PointLightCount, 1);
+    VxMatrix other;
+    vxIdentityMatrix(&other);
+    VxTexBinding otherBinding{};
+    const VxVector at = o_->pos;
+    ASSERT_NE(AddPointLight(&at, 1, 50.0f, &otherBinding, nullptr, &other), nullptr);
+    FreeTask(task_);
+    SweepDeferredFree(1);
+    ReleasePlayerWork(0);
+    task_ = nullptr;
+    o_ = nullptr;
+    walker_ = nullptr;
+    ASSERT_EQ(PointLightCount, 1);
+    EXPECT_EQ(PointLights[0].matrix, &other);
+    EnableNearPointLights(&at, 1.0f);
+    EXPECT_EQ(SelectedPointLightCount, 1);
+    if (SelectedPointLightCount == 1) EXPECT_EQ(SelectedPointLights[0].matrix, &other);
+    DisablePointLights();
+}
+
 }  // namespace
