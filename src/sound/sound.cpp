@@ -52,6 +52,13 @@ std::map<std::string, int>& Calls() {
     return calls;
 }
 
+constexpr size_t kVibrateCallsKept = 1024;
+
+std::vector<VibrateCall>& VibrateCalls() {
+    static std::vector<VibrateCall> calls;
+    return calls;
+}
+
 bool IsMenuEffect(int32_t effect) { return effect >= kMenuEffectFirst && effect <= kMenuEffectLast; }
 
 // The row of an effect id: the top four bits pick the table, the low byte the row.
@@ -630,6 +637,9 @@ bool VibrationAllowed(int32_t player) {
 
 void Vibrate(int32_t player, int32_t value, int32_t frames, int32_t strength) {
     RecordSoundCall("Vibrate");
+    // Bounded, so that a long run without resets does not grow it for ever (the
+    // count above goes on).
+    if (VibrateCalls().size() < kVibrateCallsKept) VibrateCalls().push_back({player, value, frames, strength});
     if (!VibrationAllowed(player)) return;
     VibrationState& v = g_vib[player];
     v.value = VibrationValue(value);
@@ -688,4 +698,9 @@ int SoundCallCount(const char* routine) {
     return it == Calls().end() ? 0 : it->second;
 }
 
-void ResetSoundCallRecord() { Calls().clear(); }
+void ResetSoundCallRecord() {
+    Calls().clear();
+    VibrateCalls().clear();
+}
+
+const std::vector<VibrateCall>& VibrateCallRecord() { return VibrateCalls(); }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "port/vx_math.h"
 #include "src/sound/adx.h"
@@ -204,3 +205,11 @@ void SetLastVoiceRequested(int32_t voice);
 int SoundCallCount(const char* routine);
 void ResetSoundCallRecord();
 void RecordSoundCall(const char* routine);
+// The arguments of each `Vibrate` call since the last reset of the call record,
+// in call order, whether the guard let it rumble or not (a diagnostic; the first
+// 1024 are kept).
+struct VibrateCall {
+    int32_t player, value, frames, strength;
+    bool operator==(const VibrateCall&) const = default;
+};
+const std::vector<VibrateCall>& VibrateCallRecord();

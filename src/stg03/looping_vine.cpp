@@ -27,10 +27,12 @@ constexpr VxVector kLoopingVineHold = {-2.0f, -7.0f, 0.0f};
 int32_t LoopingVineUnits(float v) { return crt::FloatToInt(v * kDegreesToAngleF); }
 
 // The per-frame turn of a rim of the given length at the speed, in degrees
-// (0 when the length is 0).
+// (0 when the rim is shorter than one unit: a length of 0 or next to it).
 float LoopingVineDegreesPerFrame(float speed, float length) {
+    // No placement's float makes the hub length exactly 0, only a few
+    // hundred-thousandths next to it, whose turn would be beyond any angle.
     const float rim = length * 2.0f * kLoopingVinePi;
-    if (rim == 0.0f) return 0.0f;
+    if (!(std::fabs(rim) >= 1.0f)) return 0.0f;
     const float d = speed / rim * 360.0f;
     return std::isfinite(d) ? d : 0.0f;
 }

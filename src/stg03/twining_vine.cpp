@@ -27,11 +27,13 @@ constexpr uint8_t kTwiningVineHoldMotion = 185;
 
 int32_t TwiningVineUnits(float v) { return crt::FloatToInt(v * kDegreesToAngleF); }
 
-// Degrees a rim of the given length turns per frame at the speed (0 for a
-// length of 0).
+// Degrees a rim of the given length turns per frame at the speed (0 when the
+// rim is shorter than one unit: a length of 0 or next to it).
 float TwiningVineDegreesPerFrame(float speed, float length) {
+    // No placement's float makes the hub length exactly 0, only a few
+    // hundred-thousandths next to it, whose turn would be beyond any angle.
     const float rim = length * 2.0f * kTwiningVinePi;
-    if (rim == 0.0f) return 0.0f;
+    if (!(std::fabs(rim) >= 1.0f)) return 0.0f;
     const float d = speed / rim * 360.0f;
     return std::isfinite(d) ? d : 0.0f;
 }

@@ -3,15 +3,17 @@
 // end 6 below the placement), the grab test, a touch in the 120-frame wait
 // (stage 3 restarts it, stage 4 ignores it), a standing grab's tiny random
 // sway, stage 3's 65-frame hold and snap beyond 1600 (or at 2600 with jump
-// held), the rebound's release into one launch flight and the vine freeing
-// itself, stage 4's three full-length stops, its launch and its zero launch
-// vector, the time stop, the destructor's slot, and the swing solver.
+// held) with its vibration values, the rebound's release into one launch
+// flight and the vine freeing itself, the placement manager making it afresh,
+// stage 4's three full-length stops, its launch and its zero launch vector,
+// the time stop, the destructor's slot, and the swing solver.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <vector>
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
@@ -27,15 +29,19 @@
 #include "src/player/player.h"
 #include "src/player/player_flags.h"
 #include "src/player/player_input.h"
+#include "src/player/score.h"
 #include "src/sound/sound.h"
 #include "src/stg03/bungee_vine.h"
 #include "src/stg03/launch_flight.h"
+#include "src/stg03/stg03.h"
+#include "src/stg03/stg03_data.h"
 #include "src/stg03/vine_geometry.h"
 #include "port/vx_dlist.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/player_slots.h"
+#include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
@@ -293,6 +299,8 @@ TEST_F(BungeeVineRig, Stage3HoldsSnapsAndLaunchesIntoOneFlight) {
     Frame(v);  // the grab
     ASSERT_EQ(w->grabTimer, -1);
     EXPECT_EQ(SoundCallCount("Vibrate"), 1);
+    // The grab's rumble: value 15, 2 frames, strength 2, for the holder.
+    EXPECT_EQ(VibrateCallRecord(), (std::vector<VibrateCall>{{0, 15, 2, 2}}));
     for (int f = 1; f <= 64; ++f) {
         Frame(v);
         EXPECT_FLOAT_EQ(w->drop, 1600.0f) << f;
@@ -312,12 +320,72 @@ TEST_F(BungeeVineRig, Stage3HoldsSnapsAndLaunchesIntoOneFlight) {
     EXPECT_EQ(v->objectWork->spare, 1);
     EXPECT_TRUE(SnapSounding());
     EXPECT_EQ(SoundCallCount("Vibrate"), 2);  // the snap and the launch
+    // The snap's value 18, 0 frames, strength 4; the launch's 15, 0, 4.
+    EXPECT_EQ(VibrateCallRecord(), (std::vector<VibrateCall>{{0, 18, 0, 4}, {0, 15, 0, 4}}));
     EXPECT_EQ(PlayerObjectWorks[0]->nextAction, kBungeeActionRelease);
     EXPECT_EQ(works_[0].actionArgument, 0);
     EXPECT_EQ(w->grabTimer, 1);  // released (0), then counted in the same frame
     EXPECT_EQ(CountTasksNamed("ObjectVantuJump"), 1);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(&v->spare[1])[2], 1);
     EXPECT_EQ(v->exec, &FreeTask);
+}
+
+// The vine's placement row (always spawned) through the placement manager:
+// the launched vine frees itself, which empties its slot, and the manager's
+// next pass makes a fresh vine there, its hold and snap undone.
+TEST_F(BungeeVineRig, PlacementBringsAFreedVineBackFresh) {
+    std::vector<uint8_t> data =
+        fixture::SetFileBytes({{kStg03RowBangieTuta, {0, 0, 0}, {0.0f, 0.0f, 0.0f}, {1000.0f, 0.0f, 0.0f}}});
+    const uint32_t count = 1;  // the merged data's header count is in host order
+    std::memcpy(data.data(), &count, sizeof count);
+    const int16_t savedRings = StageRingTotal, savedHudRings = HudStageRingTotal;
+    ASSERT_EQ(CreateSetObject(const_cast<ObjectList*>(Stg03ObjectList()), data.data()), 1);
+    SetObjectSlot& slot = SetObjectSlots[0];
+    ExecTaskLevel(0);
+    ASSERT_NE(slot.flags & kSetSlotLoaded, 0);
+    EXPECT_EQ(slot.spawnCount, 1);
+    Task* v = slot.task;
+    Frame(v);  // the loader
+    ASSERT_EQ(v->exec, &BungeeVineExec);
+    const int32_t timerAtLoad = BungeeVineWorkOf(v)->grabTimer;
+    Frame(v);
+    TouchTip(v);
+    Frame(v);  // the grab
+    ASSERT_EQ(BungeeVineWorkOf(v)->grabTimer, -1);
+    for (int f = 0; f < 200 && v->exec != &FreeTask; ++f) Frame(v);
+    ASSERT_EQ(v->exec, &FreeTask);
+    EXPECT_EQ(CountTasksNamed("ObjectVantuJump"), 1);
+    ExecTaskLevel(0);  // still there: nothing new
+    EXPECT_EQ(slot.spawnCount, 1);
+    Frame(v);  // frees it
+    SweepDeferredFree(1);
+    EXPECT_EQ(slot.flags & kSetSlotLoaded, 0);
+    EXPECT_NE(slot.flags & kSetSlotActive, 0);
+    ExecTaskLevel(0);
+    ASSERT_NE(slot.flags & kSetSlotLoaded, 0);
+    EXPECT_EQ(slot.spawnCount, 2);
+    Task* again = slot.task;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->setEntry, &slot);
+    Frame(again);  // its loader
+    const BungeeVineWork* w = BungeeVineWorkOf(again);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->drop, 2600.0f - 1000.0f);
+    EXPECT_FLOAT_EQ(w->dropSpeed, 0.0f);
+    EXPECT_EQ(w->grabTimer, timerAtLoad);
+    EXPECT_EQ(w->framesHeld, 0);
+    EXPECT_EQ(again->objectWork->character, 0);  // not snapped
+    EXPECT_EQ(again->objectWork->spare, 0);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(&again->spare[1])[2], 0);  // not launched
+    EXPECT_EQ(slot.savedByte, 1);
+    // Grabbed again, it holds as the first did.
+    Frame(again);
+    TouchTip(again);
+    Frame(again);
+    EXPECT_EQ(w->grabTimer, -1);
+    FreeSetObject();
+    StageRingTotal = savedRings;
+    HudStageRingTotal = savedHudRings;
 }
 
 // With scale Z 1000 the snapped floor (1450) and the release limit (1600)

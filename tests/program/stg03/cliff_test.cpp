@@ -255,15 +255,19 @@ TEST_F(CliffRig, ATimeStopFreezesIt) {
 }
 
 // The rumble: every 13th stage frame while pieces are still sinking, one
-// call for each player inside the band and within 1000 horizontally.
+// call (value 15, 1 frame, strength 1) for each player inside the band and
+// within 1000 horizontally, player 0 first.
 TEST_F(CliffRig, OnlyPlayersInTheBandRumble) {
     const struct {
         VxVector p0, p1;
-        int perRumble;
+        std::vector<int32_t> rumbling;  // the players in the band, in order
     } cases[] = {
-        {{10000, 0, 500}, {0, 5000, 0}, 1},      {{10000, 0, 500}, {10700, 900, -600}, 2},
-        {{9899, 0, 0}, {10791, 0, 0}, 0},        {{10500, 0, 950}, {9900, 0, 0}, 1},
-        {{10790, -3000, 0}, {10400, 0, 900}, 2}, {{10000, 0, 1000.5f}, {0, 5000, 0}, 0},
+        {{10000, 0, 500}, {0, 5000, 0}, {0}},
+        {{10000, 0, 500}, {10700, 900, -600}, {0, 1}},
+        {{9899, 0, 0}, {10791, 0, 0}, {}},
+        {{10500, 0, 950}, {9900, 0, 0}, {1}},
+        {{10790, -3000, 0}, {10400, 0, 900}, {0, 1}},
+        {{10000, 0, 1000.5f}, {0, 5000, 0}, {}},
     };
     for (const auto& k : cases) {
         SupplySolids();
@@ -277,13 +281,19 @@ TEST_F(CliffRig, OnlyPlayersInTheBandRumble) {
         StageFrameCounter = 130;  // the next frame is 131: the first multiple of 13 comes at 143
         ResetSoundCallRecord();
         for (int f = 0; f < 26; ++f) Frame();
-        EXPECT_EQ(SoundCallCount("Vibrate"), 2 * k.perRumble) << k.p0.x << " " << k.p1.x;
+        EXPECT_EQ(SoundCallCount("Vibrate"), 2 * int(k.rumbling.size())) << k.p0.x << " " << k.p1.x;
+        // Two rumbles (frames 143 and 156), each naming the players in the band.
+        std::vector<VibrateCall> expected;
+        for (int rumble = 0; rumble < 2; ++rumble)
+            for (int32_t p : k.rumbling) expected.push_back({p, 15, 1, 1});
+        EXPECT_EQ(VibrateCallRecord(), expected) << k.p0.x << " " << k.p1.x;
         // Once every piece has landed the rumble stops.
         cliff->objectWork->nextAction = kCliffAllLanded;
         for (Task* p : Pieces(cliff)) p->exec = &EmptyFunction;
         ResetSoundCallRecord();
         for (int f = 0; f < 26; ++f) Frame();
         EXPECT_EQ(SoundCallCount("Vibrate"), 0);
+        EXPECT_TRUE(VibrateCallRecord().empty());
         ResetWorld();
     }
 }

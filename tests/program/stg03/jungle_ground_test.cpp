@@ -7,7 +7,8 @@
 // cycle of 0x8000 steps at speed 0, no motion and no moving-land bit at
 // scale z 0, their freeze in a time stop with a zero ride written, the ride
 // equal to the move; the logs' near flag and far range; an empty land pool
-// (drawn, never solid) and the destructors giving nodes back.
+// (drawn, by their pixels, and never solid) and the destructors giving nodes
+// back.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -577,6 +578,72 @@ TEST_F(JungleGroundDrawTest, TreeIsDrawnWithItsKindsModel) {
     EXPECT_TRUE(modeltest::Near(At(frame, -0.5f, 0.05f), 0x00FF00u, 8)) << std::hex << At(frame, -0.5f, 0.05f);
     FreeTask(t);
     SweepDeferredFree(1);
+}
+
+// With the land pool's 256 nodes all taken, a tree, a log and a platform
+// still load through their loaders and draw, each in its own colour where it
+// stands, though none enters the collision list.
+TEST_F(JungleGroundDrawTest, EmptyPoolLeavesTreeLogAndPlatformDrawn) {
+    LandInitBuffers();
+    scenerytest::SolidSquare solid(30, 0, 12.0f);
+    for (Stg03Data item : {Stg03Data::TreeASolid, Stg03Data::LogSolid, Stg03Data::Platform0Solid})
+        Stg03DataOverride[int(item)] = &solid.node;
+    modeltest::ColourMeshQuad red(-0.1f, 0.1f, -0.1f, 0.1f, 255, 0, 0), green(-0.1f, 0.1f, -0.1f, 0.1f, 0, 255, 0),
+        blue(-0.1f, 0.1f, -0.1f, 0.1f, 0, 0, 255);
+    lowtest::LowObject<VxObject> treeNode, logNode, platformNode;
+    const struct {
+        VxObject* node;
+        modeltest::ColourMeshQuad* quad;
+        Stg03Data item;
+    } models[] = {{treeNode.get(), &red, Stg03Data::TreeAModel},
+                  {logNode.get(), &green, Stg03Data::LogModel},
+                  {platformNode.get(), &blue, Stg03Data::Platform0Model}};
+    for (const auto& m : models) {
+        m.node->model = &m.quad->model;
+        m.node->scl[0] = m.node->scl[1] = m.node->scl[2] = 1.0f;
+        Stg03DataOverride[int(m.item)] = m.node;
+    }
+    // A viewer at the origin keeps them within their ranges.
+    ObjectWork viewer{};
+    ObjectWork* const savedViewer = PlayerObjectWorks[0];
+    PlayerObjectWorks[0] = &viewer;
+    std::vector<LandObjectNode*> taken;
+    while (LandObjectNode* n = AllocLandObject()) taken.push_back(n);
+    ASSERT_EQ(int(taken.size()), kLandObjectPoolSize);
+    const int entries = LandDynamicCount;
+    const auto load = [](TaskCallback loader, VxVector at) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, loader, "jungle ground");
+        if (t == nullptr) return t;
+        t->objectWork->pos = at;
+        t->exec(t);
+        return t;
+    };
+    // The tree is drawn 0.5 above its placement: all three about y 0.
+    Task* tree = load(&JungleTreeLoad, {-0.5f, -0.5f, 0.0f});
+    Task* log = load(&TobokuLoad, {0.0f, 0.0f, 0.0f});
+    Task* platform = load(&ShoukouLoad, {0.5f, 0.0f, 0.0f});
+    for (Task* t : {tree, log, platform}) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_NE(t->exec, &FreeTask);
+        EXPECT_EQ(t->velocityWork, nullptr);
+        ASSERT_NE(t->display, nullptr);
+    }
+    EXPECT_EQ(LandDynamicCount, entries);
+    vxClearDisplayListCache();
+    ClearFrame();
+    for (Task* t : {tree, log, platform}) t->display(t);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_TRUE(modeltest::Near(At(frame, -0.5f, 0.0f), 0xFF0000u, 8)) << std::hex << At(frame, -0.5f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), 0x00FF00u, 8)) << std::hex << At(frame, 0.0f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(At(frame, 0.5f, 0.0f), 0x0000FFu, 8)) << std::hex << At(frame, 0.5f, 0.0f);
+    EXPECT_EQ(At(frame, -0.25f, 0.0f), 0u);
+    EXPECT_EQ(At(frame, 0.0f, 0.4f), 0u);
+    for (Task* t : {tree, log, platform}) FreeTask(t);
+    SweepDeferredFree(1);
+    for (LandObjectNode* n : taken) FreeLandObject(n);
+    EXPECT_EQ(LandDynamicCount, entries);
+    PlayerObjectWorks[0] = savedViewer;
+    LandFreeBuffers();
 }
 
 }  // namespace

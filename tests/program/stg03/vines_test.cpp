@@ -7,7 +7,9 @@
 // throws at scale Z + speed; the twining vine's piece count, lean, a limit of
 // 0 (swings at once, never unwinds, throws at scale Z - 3.0), a vine at rest
 // staying finite, a mirrored vine unwinding the other way; placement values
-// that divide; failed allocations retried; destructors clearing their slot.
+// that divide (the rolling vine's radius and length, the looping and twining
+// vines' hub length); failed allocations retried; destructors clearing their
+// slot.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -327,6 +329,69 @@ TEST_F(JungleVineRig, MirroredTwiningVineUnwindsTheOtherWay) {
         EXPECT_NEAR(tips[1][i].z, -tips[0][i].z, 0.01f) << i;
     }
     EXPECT_GT(std::fabs(tips[0][39].z), 1.0f);
+}
+
+// ---- Hub lengths that divide ----
+
+// The hub length (scale Y + 1) x 285 + 210 divides the looping vine's held
+// swing and bend and the twining vine's unwinding and bend. No placement's
+// float makes it exactly 0: the scale Y nearest each side of its zero (found
+// by the length's own float sums) gives a length of a few hundred-thousandths,
+// whose steps would be beyond any angle. Such a frame's step is 0 and the vine
+// stays finite; a plain length (scale Y 0: 495) moves at once.
+TEST_F(JungleVineRig, LoopingAndTwiningVinesOfNoHubLengthStepNothing) {
+    const auto length = [](float scaleY) { return (scaleY + 1.0f) * 285.0f + 210.0f; };
+    float below = -210.0f / 285.0f - 1.0f;
+    while (length(below) >= 0.0f) below = std::nextafter(below, -10.0f);
+    while (length(std::nextafter(below, 0.0f)) < 0.0f) below = std::nextafter(below, 0.0f);
+    const float above = std::nextafter(below, 0.0f);
+    ASSERT_LT(std::fabs(length(below)), 1e-3f);
+    ASSERT_LT(std::fabs(length(above)), 1e-3f);
+    struct Case {
+        bool twining;
+        float scaleY;
+        bool steps;
+    } cases[] = {{false, below, false}, {false, above, false}, {false, 0.0f, true},
+                 {true, below, false},  {true, above, false},  {true, 0.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.twining ? "twining" : "looping") << " scale Y " << c.scaleY);
+        ResetWorld();
+        PlayerVelocityWorks[0] = &velocity_;
+        Velocity() = PlayerVelocity{};
+        if (!c.twining) {
+            // X angle 0, scale X 0: the swing's limit is 0, where each frame's
+            // first step puts it back; what stays is the held step by the hub.
+            Task* t = Vine(&RolTutaTLoad, {0, 0, 0}, {0, 0, 0}, {0, c.scaleY, 2});
+            LoopingVineWork* w = LoopingVineWorkOf(t);
+            ASSERT_NE(w, nullptr);
+            PlayerAt(w->tip);
+            t->exec(t);
+            ASSERT_EQ(w->grabTimer, -1);
+            for (int f = 0; f < 20; ++f) {
+                t->exec(t);
+                if (c.steps) EXPECT_GT(w->swing, 0) << f;
+                else EXPECT_EQ(w->swing, 0) << f;
+                ASSERT_TRUE(Finite(w->tip)) << f;
+                ASSERT_TRUE(Finite(player_->objectWork->pos)) << f;
+            }
+        } else {
+            // Limit 0x4000: the grab unwinds it by steps of the hub length.
+            Task* t = Vine(&KaramiLoad, {0, 0, 0}, {0x4000, 0, 0}, {20, c.scaleY, 0});
+            TwiningVineWork* w = TwiningVineWorkOf(t);
+            ASSERT_NE(w, nullptr);
+            PlayerAt(w->tip);
+            t->exec(t);
+            ASSERT_EQ(w->grabTimer, -1);
+            for (int f = 0; f < 20; ++f) {
+                t->exec(t);
+                if (c.steps) EXPECT_GT(w->unwound, 0) << f;
+                else EXPECT_EQ(w->unwound, 0) << f;
+                EXPECT_EQ(w->swing, 0) << f;
+                ASSERT_TRUE(Finite(w->tip)) << f;
+                ASSERT_TRUE(Finite(player_->objectWork->pos)) << f;
+            }
+        }
+    }
 }
 
 // ---- Loaders and destructors ----

@@ -1,7 +1,7 @@
 // Stage 4's swinging vines with a stand-in player, both kinds from one table:
 // a vine of scale z 0 catches and never throws; below 15 degrees (2731) the
 // push is 0.3 x |scale z| ("YOKOTUTA") or 0.2 x ("TATETUTA"), full beyond;
-// past 18204 the rider is thrown (action 15, a vibration, no-control timer
+// past 18204 the rider is thrown (action 15, vibration 15/0/4, no-control timer
 // 60) at |scale z| / 180 x 3 x 408.548 + scale y (206.5 for "TATETUTA");
 // nobody is caught in the 30 frames after a release; the forced release on a
 // cleared stage; the posts; a failed allocation retried; the destructor
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "port/vx_angle.h"
 #include "src/kernel/memory.h"
@@ -111,6 +112,8 @@ TEST_F(SwingVineRig, PushThrowAndWaitByKind) {
         EXPECT_EQ(player_->objectWork->nextAction, 9);
         EXPECT_EQ(works_[0].actionArgument, 185);
         EXPECT_EQ(SoundCallCount("Vibrate"), 1);
+        // The catch's rumble: value 15, 1 frame, strength 2.
+        EXPECT_EQ(VibrateCallRecord(), (std::vector<VibrateCall>{{0, 15, 1, 2}}));
         int thrownAt = -1;
         for (int i = 0; i < 2000 && thrownAt < 0; ++i) {
             const int32_t angle = w->swingAngle + int32_t(w->swingSpeed * kDegreesToAngleF);
@@ -128,6 +131,8 @@ TEST_F(SwingVineRig, PushThrowAndWaitByKind) {
         EXPECT_EQ(player_->objectWork->nextAction, 15);
         EXPECT_EQ(works_[0].noControlTimer, 60);
         EXPECT_EQ(SoundCallCount("Vibrate"), 2);
+        // The throw's: value 15, 0 frames, strength 4.
+        EXPECT_EQ(VibrateCallRecord(), (std::vector<VibrateCall>{{0, 15, 1, 2}, {0, 15, 0, 4}}));
         EXPECT_NEAR(PushLength(), z / 180.0f * 3.0f * c.reach + y, 1e-3f);
         // Caught again on the frame its wait reaches 30: 29 frames after the
         // throw's frame (which counted 1).

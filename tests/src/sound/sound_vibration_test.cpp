@@ -1,6 +1,9 @@
 // Vibration: the request's value and strength reach a virtual SDL game controller,
-// the rumble stops after its frames, and the guards keep it still.
+// the rumble stops after its frames, the guards keep it still, and the call record
+// keeps each call's arguments.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -91,6 +94,28 @@ TEST_F(VibrationTest, GuardsKeepThePadStill) {
         EXPECT_EQ(VibrationFramesLeft(c.player) > 0, c.rumbles) << c.what;
         StopAllVibration();
     }
+}
+
+// The call record keeps each call's player, value, frames and strength in
+// order, those the guard keeps still too; its reset empties it, and a long run
+// keeps the first 1024 while the count goes on.
+TEST_F(VibrationTest, TheCallRecordKeepsEachCallsArguments) {
+    VibrationEnabled = 1;
+    ResetSoundCallRecord();
+    Vibrate(0, 18, 0, 4);
+    DemoMode = 1;
+    Vibrate(1, 15, 1, 1);
+    EXPECT_EQ(VibrateCallRecord(), (std::vector<VibrateCall>{{0, 18, 0, 4}, {1, 15, 1, 1}}));
+    EXPECT_EQ(SoundCallCount("Vibrate"), 2);
+    ResetSoundCallRecord();
+    EXPECT_TRUE(VibrateCallRecord().empty());
+    for (int32_t i = 0; i < 1100; ++i) Vibrate(0, i, 0, 1);
+    EXPECT_EQ(SoundCallCount("Vibrate"), 1100);
+    ASSERT_EQ(VibrateCallRecord().size(), 1024u);
+    EXPECT_EQ(VibrateCallRecord().back(), (VibrateCall{0, 1023, 0, 1}));
+    DemoMode = 0;
+    StopAllVibration();
+    ResetSoundCallRecord();
 }
 
 }  // namespace
