@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "platform/crt.h"
@@ -26,6 +27,7 @@
 #include "src/object/plain_box.h"
 #include "src/object/set.h"
 #include "src/object/slot_value.h"
+#include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/player/score.h"
 #include "src/sound/sound.h"
@@ -343,15 +345,23 @@ void TruckMoveChildren(Task* task, const VxVector& at) {
         if (c->objectWork != nullptr) c->objectWork->pos = at;
 }
 
-// Each player's boarding is said once, until he leaves the deck (the
-// players aboard are kept as bits of the task's first spare word).
-void TruckSayRiders(Task* task) {
-    static constexpr const char* kAboard[2] = {"TRUCK: player 0 aboard\n", "TRUCK: player 1 aboard\n"};
+// Each player's boarding is said once, until he leaves the deck, and so is
+// his leaving: both with where he and the truck's body stand, so that a run's
+// output shows how far the truck carried him (the players aboard are kept as
+// bits of the task's first spare word).
+void TruckSayRiders(Task* task, const VxVector& body) {
     for (int32_t player = 0; player < 2; ++player) {
         const uintptr_t bit = uintptr_t(1) << player;
         const bool aboard = IsPlayerStandingOnTask(player, task) != 0;
-        if (aboard && (task->spare[0] & bit) == 0) win::OutputDebugString(kAboard[player]);
+        const bool was = (task->spare[0] & bit) != 0;
         task->spare[0] = aboard ? task->spare[0] | bit : task->spare[0] & ~bit;
+        const ObjectWork* rider = PlayerObjectWorks[player];
+        if (aboard == was || rider == nullptr) continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "TRUCK: player %d %s at x=%.1f z=%.1f, the truck at x=%.1f z=%.1f\n",
+                      int(player), aboard ? "aboard" : "off", double(rider->pos.x), double(rider->pos.z),
+                      double(body.x), double(body.z));
+        win::OutputDebugString(line);
     }
 }
 
@@ -422,7 +432,7 @@ void TruckStep(Task* task, bool dock) {
     if (dock) {
         w->node.ang[0] = -w->tilt;
         w->node.ang[2] = w->tilt / 2;
-        TruckSayRiders(task);
+        TruckSayRiders(task, body);
     }
 }
 

@@ -5,7 +5,8 @@
 // entry's size class, the carry records and the near flag; stage 12's truck
 // rumbling while it drives, blown up by its breakable part (20 points, the
 // blast, the landing thump only after a fall faster than 1.5), kept as a
-// wreck by its placement and coming back tilted and unhittable; the
+// wreck by its placement and coming back tilted and unhittable, saying its
+// riders' boarding and leaving once each, never hit by a rider's body; the
 // containers' axes, their spring and dead-stop ends, the end sounds only
 // beyond E 10, the hum only in one-player games, the ground flag within the
 // radius + 5 (CONTA and CONTC + 15); every shuttle at its top speed V 1.0 or
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <string>
 #include <utility>
@@ -41,6 +43,8 @@
 #include "src/object/crash3d.h"
 #include "src/object/o_break.h"
 #include "src/object/set.h"
+#include "src/player/player.h"
+#include "src/player/player_flags.h"
 #include "src/player/score.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/shuttles.h"
@@ -422,6 +426,65 @@ TEST_F(ShuttleRig, DockTruckComesBackAsAWreck) {
     FreeTask(intact);
     SweepDeferredFree(1);
     EXPECT_EQ(slot->savedByte, 0);
+}
+
+// A player standing on the deck is said once when he boards and once when he
+// leaves, with where he and the truck's body stand; his body pressed against
+// the breakable part under the deck (a walking machine's body sphere, no
+// attack in it) never hits it.
+TEST_F(ShuttleRig, DockTruckSaysItsRiderOnceAndIsNotHitByHisBody) {
+    scenerytest::SolidSquare solid{13.0f, 9.0f, 27.41f};
+    gShuttleTestData.solids[int(ShuttleItem::TruckSolid)] = &solid.node;
+    Task* t = Shuttle(&TruckLoad12, 50.0f, 2.0f, {100.0f, 0.0f, 0.0f}, 0x4000);
+    DockTruckWork* w = DockTruckWorkOf(t);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->node.model, nullptr);
+    const CollisionShape walkerBody = {0,    kShapeSphere, 0x7E, 0xE0, 0x800420u, {0.0f, 0.0f, 0.0f},
+                                       7.0f, 0.0f,         0.0f, 0,    0,         0};
+    CollisionFree(player_);
+    ASSERT_NE(CollisionInit(player_, &walkerBody, 1, 0), 0);
+    Frames(3);
+    EXPECT_EQ(stagetest::SaidContaining("TRUCK:"), 0);
+    // He stands on the deck, over the part.
+    ObjectWork* rider = player_->objectWork;
+    rider->flags |= kPlayerFlagOnGround;
+    works_[0].objectUnder = t;
+    auto line = [&](const char* what, float x, float z) {
+        char text[128];
+        std::snprintf(text, sizeof text, "TRUCK: player 0 %s at x=%.1f z=%.1f, the truck at x=%.1f z=%.1f\n", what,
+                      double(x), double(z), double(w->node.pos[0]), double(w->node.pos[2]));
+        return std::string(text);
+    };
+    std::string boarded;
+    for (int f = 0; f < 40; ++f) {
+        rider->pos = {w->node.pos[0] + 3.0f, 4.0f, 2.0f};
+        Frame();
+        if (f == 0) {
+            boarded = line("aboard", rider->pos.x, 2.0f);
+            EXPECT_EQ(stagetest::Said(boarded), 1);
+        }
+    }
+    EXPECT_EQ(stagetest::SaidContaining("TRUCK: player 0 aboard"), 1);
+    EXPECT_EQ(stagetest::SaidContaining("TRUCK: player 1"), 0);
+    EXPECT_EQ(stagetest::SaidContaining("off"), 0);
+    EXPECT_EQ(t->objectWork->nextAction & kShuttleHitBit, 0);
+    EXPECT_EQ(t->objectWork->character, 0);
+    EXPECT_EQ(LiveCounters.score, 0);
+    EXPECT_EQ(Children(t).size(), 1u);  // the part is still there
+    // He steps off: said once, and boarding again is said again.
+    works_[0].objectUnder = nullptr;
+    rider->pos = {w->node.pos[0] + 30.0f, 0.0f, 2.0f};
+    const float leftAt = rider->pos.x;
+    Frame();
+    EXPECT_EQ(stagetest::Said(line("off", leftAt, 2.0f)), 1);
+    Frames(3);
+    EXPECT_EQ(stagetest::SaidContaining("TRUCK: player 0 off"), 1);
+    works_[0].objectUnder = t;
+    Frame();
+    EXPECT_EQ(stagetest::SaidContaining("TRUCK: player 0 aboard"), 2);
+    EXPECT_EQ(stagetest::SaidContaining("destroyed"), 0);
+    works_[0].objectUnder = nullptr;
+    rider->flags &= ~kPlayerFlagOnGround;
 }
 
 // ---- Containers ----
