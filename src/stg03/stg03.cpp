@@ -1,9 +1,7 @@
 #include "src/stg03/stg03.h"
 
-#include <cstring>
 #include <string>
 
-#include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
@@ -17,6 +15,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg03/bungee_vine.h"
 #include "src/stg03/cliff.h"
@@ -45,23 +44,10 @@ const StageObjectLoad kStg03ObjectLoads[] = {
     {"JO_FAR", JungleTreeFarLoad},
 };
 
-TaskCallback Stg03FindRowLoad(const char* name) {
-    for (const StageObjectLoad& e : kStg03ObjectLoads)
-        if (std::strcmp(e.name, name) == 0) return e.load;
-    return FindObjectLoadFunction(name);
-}
+constexpr int32_t kStg03ObjectLoadCount = int32_t(sizeof kStg03ObjectLoads / sizeof kStg03ObjectLoads[0]);
 
 ObjectListRow gStg03Rows[kStg03ObjectRows] = {};
 ObjectList gStg03ObjectList = {0, nullptr};
-
-void Stg03BuildObjectList() {
-    if (gStg03ObjectList.rows != nullptr) return;
-    for (int i = 0; i < kStg03ObjectRows; ++i) {
-        const Stg03RowSpec& r = kStg03Rows[i];
-        gStg03Rows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, Stg03FindRowLoad(r.loads), r.name};
-    }
-    gStg03ObjectList = {kStg03ObjectRows, gStg03Rows};
-}
 
 // The stage's effects: ids 0x00-0x09 are cues 0-9 of the stage bank (slot 5).
 constexpr int kStg03SeRowCount = 10;
@@ -121,13 +107,7 @@ VxTexlist* Stg03LandList(const char* symbol) {
 void Stg03BindTextures(VxTexlist*) {
     gStg03ObjectTextures[kStg03LandMainPair].list = Stg03LandList("texlist_landtx03_main");
     gStg03ObjectTextures[kStg03WaterPair].list = Stg03LandList("texlist_landtx03_suimen");
-    const auto table = static_cast<TexlistTable>(FindStageData(Stg03DataName(Stg03Data::ModelArrays)));
-    if (table != nullptr && !ModelListsFit(table)) {
-        Stg03SayOnce("stg03: the model arrays do not fit the data module: the textures go to no model\n");
-        gStg03Frame.objectGroups = nullptr;
-    } else {
-        gStg03Frame.objectGroups = table;
-    }
+    gStg03Frame.objectGroups = TakeStageModelArrays("stg03", Stg03DataName(Stg03Data::ModelArrays));
     auto* names = static_cast<VxTexlist*>(FindStageData(Stg03DataName(Stg03Data::ObjectTextureNames)));
     VxTexlist* fitting = names != nullptr ? Stg03LandList(Stg03DataName(Stg03Data::ObjectTextureNames)) : nullptr;
     gStg03ObjectTextures[0].list = fitting != nullptr && fitting->count > 0 ? fitting : &gStg03Lists[0];
@@ -187,29 +167,16 @@ const char* Stg03MusicTrack() {
 const char* Stg03PictureName() { return FindStageModuleString(StageModuleData::VisibilityPicture, kStg03Stage); }
 
 const ObjectList* Stg03ObjectList() {
-    Stg03BuildObjectList();
+    BuildStageObjectList(&gStg03ObjectList, gStg03Rows, kStg03Rows, kStg03ObjectRows, kStg03ObjectLoads,
+                         kStg03ObjectLoadCount, FindObjectLoadFunction);
     return &gStg03ObjectList;
 }
 const SeTable* Stg03SeTable() { return &kStg03SeTableRecord; }
-const StageFrame& Stg03Frame() {
-    if (gStg03Frame.logName == nullptr) gStg03Frame = Stg03MakeFrame();
-    if (gStg03Frame.motionListSymbol == nullptr) {
-        gStg03MotionListName = StageModuleDataName(StageModuleData::MotionList, kStg03Stage);
-        gStg03Frame.motionListSymbol = gStg03MotionListName.c_str();
-    }
-    return gStg03Frame;
-}
+const StageFrame& Stg03Frame() { return KeepStageFrame(&gStg03Frame, &gStg03MotionListName, Stg03MakeFrame); }
 
-void Stg03Select() {
-    // The init needs the land table: without it the stage is refused, said,
-    // as without its mode file, before any task or block is made.
-    if (LookUpStageLand(kStg03Stage) == nullptr) {
-        win::OutputDebugString("stg03: objLandTable0003 is not in the data module: the stage is refused\n");
-        CurrentModeRow = nullptr;
-        return;
-    }
-    SetCurrentMode(&Stg03Mode);
-}
+// The init needs the land table: without it the stage is refused, said, as
+// without its mode file, before any task or block is made.
+void Stg03Select() { SelectStageWithLand(kStg03Stage, "stg03", &Stg03Mode); }
 
 void Stg03Init() { RunStageInit(Stg03Frame()); }
 

@@ -17,6 +17,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/stagecommon/stage_row_spec.h"
+
 struct VxMeshModel;
 struct VxObject;
 struct VxTexlist;
@@ -130,15 +132,8 @@ extern const void* Stg03DataOverride[kStg03DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg03SayOnce(const char* line);
 
-// One row of the object list: its name (trailing blanks included), the name
-// of the object it loads, its work flags, row flags and range squared.
-struct Stg03RowSpec {
-    const char* name;
-    const char* loads;
-    uint8_t workFlags;
-    uint16_t flags;
-    float rangeSquared;
-};
+// One row of the object list (src/stagecommon/stage_row_spec.h).
+using Stg03RowSpec = StageRowSpec;
 constexpr int kStg03ObjectRows = 89;
 extern const Stg03RowSpec kStg03Rows[kStg03ObjectRows];
 // Rows the sample tree and the tests name.

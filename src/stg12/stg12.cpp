@@ -1,9 +1,7 @@
 #include "src/stg12/stg12.h"
 
-#include <cstring>
 #include <string>
 
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
@@ -26,6 +24,7 @@
 #include "src/stagecommon/shuttles.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg12/stg12_data.h"
 #include "src/stg12/target_figures.h"
@@ -72,23 +71,10 @@ const StageObjectLoad kStg12ObjectLoads[] = {
     {"G LIGHT SW", ObjectGlobalLightSwitch},
 };
 
-TaskCallback Stg12FindRowLoad(const char* name) {
-    for (const StageObjectLoad& e : kStg12ObjectLoads)
-        if (std::strcmp(e.name, name) == 0) return e.load;
-    return FindObjectLoadFunction(name);
-}
+constexpr int32_t kStg12ObjectLoadCount = int32_t(sizeof kStg12ObjectLoads / sizeof kStg12ObjectLoads[0]);
 
 ObjectListRow gStg12Rows[kStg12ObjectRows] = {};
 ObjectList gStg12ObjectList = {0, nullptr};
-
-void Stg12BuildObjectList() {
-    if (gStg12ObjectList.rows != nullptr) return;
-    for (int i = 0; i < kStg12ObjectRows; ++i) {
-        const Stg12RowSpec& r = kStg12Rows[i];
-        gStg12Rows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, Stg12FindRowLoad(r.loads), r.name};
-    }
-    gStg12ObjectList = {kStg12ObjectRows, gStg12Rows};
-}
 
 // ---- Texture tables
 
@@ -206,11 +192,7 @@ void Stg12OwnFree() {
 }
 
 void Stg12TakeModelArrays(VxTexlist*) {
-    auto table = static_cast<TexlistTable>(FindStageData(Stg12DataName(Stg12Data::ModelArrays)));
-    if (table != nullptr && !ModelListsFit(table)) {
-        Stg12SayOnce("stg12: the model arrays do not fit the data module: the textures go to no model\n");
-        table = nullptr;
-    }
+    const TexlistTable table = TakeStageModelArrays("stg12", Stg12DataName(Stg12Data::ModelArrays));
     gStg12Frame.objectGroups = table;
     gStg12Frame.backgroundGroups = table;
 }
@@ -281,18 +263,12 @@ void DrawStage12Sky(Task*) {
 }
 
 const ObjectList* Stg12ObjectList() {
-    Stg12BuildObjectList();
+    BuildStageObjectList(&gStg12ObjectList, gStg12Rows, kStg12Rows, kStg12ObjectRows, kStg12ObjectLoads,
+                         kStg12ObjectLoadCount, FindObjectLoadFunction);
     return &gStg12ObjectList;
 }
 
-const StageFrame& Stg12Frame() {
-    if (gStg12Frame.logName == nullptr) gStg12Frame = Stg12MakeFrame();
-    if (gStg12Frame.motionListSymbol == nullptr) {
-        gStg12MotionListName = StageModuleDataName(StageModuleData::MotionList, kStg12Stage);
-        gStg12Frame.motionListSymbol = gStg12MotionListName.c_str();
-    }
-    return gStg12Frame;
-}
+const StageFrame& Stg12Frame() { return KeepStageFrame(&gStg12Frame, &gStg12MotionListName, Stg12MakeFrame); }
 
 void Stg12Select() {
     // Without the land table or the land's texture list the stage cannot be

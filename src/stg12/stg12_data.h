@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/stagecommon/stage_row_spec.h"
 
 struct VxChunkModel;
 struct VxMeshModel;
@@ -140,15 +141,8 @@ void Stg12SayOnce(const char* line);
 struct ShuttleLooks;
 const ShuttleLooks* Stg12ShuttleLooks();
 
-// One row of the object list: its name (trailing blanks included), the name
-// of the object it loads, its work flags, row flags and range squared.
-struct Stg12RowSpec {
-    const char* name;
-    const char* loads;
-    uint8_t workFlags;
-    uint16_t flags;
-    float rangeSquared;
-};
+// One row of the object list (src/stagecommon/stage_row_spec.h).
+using Stg12RowSpec = StageRowSpec;
 constexpr int kStg12ObjectRows = 86;
 extern const Stg12RowSpec kStg12Rows[kStg12ObjectRows];
 // Rows the sample tree and the tests name.

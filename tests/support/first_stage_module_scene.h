@@ -1,8 +1,9 @@
 // The sample-tree scene of the module tests of the first stages (the frame's
-// FirstStages order): the step log cleared, the game's debug output caught
-// into `stagetest::DebugLines` and the common object hooks emptied around
-// each test, the play flags a test sets put back after it; the names the
-// frame says its steps under, and the checks every such module test makes.
+// FirstStages order; later stages' module tests take the scene too): the
+// step log cleared, the game's debug output caught into
+// `stagetest::DebugLines` and the common object hooks emptied around each
+// test, the play flags a test sets put back after it; the names the frame
+// says its steps under, and the checks every such module test makes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -38,19 +39,27 @@ inline const char* const kFirstStagesFreeSteps[10] = {
     "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
 };
 
-// The step log holds "init 1" to "init 18" (or "free 1" to "free 10") in
-// order, and the debug output said each under its name after
-// "<logName> init: " ("... free: ").
-inline void ExpectStepsSaidInOrder(const char* logName, bool init) {
-    const int steps = init ? 18 : 10;
-    const std::string kind = init ? "init" : "free";
+// The step log holds "<kind> <first>" to "<kind> <last>" in order, and the
+// debug output said each step n as "<n> <names[n - first]>" after
+// "<logName> <kind>: " (kind "init" or "free").
+inline void ExpectStepLinesInOrder(const char* logName, const char* kind, const char* const* names, int first,
+                                   int last) {
     std::vector<std::string> wantLog, wantLines;
-    for (int n = 1; n <= steps; ++n) {
-        wantLog.push_back(kind + " " + std::to_string(n));
-        wantLines.push_back(std::to_string(n) + " " + (init ? kFirstStagesInitSteps[n] : kFirstStagesFreeSteps[n - 1]));
+    for (int n = first; n <= last; ++n) {
+        wantLog.push_back(std::string(kind) + " " + std::to_string(n));
+        wantLines.push_back(std::to_string(n) + " " + names[n - first]);
     }
     EXPECT_EQ(StageStepLog(), wantLog);
     EXPECT_EQ(DebugLinesAfter(std::string(logName) + " " + kind + ": "), wantLines);
+}
+
+// The step log holds "init 1" to "init 18" (or "free <firstFree>" to
+// "free 10": a stage without hint-box texts starts at 2) in order, and the
+// debug output said each under its name after "<logName> init: "
+// ("... free: ").
+inline void ExpectStepsSaidInOrder(const char* logName, bool init, int firstFree = 1) {
+    if (init) ExpectStepLinesInOrder(logName, "init", kFirstStagesInitSteps + 1, 1, 18);
+    else ExpectStepLinesInOrder(logName, "free", kFirstStagesFreeSteps + (firstFree - 1), firstFree, 10);
 }
 
 // Each "... stands in" line of the debug output said once (and, when

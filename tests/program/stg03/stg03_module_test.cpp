@@ -8,16 +8,13 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/mode.h"
-#include "src/kernel/sequence.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "src/land/land.h"
@@ -39,29 +36,16 @@
 #include "src/stg03/stg03_data.h"
 #include "src/stg03/twining_vine.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
 #include "tests/support/stage_frame.h"
-#include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage3.h"
-#include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
 using stagetest::CountTasks;
-
-// The frame's names of the init's steps 1 to 18 (the interim stage has no
-// two-player music starter) and of the free's 2 to 10 (no hint-box texts).
-const char* const kStg03ModuleInitSteps[19] = {
-    "",      "Land",        "Texture lists", "Placement",     "Cameras",      "Particles", "Lights",        "Music",
-    "Paths", "Background",  "Death zones",   "Stage motions", "Object hooks", "Fog",       "Object lights", "Messages",
-    "Smoke", "Stage hooks", "Sound bank",
-};
-const char* const kStg03ModuleFreeSteps[10] = {
-    "Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
-    "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
-};
 
 void Stg03ModuleOtherHook() {}
 
@@ -78,62 +62,26 @@ int Stg03ModuleTasksOn(int level) {
     return n;
 }
 
-class Stg03ModuleTest : public sampletest::SampleTreeScene {
+class Stg03ModuleTest : public stagetest::FirstStageModuleScene {
 protected:
-    void SetUp() override {
-        SampleTreeScene::SetUp();
-        if (HasFatalFailure()) return;
-        StageStepLog().clear();
-        stagetest::DebugLines.clear();
-        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    }
-    void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        MissionNumber = 0;
-        SequenceState = 0;
-        SampleTreeScene::TearDown();
-    }
-
     bool StartStage(bool twoPlayer = false) { return StartStageAsSession(3, &Stg03Mode, twoPlayer); }
-    static void EndStage() {
-        stagetest::LeaveStage();
-        TwoPlayerMode = 0;
-    }
     // The tree's data module written again from stage 3's writer alone.
     void RewriteDataModule(const fixture::Stage3Leave& leave) {
-        fixture::PeDataModuleBuilder b;
-        b.Export("sample_tree_version", b.AddWords({1}));
-        ASSERT_TRUE(fixture::WriteSampleStage3(b, tree_->Root() + "/resource/gd_PC", nullptr, leave));
-        ReleaseDataModule();
-        tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
-        ASSERT_EQ(LoadDataModule(), 1);
+        RewriteDataModuleWith(fixture::WriteSampleStage3, leave);
     }
 };
 
 // ---- The steps
 
 // The init runs the frame's steps 1 to 18 in order, each said under its name;
-// the free its steps 2 to 10. The stage's messages are there while it runs
-// and gone after; the fog is read and held off; the stage's music set and
-// played once.
+// the free its steps 2 to 10 (the interim stage has no two-player music
+// starter and no hint-box texts). The stage's messages are there while it
+// runs and gone after; the fog is read and held off; the stage's music set
+// and played once.
 TEST_F(Stg03ModuleTest, InitAndFreeRunTheirStepsInOrder) {
-    const std::vector<std::optional<std::string>> common = {std::string("common")};
-    for (const char* folder : {"Message", "MessageK"})
-        for (char letter : std::string("jefsgi"))
-            tree_->Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                         fixture::MessageTableFile(common));
+    WriteMessageSystemTables();
     ASSERT_TRUE(StartStage());
-    std::vector<std::string> wantLog, wantLines;
-    for (int n = 1; n <= 18; ++n) {
-        wantLog.push_back("init " + std::to_string(n));
-        wantLines.push_back(std::to_string(n) + " " + kStg03ModuleInitSteps[n]);
-    }
-    EXPECT_EQ(StageStepLog(), wantLog);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg03 init: "), wantLines);
+    stagetest::ExpectStepsSaidInOrder("stg03", true);
     EXPECT_EQ(SoundCallCount("SetBgm"), 1);
     EXPECT_EQ(CurrentBgmName(), fixture::kStage3Music);
     EXPECT_NE(StageMessageTable, nullptr);
@@ -144,13 +92,7 @@ TEST_F(Stg03ModuleTest, InitAndFreeRunTheirStepsInOrder) {
     StageStepLog().clear();
     stagetest::DebugLines.clear();
     EndStage();
-    std::vector<std::string> wantFree, wantFreeLines;
-    for (int n = 2; n <= 10; ++n) {
-        wantFree.push_back("free " + std::to_string(n));
-        wantFreeLines.push_back(std::to_string(n) + " " + kStg03ModuleFreeSteps[n - 1]);
-    }
-    EXPECT_EQ(StageStepLog(), wantFree);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg03 free: "), wantFreeLines);
+    stagetest::ExpectStepsSaidInOrder("stg03", false, 2);
     EXPECT_EQ(StageMessageTable, nullptr);
 }
 

@@ -11,11 +11,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texdecode.h"
@@ -24,7 +22,6 @@
 #include "src/figure/walker/walker_display.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/mode.h"
-#include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/land/land.h"
@@ -47,12 +44,11 @@
 #include "src/stg12/target_figures.h"
 #include "src/stg12/yard_fixtures.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
 #include "tests/support/stage_frame.h"
-#include "tools/fixture/pe_writer.h"
-#include "tools/fixture/stage_files_writer.h"
 #include "tools/fixture/sample_stage12.h"
 
 namespace {
@@ -73,38 +69,25 @@ const char* const kStg12ModuleFreeSteps[11] = {
 void Stg12ModuleOtherHook() {}
 void Stg12ModuleOtherFireball(float, float) {}
 
-class Stg12ModuleTest : public sampletest::SampleTreeScene {
+// The first stages' scene, with the walkers' fireball core emptied too and
+// the sorted queue's model drawing put back after each test.
+class Stg12ModuleTest : public stagetest::FirstStageModuleScene {
 protected:
     void SetUp() override {
-        SampleTreeScene::SetUp();
+        FirstStageModuleScene::SetUp();
         if (HasFatalFailure()) return;
-        StageStepLog().clear();
-        stagetest::DebugLines.clear();
-        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         FireballDrawHook = nullptr;
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         FireballDrawHook = nullptr;
         SortQueueModelDraw = vxDrawMeshModel;
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        SequenceState = 0;
-        SampleTreeScene::TearDown();
+        FirstStageModuleScene::TearDown();
     }
 
     bool StartStage() { return StartStageAsSession(12, &Stg12Mode); }
-    static void EndStage() { stagetest::LeaveStage(); }
     // The tree's data module written again from stage 12's writer alone.
     void RewriteDataModule(const fixture::Stage12Leave& leave) {
-        fixture::PeDataModuleBuilder b;
-        b.Export("sample_tree_version", b.AddWords({1}));
-        ASSERT_TRUE(fixture::WriteSampleStage12(b, tree_->Root() + "/resource/gd_PC", nullptr, leave));
-        ReleaseDataModule();
-        tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
-        ASSERT_EQ(LoadDataModule(), 1);
+        RewriteDataModuleWith(fixture::WriteSampleStage12, leave);
     }
 };
 
@@ -114,20 +97,9 @@ protected:
 // name, and builds the stage with stage 12's values; the free runs steps 1 to
 // 11 and undoes them, leaving the stage motions in the motion table.
 TEST_F(Stg12ModuleTest, InitAndFreeRunTheirStepsInOrderWithTheStagesValues) {
-    // The message system's own tables, which the stage's messages need.
-    const std::vector<std::optional<std::string>> common = {std::string("common")};
-    for (const char* folder : {"Message", "MessageK"})
-        for (char letter : std::string("jefsgi"))
-            tree_->Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                         fixture::MessageTableFile(common));
+    WriteMessageSystemTables();
     ASSERT_TRUE(StartStage());
-    std::vector<std::string> wantLog, wantLines;
-    for (int n = 1; n <= 21; ++n) {
-        wantLog.push_back("init " + std::to_string(n));
-        wantLines.push_back(std::to_string(n) + " " + kStg12ModuleInitSteps[n - 1]);
-    }
-    EXPECT_EQ(StageStepLog(), wantLog);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg12 init: "), wantLines);
+    stagetest::ExpectStepLinesInOrder("stg12", "init", kStg12ModuleInitSteps, 1, 21);
     // Land: the sorted queue of 128 over the yard's drawn entry, the lights
     // round the point above each entry's centre; no visibility map.
     EXPECT_EQ(SortQueueCapacity, 128);
@@ -171,13 +143,7 @@ TEST_F(Stg12ModuleTest, InitAndFreeRunTheirStepsInOrderWithTheStagesValues) {
     StageStepLog().clear();
     stagetest::DebugLines.clear();
     Stg12Free();
-    std::vector<std::string> wantFree, wantFreeLines;
-    for (int n = 1; n <= 11; ++n) {
-        wantFree.push_back("free " + std::to_string(n));
-        wantFreeLines.push_back(std::to_string(n) + " " + kStg12ModuleFreeSteps[n - 1]);
-    }
-    EXPECT_EQ(StageStepLog(), wantFree);
-    EXPECT_EQ(stagetest::DebugLinesAfter("stg12 free: "), wantFreeLines);
+    stagetest::ExpectStepLinesInOrder("stg12", "free", kStg12ModuleFreeSteps, 1, 11);
     EXPECT_EQ(StageMessageTable, nullptr);
     EXPECT_EQ(HintBoxMessageTable, nullptr);
     for (int slot = 0; slot < kCommonObjectHookCount; ++slot) EXPECT_EQ(CommonObjectHooks[slot], nullptr) << slot;
