@@ -9,6 +9,8 @@
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
+#include "port/vx_texdecode.h"
+#include "port/vx_texlist.h"
 #include "src/kernel/particlecore.h"
 #include "src/kernel/say_once.h"
 #include "src/kernel/stage_data.h"
@@ -104,7 +106,20 @@ void StepSharedWaterRipples(Task*) { UpdateWaterRipplesShared(0.0f, 0.0f); }
 
 const int32_t* WaterScratchChunk() { return WaterScratch; }
 
-WaterRebuild RebuildWaterSurface(VxChunkModel* model, const WaterRippleList* list, float cap, uint32_t frame) {
+int32_t WaterTexturePictures(const VxTexlist* list) {
+    if (list == nullptr || list->textures == nullptr) return 0;
+    const uint32_t most = std::min<uint32_t>(list->count, kWaterTextureFrames);
+    int32_t n = 0;
+    // What the chunk draw binds: a table entry with a texture of its own.
+    for (uint32_t i = 0; i < most; ++i, ++n) {
+        const VxTexTableEntry* entry = vxBindableEntry(list->textures[i]);
+        if (entry == nullptr || entry->info == nullptr || entry->info->desc.texture == nullptr) break;
+    }
+    return n;
+}
+
+WaterRebuild RebuildWaterSurface(VxChunkModel* model, const WaterRippleList* list, float cap, uint32_t frame,
+                                 int32_t pictures) {
     if (model == nullptr || model->vlist == nullptr) return WaterRebuild::NoModel;
     const int32_t* source = model->vlist;
     // A chunk of the data module is read only inside the module; one of the
@@ -165,12 +180,16 @@ WaterRebuild RebuildWaterSurface(VxChunkModel* model, const WaterRippleList* lis
     }
     // The end word after the vertices (an end marker whatever the source has).
     out[2 + n * kWaterVertexWords] = kVxChunkEnd;
-    SetFirstStripTexture(model, static_cast<int32_t>((frame / 2) % kWaterTextureFrames));
+    // The animation steps through the pictures the list holds, twenty at most.
+    const uint32_t steps =
+        static_cast<uint32_t>(pictures >= 1 && pictures < kWaterTextureFrames ? pictures : kWaterTextureFrames);
+    SetFirstStripTexture(model, static_cast<int32_t>((frame / 2) % steps));
     return WaterRebuild::Rebuilt;
 }
 
 void DrawRippledWater(VxChunkModel* model, const WaterRippleList* list, float cap) {
-    switch (RebuildWaterSurface(model, list, cap, StageFrameCounter)) {
+    const int32_t pictures = WaterTexturePictures(vxRenderState != nullptr ? vxRenderState->texlist : nullptr);
+    switch (RebuildWaterSurface(model, list, cap, StageFrameCounter, pictures)) {
         case WaterRebuild::NoModel: return;
         case WaterRebuild::AsItIs: vxDrawChunkModel(model); return;
         case WaterRebuild::Rebuilt: break;

@@ -16,6 +16,7 @@
 #include "platform/layout.h"
 
 struct VxChunkModel;
+struct VxTexlist;
 
 // One travelling ripple (24 bytes).
 struct WaterRipple {
@@ -77,16 +78,23 @@ enum class WaterRebuild : uint8_t {
     NoModel,  // no model or no vertex chunk: nothing to draw
     AsItIs,   // not a coloured-vertex grid the scratch holds: draw the model as it is
 };
+// The pictures a water's texture list holds for its animation: its leading
+// entries with a loaded texture, at most twenty (0: none, or no list).
+int32_t WaterTexturePictures(const VxTexlist* list);
 // Rebuilds the model's vertex chunk into the scratch for the frame with the
 // list's ripples (null: none) and the cap, and sets the texture id of its
-// first strip to (frame / 2) mod 20. Vertices past h x h (h = trunc(sqrt N))
-// are copied unchanged. The model itself is left as it was, but for that
-// texture id.
-WaterRebuild RebuildWaterSurface(VxChunkModel* model, const WaterRippleList* list, float cap, uint32_t frame);
+// first strip to (frame / 2) mod 20, or mod `pictures` when the water's
+// texture list holds fewer (1 to 19): a picture past the list would bind
+// nothing and leave whatever texture was drawn last on the water. Vertices
+// past h x h (h = trunc(sqrt N)) are copied unchanged. The model itself is
+// left as it was, but for that texture id.
+WaterRebuild RebuildWaterSurface(VxChunkModel* model, const WaterRippleList* list, float cap, uint32_t frame,
+                                 int32_t pictures = kWaterTextureFrames);
 // The scratch's vertex chunk as the last rebuild left it (header words, the
 // vertices, the end word).
 const int32_t* WaterScratchChunk();
-// Rebuilds the model for the current stage frame and draws it from the
-// scratch at the current matrix (the model's vertex pointer is put back after
-// the draw); a model the scratch cannot hold is drawn as it is.
+// Rebuilds the model for the current stage frame, its pictures those of the
+// current texture list, and draws it from the scratch at the current matrix
+// (the model's vertex pointer is put back after the draw); a model the
+// scratch cannot hold is drawn as it is.
 void DrawRippledWater(VxChunkModel* model, const WaterRippleList* list, float cap);

@@ -26,6 +26,7 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/water_surface.h"
 #include "src/stg12/stg12_data.h"
 #include "src/stg12/target_figures.h"
 #include "src/stg12/yard_fixtures.h"
@@ -170,7 +171,9 @@ void Stg12Extras() {
     const auto* offset = static_cast<const VxVector*>(Stg12Record(Stg12Data::SeaOffset, sizeof(VxVector)));
     SharedSeaOffset = offset != nullptr ? *offset : VxVector{0.0f, 0.0f, 0.0f};
     VxTexlist* seaList = Stg12Texlist(Stg12Data::SeaTexlist);
-    SharedSeaTexlist = seaList != nullptr ? seaList : Stg12BackgroundList();
+    // A list of its own whose textures never loaded would leave the sea in
+    // whatever texture was drawn before it.
+    SharedSeaTexlist = seaList != nullptr && WaterTexturePictures(seaList) > 0 ? seaList : Stg12BackgroundList();
     Stg12Sky = Stg12Node(Stg12Data::Sky);
     VxTexlist* skyList = Stg12Texlist(Stg12Data::SkyTexlist);
     Stg12SkyTexlist = skyList != nullptr ? skyList : Stg12BackgroundList();

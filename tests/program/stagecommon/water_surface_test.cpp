@@ -11,6 +11,8 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
+#include "port/vx_state.h"
+#include "port/vx_texdecode.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/world_freeze.h"
 #include "src/stagecommon/stage_execs.h"
@@ -154,6 +156,62 @@ TEST_F(WaterSurfaceTest, TheTextureStepsEveryTwoFramesThroughTwentyKeepingTheTop
         ASSERT_EQ(RebuildWaterSurface(&grid.model, &SharedWaterRipples, 800.0f, frame), WaterRebuild::Rebuilt);
         EXPECT_EQ(grid.TextureWord() & 0x3FFFu, (frame / 2) % 20) << "frame " << frame;
         EXPECT_EQ(grid.TextureWord() & 0xC000u, 0x8000u) << "frame " << frame;
+    }
+}
+
+// A texture list of `count` entries, the first `loaded` with a texture of
+// their own (a device texture the test never binds), the rest as a list
+// whose archive never loaded: the names' table entries left at -1.
+struct WaterTestPictures {
+    struct Records {
+        VxTexInfo infos[25];
+        VxTexTableEntry entries[25];
+        VxTexName names[25];
+        VxTexlist list;
+    };
+    lowtest::LowObject<Records> records;
+    VxTexlist* list = &records->list;
+    WaterTestPictures(uint32_t count, uint32_t loaded) {
+        Records& r = *records;
+        for (uint32_t i = 0; i < count; ++i) {
+            r.infos[i].desc.texture = reinterpret_cast<Ostrel::RenderCore::RenderTexture*>(&r.infos[i]);
+            r.entries[i].info = &r.infos[i];
+            r.entries[i].palette = -1;
+            r.names[i].name = "sea";
+            if (i < loaded) {
+                r.names[i].entry = &r.entries[i];
+            } else {
+                r.names[i].globalIndex = -1;
+            }
+        }
+        r.list = VxTexlist{r.names, count};
+    }
+};
+
+TEST_F(WaterSurfaceTest, TheTextureStepsOnlyThroughThePicturesTheListHolds) {
+    // The pictures a list holds: its leading entries with a texture, twenty
+    // at most.
+    struct Held {
+        uint32_t count, loaded;
+        int32_t pictures;
+    };
+    for (const Held& c : {Held{1, 1, 1}, Held{1, 0, 0}, Held{3, 3, 3}, Held{5, 2, 2}, Held{20, 20, 20},
+                          Held{25, 25, 20}, Held{0, 0, 0}}) {
+        WaterTestPictures pictures(c.count, c.loaded);
+        EXPECT_EQ(WaterTexturePictures(pictures.list), c.pictures) << c.count << " entries, " << c.loaded << " loaded";
+    }
+    EXPECT_EQ(WaterTexturePictures(nullptr), 0);
+    // The step: every 2 frames, through as many pictures as the list holds
+    // (none known: the twenty of the water's own animation).
+    WaterTestGrid grid(9, 10.0f);
+    for (int32_t held : {1, 2, 3, 19, 20, 0, 40}) {
+        const uint32_t steps = held >= 1 && held <= 20 ? uint32_t(held) : 20u;
+        for (uint32_t frame = 0; frame < 90; ++frame) {
+            ASSERT_EQ(RebuildWaterSurface(&grid.model, &SharedWaterRipples, 800.0f, frame, held),
+                      WaterRebuild::Rebuilt);
+            EXPECT_EQ(grid.TextureWord() & 0x3FFFu, (frame / 2) % steps) << held << " pictures, frame " << frame;
+            EXPECT_EQ(grid.TextureWord() & 0xC000u, 0x8000u);
+        }
     }
 }
 
@@ -363,6 +421,65 @@ TEST_F(WaterSurfaceDrawTest, TheColourRowsCycleOnScreen) {
     }
     SharedWaterModel = nullptr;
     StageFrameCounter = saved;
+}
+
+// The sea of one white picture drawn at a frame whose step names a later
+// picture: it shows its own colours, not the dark texture drawn before it.
+TEST_F(WaterSurfaceDrawTest, ASeaOfFewerPicturesShowsItsOwnNotTheTextureBefore) {
+    const std::vector<fixture::ChunkVertex> v = {
+        {{-1, 1, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{-1, -1, 0}, {0, 0, 1}}, {{1, -1, 0}, {0, 0, 1}}};
+    // Grey, opaque: the vertex word holds red, green, blue and alpha from its
+    // top byte down.
+    const uint32_t grey = 0xC0C0C0FFu;
+    lowtest::LowVector<uint32_t> vwords =
+        lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, grey)).Finish());
+    lowtest::LowVector<uint16_t> pwords =
+        lowtest::ToLow(fixture::PolygonChunkList()
+                           .Texture(0)
+                           .Strips(65, 0, {4}, {{0, 0, 0}, {2, 0, 255}, {1, 255, 0}, {3, 255, 255}})
+                           .Finish());
+    lowtest::LowObject<VxChunkModel> record;
+    record->vlist = reinterpret_cast<int32_t*>(vwords.data());
+    record->plist = reinterpret_cast<int16_t*>(pwords.data());
+    record->r = 2.0f;
+    // The list's one picture (white) and the texture drawn before the sea
+    // (dark red).
+    modeltest::SolidTexture white(0xFFFFFFFFu), dark(0xFF200000u);
+    struct Records {
+        VxTexInfo info;
+        VxTexTableEntry entry;
+        VxTexName name;
+        VxTexlist list;
+    };
+    lowtest::LowObject<Records> r;
+    r->info.desc.texture = &white.texture;
+    r->entry.info = &r->info;
+    r->entry.palette = -1;
+    r->name.name = "sea";
+    r->name.entry = &r->entry;
+    r->list = VxTexlist{&r->name, 1};
+
+    const uint32_t saved = StageFrameCounter;
+    SharedWaterRipples = WaterRippleList{};
+    SharedWaterModel = &*record;
+    // Frames 0 and 1 name the first picture; 7 and 39 name pictures 3 and 19
+    // of twenty, which the list does not hold.
+    for (uint32_t frame : {0u, 7u, 39u}) {
+        SCOPED_TRACE(frame);
+        StageFrameCounter = frame;
+        ClearFrame();
+        vxBindTexture(&dark.binding, 0);
+        vxSetTexlist(&r->list);
+        DrawRippledWaterSurface();
+        const uint32_t centre = At(Frame(), 0.0f, 0.0f);
+        // The grey vertices through the white picture: every channel 0xC0
+        // (through the dark texture red would fall to an eighth, green and
+        // blue to 0).
+        for (int shift : {0, 8, 16}) EXPECT_NEAR(int((centre >> shift) & 0xFF), 0xC0, 6) << std::hex << centre;
+    }
+    SharedWaterModel = nullptr;
+    StageFrameCounter = saved;
+    vxSetTexlist(nullptr);
 }
 
 }  // namespace
