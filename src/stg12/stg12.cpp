@@ -89,7 +89,9 @@ VxTexlist gStg12Lists[4] = {{gStg12ObjTex, kStg12TexCapacity},
                             {gStg12ObjTexCommon, kStg12TexCapacity},
                             {gStg12BgTex, kStg12TexCapacity}};
 // "objtex_stg12", "efftex_common", "objtex_common", the land's list (pair 3,
-// bound by the frame), the end; the background's "bgtex12".
+// bound by the frame), the end; the background's "bgtex12". The stage's two
+// archives load into the stage data's named lists when it has them (else
+// into the unnamed ones here, whose textures no model can take by name).
 TexlistPair gStg12ObjectTextures[5] = {{"objtex_stg12", &gStg12Lists[0]},
                                        {"efftex_common", &gStg12Lists[1]},
                                        {"objtex_common", &gStg12Lists[2]},
@@ -97,14 +99,17 @@ TexlistPair gStg12ObjectTextures[5] = {{"objtex_stg12", &gStg12Lists[0]},
                                        {nullptr, nullptr}};
 TexlistPair gStg12BackgroundTextures[2] = {{"bgtex12", &gStg12Lists[3]}, {nullptr, nullptr}};
 
-// The background archive's list when it holds textures (the sky and the sea
-// draw with it when the stage data gives no list of their own).
+// The list the background archive loaded into when it holds textures (the
+// sky and the sea draw with it when the stage data gives no list of their
+// own, or one that took no texture).
 VxTexlist* Stg12BackgroundList() {
-    return gStg12Lists[3].textures != nullptr && gStg12Lists[3].count > 0 ? &gStg12Lists[3] : nullptr;
+    VxTexlist* list = gStg12BackgroundTextures[0].list;
+    return list != nullptr && list->textures != nullptr && list->count > 0 ? list : nullptr;
 }
 
-// The stage's model arrays from the stage data, when they fit the data module
-// (else the archives' textures go to no model, said once); they take the
+// The stage's model arrays and the named lists of "objtex_stg12" and
+// "bgtex12" from the stage data, when they fit the data module (else the
+// archives' textures go to no model, said once); the arrays take the
 // textures of both tables. Called by the frame before the tables load.
 void Stg12TakeModelArrays(VxTexlist*);
 
@@ -176,7 +181,8 @@ void Stg12Extras() {
     SharedSeaTexlist = seaList != nullptr && WaterTexturePictures(seaList) > 0 ? seaList : Stg12BackgroundList();
     Stg12Sky = Stg12Node(Stg12Data::Sky);
     VxTexlist* skyList = Stg12Texlist(Stg12Data::SkyTexlist);
-    Stg12SkyTexlist = skyList != nullptr ? skyList : Stg12BackgroundList();
+    // Likewise the sky's (its first texture is what the chunk draw binds).
+    Stg12SkyTexlist = WaterTexturePictures(skyList) > 0 ? skyList : Stg12BackgroundList();
 
     Stg12SmokeTask = GroundEffectTasks[kGroundBrokenDownSmoke][0];
     if (Stg12SmokeTask == nullptr) Stg12SmokeTask = StartBrokenDownSmoke(0);
@@ -186,6 +192,10 @@ void Stg12OwnFree() {
     if (ShuttleStageLooks == Stg12ShuttleLooks()) ShuttleStageLooks = nullptr;
     gStg12Frame.objectGroups = nullptr;
     gStg12Frame.backgroundGroups = nullptr;
+    // The tables released (free step 7): the archives load into the stage's
+    // own lists again until the stage data's names are taken.
+    gStg12ObjectTextures[0].list = &gStg12Lists[0];
+    gStg12BackgroundTextures[0].list = &gStg12Lists[3];
     SharedWaterModel = nullptr;
     SharedSeaOffset = VxVector{0.0f, 0.0f, 0.0f};
     SharedSeaTexlist = nullptr;
@@ -198,6 +208,10 @@ void Stg12TakeModelArrays(VxTexlist*) {
     const TexlistTable table = TakeStageModelArrays("stg12", Stg12DataName(Stg12Data::ModelArrays));
     gStg12Frame.objectGroups = table;
     gStg12Frame.backgroundGroups = table;
+    VxTexlist* objectNames = TakeStageTextureNames("stg12", Stg12DataName(Stg12Data::ObjectTextureNames));
+    gStg12ObjectTextures[0].list = objectNames != nullptr ? objectNames : &gStg12Lists[0];
+    VxTexlist* backgroundNames = TakeStageTextureNames("stg12", Stg12DataName(Stg12Data::BackgroundTextureNames));
+    gStg12BackgroundTextures[0].list = backgroundNames != nullptr ? backgroundNames : &gStg12Lists[3];
 }
 
 StageFrame Stg12MakeFrame() {

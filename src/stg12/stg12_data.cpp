@@ -27,6 +27,8 @@ constexpr const char* kStg12ItemNames[kStg12DataCount] = {
     "SeaTexlist",
     "SeaOffset",
     "ModelArrays",
+    "ObjectTextureNames",
+    "BackgroundTextureNames",
     "LightFixture",
     "LightLamp",
     "LightTexlist",

@@ -38,6 +38,12 @@ enum class Stg12Data : uint8_t {
     // null, the groups ended by null) that take the textures of the object
     // table's and the background table's archives by name.
     ModelArrays,
+    // The names of the textures of the object archive "objtex_stg12" and of
+    // the background archive "bgtex12", in the archives' order (each a
+    // VxTexlist of named entries): the archives load into them, so the model
+    // arrays' lists can take their textures by name.
+    ObjectTextureNames,
+    BackgroundTextureNames,
     // Items of the objects follow (each owner adds its own below).
     // The yard fixtures (src/stg12/yard_fixtures.h): each lamp's fixture and
     // lamp (nodes over mesh models) and texture list; the shutters' models

@@ -15,14 +15,19 @@
 #include <vector>
 
 #include "port/qtx_datadll.h"
+#include "port/vx_dlist.h"
+#include "port/vx_math.h"
+#include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texdecode.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/camera/camera.h"
 #include "src/figure/walker/walker_display.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/task.h"
+#include "src/kernel/texture.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/land/land.h"
 #include "src/object/ef_ground.h"
@@ -46,10 +51,14 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/low_object.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
 #include "tests/support/stage_frame.h"
+#include "tools/fixture/model_writer.h"
+#include "tools/fixture/resource_writer.h"
 #include "tools/fixture/sample_stage12.h"
+#include "tools/fixture/texture_writer.h"
 
 namespace {
 
@@ -359,6 +368,160 @@ TEST_F(Stg12ModuleTest, WithoutItsStageDataTheStageStillPlays) {
         for (int f = 0; f < 30; ++f) stagetest::StageFrame();
     }
     EXPECT_EQ(stagetest::Said("stage 12: korvaleStg12Sea is missing: it is left out\n"), 1);
+    EndStage();
+}
+
+// ---- The stage's textures
+
+// A texture pack of 16 x 16 textures, each of its own colour (ARGB).
+std::vector<uint8_t> Stg12ModuleColouredPack(const std::string& pack,
+                                             const std::vector<std::pair<std::string, uint32_t>>& textures) {
+    std::vector<fixture::PackTexture> infos;
+    std::vector<fixture::PackImage> images;
+    for (const auto& [name, argb] : textures) {
+        fixture::PackTexture t;
+        t.name = name;
+        t.words = {0, 0, 0, 16, 16, 16, 0};
+        infos.push_back(t);
+        images.push_back({name + ".dds", fixture::SolidDds(16, 16, argb)});
+    }
+    return fixture::TexturePack(pack, infos, images);
+}
+
+// A white chunk quad (half size 0.4 at z = 0, both sides) textured
+// with texture 0 of the current list.
+struct Stg12ModuleTexturedQuad {
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
+    Stg12ModuleTexturedQuad() {
+        const float w = 0.4f;
+        const std::vector<fixture::ChunkVertex> v = {
+            {{-w, w, 0}, {0, 0, 1}}, {{-w, -w, 0}, {0, 0, 1}}, {{w, w, 0}, {0, 0, 1}}, {{w, -w, 0}, {0, 0, 1}}};
+        vwords =
+            lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish());
+        pwords = lowtest::ToLow(fixture::PolygonChunkList()
+                                    .Texture(0)
+                                    .Strips(65, 0, {4, -4},
+                                            {{0, 0, 0},
+                                             {1, 0, 255},
+                                             {2, 255, 0},
+                                             {3, 255, 255},
+                                             {0, 0, 0},
+                                             {1, 0, 255},
+                                             {2, 255, 0},
+                                             {3, 255, 255}})
+                                    .Finish());
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+        model.r = 1.0f;
+    }
+};
+
+// A colour (0xRRGGBB) times a texel (ARGB), channel by channel, as a vertex
+// colour modulates its texture.
+uint32_t Stg12ModuleModulated(uint32_t colour, uint32_t texel) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= ((colour >> shift & 0xFFu) * (texel >> shift & 0xFFu) / 255u) << shift;
+    return out;
+}
+
+// Every texture of the stage's two archives of a colour of its own, and a
+// texture of another colour (red) bound before each draw: the sky and the
+// sea draw in their own textures of "bgtex12", and the objects' lists (the
+// truck's, the containers', the wall's) bind their own textures of
+// "objtex_stg12", named in the stage data, never the one bound before them.
+TEST_F(Stg12ModuleTest, TheSkySeaAndObjectsDrawTheirOwnTexturesOfTheArchives) {
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u,
+                       kCyan = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu;
+    const std::vector<std::string> objects = fixture::Stage12ArchiveTextures();
+    const std::vector<std::string> background = fixture::Stage12BackgroundTextures();
+    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(background.size(), 2u);
+    tree_->WriteData(
+        "prs/objtex_stg12.pak",
+        Stg12ModuleColouredPack(
+            "objtex_stg12", {{objects[0], kGreen}, {objects[1], kBlue}, {objects[2], kYellow}, {objects[3], kCyan}}));
+    tree_->WriteData("prs/bgtex12.pak",
+                     Stg12ModuleColouredPack("bgtex12", {{background[0], kGreen}, {background[1], kMagenta}}));
+    tree_->WriteData("prs/stg12_other.pak", Stg12ModuleColouredPack("stg12_other", {{"other", kRed}}));
+    ASSERT_TRUE(StartStage());
+
+    lowtest::LowVector<VxTexName> otherNames(1);
+    VxTexlist other{otherNames.data(), 1};
+    ASSERT_EQ(LoadTexlistFile("stg12_other", &other), 1);
+    Stg12ModuleTexturedQuad quad;
+    const VxView& view = CameraBlocks[CameraCurrent >= 0 && CameraCurrent < kCameraCount ? CameraCurrent : 0].view;
+    // Draws the quad in red from (0, 0, 5) on a cleared frame, then clears the
+    // frame again: the red texture stays bound.
+    auto bindOtherFirst = [&] {
+        ClearFrame();
+        PlaceTestCamera({0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -1.0f});
+        vxSetTexlist(&other);
+        vxClearDisplayListCache();
+        vxResetChunkDrawState();
+        vxPushMatrix();
+        vxDrawChunkModel(&quad.model);
+        vxPopMatrix();
+        const auto frame = Frame();
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, 320, 240) & 0x00FFFFFFu, 0xFF0000u, 8))
+            << std::hex << Pixel(frame, 320, 240);
+        ClearFrame();
+    };
+
+    // The sky, looked at from the camera's ground point up: its colour times
+    // its own texture.
+    {
+        SCOPED_TRACE("sky");
+        bindOtherFirst();
+        PlaceTestCamera({view.px, 10.0f, view.pz}, {1.0f, 1.0f, 0.0f});
+        DrawStage12Sky(nullptr);
+        const uint32_t got = Pixel(Frame(), 320, 240) & 0x00FFFFFFu;
+        EXPECT_TRUE(modeltest::Near(got, Stg12ModuleModulated(fixture::kStage12SkyColour, kGreen), 8))
+            << std::hex << got;
+    }
+    // The sea, looked at down from above: its blue rows times its own
+    // magenta (no green, red well below blue); in the red texture it would
+    // show only the rows' small red.
+    {
+        SCOPED_TRACE("sea");
+        bindOtherFirst();
+        PlaceTestCamera({view.px, 10.0f, view.pz}, {1.0f, -1.0f, 0.0f});
+        DrawSharedSea(nullptr);
+        const uint32_t got = Pixel(Frame(), 320, 240) & 0x00FFFFFFu;
+        const int r = int(got >> 16 & 0xFF), g = int(got >> 8 & 0xFF), b = int(got & 0xFF);
+        EXPECT_LT(g, 8) << std::hex << got;
+        EXPECT_GT(b, 120) << std::hex << got;
+        EXPECT_GT(b, r + 60) << std::hex << got;
+    }
+    // The objects' lists: the fixture's shuttles name the archive's third
+    // texture, the yard's wall its first.
+    struct Case {
+        Stg12Data list;
+        uint32_t texel;
+    } const cases[] = {
+        {Stg12Data::TruckTexlist, kYellow},
+        {Stg12Data::ContATexlist, kYellow},
+        {Stg12Data::ContBTexlist, kYellow},
+        {Stg12Data::WallTexlist, kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Stg12DataName(c.list));
+        VxTexlist* list = Stg12Texlist(c.list);
+        ASSERT_NE(list, nullptr);
+        bindOtherFirst();
+        PlaceTestCamera({0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -1.0f});
+        vxSetTexlist(list);
+        vxClearDisplayListCache();
+        vxResetChunkDrawState();
+        vxPushMatrix();
+        vxDrawChunkModel(&quad.model);
+        vxPopMatrix();
+        const uint32_t got = Pixel(Frame(), 320, 240) & 0x00FFFFFFu;
+        EXPECT_TRUE(modeltest::Near(got, c.texel & 0x00FFFFFFu, 8)) << std::hex << got;
+    }
+    vxReleaseTexlist(&other);
     EndStage();
 }
 
