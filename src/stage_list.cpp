@@ -7,6 +7,7 @@
 #define KORVALE_STAGE_MODULES(STAGE) \
     STAGE(Stg00Module)               \
     STAGE(Stg03Module)               \
+    STAGE(Stg04Module)               \
     STAGE(Stg05Module)               \
     STAGE(Stg06Module)               \
     STAGE(Stg07Module)               \

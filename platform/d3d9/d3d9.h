@@ -196,6 +196,7 @@ struct D3dCallCounts {
     uint64_t setViewport = 0, setScissorRect = 0;
     uint64_t uploadedRegisters = 0;  // constant registers sent to GL programs
     uint64_t lastPrimitiveCount = 0;  // primitives of the last draw
+    uint64_t vertices = 0;            // vertices (or indices) of every draw
 };
 
 // Switches for tests of the lost-device cycle: while `forceLost` is set, Present

@@ -885,6 +885,7 @@ bool IDirect3DDevice9::PrepareDraw() {
 HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, uint32_t primitives) {
     ++counts_.drawPrimitive;
     counts_.lastPrimitiveCount = primitives;
+    counts_.vertices += VertexCount(type, primitives);
     if (!PrepareDraw()) return D3DERR_INVALIDCALL;
     GLuint vao = decl_->GlVertexArray();
     KGL(BindVertexArray)(vao);
@@ -905,6 +906,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t ba
                                                uint32_t startIndex, uint32_t primitives) {
     ++counts_.drawIndexedPrimitive;
     counts_.lastPrimitiveCount = primitives;
+    counts_.vertices += VertexCount(type, primitives);
     if (!indices_ || !PrepareDraw()) return D3DERR_INVALIDCALL;
     GLuint vao = decl_->GlVertexArray();
     KGL(BindVertexArray)(vao);
@@ -929,6 +931,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primit
                                           uint32_t stride) {
     ++counts_.drawPrimitiveUP;
     counts_.lastPrimitiveCount = primitives;
+    counts_.vertices += VertexCount(type, primitives);
     if (!data || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
     uint32_t bytes = VertexCount(type, primitives) * stride;
     HRESULT result = D3D_OK;

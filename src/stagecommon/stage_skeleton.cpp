@@ -13,6 +13,7 @@
 #include "src/kernel/memory.h"
 #include "src/kernel/message_window.h"
 #include "src/object/ef_ground.h"
+#include "src/object/ef_water.h"
 #include "src/object/o_trail.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
@@ -61,6 +62,16 @@ const char* const kFirstStagesInitNames[kFirstStagesLastInitStep + 1] = {
 const char* const kFirstStagesFreeNames[kFirstStagesFreeSteps] = {
     "Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
     "Texture lists",  "Placement", "Land", "Players",      "Stage motions",
+};
+
+const char* const kFogLastInitNames[kFogLastInitSteps] = {
+    "Music starter",   "Land",       "Texture lists", "Placement",  "Cameras",     "Particles",     "Lights",
+    "Music",           "Clip range", "Paths",         "Background", "Death zones", "Stage motions", "Object hooks",
+    "Splash textures", "Messages",   "Stage hooks",   "Splash",     "Own step",    "Sound bank",    "Fog",
+};
+const char* const kFogLastFreeNames[kFogLastFreeSteps] = {
+    "Fog",           "Messages",  "Hint-box texts", "Object hooks", "Particles",
+    "Texture lists", "Placement", "Land",           "Players",      "Stage motions",
 };
 
 // The common object hooks every stage frame fills: the ring scatter and the
@@ -116,7 +127,7 @@ void BackgroundDestructor(Task* task) {
 // (the first stages make it in their demos too).
 void MakeMusicTask(const StageFrame& frame) {
     if (frame.twoPlayerMusicExec == nullptr || TwoPlayerMode == 0) return;
-    if (DemoMode != 0 && frame.order != StageFrameOrder::FirstStages) return;
+    if (DemoMode != 0 && frame.order != StageFrameOrder::FirstStages && frame.order != StageFrameOrder::FogLast) return;
     if (StageFrameNow.musicTask != nullptr) return;
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 0, frame.twoPlayerMusicExec, "BgmStart");
     if (task == nullptr) return;
@@ -580,6 +591,152 @@ void RunFirstStagesFree(const StageFrame& frame) {
     if (frame.afterFreeStep != nullptr) frame.afterFreeStep(10);
 }
 
+// The first stages' order with the fog last.
+bool RunFogLastInit(const StageFrame& frame) {
+    if (LookUpStageLand(frame.stage) == nullptr) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s: objLandTable%04d is not in the data module: the stage is refused\n",
+                      frame.logName, static_cast<int>(frame.stage));
+        Say(line);
+        return false;
+    }
+    StageFrameState& s = StageFrameNow;
+    s = StageFrameState{};
+    s.frame = &frame;
+    auto step = [&](int n) {
+        if (n > 0 && frame.afterInitStep != nullptr) frame.afterInitStep(n - 1);
+        Step(frame, "init", n, kFogLastInitNames[n]);
+    };
+
+    step(0);
+    MakeMusicTask(frame);
+
+    step(1);
+    s.land = LookUpStageLand(frame.stage);
+    InitLandAndSortQueue(frame.sortQueueCapacity > 0 ? frame.sortQueueCapacity : 128, s.land);
+    if (frame.sortedLandHeightLights) LandHeightLights = 1;
+    LoadVisibilityMap(frame);
+
+    step(2);
+    LoadFrameTextures(frame);
+
+    step(3);
+    LoadPlacements(frame);
+
+    step(4);
+    LoadStageCameraFiles();
+
+    step(5);
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+
+    step(6);
+    if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
+        SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
+    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
+
+    step(7);
+    // In two-player play the music starter starts the music.
+    if (TwoPlayerMode == 0 || frame.twoPlayerMusicExec == nullptr)
+        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+
+    step(8);
+    if (frame.clipFar > 0.0f) vxSetClipRange(-vxClipNear, -frame.clipFar);
+
+    step(9);
+    if (frame.startPaths != nullptr) frame.startPaths();
+
+    step(10);
+    MakeBackgroundTask(frame);
+
+    step(11);
+    {
+        const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
+        if (zones != nullptr) KillPlayerFallingDownStage(zones);
+    }
+
+    step(12);
+    s.motions = TakeMotionList(frame);
+    InstallStageMotions(s.motions);
+
+    step(13);
+    if (frame.hookSlots != nullptr) FillStageObjectHooks(&s.hooks, frame.hookSlots, frame.hookSlotCount);
+    else FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
+    if (frame.installHooks != nullptr) frame.installHooks();
+
+    step(14);
+    if (frame.splash) LoadSplashTextures();
+
+    step(15);
+    if (frame.messages != nullptr) LoadStageMessages(frame.messages);
+    if (frame.hintMessages != nullptr) LoadHintMessages(frame.hintMessages);
+    if (frame.hintBoxes != nullptr && HintBoxMessageTable == nullptr)
+        HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
+
+    step(16);
+    InstallStageHookTable();
+
+    step(17);
+    if (frame.splash) {
+        StartSplash(0);
+        if (TwoPlayerMode != 0) StartSplash(1);
+    }
+
+    step(18);
+    if (frame.extras != nullptr) frame.extras();
+
+    step(19);
+    LoadStageSoundBank(frame.bank != nullptr ? frame.bank() : nullptr, frame.seTable);
+
+    step(20);
+    if (frame.fog == StageFogChoice::StartTask) StartFogTask(frame.fogFile, &s.fog);
+    if (frame.afterInitStep != nullptr) frame.afterInitStep(20);
+    s.built = true;
+    return true;
+}
+
+void RunFogLastFree(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    int last = 0;
+    auto step = [&](int n) {
+        if (last > 0 && frame.afterFreeStep != nullptr) frame.afterFreeStep(last);
+        last = n;
+        Step(frame, "free", n, kFogLastFreeNames[n - 1]);
+    };
+
+    step(1);
+    ResetFog();
+    vxFogSettings.enable = 0;
+    ApplyStoredFog();
+
+    step(2);
+    FreeStageMessages();
+    if (frame.hintMessages != nullptr) FreeHintMessages();
+
+    if (frame.hintBoxes != nullptr) {
+        step(3);
+        FreeHintBoxMessages();
+    }
+
+    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(last);
+    last = 0;
+    // The splash list goes after the object hooks (the stage's work after
+    // step 4 follows it).
+    FreeHooksToLand(frame, kFogLastFreeNames, [](int n) {
+        if (n == 4 && StageFrameNow.frame != nullptr && StageFrameNow.frame->splash) vxReleaseTexlist(&SplashTexlist);
+        if (StageFrameNow.frame != nullptr && StageFrameNow.frame->afterFreeStep != nullptr)
+            StageFrameNow.frame->afterFreeStep(n);
+    });
+    if (s.visibilityLoaded) LandFreeVisibilityMap();
+    s.visibilityLoaded = false;
+
+    step(9);
+    EndStagePlayerMotions();
+
+    step(10);
+    ReleaseMotionsAndForget(frame);
+    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(10);
+}
+
 // The light file's "_gc.bin" form (the name up to its first '.'), loaded only
 // when it can be read.
 void LoadStageLightsIfPresent(const char* file) {
@@ -593,6 +750,7 @@ void LoadStageLightsIfPresent(const char* file) {
 }  // namespace
 
 const char* StageInitStepName(int step, StageFrameOrder order) {
+    if (order == StageFrameOrder::FogLast) return step >= 0 && step < kFogLastInitSteps ? kFogLastInitNames[step] : "";
     if (order == StageFrameOrder::FirstStages)
         return step >= 0 && step <= kFirstStagesLastInitStep ? kFirstStagesInitNames[step] : "";
     if (order == StageFrameOrder::Module)
@@ -600,6 +758,8 @@ const char* StageInitStepName(int step, StageFrameOrder order) {
     return step >= 1 && step <= kStageInitSteps ? kInitNames[step - 1] : "";
 }
 const char* StageFreeStepName(int step, StageFrameOrder order) {
+    if (order == StageFrameOrder::FogLast)
+        return step >= 1 && step <= kFogLastFreeSteps ? kFogLastFreeNames[step - 1] : "";
     if (order == StageFrameOrder::FirstStages)
         return step >= 1 && step <= kFirstStagesFreeSteps ? kFirstStagesFreeNames[step - 1] : "";
     if (order == StageFrameOrder::Module)
@@ -635,6 +795,7 @@ bool StageFrameCanBuild(const StageFrame& frame) {
 bool RunStageInit(const StageFrame& frame) {
     if (frame.order == StageFrameOrder::Module) return RunModuleInit(frame);
     if (frame.order == StageFrameOrder::FirstStages) return RunFirstStagesInit(frame);
+    if (frame.order == StageFrameOrder::FogLast) return RunFogLastInit(frame);
     if (!frame.runWithoutLand && !StageFrameCanBuild(frame)) return false;
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
@@ -761,6 +922,10 @@ void RunStageFree() {
     }
     if (frame.order == StageFrameOrder::FirstStages) {
         RunFirstStagesFree(frame);
+        return;
+    }
+    if (frame.order == StageFrameOrder::FogLast) {
+        RunFogLastFree(frame);
         return;
     }
 

@@ -59,9 +59,9 @@ struct SeTable;
 struct StageLight;
 
 // The frame's step order: the skeleton's (21 init steps, 11 free steps), the
-// later stage modules' (19 and 10) or the first stages' (steps 0 to 18, and
-// 10).
-enum class StageFrameOrder : uint8_t { Skeleton, Module, FirstStages };
+// later stage modules' (19 and 10), the first stages' (steps 0 to 18, and
+// 10) or the first stages' with the fog last (21 and 10: see FogLast below).
+enum class StageFrameOrder : uint8_t { Skeleton, Module, FirstStages, FogLast };
 
 // The music step of the Skeleton order: the demo's or the stage's track
 // requested after the fade-in (StartStageMusic), or the stage's track set and
@@ -193,6 +193,11 @@ struct StageFrame {
     // fog as it stands (no task, not switched off).
     void (*afterInitStep)(int step);
     void (*afterFreeStep)(int step);
+    // FogLast order: the far clip distance set after the music (0: left as
+    // it is) and the splash (its textures after the object hooks, the
+    // players' splash tasks after the stage hooks).
+    float clipFar;
+    bool splash;
 };
 
 // What the frame holds while a stage is built.
@@ -245,6 +250,20 @@ constexpr int kModuleFreeSteps = 10;
 // steps 1 to kFirstStagesFreeSteps.
 constexpr int kFirstStagesLastInitStep = 18;
 constexpr int kFirstStagesFreeSteps = 10;
+// The first stages' order with the fog last (StageFrameOrder::FogLast),
+// numbered as the first stages' are: init steps 0 music starter (said in
+// one-player play too, where it makes nothing), 1 land, 2 texture lists, 3
+// placement, 4 cameras, 5 particles, 6 lights, 7 music, 8 clip range, 9
+// paths, 10 background, 11 death zones, 12 stage motions, 13 object hooks,
+// 14 splash textures, 15 messages, 16 stage hooks, 17 splash, 18 the stage's
+// own (its extras), 19 sound bank, 20 fog (its task alone; afterInitStep is
+// called after each step with its number);
+// free steps 1 fog, 2 messages, 3 hint-box texts (only where the stage has
+// them), 4 object hooks, 5 particles, 6 texture lists, 7 placement, 8 land
+// with the visibility map, 9 players, 10 stage motions. The splash texture
+// list is released after the object hooks.
+constexpr int kFogLastInitSteps = 21;
+constexpr int kFogLastFreeSteps = 10;
 const char* StageInitStepName(int step, StageFrameOrder order = StageFrameOrder::Skeleton);
 const char* StageFreeStepName(int step, StageFrameOrder order = StageFrameOrder::Skeleton);
 // The steps run since the log was last cleared: "init <n>" and "free <n>".

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "port/qtx_sound.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
@@ -12,19 +15,29 @@
 #include "src/land/path_data.h"
 #include "src/object/objects.h"
 #include "src/object/set.h"
+#include "src/player/player.h"
+#include "src/sound/adx.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_module_parts.h"
+#include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg03/bungee_vine.h"
 #include "src/stg03/cliff.h"
+#include "src/stg03/dragonfly.h"
+#include "src/stg03/flock.h"
+#include "src/stg03/jungle_plants.h"
 #include "src/stg03/jungle_platforms.h"
+#include "src/stg03/jungle_props.h"
 #include "src/stg03/jungle_trees.h"
+#include "src/stg03/light_motes.h"
 #include "src/stg03/looping_vine.h"
 #include "src/stg03/rolling_vine.h"
+#include "src/stg03/stg03_background.h"
 #include "src/stg03/stg03_data.h"
 #include "src/stg03/twining_vine.h"
+#include "src/stagecommon/updrafts.h"
 
 ModeDescriptor Stg03Mode = {{'S', 'T', 'G', '0', '3', ' ', ' ', ' '}, ModeKindPlay, Stg03Init, Stg03Free, Stg03Exec};
 
@@ -41,7 +54,11 @@ const StageObjectLoad kStg03ObjectLoads[] = {
     {"BANGIETUTA", BungeeVineLoad}, {"PIC", PickableFruitLoad},    {"GAKE", CliffLoad},
     {"SHOUKOU", ShoukouLoad},       {"SHOUKOUK", ShoukouKLoad},    {"BOXSHOUKOU", BoxShoukouLoad},
     {"TOBOKU", TobokuLoad},         {"TOBOKU_FAR", TobokuFarLoad}, {"JO", JungleTreeLoad},
-    {"JO_FAR", JungleTreeFarLoad},
+    {"JO_FAR", JungleTreeFarLoad},  {"JP", LoadJunglePlant3},      {"JP_FAR", LoadJunglePlantFar3},
+    {"KAZANI", LoadWanderingFlock}, {"MODMOD", ObjectModMod},      {"DFLY", LoadDragonfly},
+    {"YAJI", LoadJungleSign},       {"YAJI2", LoadJungleSign2},    {"SAKU", LoadJungleFence},
+    {"TESTWOOD", LoadStaticProp},   {"TEST", LoadStaticPropTree},  {"WIND", LoadUpdraftZone},
+    {"WIND2", LoadUpdraftZone2},
 };
 
 constexpr int32_t kStg03ObjectLoadCount = int32_t(sizeof kStg03ObjectLoads / sizeof kStg03ObjectLoads[0]);
@@ -113,7 +130,81 @@ void Stg03BindTextures(VxTexlist*) {
     gStg03ObjectTextures[0].list = fitting != nullptr && fitting->count > 0 ? fitting : &gStg03Lists[0];
 }
 
+// The picture's grid and table from the stage data: taken only with 1 to 16
+// rows (the rows bound the picture's palette look-up).
+const Stg03VisibilityData* Stg03Visibility() {
+    const auto* v =
+        static_cast<const Stg03VisibilityData*>(Stg03Record(Stg03Data::Visibility, sizeof(Stg03VisibilityData)));
+    if (v == nullptr) return nullptr;
+    if (v->rows == 0 || v->rows > kStg03VisibilityMostRows) {
+        Stg03SayOnce("stg03: the visibility table's row count is out of range: no visibility map\n");
+        return nullptr;
+    }
+    return v;
+}
+
+const char* Stg03VisibilityPicture() { return Stg03PictureName(); }
+const LandVisibilityColour* Stg03VisibilityColours(bool, int32_t* rows) {
+    const Stg03VisibilityData* v = Stg03Visibility();
+    if (v == nullptr) return nullptr;
+    gStg03Frame.visibilityCell = v->cell;
+    gStg03Frame.visibilityOrigin = v->origin;
+    *rows = int32_t(v->rows);
+    return v->colours;
+}
+
+// A node of the stage data whose model is a chunk model lying in the module
+// (or any node the program supplies), or null.
+VxObject* Stg03ChunkNode(Stg03Data data) {
+    VxObject* node = Stg03Node(data);
+    if (node == nullptr || Stg03DataOverride[int(data)] != nullptr) return node;
+    if (!InsideDataModule(node->model.get(), sizeof(VxChunkModel))) {
+        Stg03SayOnce((std::string("stg03: ") + Stg03DataName(data) + " has no chunk model: it is not drawn\n").c_str());
+        return nullptr;
+    }
+    return node;
+}
+
+void Stg03TakeBackground() {
+    Stg03Background.sky = Stg03ChunkNode(Stg03Data::SkyModel);
+    Stg03Background.skyTexlist = &gStg03Lists[5];
+    Stg03Background.water = Stg03ChunkNode(Stg03Data::WaterModel);
+    Stg03Background.waterGroup = Stg03Node(Stg03Data::WaterGroup);
+    Stg03Background.waterTexlist = gStg03ObjectTextures[kStg03WaterPair].list;
+    LightMoteTexlist = Stg03Texlist(Stg03Data::MoteTexlist, 1);
+}
+
+void Stg03AfterInitStep(int step) {
+    // After the texture lists: what the background and the motes draw.
+    if (step == 2) Stg03TakeBackground();
+}
+
+// The floating lights: 1,800 points a player, 1,000 in two-player play,
+// when neither slot holds a task.
+void Stg03StartLights() {
+    if (Stg03LightTasks[0] != nullptr || Stg03LightTasks[1] != nullptr) return;
+    const int32_t n = TwoPlayerMode != 0 ? kLightMotesTwoPlayers : kLightMotesOnePlayer;
+    if (PlayerObjectWorks[0] != nullptr) StartFloatingLights(0, n, &Stg03LightTasks[0]);
+    if (PlayerObjectWorks[1] != nullptr) StartFloatingLights(1, n, &Stg03LightTasks[1]);
+}
+
+void Stg03FreeLights() {
+    for (Task*& slot : Stg03LightTasks) {
+        if (slot != nullptr) FreeTask(slot);
+        slot = nullptr;
+    }
+}
+
 void Stg03AfterFreeStep(int step) {
+    if (step == 1) {
+        // After the fog: the floating lights.
+        Stg03FreeLights();
+    }
+    if (step == 8) {
+        // After the land: the background's and the motes' art is forgotten.
+        Stg03Background = Stg03BackgroundArt{};
+        LightMoteTexlist = nullptr;
+    }
     if (step == 6) {
         // After the texture lists: the bound lists are forgotten.
         gStg03Frame.objectGroups = nullptr;
@@ -123,15 +214,20 @@ void Stg03AfterFreeStep(int step) {
     }
 }
 
-// Only the ring scatter (slot 0) of the common object hooks.
-constexpr int kStg03HookSlotList[1] = {kHookRingLoss};
+// The ring scatter (slot 0) and the water surface (slot 9) of the common
+// object hooks.
+constexpr int kStg03HookSlotList[2] = {kHookRingLoss, kHookWaterSurface};
 
 StageFrame Stg03MakeFrame() {
     StageFrame f{};
     f.stage = kStg03Stage;
     f.logName = "stg03";
-    f.order = StageFrameOrder::FirstStages;
+    f.order = StageFrameOrder::FogLast;
+    f.twoPlayerMusicExec = Stg03BgmStart;
     f.sortQueueCapacity = kStg03SortQueue;
+    f.sortedLandHeightLights = true;
+    f.visibilityPicture = Stg03VisibilityPicture;
+    f.visibilityColours = Stg03VisibilityColours;
     f.objectTextures = gStg03ObjectTextures;
     f.landPair = kStg03LandPair;
     f.backgroundTextures = gStg03BackgroundTextures;
@@ -141,27 +237,49 @@ StageFrame Stg03MakeFrame() {
     // No default lights are copied before the light file.
     f.lightFile = "stg03_light.bin";
     f.stageTrack = Stg03MusicTrack;
+    f.clipFar = kStg03ClipFar;
     f.startPaths = Stg03StartPaths;
-    f.backgroundDisplay = &EmptyFunction;
+    f.backgroundExec = Stg03BgExec;
+    f.backgroundDisplay = Stg03SkyDisplay;
+    f.backgroundSortedDisplay = Stg03WaterDisplay;
     f.findDeathZones = Stg03DeathZones;
     f.hookSlots = kStg03HookSlotList;
-    f.hookSlotCount = 1;
+    f.hookSlotCount = 2;
+    f.splash = true;
+    f.extras = Stg03StartLights;
     f.fog = StageFogChoice::StartTask;
     f.fogFile = "stg03_fog.bin";
     f.messages = "mh0003";
     f.bank = Stg03Bank;
     f.seTable = &kStg03SeTableRecord;
+    f.afterInitStep = Stg03AfterInitStep;
     f.afterFreeStep = Stg03AfterFreeStep;
     return f;
 }
 
 }  // namespace
 
-const char* Stg03MusicTrack() {
-    // The two-player starter comes with the complete module: two-player play
-    // starts no music yet.
-    if (TwoPlayerMode != 0) return nullptr;
-    return FindStageModuleString(StageModuleData::Music, kStg03Stage);
+Task* Stg03LightTasks[2] = {nullptr, nullptr};
+
+const char* Stg03MusicTrack() { return FindStageModuleString(StageModuleData::Music, kStg03Stage); }
+
+void Stg03BgmStart(Task*) {
+    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
+    constexpr int32_t kStartPose = 54;
+    const ObjectWork* a = PlayerObjectWorks[0];
+    const ObjectWork* b = PlayerObjectWorks[1];
+    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
+        b->action == kStartPose) {
+        const int32_t phase = PoseEffect2PPhase, step = PoseEffect2PFrame;
+        if (phase == kStg03MusicPhase && step == kStg03MusicStep) {
+            FadeInBgm(0);
+            if (const char* track = Stg03MusicTrack()) RequestBgm(track);
+        } else if (phase < kStg03MusicPhase || (phase == kStg03MusicPhase && step < kStg03MusicStep)) {
+            StopBgm();
+        }
+    }
+    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
+        StopStreamPlayer(kStreamSlotMusic);
 }
 
 const char* Stg03PictureName() { return FindStageModuleString(StageModuleData::VisibilityPicture, kStg03Stage); }
@@ -180,7 +298,11 @@ void Stg03Select() { SelectStageWithLand(kStg03Stage, "stg03", &Stg03Mode); }
 
 void Stg03Init() { RunStageInit(Stg03Frame()); }
 
-void Stg03Free() { RunStageFree(); }
+void Stg03Free() {
+    RunStageFree();
+    // A free with no stage built leaves no lights either.
+    Stg03FreeLights();
+}
 
 // Stage 3 has no work of its own each frame.
 int32_t Stg03Exec() { return 0; }

@@ -535,6 +535,15 @@ const StagePathNames kStagePathRow = {
      PathControl::Rail}};
 }  // namespace
 
+// The no-input zone is offered to the other stages' lists too (the forest's
+// "NOINPCOL").
+namespace {
+const StageObjectLoad kStg13SharedLoads[] = {{"NOINPCOL", ObjectNoInputZone}};
+}  // namespace
+
 // Stage 13's entry in the stage list.
-extern const StageModule Stg13Module = {
-    .mode = {"stg13", Stg13Select, NoModeEpilog()}, .dataNames = &kStageDataRow, .paths = &kStagePathRow};
+extern const StageModule Stg13Module = {.mode = {"stg13", Stg13Select, NoModeEpilog()},
+                                        .objectLoads = kStg13SharedLoads,
+                                        .objectLoadCount = 1,
+                                        .dataNames = &kStageDataRow,
+                                        .paths = &kStagePathRow};

@@ -39,6 +39,7 @@
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/space_backdrop.h"
+#include "src/stagecommon/updrafts.h"
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
@@ -78,7 +79,7 @@ bool PlayerHere(int p) { return PlayerTasks[p] != nullptr && PlayerObjectWorks[p
 // the stage's meteors; the other kinds of the stage keep to their range until
 // the program has them. The enemy rows whose kinds have no name yet, and the
 // treasure hunters' stand, carry names of our own.
-enum class Load : uint8_t { Common, Meteo, MeteoBig, RangeOnly };
+enum class Load : uint8_t { Common, Meteo, MeteoBig, RangeOnly, Updraft, Updraft2 };
 struct RowSpec {
     const char* name;
     uint8_t workFlags;
@@ -178,8 +179,8 @@ const RowSpec kRows[kStage32ObjectRows] = {
     {"SG_SEARCHBOX", 0x02, 0x0001, 300, C},
     {"MDCONTWOOD", 0x02, 0, 0, R},
     {"LIGHTEFF", 0x02, 0, 0, R},
-    {"WIND", 0x02, 0x0001, 1000, R},
-    {"WIND2", 0x02, 0x0001, 1000, R},
+    {"WIND", 0x02, 0x0001, 1000, Load::Updraft},
+    {"WIND2", 0x02, 0x0001, 1000, Load::Updraft2},
     {"E STG32 E", 0x02, 0x0004, 0, C},
 };
 
@@ -191,6 +192,8 @@ TaskCallback LoadOf(const RowSpec& r) {
         case Load::Common: return FindObjectLoadFunction(r.name);
         case Load::Meteo: return &LoadMeteo;
         case Load::MeteoBig: return &LoadMeteoBig;
+        case Load::Updraft: return &LoadUpdraftZone;
+        case Load::Updraft2: return &LoadUpdraftZone2;
         case Load::RangeOnly: break;
     }
     return &PlaceholderObjectExec;

@@ -35,6 +35,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/updrafts.h"
 #include "src/stg32/stg32.h"
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
@@ -448,8 +449,6 @@ TEST_F(Stg32StageTest, TheObjectListAndTheEffectTableKeepTheirRows) {
         {82, "O HAZ BOMB", 0x02, 0, 0},
         {88, "MDCONTWOOD", 0x02, 0, 0},
         {89, "LIGHTEFF", 0x02, 0, 0},
-        {90, "WIND", 0x02, 0x0001, 1000},
-        {91, "WIND2", 0x02, 0x0001, 1000},
     };
     for (const Case& c : ranged) {
         SCOPED_TRACE(c.row);
@@ -470,6 +469,18 @@ TEST_F(Stg32StageTest, TheObjectListAndTheEffectTableKeepTheirRows) {
     EXPECT_FLOAT_EQ(list->rows[69].rangeSquared, 700.0f * 700.0f);
     EXPECT_EQ(list->rows[0].load, FindObjectLoadFunction("RING"));
     EXPECT_EQ(list->rows[87].load, FindObjectLoadFunction("SG_SEARCHBOX"));
+    // The updrafts take the shared updraft zones.
+    const Case updrafts[] = {{90, "WIND", 0x02, 0x0001, 1000}, {91, "WIND2", 0x02, 0x0001, 1000}};
+    for (const Case& c : updrafts) {
+        SCOPED_TRACE(c.row);
+        const ObjectListRow& r = list->rows[c.row];
+        EXPECT_STREQ(r.name, c.name);
+        EXPECT_EQ(r.workFlags, c.workFlags);
+        EXPECT_EQ(r.flags, c.flags);
+        EXPECT_FLOAT_EQ(r.rangeSquared, c.range * c.range);
+    }
+    EXPECT_EQ(list->rows[90].load, &LoadUpdraftZone);
+    EXPECT_EQ(list->rows[91].load, &LoadUpdraftZone2);
 
     const SeTable* se = Stage32SeTable();
     ASSERT_EQ(se->count, 12u);
