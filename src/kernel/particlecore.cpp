@@ -49,6 +49,81 @@ struct BillboardVertex {
     float u, v;
 };
 
+// One billboard's four corners in strip order; false (and nothing written)
+// when the point lies behind the eye.
+bool BuildBillboardQuad(const VxVector* position, float depthOffset, float halfWidth, float halfHeight, int32_t angle,
+                        uint32_t color, uint32_t flags, BillboardVertex* out) {
+    VxVector v{};
+    vxMatrixTransform(nullptr, &v, position, 0);
+    if (v.z > 0.0f) return false;
+    float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
+    if (flags & kEmitterFlipU) std::swap(u0, u1);
+    if (flags & kEmitterFlipV) std::swap(v0, v1);
+    // Corner order of the strip: (-, +), (+, +), (-, -), (+, -) with texture
+    // coordinates (0,0), (1,0), (0,1), (1,1).
+    const float sx[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
+    const float sy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    const float us[4] = {u0, u1, u0, u1};
+    const float vs[4] = {v0, v0, v1, v1};
+    if (angle & 0xFFFF) {
+        vxPushMatrix();
+        vxIdentityMatrix(nullptr);
+        vxTranslate(vxCurrentMatrix(), v.x, v.y, v.z);
+        vxRotateZ(vxCurrentMatrix(), angle);
+        for (int i = 0; i < 4; ++i) {
+            const VxVector corner{sx[i] * halfWidth, sy[i] * halfHeight, depthOffset};
+            VxVector c{};
+            vxMatrixTransform(nullptr, &c, &corner, 0);
+            out[i] = {c.x, c.y, c.z, color, us[i], vs[i]};
+        }
+        vxPopMatrix();
+    } else {
+        const bool bottom = (flags & kEmitterAnchorBottom) != 0;
+        for (int i = 0; i < 4; ++i) {
+            const float y = bottom ? (sy[i] > 0.0f ? v.y + 2.0f * halfHeight : v.y) : v.y + sy[i] * halfHeight;
+            out[i] = {v.x + sx[i] * halfWidth, y, v.z + depthOffset, color, us[i], vs[i]};
+        }
+    }
+    return true;
+}
+
+// The array routines send their quads as one triangle list instead of one
+// strip per point: a frame of rain is thousands of drops, and a draw call each
+// costs far more than the quads themselves. The strip (0, 1, 2, 3) becomes the
+// triangles (0, 1, 2) and (2, 1, 3), the corners and winding the strip
+// rasterises, in the order of the points, so the picture is the same. A batch
+// holds up to kBatchQuads quads (the stream counts vertices in 16 bits); longer
+// arrays take one draw per full batch. Drawing runs on one thread only.
+constexpr int32_t kBatchQuads = 65535 / 6;
+BillboardVertex BatchVertices[kBatchQuads * 6];
+
+void FlushBillboardBatch(int32_t quads) {
+    if (quads > 0)
+        vxWritePrimitive(kVxPrimTriangles, BatchVertices, quads * 6, static_cast<int32_t>(sizeof(BillboardVertex)));
+}
+
+void DrawBillboardBatch(const VxVector* points, int32_t count, float depthOffset, float halfWidth, float halfHeight,
+                        int32_t angle, uint32_t color) {
+    if (!points) return;
+    int32_t quads = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        BillboardVertex q[4];
+        if (!BuildBillboardQuad(&points[i], depthOffset, halfWidth, halfHeight, angle, color, 0, q)) continue;
+        BillboardVertex* t = &BatchVertices[quads * 6];
+        t[0] = q[0];
+        t[1] = q[1];
+        t[2] = q[2];
+        t[3] = q[2];
+        t[4] = q[1];
+        t[5] = q[3];
+        if (++quads == kBatchQuads) {
+            FlushBillboardBatch(quads);
+            quads = 0;
+        }
+    }
+    FlushBillboardBatch(quads);
+}
+
 }  // namespace
 
 const ParticleNode ParticleDefaultTemplate = [] {
@@ -234,51 +309,19 @@ void BeginBillboardDraw(int32_t blended) {
 
 void DrawBillboard(const VxVector* position, float depthOffset, float halfWidth, float halfHeight, int32_t angle,
                    uint32_t color, uint32_t flags) {
-    VxVector v{};
-    vxMatrixTransform(nullptr, &v, position, 0);
-    if (v.z > 0.0f) return;
-    float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
-    if (flags & kEmitterFlipU) std::swap(u0, u1);
-    if (flags & kEmitterFlipV) std::swap(v0, v1);
-    // Corner order of the strip: (-, +), (+, +), (-, -), (+, -) with texture
-    // coordinates (0,0), (1,0), (0,1), (1,1).
-    const float sx[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
-    const float sy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
-    const float us[4] = {u0, u1, u0, u1};
-    const float vs[4] = {v0, v0, v1, v1};
     BillboardVertex out[4];
-    if (angle & 0xFFFF) {
-        vxPushMatrix();
-        vxIdentityMatrix(nullptr);
-        vxTranslate(vxCurrentMatrix(), v.x, v.y, v.z);
-        vxRotateZ(vxCurrentMatrix(), angle);
-        for (int i = 0; i < 4; ++i) {
-            const VxVector corner{sx[i] * halfWidth, sy[i] * halfHeight, depthOffset};
-            VxVector c{};
-            vxMatrixTransform(nullptr, &c, &corner, 0);
-            out[i] = {c.x, c.y, c.z, color, us[i], vs[i]};
-        }
-        vxPopMatrix();
-    } else {
-        const bool bottom = (flags & kEmitterAnchorBottom) != 0;
-        for (int i = 0; i < 4; ++i) {
-            const float y = bottom ? (sy[i] > 0.0f ? v.y + 2.0f * halfHeight : v.y) : v.y + sy[i] * halfHeight;
-            out[i] = {v.x + sx[i] * halfWidth, y, v.z + depthOffset, color, us[i], vs[i]};
-        }
-    }
+    if (!BuildBillboardQuad(position, depthOffset, halfWidth, halfHeight, angle, color, flags, out)) return;
     vxWritePrimitive(kVxPrimStrip, out, 4, static_cast<int32_t>(sizeof(BillboardVertex)));
 }
 
 void DrawBillboardArray(const VxVector* points, int32_t count, float depthOffset, float halfWidth, float halfHeight,
                         uint32_t color) {
-    for (int32_t i = 0; points && i < count; ++i)
-        DrawBillboard(&points[i], depthOffset, halfWidth, halfHeight, 0, color, 0);
+    DrawBillboardBatch(points, count, depthOffset, halfWidth, halfHeight, 0, color);
 }
 
 void DrawBillboardArrayRotated(const VxVector* points, int32_t count, float depthOffset, float halfWidth,
                                float halfHeight, int32_t angle, uint32_t color) {
-    for (int32_t i = 0; points && i < count; ++i)
-        DrawBillboard(&points[i], depthOffset, halfWidth, halfHeight, angle, color, 0);
+    DrawBillboardBatch(points, count, depthOffset, halfWidth, halfHeight, angle, color);
 }
 
 void DrawTexlistBillboard(int32_t textureIndex, const VxVector* position, int32_t angle, float halfWidth,

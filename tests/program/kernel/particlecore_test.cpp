@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "port/render/vertex_stream.h"
 #include "port/vx_math.h"
@@ -324,6 +325,106 @@ TEST_F(ParticleDrawTest, ScreenQuadLandsOnItsVirtualPixels) {
     EXPECT_TRUE(screentest::NearColor(Pixel(frame, 150, 150), 0xFF00FF00u)) << std::hex << Pixel(frame, 150, 150);
     EXPECT_TRUE(screentest::NearColor(Pixel(frame, 96, 150), 0xFF000000u));
     EXPECT_TRUE(screentest::NearColor(Pixel(frame, 150, 204), 0xFF000000u));
+}
+
+// The array routines must paint exactly what drawing each point's billboard
+// alone paints: same corners, texture coordinates, colour and order.
+TEST_F(ParticleDrawTest, ArrayDrawsTheSamePictureAsItsBillboardsOneByOne) {
+    // Four different texels, so a quad split or mapped differently shows.
+    const uint32_t texels[16] = {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFFFF0000u, 0xFFFF0000u,
+                                 0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFFFF00u,
+                                 0xFF0000FFu, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFFFF00u};
+    screentest::SolidTexlist tex(texels, 0);
+    // Overlapping points at several depths, one behind the eye.
+    const VxVector points[] = {{-3.0f, 1.5f, -10.0f}, {-2.2f, 1.0f, -11.0f}, {0.0f, 0.0f, -9.0f},
+                               {2.5f, -1.5f, -12.0f}, {0.0f, 0.0f, 4.0f},    {3.0f, 2.0f, -10.0f},
+                               {-1.0f, -2.0f, -8.5f}};
+    const int32_t count = static_cast<int32_t>(sizeof points / sizeof points[0]);
+    struct Case {
+        int32_t angle;
+        int32_t blended;
+        uint32_t color;
+    } const cases[] = {
+        {0, 1, 0xA0FFFFFFu},       // unrolled, alpha-blended: overlaps mix
+        {0x1800, 1, 0xA0FFC080u},  // rolled about 34 degrees, tinted
+        {0x9000, 0, 0xFFFFFFFFu},  // rolled past half a turn, opaque
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](bool asArray) {
+            ClearFrame();
+            vxSetTexlist(tex.list());
+            vxSetTextureNum(0);
+            BeginBillboardDraw(c.blended);
+            if (asArray && c.angle == 0) {
+                DrawBillboardArray(points, count, 0.25f, 1.2f, 0.8f, c.color);
+            } else if (asArray) {
+                DrawBillboardArrayRotated(points, count, 0.25f, 1.2f, 0.8f, c.angle, c.color);
+            } else {
+                for (const VxVector& p : points) DrawBillboard(&p, 0.25f, 1.2f, 0.8f, c.angle, c.color, 0);
+            }
+            return Frame();
+        };
+        const auto array = draw(true);
+        const auto alone = draw(false);
+        ASSERT_EQ(array.size(), alone.size());
+        int32_t lit = 0, differing = 0;
+        std::set<uint32_t> colors;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t a = Pixel(array, x, y);
+                if (a != Pixel(alone, x, y)) ++differing;
+                if ((a & 0x00FFFFFFu) != 0) {
+                    ++lit;
+                    colors.insert(a & 0x00FFFFFFu);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "angle " << c.angle;
+        // Six quads of a few thousand pixels each, showing all four texels.
+        EXPECT_GT(lit, 6 * 1000) << "angle " << c.angle;
+        EXPECT_GE(colors.size(), 4u) << "angle " << c.angle;
+    }
+}
+
+// One draw call per array, however many points: the stream counts a draw's
+// vertices in 16 bits, so a draw holds at most 65535 / 6 = 10922 quads.
+TEST_F(ParticleDrawTest, ArrayOfManyPointsTakesOneDrawCall) {
+    screentest::SolidTexlist tex(0xFFFFFFFFu);
+    std::vector<VxVector> points(12000);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {static_cast<float>(i % 40) * 0.2f - 4.0f, static_cast<float>(i / 40 % 30) * 0.2f - 3.0f,
+                     -10.0f - static_cast<float>(i % 7)};
+    points[5].z = 3.0f;  // behind the eye: no quad
+    struct Case {
+        int32_t count;
+        int32_t angle;
+        uint64_t draws, vertices;
+    } const cases[] = {
+        {0, 0, 0, 0},
+        {1, 0, 1, 6},
+        {5, 0x2000, 1, 5 * 6},
+        {6, 0, 1, 5 * 6},  // the sixth point is behind the eye
+        {600, 0x1000, 1, 599 * 6},
+        {10923, 0, 1, 10922 * 6},  // the one behind the eye leaves 10922 quads
+        {12000, 0x1000, 2, 11999 * 6},
+    };
+    for (const Case& c : cases) {
+        ClearFrame();
+        vxSetTexlist(tex.list());
+        vxSetTextureNum(0);
+        BeginBillboardDraw(1);
+        if (vxStream.count > 0) vxEndPrimitive();
+        d3d->ResetCallCounts();
+        if (c.angle == 0) {
+            DrawBillboardArray(points.data(), c.count, 0.0f, 0.1f, 0.1f, 0xFFFFFFFFu);
+        } else {
+            DrawBillboardArrayRotated(points.data(), c.count, 0.0f, 0.1f, 0.1f, c.angle, 0xFFFFFFFFu);
+        }
+        if (vxStream.count > 0) vxEndPrimitive();
+        const D3dCallCounts& n = d3d->CallCounts();
+        EXPECT_EQ(n.drawPrimitiveUP + n.drawPrimitive + n.drawIndexedPrimitive, c.draws) << c.count;
+        EXPECT_EQ(n.vertices, c.vertices) << c.count;
+    }
 }
 
 }  // namespace
