@@ -5,11 +5,16 @@
 
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
+#include "port/qtx_sound.h"
 #include "port/vx_texlist.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/object/o_gemstone.h"
+#include "src/kernel/game_flow.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/stage_data.h"
+#include "src/kernel/task.h"
+#include "src/player/player.h"
+#include "src/sound/adx.h"
 #include "src/stagecommon/stage_data_finds.h"
 
 // ---- Object lists
@@ -108,6 +113,41 @@ void ReleaseStageHuntHints(int32_t stage) {
 }
 
 // ---- The frame
+
+void StartPlayerTasks(Task* (&slots)[2], int32_t onePlayer, int32_t twoPlayers,
+                      Task* (*start)(int32_t player, int32_t count, Task** ownerSlot)) {
+    if (slots[0] != nullptr || slots[1] != nullptr) return;
+    const int32_t count = TwoPlayerMode != 0 ? twoPlayers : onePlayer;
+    if (PlayerObjectWorks[0] != nullptr) start(0, count, &slots[0]);
+    if (PlayerObjectWorks[1] != nullptr) start(1, count, &slots[1]);
+}
+
+void FreePlayerTasks(Task* (&slots)[2]) {
+    for (Task*& slot : slots) {
+        Task* task = slot;
+        slot = nullptr;
+        if (task != nullptr) FreeTask(task);
+    }
+}
+
+void StartTwoPlayerMusicAtPose(int32_t stage, int32_t phase, int32_t frame) {
+    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
+    constexpr int32_t kStartPose = 54;
+    const ObjectWork* a = PlayerObjectWorks[0];
+    const ObjectWork* b = PlayerObjectWorks[1];
+    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
+        b->action == kStartPose) {
+        const int32_t nowPhase = PoseEffect2PPhase, nowFrame = PoseEffect2PFrame;
+        if (nowPhase == phase && nowFrame == frame) {
+            FadeInBgm(0);
+            if (const char* track = FindStageModuleString(StageModuleData::Music, stage)) RequestBgm(track);
+        } else if (nowPhase < phase || (nowPhase == phase && nowFrame < frame)) {
+            StopBgm();
+        }
+    }
+    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
+        StopStreamPlayer(kStreamSlotMusic);
+}
 
 const StageFrame& KeepStageFrame(StageFrame* frame, std::string* motionListName, StageFrame (*make)()) {
     if (frame->logName == nullptr) *frame = make();

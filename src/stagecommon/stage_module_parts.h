@@ -2,7 +2,8 @@
 // static table of rows, the model arrays and named object texture list they
 // take from the stage data before the texture tables load, their choice of
 // the mode (refused without the land table), the treasure hunt's hint key
-// table, and the frame record each module builds once.
+// table, the players' own tasks (one a player, kept in a pair of slots), the
+// two-player music's start and the frame record each module builds once.
 //
 // Each part takes the stage's number and log name ("stg08") and says what it
 // leaves out under that name, once for each data module loaded.
@@ -16,6 +17,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 
 struct ModeDescriptor;
+struct Task;
 struct VxTexlist;
 
 // ---- Object lists
@@ -64,6 +66,24 @@ void TakeStageHuntHints(int32_t stage, const char* logName);
 // The piece paths and look back to their defaults, and the hint table
 // cleared when it is the stage's.
 void ReleaseStageHuntHints(int32_t stage);
+
+// ---- The players' own tasks
+
+// A task for each present player, `start(player, count, &slots[player])` with
+// `onePlayer` as the count (`twoPlayers` in two-player play), unless either
+// slot already holds one.
+void StartPlayerTasks(Task* (&slots)[2], int32_t onePlayer, int32_t twoPlayers,
+                      Task* (*start)(int32_t player, int32_t count, Task** ownerSlot));
+// Both slots emptied, then the tasks they held freed.
+void FreePlayerTasks(Task* (&slots)[2]);
+
+// ---- The two-player music
+
+// The two-player music starter's exec: while the play sequence runs with both
+// players in the start pose, the stage's music fades in and is requested at
+// pose effect phase `phase`, frame `frame`, and the music stops before that
+// point; the fade-in sequence stops the music stream.
+void StartTwoPlayerMusicAtPose(int32_t stage, int32_t phase, int32_t frame);
 
 // ---- The frame
 

@@ -438,8 +438,9 @@ void RunModuleFree(const StageFrame& frame) {
     ReleaseMotionsAndForget(frame);
 }
 
-// The first stages' order (the modules of stages 3 to 9).
-bool RunFirstStagesInit(const StageFrame& frame) {
+// The start both first-stage orders share: a stage without its land table is
+// refused with a line; otherwise the frame's state starts afresh.
+bool StartFirstStagesState(const StageFrame& frame) {
     if (LookUpStageLand(frame.stage) == nullptr) {
         char line[96];
         std::snprintf(line, sizeof line, "%s: objLandTable%04d is not in the data module: the stage is refused\n",
@@ -450,6 +451,74 @@ bool RunFirstStagesInit(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
     s.frame = &frame;
+    return true;
+}
+
+// Init steps 2 to 7 of both first-stage orders: textures, placements, camera
+// files, the particle core, the lights and the music.
+template <class StepFn>
+void RunFirstStagesTexturesToMusic(const StageFrame& frame, StepFn& step) {
+    step(2);
+    LoadFrameTextures(frame);
+
+    step(3);
+    LoadPlacements(frame);
+
+    step(4);
+    LoadStageCameraFiles();
+
+    step(5);
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+
+    step(6);
+    if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
+        SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
+    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
+
+    step(7);
+    // In two-player play the music starter starts the music.
+    if (TwoPlayerMode == 0 || frame.twoPlayerMusicExec == nullptr)
+        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+}
+
+// The players' fall into the stage's death zones, when it has any.
+void WatchDeathZones(const StageFrame& frame) {
+    const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
+    if (zones != nullptr) KillPlayerFallingDownStage(zones);
+}
+
+// The object hooks: the frame's own slots or the shared ones, then the
+// stage's own hooks.
+void FillFrameHooks(const StageFrame& frame, StageHookFill* hooks) {
+    if (frame.hookSlots != nullptr) FillStageObjectHooks(hooks, frame.hookSlots, frame.hookSlotCount);
+    else FillStageObjectHooks(hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
+    if (frame.installHooks != nullptr) frame.installHooks();
+}
+
+// The stage's messages, its hints and its hint boxes' texts.
+void LoadFrameMessages(const StageFrame& frame) {
+    if (frame.messages != nullptr) LoadStageMessages(frame.messages);
+    if (frame.hintMessages != nullptr) LoadHintMessages(frame.hintMessages);
+    if (frame.hintBoxes != nullptr && HintBoxMessageTable == nullptr)
+        HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
+}
+
+// Free steps 9 and 10 of both first-stage orders: the players' motions, then
+// the stage's motion list, with the stage's work after step 10.
+template <class StepFn>
+void FreeFirstStagesMotions(const StageFrame& frame, StepFn& step) {
+    step(9);
+    EndStagePlayerMotions();
+
+    step(10);
+    ReleaseMotionsAndForget(frame);
+    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(10);
+}
+
+// The first stages' order (the modules of stages 3 to 9).
+bool RunFirstStagesInit(const StageFrame& frame) {
+    if (!StartFirstStagesState(frame)) return false;
+    StageFrameState& s = StageFrameNow;
     auto step = [&](int n) {
         if (n > 1 && frame.afterInitStep != nullptr) frame.afterInitStep(n - 1);
         Step(frame, "init", n, kFirstStagesInitNames[n]);
@@ -473,27 +542,7 @@ bool RunFirstStagesInit(const StageFrame& frame) {
     }
     LoadVisibilityMap(frame);
 
-    step(2);
-    LoadFrameTextures(frame);
-
-    step(3);
-    LoadPlacements(frame);
-
-    step(4);
-    LoadStageCameraFiles();
-
-    step(5);
-    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
-
-    step(6);
-    if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
-        SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
-    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
-
-    step(7);
-    // In two-player play the music starter starts the music.
-    if (TwoPlayerMode == 0 || frame.twoPlayerMusicExec == nullptr)
-        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+    RunFirstStagesTexturesToMusic(frame, step);
 
     step(8);
     if (frame.startPaths != nullptr) frame.startPaths();
@@ -502,19 +551,14 @@ bool RunFirstStagesInit(const StageFrame& frame) {
     MakeBackgroundTask(frame);
 
     step(10);
-    {
-        const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
-        if (zones != nullptr) KillPlayerFallingDownStage(zones);
-    }
+    WatchDeathZones(frame);
 
     step(11);
     s.motions = TakeMotionList(frame);
     InstallStageMotions(s.motions);
 
     step(12);
-    if (frame.hookSlots != nullptr) FillStageObjectHooks(&s.hooks, frame.hookSlots, frame.hookSlotCount);
-    else FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
-    if (frame.installHooks != nullptr) frame.installHooks();
+    FillFrameHooks(frame, &s.hooks);
 
     step(13);
     if (frame.fog == StageFogChoice::FilesOnly) {
@@ -530,10 +574,7 @@ bool RunFirstStagesInit(const StageFrame& frame) {
     if (frame.objectLightManager) CreateObjLightManager();
 
     step(15);
-    if (frame.messages != nullptr) LoadStageMessages(frame.messages);
-    if (frame.hintMessages != nullptr) LoadHintMessages(frame.hintMessages);
-    if (frame.hintBoxes != nullptr && HintBoxMessageTable == nullptr)
-        HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
+    LoadFrameMessages(frame);
 
     step(16);
     if (frame.playerSmoke) {
@@ -583,26 +624,13 @@ void RunFirstStagesFree(const StageFrame& frame) {
     FreeHooksToLand(frame, kFirstStagesFreeNames, frame.afterFreeStep);
     s.visibilityLoaded = false;
 
-    step(9);
-    EndStagePlayerMotions();
-
-    step(10);
-    ReleaseMotionsAndForget(frame);
-    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(10);
+    FreeFirstStagesMotions(frame, step);
 }
 
 // The first stages' order with the fog last.
 bool RunFogLastInit(const StageFrame& frame) {
-    if (LookUpStageLand(frame.stage) == nullptr) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%s: objLandTable%04d is not in the data module: the stage is refused\n",
-                      frame.logName, static_cast<int>(frame.stage));
-        Say(line);
-        return false;
-    }
+    if (!StartFirstStagesState(frame)) return false;
     StageFrameState& s = StageFrameNow;
-    s = StageFrameState{};
-    s.frame = &frame;
     auto step = [&](int n) {
         if (n > 0 && frame.afterInitStep != nullptr) frame.afterInitStep(n - 1);
         Step(frame, "init", n, kFogLastInitNames[n]);
@@ -617,27 +645,7 @@ bool RunFogLastInit(const StageFrame& frame) {
     if (frame.sortedLandHeightLights) LandHeightLights = 1;
     LoadVisibilityMap(frame);
 
-    step(2);
-    LoadFrameTextures(frame);
-
-    step(3);
-    LoadPlacements(frame);
-
-    step(4);
-    LoadStageCameraFiles();
-
-    step(5);
-    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
-
-    step(6);
-    if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
-        SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
-    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
-
-    step(7);
-    // In two-player play the music starter starts the music.
-    if (TwoPlayerMode == 0 || frame.twoPlayerMusicExec == nullptr)
-        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+    RunFirstStagesTexturesToMusic(frame, step);
 
     step(8);
     if (frame.clipFar > 0.0f) vxSetClipRange(-vxClipNear, -frame.clipFar);
@@ -649,28 +657,20 @@ bool RunFogLastInit(const StageFrame& frame) {
     MakeBackgroundTask(frame);
 
     step(11);
-    {
-        const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
-        if (zones != nullptr) KillPlayerFallingDownStage(zones);
-    }
+    WatchDeathZones(frame);
 
     step(12);
     s.motions = TakeMotionList(frame);
     InstallStageMotions(s.motions);
 
     step(13);
-    if (frame.hookSlots != nullptr) FillStageObjectHooks(&s.hooks, frame.hookSlots, frame.hookSlotCount);
-    else FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
-    if (frame.installHooks != nullptr) frame.installHooks();
+    FillFrameHooks(frame, &s.hooks);
 
     step(14);
     if (frame.splash) LoadSplashTextures();
 
     step(15);
-    if (frame.messages != nullptr) LoadStageMessages(frame.messages);
-    if (frame.hintMessages != nullptr) LoadHintMessages(frame.hintMessages);
-    if (frame.hintBoxes != nullptr && HintBoxMessageTable == nullptr)
-        HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
+    LoadFrameMessages(frame);
 
     step(16);
     InstallStageHookTable();
@@ -729,12 +729,7 @@ void RunFogLastFree(const StageFrame& frame) {
     if (s.visibilityLoaded) LandFreeVisibilityMap();
     s.visibilityLoaded = false;
 
-    step(9);
-    EndStagePlayerMotions();
-
-    step(10);
-    ReleaseMotionsAndForget(frame);
-    if (frame.afterFreeStep != nullptr) frame.afterFreeStep(10);
+    FreeFirstStagesMotions(frame, step);
 }
 
 // The light file's "_gc.bin" form (the name up to its first '.'), loaded only

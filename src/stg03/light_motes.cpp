@@ -69,6 +69,27 @@ VxVector* RandomPointInBall(VxVector* out, float radius) {
     }
 }
 
+VxVector* AllocPointsInBall(uint32_t count, float radius, const char* source, int32_t line) {
+    auto* points = static_cast<VxVector*>(CallocTagged(count, uint32_t(sizeof(VxVector)), source, line));
+    if (points == nullptr) return nullptr;
+    for (uint32_t i = 0; i < count; ++i) RandomPointInBall(&points[i], radius);
+    return points;
+}
+
+void StepPointsInBall(VxVector* points, int32_t count, const VxVector& step, float radius) {
+    const float limit = radius * radius;
+    for (int32_t i = 0; i < count; ++i) {
+        VxVector* p = &points[i];
+        const float x = p->x + step.x, y = p->y + step.y, z = p->z + step.z;
+        if (x * x + y * y + z * z > limit) {
+            // Out of the ball: back in on the opposite side.
+            *p = {step.x - p->x, step.y - p->y, step.z - p->z};
+        } else {
+            *p = {x, y, z};
+        }
+    }
+}
+
 float SumOfThreeSines(uint32_t a) {
     float sum = 0.0f;
     for (const LmSine& s : kLmSway) sum += s.amplitude * vxSin(LmAngle(s.multiplier * a));
@@ -100,7 +121,7 @@ Task* StartFloatingLights(int32_t player, int32_t count, Task** ownerSlot) {
     *w = LightMoteWork{nullptr, perGroup, nullptr};
     const uint32_t points = uint32_t(perGroup) * uint32_t(kLightMoteGroups);
     if (points > 0) {
-        w->points = static_cast<VxVector*>(CallocTagged(points, uint32_t(sizeof(VxVector)), kLmSource, __LINE__));
+        w->points = AllocPointsInBall(points, kLightMoteRadius, kLmSource, __LINE__);
         if (w->points == nullptr) {
             FreeTagged(w, kLmSource, __LINE__);
             FreeTask(task);
@@ -110,7 +131,6 @@ Task* StartFloatingLights(int32_t player, int32_t count, Task** ownerSlot) {
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     task->display3 = &LightMoteDisplay;
     task->destructor = &LightMoteDestructor;
-    for (uint32_t i = 0; i < points; ++i) RandomPointInBall(&w->points[i], kLightMoteRadius);
     w->ownerSlot = ownerSlot;
     if (ownerSlot != nullptr) *ownerSlot = task;
     return task;
@@ -133,7 +153,6 @@ void LightMoteExec(Task* task) {
     o->pos = centre;
     if (o->action != 0) return;
     if (motion.x * motion.x + motion.y * motion.y + motion.z * motion.z > kLightMoteJump * kLightMoteJump) return;
-    constexpr float kLimit = kLightMoteRadius * kLightMoteRadius;
     VxVector* p = w->points;
     for (int32_t g = 0; g < kLightMoteGroups; ++g) {
         VxVector d = motion;
@@ -150,15 +169,8 @@ void LightMoteExec(Task* task) {
             d.y += std::fabs(0.3f * s.y) + kLmGroupRise * float(g);
             d.z += s.z;
         }
-        for (int32_t i = 0; i < w->perGroup; ++i, ++p) {
-            const float x = p->x + d.x, y = p->y + d.y, z = p->z + d.z;
-            if (x * x + y * y + z * z > kLimit) {
-                // Out of the ball: back in on the opposite side.
-                *p = {d.x - p->x, d.y - p->y, d.z - p->z};
-            } else {
-                *p = {x, y, z};
-            }
-        }
+        StepPointsInBall(p, w->perGroup, d, kLightMoteRadius);
+        p += w->perGroup;
     }
 }
 

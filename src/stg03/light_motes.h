@@ -12,8 +12,9 @@
 // of each of the ten groups and the creator's slot for the task, which the
 // destructor clears while it still holds the task.
 //
-// The centre and the ball's random points are shared with the forest's rain
-// and another stage's lights: PlayerCameraMidpoint and RandomPointInBall.
+// The centre, the ball's random points and their step are shared with the
+// forest's rain and another stage's lights: PlayerCameraMidpoint,
+// RandomPointInBall, AllocPointsInBall and StepPointsInBall.
 #pragma once
 #include <cstdint>
 
@@ -53,6 +54,14 @@ VxVector* PlayerCameraMidpoint(VxVector* out, int32_t player);
 // [-radius, radius]^3 (x, y, z, each from one crt::rand) until one lies
 // within the radius. Returns `out`.
 VxVector* RandomPointInBall(VxVector* out, float radius);
+// `count` points, each at a random point of the ball of the radius
+// (RandomPointInBall, in order), in a zero-filled tagged block of `source` and
+// `line`: null when the block cannot be had.
+VxVector* AllocPointsInBall(uint32_t count, float radius, const char* source, int32_t line);
+// One frame of `count` offsets from a ball's centre: each takes `step`, and
+// one that would leave the ball of the radius becomes (step - offset)
+// instead, back in on the opposite side.
+void StepPointsInBall(VxVector* points, int32_t count, const VxVector& step, float radius);
 // 0.15 sin(368 a) + 0.1 sin(176 a) + 0.25 sin(21 a), each product a 16-bit
 // angle: the motes' sway.
 float SumOfThreeSines(uint32_t a);

@@ -182,18 +182,10 @@ void Stg03AfterInitStep(int step) {
 // The floating lights: 1,800 points a player, 1,000 in two-player play,
 // when neither slot holds a task.
 void Stg03StartLights() {
-    if (Stg03LightTasks[0] != nullptr || Stg03LightTasks[1] != nullptr) return;
-    const int32_t n = TwoPlayerMode != 0 ? kLightMotesTwoPlayers : kLightMotesOnePlayer;
-    if (PlayerObjectWorks[0] != nullptr) StartFloatingLights(0, n, &Stg03LightTasks[0]);
-    if (PlayerObjectWorks[1] != nullptr) StartFloatingLights(1, n, &Stg03LightTasks[1]);
+    StartPlayerTasks(Stg03LightTasks, kLightMotesOnePlayer, kLightMotesTwoPlayers, &StartFloatingLights);
 }
 
-void Stg03FreeLights() {
-    for (Task*& slot : Stg03LightTasks) {
-        if (slot != nullptr) FreeTask(slot);
-        slot = nullptr;
-    }
-}
+void Stg03FreeLights() { FreePlayerTasks(Stg03LightTasks); }
 
 void Stg03AfterFreeStep(int step) {
     if (step == 1) {
@@ -263,24 +255,7 @@ Task* Stg03LightTasks[2] = {nullptr, nullptr};
 
 const char* Stg03MusicTrack() { return FindStageModuleString(StageModuleData::Music, kStg03Stage); }
 
-void Stg03BgmStart(Task*) {
-    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
-    constexpr int32_t kStartPose = 54;
-    const ObjectWork* a = PlayerObjectWorks[0];
-    const ObjectWork* b = PlayerObjectWorks[1];
-    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
-        b->action == kStartPose) {
-        const int32_t phase = PoseEffect2PPhase, step = PoseEffect2PFrame;
-        if (phase == kStg03MusicPhase && step == kStg03MusicStep) {
-            FadeInBgm(0);
-            if (const char* track = Stg03MusicTrack()) RequestBgm(track);
-        } else if (phase < kStg03MusicPhase || (phase == kStg03MusicPhase && step < kStg03MusicStep)) {
-            StopBgm();
-        }
-    }
-    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
-        StopStreamPlayer(kStreamSlotMusic);
-}
+void Stg03BgmStart(Task*) { StartTwoPlayerMusicAtPose(kStg03Stage, kStg03MusicPhase, kStg03MusicStep); }
 
 const char* Stg03PictureName() { return FindStageModuleString(StageModuleData::VisibilityPicture, kStg03Stage); }
 

@@ -137,20 +137,9 @@ void Stg04BindTextures(VxTexlist*) {
     gStg04ObjectTextures[0].list = names != nullptr ? names : &gStg04Lists[0];
 }
 
-void Stg04MakeRains() {
-    if (Stg04RainTasks[0] != nullptr || Stg04RainTasks[1] != nullptr) return;
-    const int32_t drops = TwoPlayerMode != 0 ? kRainDropsTwoPlayers : kRainDropsOnePlayer;
-    if (PlayerObjectWorks[0] != nullptr) CreateRain(0, drops, &Stg04RainTasks[0]);
-    if (PlayerObjectWorks[1] != nullptr) CreateRain(1, drops, &Stg04RainTasks[1]);
-}
+void Stg04MakeRains() { StartPlayerTasks(Stg04RainTasks, kRainDropsOnePlayer, kRainDropsTwoPlayers, &CreateRain); }
 
-void Stg04FreeRains() {
-    for (Task*& slot : Stg04RainTasks) {
-        Task* task = slot;
-        slot = nullptr;
-        if (task != nullptr) FreeTask(task);
-    }
-}
+void Stg04FreeRains() { FreePlayerTasks(Stg04RainTasks); }
 
 // Fog off: the enable byte cleared and, unless fog is locked off, the stored
 // start, end and colour set with mode 0.
@@ -317,24 +306,7 @@ int32_t Stg04Exec() {
     return 0;
 }
 
-void Stg04BgmStart(Task*) {
-    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
-    constexpr int32_t kStartPose = 54;
-    const ObjectWork* a = PlayerObjectWorks[0];
-    const ObjectWork* b = PlayerObjectWorks[1];
-    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
-        b->action == kStartPose) {
-        const int32_t c1 = PoseEffect2PPhase, c2 = PoseEffect2PFrame;
-        if (c1 == 1 && c2 == 10) {
-            FadeInBgm(0);
-            if (const char* track = FindStageModuleString(StageModuleData::Music, kStg04Stage)) RequestBgm(track);
-        } else if (c1 < 1 || (c1 == 1 && c2 < 10)) {
-            StopBgm();
-        }
-    }
-    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
-        StopStreamPlayer(kStreamSlotMusic);
-}
+void Stg04BgmStart(Task*) { StartTwoPlayerMusicAtPose(kStg04Stage, 1, 10); }
 
 void Stg04BgExec(Task* task) {
     ObjectWork* o = task->objectWork;

@@ -52,7 +52,7 @@ Task* CreateRain(int32_t player, int32_t count, Task** ownerSlot) {
     *w = RainWork{nullptr, perLayer, nullptr};
     const uint32_t drops = uint32_t(perLayer) * uint32_t(kRainLayers);
     if (drops > 0) {
-        w->drops = static_cast<VxVector*>(CallocTagged(drops, uint32_t(sizeof(VxVector)), kRainSource, __LINE__));
+        w->drops = AllocPointsInBall(drops, kRainRadius, kRainSource, __LINE__);
         if (w->drops == nullptr) {
             FreeTagged(w, kRainSource, __LINE__);
             FreeTask(task);
@@ -62,7 +62,6 @@ Task* CreateRain(int32_t player, int32_t count, Task** ownerSlot) {
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     task->display4 = &RainDisplay;
     task->destructor = &RainDestructor;
-    for (uint32_t i = 0; i < drops; ++i) RandomPointInBall(&w->drops[i], kRainRadius);
     w->ownerSlot = ownerSlot;
     if (ownerSlot != nullptr) *ownerSlot = task;
     return task;
@@ -70,19 +69,10 @@ Task* CreateRain(int32_t player, int32_t count, Task** ownerSlot) {
 
 void MoveRainDrops(RainWork* work, const VxVector& step, bool timeStopped) {
     if (work == nullptr || work->drops == nullptr) return;
-    constexpr float kLimit = kRainRadius * kRainRadius;
     VxVector* p = work->drops;
-    for (int32_t k = 0; k < kRainLayers; ++k) {
+    for (int32_t k = 0; k < kRainLayers; ++k, p += work->dropsPerLayer) {
         const VxVector d{step.x, timeStopped ? step.y : step.y - kRainLayerFall * float(k), step.z};
-        for (int32_t i = 0; i < work->dropsPerLayer; ++i, ++p) {
-            const float x = p->x + d.x, y = p->y + d.y, z = p->z + d.z;
-            if (x * x + y * y + z * z <= kLimit) {
-                *p = {x, y, z};
-            } else {
-                // Out of the ball: back in on its far side.
-                *p = {d.x - p->x, d.y - p->y, d.z - p->z};
-            }
-        }
+        StepPointsInBall(p, work->dropsPerLayer, d, kRainRadius);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "src/stg03/cliff.h"
 #include "src/stg03/stg03_data.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/jungle_scene.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/scenery_scene.h"
 
@@ -400,24 +401,7 @@ TEST_F(CliffRig, DustDrawsFollowTheHighVertices) {
 
 // ---- Pictures ----
 
-class CliffDrawTest : public effecttest::EffectDrawScene {
-protected:
-    void SetUp() override {
-        EffectDrawScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxClearDisplayListCache();
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        EffectDrawScene::TearDown();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px = 0, py = 0;
-        Project(x, y, &px, &py);
-        return Pixel(frame, px, py) & 0x00FFFFFFu;
-    }
-};
+class CliffDrawTest : public jungletest::JungleDrawScene {};
 
 // A piece is drawn at the placement sunk by depth + wobble, its draw tree's
 // root at the root's offset and its child at its own.

@@ -32,6 +32,7 @@
 #include "src/stg03/jungle_trees.h"
 #include "src/stg03/stg03_data.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/jungle_scene.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/scenery_scene.h"
 #include "tools/fixture/pe_writer.h"
@@ -504,23 +505,8 @@ TEST_F(JungleGroundModuleTest, MissingRecordsLeaveObjectsNotSolid) {
 
 // ---- Pictures ----
 
-class JungleGroundDrawTest : public effecttest::EffectDrawScene {
+class JungleGroundDrawTest : public jungletest::JungleDrawScene {
 protected:
-    void SetUp() override {
-        EffectDrawScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxClearDisplayListCache();
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        EffectDrawScene::TearDown();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px = 0, py = 0;
-        Project(x, y, &px, &py);
-        return Pixel(frame, px, py) & 0x00FFFFFFu;
-    }
     std::vector<uint8_t> Draw(TaskCallback display, Task* t) {
         vxClearDisplayListCache();
         ClearFrame();

@@ -22,31 +22,14 @@
 #include "src/stg03/jungle_plants.h"
 #include "src/stg03/stg03_data.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/jungle_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/scenery_scene.h"
 
 namespace {
 
-class JunglePlantRig : public scenerytest::SceneryScene {
-protected:
-    void SetUp() override {
-        SceneryScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        SceneryScene::TearDown();
-    }
-    Task* Load(TaskCallback load, VxVector at, float scaleX = 0.0f) {
-        Task* t = Place(load, at);
-        if (t == nullptr) return nullptr;
-        t->objectWork->scale = {scaleX, 0.0f, 0.0f};
-        t->exec(t);
-        return t;
-    }
-};
+class JunglePlantRig : public jungletest::JunglePlantRig {};
 
 // Rows worked by hand: 20 mod 18 = 2; -1 becomes
 // 0xFFFFFFFF, which is 3 modulo 18; -20 becomes 4294967276, 4294967276 -
@@ -175,42 +158,17 @@ TEST_F(JunglePlantRig, FreeingAPlantFreesNoStageData) {
 
 // ---- Pictures ----
 
-class JunglePlantDrawTest : public effecttest::EffectDrawScene {
+class JunglePlantDrawTest : public jungletest::JungleDrawScene {
 protected:
-    void SetUp() override {
-        EffectDrawScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxClearDisplayListCache();
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        EffectDrawScene::TearDown();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px = 0, py = 0;
-        Project(x, y, &px, &py);
-        return Pixel(frame, px, py) & 0x00FFFFFFu;
-    }
     // A plant task kept loaded by its slot (no player stands near).
     Task* Plant(VxVector at, float scaleX) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &LoadJunglePlant3, "plant");
+        Task* t = KeptTask(&LoadJunglePlant3, "plant");
         if (t == nullptr) return nullptr;
-        slot_.flags = kSetSlotLoaded | kSetSlotActive | kSetSlotKeepLoaded;
-        slot_.task = t;
-        t->setEntry = &slot_;
         t->objectWork->pos = at;
         t->objectWork->scale.x = scaleX;
         t->exec(t);
         return t;
     }
-    std::vector<uint8_t> Draw(Task* t) {
-        vxClearDisplayListCache();
-        ClearFrame();
-        t->display(t);
-        return Frame();
-    }
-    SetObjectSlot slot_{};
 };
 
 // Row 2's model (a red square of half size 0.2) stands 0.5 above the

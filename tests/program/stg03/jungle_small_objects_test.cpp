@@ -29,6 +29,7 @@
 #include "src/stg03/stg03_data.h"
 #include "src/stagecommon/updrafts.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/jungle_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/scenery_scene.h"
@@ -442,40 +443,15 @@ TEST_F(JungleSmallRig, TestWoodStaysLoadedTo2050) {
 
 // ---- Pictures ----
 
-class JungleSmallDrawTest : public effecttest::EffectDrawScene {
+class JungleSmallDrawTest : public jungletest::JungleDrawScene {
 protected:
-    void SetUp() override {
-        EffectDrawScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxClearDisplayListCache();
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        EffectDrawScene::TearDown();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px = 0, py = 0;
-        Project(x, y, &px, &py);
-        return Pixel(frame, px, py) & 0x00FFFFFFu;
-    }
     Task* Kept(TaskCallback load, VxVector scale) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, load, "small");
+        Task* t = KeptTask(load, "small");
         if (t == nullptr) return nullptr;
-        slot_.flags = kSetSlotLoaded | kSetSlotActive | kSetSlotKeepLoaded;
-        slot_.task = t;
-        t->setEntry = &slot_;
         t->objectWork->scale = scale;
         t->exec(t);
         return t;
     }
-    std::vector<uint8_t> Draw(Task* t) {
-        vxClearDisplayListCache();
-        ClearFrame();
-        t->display(t);
-        return Frame();
-    }
-    SetObjectSlot slot_{};
 };
 
 // The sign (a red square of half size 0.2) drawn at scale + 1: at scale 0 it

@@ -25,6 +25,7 @@
 #include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/stg03/light_motes.h"
+#include "tests/support/ball_cloud_scene.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
@@ -38,89 +39,6 @@ constexpr double kLmTwoPi = 6.283185307179586;
 Task gLmCameraTask{};
 CameraState gLmCameras[2]{};
 ObjectWork gLmPlayers[2]{};
-
-// Players 0 and 1 (bare records) present or not, cameras present or not,
-// the frame counter and the time stop at 0; all put back afterwards, and
-// every block returned.
-class LmWorld {
-public:
-    void SetUp() {
-        InstallAllocatorTable();
-        SetAllocationFailureAfter(-1);
-        hooks_.Install();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
-        savedCounter_ = StageFrameCounter;
-        savedStop_ = TimeStopMask;
-        savedHide_ = HideObjectsMode;
-        savedViewport_ = CurrentViewportIndex;
-        StageFrameCounter = 0;
-        TimeStopMask = 0;
-        HideObjectsMode = 0;
-        CurrentViewportIndex = 0;
-        for (int i = 0; i < 2; ++i) {
-            savedPlayers_[i] = PlayerObjectWorks[i];
-            gLmPlayers[i] = ObjectWork{};
-            PlayerObjectWorks[i] = nullptr;
-            savedCameras_[i] = CameraStates[i];
-            gLmCameras[i] = CameraState{};
-        }
-        PlayerObjectWorks[0] = &gLmPlayers[0];
-        savedCameraTask_ = CameraTask;
-        savedCameraCount_ = CameraCountInUse;
-        NoCameras();
-        savedTexlist_ = LightMoteTexlist;
-    }
-    void TearDown() {
-        SetAllocationFailureAfter(-1);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        StageFrameCounter = savedCounter_;
-        TimeStopMask = savedStop_;
-        HideObjectsMode = savedHide_;
-        CurrentViewportIndex = savedViewport_;
-        for (int i = 0; i < 2; ++i) {
-            PlayerObjectWorks[i] = savedPlayers_[i];
-            CameraStates[i] = savedCameras_[i];
-        }
-        CameraTask = savedCameraTask_;
-        CameraCountInUse = savedCameraCount_;
-        LightMoteTexlist = savedTexlist_;
-        EXPECT_EQ(GameBlocksHeld(), held_);
-        hooks_.Restore();
-    }
-    // Cameras 0 (and 1 when two are given) at the eyes.
-    static void Cameras(VxVector eye0, const VxVector* eye1 = nullptr) {
-        gLmCameras[0].eye = eye0;
-        CameraTask = &gLmCameraTask;
-        CameraStates[0] = &gLmCameras[0];
-        CameraCountInUse = 1;
-        if (eye1 != nullptr) {
-            gLmCameras[1].eye = *eye1;
-            CameraStates[1] = &gLmCameras[1];
-            CameraCountInUse = 2;
-        }
-    }
-    static void NoCameras() {
-        CameraTask = nullptr;
-        CameraCountInUse = 0;
-        CameraStates[0] = nullptr;
-        CameraStates[1] = nullptr;
-    }
-
-private:
-    sampletest::ObjectKernelHooks hooks_;
-    size_t held_ = 0;
-    uint32_t savedCounter_ = 0;
-    uint8_t savedStop_ = 0, savedHide_ = 0;
-    int32_t savedViewport_ = 0;
-    ObjectWork* savedPlayers_[2] = {};
-    CameraState* savedCameras_[2] = {};
-    Task* savedCameraTask_ = nullptr;
-    int32_t savedCameraCount_ = 0;
-    VxTexlist* savedTexlist_ = nullptr;
-};
 
 double LmSin(uint64_t product) { return std::sin(double(product % 65536u) * kLmTwoPi / 65536.0); }
 double LmSway(uint32_t a) { return 0.15 * LmSin(368ull * a) + 0.1 * LmSin(176ull * a) + 0.25 * LmSin(21ull * a); }
@@ -143,14 +61,14 @@ class LightMotesTest : public ::testing::Test {
 protected:
     void SetUp() override { world_.SetUp(); }
     void TearDown() override { world_.TearDown(); }
-    LmWorld world_;
+    cloudtest::PlayerCloudWorld world_{gLmPlayers, gLmCameras, gLmCameraTask, LightMoteTexlist};
 };
 
 // ---- The start and the shared routines
 
 TEST_F(LightMotesTest, TheCountIsRoundedDownToTensAndThePointsFillTheBall) {
     gLmPlayers[0].pos = {10.0f, 20.0f, 30.0f};
-    LmWorld::Cameras({30.0f, 60.0f, -10.0f});
+    world_.Cameras({30.0f, 60.0f, -10.0f});
     struct Case {
         int32_t requested, perGroup;
     };
@@ -213,7 +131,7 @@ TEST_F(LightMotesTest, TheMidpointIsEachPlayersOwn) {
     EXPECT_EQ(out.x, -10.0f);
     EXPECT_EQ(out.z, 100.0f);
     const VxVector eye1{10.0f, 20.0f, 0.0f};
-    LmWorld::Cameras({0.0f, 0.0f, 0.0f}, &eye1);
+    world_.Cameras({0.0f, 0.0f, 0.0f}, &eye1);
     PlayerCameraMidpoint(&out, 1);
     EXPECT_EQ(out.x, 0.0f);
     EXPECT_EQ(out.y, 10.0f);
@@ -312,7 +230,7 @@ TEST_F(LightMotesTest, APointLeavingTheBallIsMirroredBackIn) {
 }
 
 TEST_F(LightMotesTest, AWalkOfManyFramesKeepsEveryPointInTheBall) {
-    LmWorld::Cameras({0.0f, 30.0f, 40.0f});
+    world_.Cameras({0.0f, 30.0f, 40.0f});
     Task* t = StartFloatingLights(0, 1800, nullptr);
     ASSERT_NE(t, nullptr);
     const LightMoteWork* w = LightMoteWorkOf(t);
@@ -373,33 +291,12 @@ TEST_F(LightMotesTest, TheTaskGoesWithItsPlayer) {
 // ---- Drawing
 
 constexpr int32_t kLmTexBase = 96000;
-VxTexTableEntry gLmTextureTable[kVxTextureTableSize];
-VxTexInfo gLmTexturePool[kVxTextureTableSize];
 
-class LightMotesDrawTest : public modeltest::ModelScene {
+class LightMotesDrawTest : public cloudtest::CloudDrawScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxInitTextureTable(gLmTextureTable);
-        vxInitTextureInfoPool(gLmTexturePool);
-        vxLoadedTextureCount = 0;
-        world_.SetUp();
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        effecttest::WriteSolidPack(*tree_, "lm_motes", {{"lm_white", 0xFFFFFFFFu}}, kLmTexBase);
-        nameBytes_ = lowtest::ToLow(std::vector<char>{'l', 'm', '_', 'w', 'h', 'i', 't', 'e', '\0'});
-        names_ = lowtest::ToLow(std::vector<VxTexName>{VxTexName{nameBytes_.data(), 0, {}}});
-        list_ = {names_.data(), 1};
-        ASSERT_EQ(LoadTexlistFile("lm_motes", &list_), 1);
-        LightMoteTexlist = &list_;
-    }
-    void TearDown() override {
-        world_.TearDown();
-        vxReleaseTexlist(&list_);
-        vxReleaseAllTextures();
-        tree_.reset();
-        ModelScene::TearDown();
-    }
+    LightMotesDrawTest()
+        : CloudDrawScene(gLmPlayers, gLmCameras, gLmCameraTask, LightMoteTexlist, "lm_motes", "lm_white", 0xFFFFFFFFu,
+                         kLmTexBase) {}
     // A cloud of 20 for the player at the origin: only the last group's first
     // point in view (5 in front of the camera), the others behind the eye.
     Task* OneMoteInView(int player) {
@@ -411,20 +308,7 @@ protected:
         w->points[18] = {0.0f, 0.0f, 0.0f};
         return t;
     }
-    uint32_t CentreOn(Task* t, int viewport) {
-        CurrentViewportIndex = viewport;
-        device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, 0xFF404040u, 1.0f, 0);
-        vxResetVertexStream();
-        t->display3(t);
-        return Pixel(Frame(), 320, 240);
-    }
-
-    LmWorld world_;
-    std::unique_ptr<testtree::ResourceTree> tree_;
-    lowtest::LowVector<char> nameBytes_;
-    lowtest::LowVector<VxTexName> names_;
-    lowtest::LowObject<VxTexlist> listRecord_;
-    VxTexlist& list_ = *listRecord_;
+    uint32_t CentreOn(Task* t, int viewport) { return CloudDrawScene::CentreOn(t, viewport, &Task::display3); }
 };
 
 // The grey plus the white texture times 0xD0FF5000 weighted by its alpha

@@ -18,31 +18,14 @@
 #include "src/stg03/jungle_plants.h"
 #include "src/stg03/stg03_data.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/jungle_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/scenery_scene.h"
 
 namespace {
 
-class Stage4PlantRig : public scenerytest::SceneryScene {
-protected:
-    void SetUp() override {
-        SceneryScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        SceneryScene::TearDown();
-    }
-    Task* Load(TaskCallback load, VxVector at, float scaleX) {
-        Task* t = Place(load, at);
-        if (t == nullptr) return nullptr;
-        t->objectWork->scale = {scaleX, 0.0f, 0.0f};
-        t->exec(t);
-        return t;
-    }
-};
+class Stage4PlantRig : public jungletest::JunglePlantRig {};
 
 // 20 & 15 = 4; -1 is ...1111 in two's complement: 15; 16 wraps to 0.
 TEST(Stage4PlantRows, RowIsTheTruncatedScaleAnd15) {
@@ -128,25 +111,7 @@ TEST_F(Stage4PlantRig, RowsTakeStage4Models) {
     SweepDeferredFree(1);
 }
 
-class Stage4PlantDrawTest : public effecttest::EffectDrawScene {
-protected:
-    void SetUp() override {
-        EffectDrawScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxClearDisplayListCache();
-        for (auto& o : Stg03DataOverride) o = nullptr;
-    }
-    void TearDown() override {
-        for (auto& o : Stg03DataOverride) o = nullptr;
-        EffectDrawScene::TearDown();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px = 0, py = 0;
-        Project(x, y, &px, &py);
-        return Pixel(frame, px, py) & 0x00FFFFFFu;
-    }
-    SetObjectSlot slot_{};
-};
+class Stage4PlantDrawTest : public jungletest::JungleDrawScene {};
 
 // A green square of half size 0.2 drawn at the placement: seen at y 0, not
 // at 0.5 (where stage 3's lift would put its middle).
@@ -156,18 +121,12 @@ TEST_F(Stage4PlantDrawTest, PlantIsDrawnAtThePlacement) {
     node->model = &quad.model;
     node->scl[0] = node->scl[1] = node->scl[2] = 1.0f;
     Stg03DataOverride[int(JunglePlantModelItem(4, 4))] = node.get();
-    Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &LoadJunglePlant4, "plant");
+    Task* t = KeptTask(&LoadJunglePlant4, "plant");
     ASSERT_NE(t, nullptr);
-    slot_.flags = kSetSlotLoaded | kSetSlotActive | kSetSlotKeepLoaded;
-    slot_.task = t;
-    t->setEntry = &slot_;
     t->objectWork->scale.x = 20.0f;
     t->exec(t);
     ASSERT_EQ(t->display, &JunglePlantDisplay);
-    vxClearDisplayListCache();
-    ClearFrame();
-    t->display(t);
-    auto frame = Frame();
+    auto frame = Draw(t);
     EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), 0x00FF00u, 8)) << std::hex << At(frame, 0.0f, 0.0f);
     EXPECT_EQ(At(frame, 0.0f, 0.5f), 0u);
     FreeTask(t);

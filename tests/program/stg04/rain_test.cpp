@@ -26,6 +26,7 @@
 #include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
 #include "src/stg03/stg04_rain.h"
+#include "tests/support/ball_cloud_scene.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
@@ -38,80 +39,6 @@ Task gRnCameraTask{};
 CameraState gRnCameras[2]{};
 ObjectWork gRnPlayers[2]{};
 
-// Player 0 (a bare record) present, player 1 absent, no cameras, the time
-// stop and the display globals at 0; all put back afterwards, and every
-// block returned.
-class RnWorld {
-public:
-    void SetUp() {
-        InstallAllocatorTable();
-        SetAllocationFailureAfter(-1);
-        hooks_.Install();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
-        savedStop_ = TimeStopMask;
-        savedHide_ = HideObjectsMode;
-        savedViewport_ = CurrentViewportIndex;
-        TimeStopMask = 0;
-        HideObjectsMode = 0;
-        CurrentViewportIndex = 0;
-        for (int i = 0; i < 2; ++i) {
-            savedPlayers_[i] = PlayerObjectWorks[i];
-            gRnPlayers[i] = ObjectWork{};
-            PlayerObjectWorks[i] = nullptr;
-            savedCameras_[i] = CameraStates[i];
-            gRnCameras[i] = CameraState{};
-            CameraStates[i] = nullptr;
-        }
-        PlayerObjectWorks[0] = &gRnPlayers[0];
-        savedCameraTask_ = CameraTask;
-        savedCameraCount_ = CameraCountInUse;
-        CameraTask = nullptr;
-        CameraCountInUse = 0;
-        savedTexlist_ = RainTexlist;
-        savedCurrent_ = CameraCurrent;
-        CameraCurrent = -1;
-    }
-    void TearDown() {
-        SetAllocationFailureAfter(-1);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        TimeStopMask = savedStop_;
-        HideObjectsMode = savedHide_;
-        CurrentViewportIndex = savedViewport_;
-        for (int i = 0; i < 2; ++i) {
-            PlayerObjectWorks[i] = savedPlayers_[i];
-            CameraStates[i] = savedCameras_[i];
-        }
-        CameraTask = savedCameraTask_;
-        CameraCountInUse = savedCameraCount_;
-        RainTexlist = savedTexlist_;
-        CameraCurrent = savedCurrent_;
-        EXPECT_EQ(GameBlocksHeld(), held_);
-        hooks_.Restore();
-    }
-    // Camera 0 at the eye.
-    static void Camera(VxVector eye) {
-        gRnCameras[0].eye = eye;
-        CameraTask = &gRnCameraTask;
-        CameraStates[0] = &gRnCameras[0];
-        CameraCountInUse = 1;
-    }
-
-private:
-    sampletest::ObjectKernelHooks hooks_;
-    size_t held_ = 0;
-    uint8_t savedStop_ = 0, savedHide_ = 0;
-    int32_t savedViewport_ = 0;
-    ObjectWork* savedPlayers_[2] = {};
-    CameraState* savedCameras_[2] = {};
-    Task* savedCameraTask_ = nullptr;
-    int32_t savedCameraCount_ = 0;
-    int32_t savedCurrent_ = 0;
-    VxTexlist* savedTexlist_ = nullptr;
-};
-
 double RnLength(const VxVector& v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z); }
 
 class RainTest : public ::testing::Test {
@@ -123,14 +50,14 @@ protected:
         RainWork* w = RainWorkOf(t);
         for (int i = 0; i < w->dropsPerLayer * kRainLayers; ++i) w->drops[i] = at;
     }
-    RnWorld world_;
+    cloudtest::PlayerCloudWorld world_{gRnPlayers, gRnCameras, gRnCameraTask, RainTexlist};
 };
 
 // ---- The start
 
 TEST_F(RainTest, TheCountLosesItsRemainderAndTheDropsFillTheBall) {
     gRnPlayers[0].pos = {10.0f, 20.0f, 30.0f};
-    RnWorld::Camera({30.0f, 60.0f, -10.0f});
+    world_.Cameras({30.0f, 60.0f, -10.0f});
     struct Case {
         int32_t requested, perLayer;
     };
@@ -272,7 +199,7 @@ TEST_F(RainTest, AJumpOrASetActionLeavesTheDrops) {
 // Walking and falling for many frames (the player running 8 a frame, turning
 // round): every drop stays in the ball, and a good share of them wrap.
 TEST_F(RainTest, AWalkOfManyFramesKeepsEveryDropInTheBall) {
-    RnWorld::Camera({0.0f, 40.0f, 80.0f});
+    world_.Cameras({0.0f, 40.0f, 80.0f});
     Task* t = CreateRain(0, 3000, nullptr);
     ASSERT_NE(t, nullptr);
     const RainWork* w = RainWorkOf(t);
@@ -307,33 +234,12 @@ TEST_F(RainTest, TheTaskGoesWithItsPlayer) {
 // ---- Drawing
 
 constexpr int32_t kRnTexBase = 97000;
-VxTexTableEntry gRnTextureTable[kVxTextureTableSize];
-VxTexInfo gRnTexturePool[kVxTextureTableSize];
 
-class RainDrawTest : public modeltest::ModelScene {
+class RainDrawTest : public cloudtest::CloudDrawScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        vxInitTextureTable(gRnTextureTable);
-        vxInitTextureInfoPool(gRnTexturePool);
-        vxLoadedTextureCount = 0;
-        world_.SetUp();
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        effecttest::WriteSolidPack(*tree_, "rn_streak", {{"rn_grey", 0xFF606060u}}, kRnTexBase);
-        nameBytes_ = lowtest::ToLow(std::vector<char>{'r', 'n', '_', 'g', 'r', 'e', 'y', '\0'});
-        names_ = lowtest::ToLow(std::vector<VxTexName>{VxTexName{nameBytes_.data(), 0, {}}});
-        list_ = {names_.data(), 1};
-        ASSERT_EQ(LoadTexlistFile("rn_streak", &list_), 1);
-        RainTexlist = &list_;
-    }
-    void TearDown() override {
-        world_.TearDown();
-        vxReleaseTexlist(&list_);
-        vxReleaseAllTextures();
-        tree_.reset();
-        ModelScene::TearDown();
-    }
+    RainDrawTest()
+        : CloudDrawScene(gRnPlayers, gRnCameras, gRnCameraTask, RainTexlist, "rn_streak", "rn_grey", 0xFF606060u,
+                         kRnTexBase) {}
     // Five drops for the player at the origin: layer 2's drop in view (5 in
     // front of the camera), the others behind the eye.
     Task* OneDropInView(int player) {
@@ -345,20 +251,7 @@ protected:
         w->drops[2] = {0.0f, 0.0f, 0.0f};
         return t;
     }
-    uint32_t CentreOn(Task* t, int viewport) {
-        CurrentViewportIndex = viewport;
-        device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, 0xFF404040u, 1.0f, 0);
-        vxResetVertexStream();
-        t->display4(t);
-        return Pixel(Frame(), 320, 240);
-    }
-
-    RnWorld world_;
-    std::unique_ptr<testtree::ResourceTree> tree_;
-    lowtest::LowVector<char> nameBytes_;
-    lowtest::LowVector<VxTexName> names_;
-    lowtest::LowObject<VxTexlist> listRecord_;
-    VxTexlist& list_ = *listRecord_;
+    uint32_t CentreOn(Task* t, int viewport) { return CloudDrawScene::CentreOn(t, viewport, &Task::display4); }
 };
 
 // The grey background plus the streak's grey texture (added: 0x40 + 0x60).
