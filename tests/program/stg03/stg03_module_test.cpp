@@ -6,7 +6,7 @@
 // player, 1,000 in two-player play), all gone with the free; the background
 // task's canopy and cave bits, the sky's height and the water's 14 frames;
 // the land's three texture lists bound to their pairs and let go by the
-// free; the eleven stage motions; 600 frames of play; the 89-row object list
+// free; the eleven stage motions; 3,000 frames of play; the 89-row object list
 // with this folder's loaders and the placeholder; the refusal without the
 // land table and a stage without its stage data.
 #include <gtest/gtest.h>
@@ -369,11 +369,11 @@ TEST_F(Stg03ModuleTest, TheElevenStageMotionsAreInstalled) {
     EndStage();
 }
 
-// 600 frames of play with the sample placements, alone and in two-player
+// 3,000 frames of play with the sample placements, alone and in two-player
 // play: nothing is said missing twice, the floating lights keep their points
 // within the ball round each player's centre, and the free leaves no task of
 // the stage's behind.
-TEST_F(Stg03ModuleTest, SixHundredFramesPlayAndTheFreeLeavesNoTask) {
+TEST_F(Stg03ModuleTest, ThreeThousandFramesPlayAndTheFreeLeavesNoTask) {
     for (const bool two : {false, true}) {
         SCOPED_TRACE(two ? "two players" : "one player");
         stagetest::DebugLines.clear();
@@ -381,7 +381,7 @@ TEST_F(Stg03ModuleTest, SixHundredFramesPlayAndTheFreeLeavesNoTask) {
         ASSERT_TRUE(StartStage(two));
         {
             stagetest::UndrawnFrames undrawn;
-            stagetest::StageFrames(600);
+            stagetest::StageFrames(3000);
         }
         EXPECT_GT(Stg03ModuleTasksOn(2), before) << "the placements made objects";
         for (int p = 0; p < (two ? 2 : 1); ++p) {
