@@ -13,7 +13,7 @@
 
 #include "src/kernel/stage_module.h"
 #include "src/object/set.h"
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 #include "src/stagecommon/stage_skeleton.h"
 
 struct ModeDescriptor;

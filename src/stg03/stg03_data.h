@@ -17,7 +17,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 
 struct VxMeshModel;
 struct VxObject;
@@ -234,7 +234,7 @@ extern const void* Stg03DataOverride[kStg03DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg03SayOnce(const char* line);
 
-// One row of the object list (src/stagecommon/stage_row_spec.h).
+// One row of the object list (src/stagecommon/stage_rows.h).
 using Stg03RowSpec = StageRowSpec;
 constexpr int kStg03ObjectRows = 89;
 extern const Stg03RowSpec kStg03Rows[kStg03ObjectRows];

@@ -36,7 +36,7 @@
 #include "port/vx_math.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/task.h"
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 
 struct LandVisibilityColour;
 struct ObjectList;
@@ -65,7 +65,7 @@ const StageFrame& Stg04Frame();
 
 // ---- Static tables
 
-// One row of the object list (src/stagecommon/stage_row_spec.h).
+// One row of the object list (src/stagecommon/stage_rows.h).
 constexpr int kStg04ObjectRows = 83;
 extern const StageRowSpec kStg04Rows[kStg04ObjectRows];
 // Rows the sample tree and the tests name.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 
 struct LandVisibilityColour;
 struct SeEntry;
@@ -26,7 +26,7 @@ enum class Stg07Data {
 };
 const char* Stg07DataName(Stg07Data data);
 
-// One row of the object list (src/stagecommon/stage_row_spec.h).
+// One row of the object list (src/stagecommon/stage_rows.h).
 using Stg07RowSpec = StageRowSpec;
 constexpr int kStg07ObjectRows = 111;
 extern const Stg07RowSpec kStg07Rows[kStg07ObjectRows];

@@ -14,7 +14,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 
 struct SeEntry;
 struct StageLight;
@@ -72,7 +72,7 @@ extern const void* Stg08DataOverride[kStg08DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg08SayOnce(const char* line);
 
-// One row of the object list (src/stagecommon/stage_row_spec.h).
+// One row of the object list (src/stagecommon/stage_rows.h).
 using Stg08RowSpec = StageRowSpec;
 constexpr int kStg08ObjectRows = 85;
 extern const Stg08RowSpec kStg08Rows[kStg08ObjectRows];

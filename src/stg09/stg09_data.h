@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 
 struct LandVisibilityColour;
 struct SeEntry;
@@ -144,7 +144,7 @@ extern const void* Stg09DataOverride[kStg09DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg09SayOnce(const char* line);
 
-// One row of the object list (src/stagecommon/stage_row_spec.h).
+// One row of the object list (src/stagecommon/stage_rows.h).
 using Stg09RowSpec = StageRowSpec;
 constexpr int kStg09ObjectRows = 99;
 extern const Stg09RowSpec kStg09Rows[kStg09ObjectRows];

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/stagecommon/stage_row_spec.h"
+#include "src/stagecommon/stage_rows.h"
 
 struct VxChunkModel;
 struct VxMeshModel;
@@ -147,7 +147,7 @@ void Stg12SayOnce(const char* line);
 struct ShuttleLooks;
 const ShuttleLooks* Stg12ShuttleLooks();
 
-// One row of the object list (src/stagecommon/stage_row_spec.h).
+// One row of the object list (src/stagecommon/stage_rows.h).
 using Stg12RowSpec = StageRowSpec;
 constexpr int kStg12ObjectRows = 86;
 extern const Stg12RowSpec kStg12Rows[kStg12ObjectRows];

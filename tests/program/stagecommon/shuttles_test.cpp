@@ -244,7 +244,7 @@ TEST_F(ShuttleRig, TruckWheelsTurnWithTheSpeed) {
     Task* t = Shuttle(&TruckLoad10, 50.0f, 2.0f);
     DockTruckWork* w = DockTruckWorkOf(t);
     ASSERT_NE(w, nullptr);
-    // The speed as the spec builds it: 0.1 of the top speed a frame, capped.
+    // The speed as it builds up: 0.1 of the top speed a frame, capped.
     const float top = (2.0f - 0.1f) + 0.1f;
     float s = 0.0f;
     double wheel = 0.0;
