@@ -183,8 +183,8 @@ void DockDrawMesh(VxMeshModel* model, bool tinted, uint32_t tint, float half) {
 void DockDrawPart(DockSignalData data, bool tinted, uint32_t tint, int32_t turn, float half) {
     VxObject* node = DockNode(data);
     if (vxPushMatrix() == 0) return;
-    if (node != nullptr) vxTranslate(nullptr, node->pos[0], node->pos[1], node->pos[2]);
-    if (turn != 0) vxRotateY(nullptr, turn);
+    if (node != nullptr) vxTranslate(vxCurrentMatrix(), node->pos[0], node->pos[1], node->pos[2]);
+    if (turn != 0) vxRotateY(vxCurrentMatrix(), turn);
     DockDrawMesh(DockMesh(data), tinted, tint, half);
     vxPopMatrix();
 }
@@ -207,8 +207,8 @@ bool DockOutOfRange(Task* task) { return task == nullptr || task->objectWork == 
 void DockTilt(float f) {
     const int32_t x = crt::FloatToInt(-(f * 25.0f) * kDockDegreesToAngle);
     const int32_t z = crt::FloatToInt(-(f * 25.0f) * 0.5f * kDockDegreesToAngle);
-    if (x != 0) vxRotateX(nullptr, x);
-    if (z != 0) vxRotateZ(nullptr, z);
+    if (x != 0) vxRotateX(vxCurrentMatrix(), x);
+    if (z != 0) vxRotateZ(vxCurrentMatrix(), z);
 }
 
 void DockClearFloatSlots(Task* task) {
@@ -255,11 +255,15 @@ StopperNode* StopperNodeOf(const Task* task) {
 
 void StopperLoad(Task* task) {
     if (DockOutOfRange(task)) return;
+    LoadStopperNode(task, DockLandTemplate(DockSignalData::StopperLand), &StopperDisplay);
+}
+
+void LoadStopperNode(Task* task, const LandTemplate* templ, TaskCallback display) {
+    if (task == nullptr || task->objectWork == nullptr) return;
     ObjectWork* o = task->objectWork;
     task->exec = &StopperExec;
-    task->display = &StopperDisplay;
+    task->display = display;
     task->destructor = &StopperDestructor;
-    const LandTemplate* templ = DockLandTemplate(DockSignalData::StopperLand);
     if (templ == nullptr) return;
     auto* node = static_cast<StopperNode*>(CallocTagged(1, sizeof(StopperNode), __FILE__, __LINE__));
     if (node == nullptr) return;
@@ -606,9 +610,9 @@ void SearchlightTowerDisplay(Task* task) {
     DockSetTexlist(DockSignalData::TowerTexlist);
     DockDrawMesh(DockMesh(DockSignalData::TowerPole), false, 0, kDockPlainHalf);
     if (o->character == 0 && vxPushMatrix() != 0) {
-        vxTranslate(nullptr, kTowerHeadPivot.x, kTowerHeadPivot.y, kTowerHeadPivot.z);
+        vxTranslate(vxCurrentMatrix(), kTowerHeadPivot.x, kTowerHeadPivot.y, kTowerHeadPivot.z);
         const int32_t turn = int32_t(uint16_t(o->spare - uint16_t(o->ang.y)));
-        if (turn != 0) vxRotateY(nullptr, turn);
+        if (turn != 0) vxRotateY(vxCurrentMatrix(), turn);
         DockDrawMesh(DockMesh(DockSignalData::TowerHead), false, 0, 4.0f);
         vxPopMatrix();
     }

@@ -17,6 +17,7 @@
 #include "src/kernel/task.h"
 
 struct CrashPiece;
+struct LandTemplate;
 
 // ---- Load functions (the object list's first execs)
 
@@ -90,6 +91,13 @@ struct StopperNode {
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(StopperNode) == 68, "StopperNode is 68 bytes");
 StopperNode* StopperNodeOf(const Task* task);
+// The stopper's set-up after its range test, over another land template and
+// display (stage 10's fuel tank and slider block use it with theirs): exec
+// StopperExec, the display, destructor StopperDestructor, and with a template
+// the node as the stopper makes it (low two flag bits cleared, the placement's
+// position and yaw, entered in the dynamic list by its model's radius + 15,
+// its world centre). Without a template the object is not solid.
+void LoadStopperNode(Task* task, const LandTemplate* templ, TaskCallback display);
 // The lamp tints by stage frame.
 uint32_t StopperLampTint(uint32_t frame);  // dim while frame mod 48 <= 20
 uint32_t SignalLampTint(uint32_t frame);   // lit while frame mod 40 < 20

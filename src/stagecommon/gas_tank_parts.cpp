@@ -71,7 +71,7 @@ void DrawGasTankModelOrBox(VxMeshModel* model, uint32_t tint, bool tinted, float
         else epDrawModel(model);
         return;
     }
-    vxTranslate(nullptr, 0.0f, y0, 0.0f);
+    vxTranslate(vxCurrentMatrix(), 0.0f, y0, 0.0f);
     DrawCarBox(w, h, w, colour, tint);
-    vxTranslate(nullptr, 0.0f, -y0, 0.0f);
+    vxTranslate(vxCurrentMatrix(), 0.0f, -y0, 0.0f);
 }

@@ -167,7 +167,7 @@ void TankDisplay(Task* task) {
     if (auto* list = reinterpret_cast<VxTexlist*>(task->userWork)) vxSetTexlist(list);
     DrawGasTankModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[0]), kTankWhite, false, 15.0f, 20.0f, 0.0f,
                           kTankPlainColour);
-    vxTranslate(nullptr, w->offset.x, -std::fabs(w->offset.y), w->offset.z);
+    vxTranslate(vxCurrentMatrix(), w->offset.x, -std::fabs(w->offset.y), w->offset.z);
     DrawGasTankModelOrBox(reinterpret_cast<VxMeshModel*>(task->spare[1]), TankTint(task), true, 10.0f, 8.0f, 40.0f,
                           kTankPlainColour);
     vxPopMatrix();

@@ -205,7 +205,7 @@ void Stg09TankDisplay(Task* task) {
     SelectTexlist09(Stg09Data::TankTexlist);
     DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::TankBase), kTankGlowWhite, false, 15.0f, 20.0f, 0.0f,
                           kStg09TankPlainColour);
-    vxTranslate(nullptr, w->wobbleShift.x, -std::fabs(w->wobbleShift.y), w->wobbleShift.z);
+    vxTranslate(vxCurrentMatrix(), w->wobbleShift.x, -std::fabs(w->wobbleShift.y), w->wobbleShift.z);
     DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::TankUpper), Stg09TankGlow(task), true, 12.0f, 8.0f, 40.0f,
                           kStg09TankPlainColour);
     vxPopMatrix();
@@ -302,9 +302,9 @@ void SecurityCameraDisplay(Task* task) {
                           kSecurityCameraPlainColour);
     if (o->action != 1) {
         const VxVector at = SecurityCameraHeadOffset();
-        vxTranslate(nullptr, at.x, at.y, at.z);
+        vxTranslate(vxCurrentMatrix(), at.x, at.y, at.z);
         const uint16_t turn = uint16_t(o->spare - o->ang.y);
-        if (turn != 0) vxRotateY(nullptr, turn);
+        if (turn != 0) vxRotateY(vxCurrentMatrix(), turn);
         DrawGasTankModelOrBox(Stg09Mesh(Stg09Data::CamHead), kTankGlowWhite, false, 3.0f, 3.0f, -3.0f,
                               kSecurityCameraPlainColour);
     }

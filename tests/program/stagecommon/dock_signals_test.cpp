@@ -5,18 +5,25 @@
 // steps; stage 12's signal, small radar and tower score 20 once, fall or
 // break as the rules say, and come back destroyed without scoring again; the
 // tower's head turns toward a near player by at most 160 a frame, the short
-// way round.
+// way round. Drawn (pixels): a lamp at its node's offset from the body, a
+// radar's head and the tower's head turned by their angles, the tower's head
+// at its pivot, a knocked-over signal tilted.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "port/vx_angle.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/particlecore.h"
+#include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/world_freeze.h"
 #include "src/land/c_colli.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
@@ -27,6 +34,7 @@
 #include "src/object/slot_value.h"
 #include "src/player/score.h"
 #include "src/stagecommon/dock_signals.h"
+#include "tests/support/effect_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/plain_sound_table.h"
@@ -378,6 +386,204 @@ TEST_F(DockSignalsTest, TheTowerBreaksAtItsHeadAndItsPoleEachScoringOnce) {
     ShotAt({at.x, at.y + 25.0f, at.z});
     Frames(5);
     EXPECT_EQ(LiveCounters.score, 40);
+}
+
+// ---- Drawn ----
+
+// A mesh node over a one-colour quad x0..x1 by y0..y1 in its own axes.
+struct DockDrawQuadNode {
+    modeltest::ColourMeshQuad quad;
+    lowtest::LowObject<VxObject> nodeRecord;
+    VxObject& node = *nodeRecord;
+    DockDrawQuadNode(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b)
+        : quad(x0, x1, y0, y1, r, g, b) {
+        node.model = &quad.model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    }
+};
+
+constexpr uint32_t kDockDrawBody = 0x2850FFu, kDockDrawLamp = 0xFFDC00u, kDockDrawHead = 0x00FF00u;
+
+// A point of a post whose axes are turned about x by ax, then about their
+// own z by az (right-handed, in degrees): Rx(ax) Rz(az) p.
+VxVector DockDrawTiltedPoint(VxVector p, double ax, double az) {
+    const double rad = 3.14159265358979 / 180.0;
+    const double cz = std::cos(az * rad), sz = std::sin(az * rad);
+    const double x1 = p.x * cz - p.y * sz, y1 = p.x * sz + p.y * cz, z1 = p.z;
+    const double cx = std::cos(ax * rad), sx = std::sin(ax * rad);
+    return {float(x1), float(y1 * cx - z1 * sx), float(y1 * sx + z1 * cx)};
+}
+
+class DockSignalsDrawTest : public effecttest::EffectDrawScene {
+protected:
+    void SetUp() override {
+        EffectDrawScene::SetUp();
+        if (HasFatalFailure()) return;
+        savedStage_ = CurrentStage;
+        savedFrame_ = StageFrameCounter;
+        VxMeshPassMask = 3;
+        // The tinted draw takes its colours from the sorted queue's scratch.
+        ASSERT_NE(CreateEpTask(8, nullptr), nullptr);
+        for (auto& o : DockSignalDataOverride) o = nullptr;
+        for (DockSignalData d : {DockSignalData::StopperBody, DockSignalData::SignalPost, DockSignalData::RadarBase,
+                                 DockSignalData::TowerPole})
+            DockSignalDataOverride[int(d)] = &body_.node;
+        for (DockSignalData d : {DockSignalData::StopperLamp, DockSignalData::SignalLamp})
+            DockSignalDataOverride[int(d)] = &lamp_.node;
+        for (DockSignalData d : {DockSignalData::RadarHead, DockSignalData::TowerHead})
+            DockSignalDataOverride[int(d)] = &head_.node;
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        for (auto& o : DockSignalDataOverride) o = nullptr;
+        CurrentStage = savedStage_;
+        StageFrameCounter = savedFrame_;
+        EffectDrawScene::TearDown();
+    }
+    // A placement loaded as the placement manager would, kept in range.
+    Task* Loaded(TaskCallback load, VxVector at, int32_t yaw = 0) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, load, "dock drawn");
+        t->objectWork->pos = at;
+        t->objectWork->ang = {0, yaw, 0};
+        SetObjectSlot& slot = slots_.emplace_back();
+        slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+        slot.task = t;
+        t->setEntry = &slot;
+        t->exec(t);
+        return t;
+    }
+    std::vector<uint8_t> Drawn(Task* t) {
+        vxClearDisplayListCache();
+        ClearFrame();
+        t->display(t);
+        return Frame();
+    }
+    // The colour where a world point lands (the camera at (0, 0, 5) looking
+    // down -z): the point is brought to depth 5 along its ray.
+    uint32_t At(const std::vector<uint8_t>& frame, VxVector p) const {
+        const float toFive = 5.0f / (5.0f - p.z);
+        int px = 0, py = 0;
+        Project(p.x * toFive, p.y * toFive, &px, &py);
+        return Pixel(frame, px, py) & 0x00FFFFFFu;
+    }
+    uint32_t Background(const std::vector<uint8_t>& frame) const { return At(frame, {2.6f, 1.9f, 0.0f}); }
+
+    DockDrawQuadNode body_{-0.3f, 0.3f, -0.3f, 0.3f, 0x28, 0x50, 0xFF};
+    DockDrawQuadNode lamp_{-0.25f, 0.25f, -0.25f, 0.25f, 0xFF, 0xDC, 0x00};
+    // Off to the head's +x side: a turn of half a circle moves it across.
+    DockDrawQuadNode head_{0.2f, 1.0f, -0.2f, 0.2f, 0x00, 0xFF, 0x00};
+    std::list<SetObjectSlot> slots_;
+    int16_t savedStage_ = 0;
+    uint32_t savedFrame_ = 0;
+};
+
+// The stopper's and the signals' lamps stand at their node's offset from the
+// body's origin, lit in the lamp's own colour; the body's origin shows the
+// body, not the lamp.
+TEST_F(DockSignalsDrawTest, ALampStandsAtItsNodesOffsetFromTheBody) {
+    struct Case {
+        const char* name;
+        TaskCallback load;
+        int16_t stage;
+        uint32_t frame;  // one where the lamp is lit
+    };
+    const Case cases[] = {
+        {"stopper", &StopperLoad, 10, 30},
+        {"stage 10's signal", &DockSignalLoad, 10, 5},
+        {"stage 12's signal", &YardSignalLoad, 12, 5},
+    };
+    const VxVector at = {-0.8f, -0.5f, 0.0f};
+    const VxVector offset = {1.3f, 0.9f, 0.0f};
+    lamp_.node.pos[0] = offset.x;
+    lamp_.node.pos[1] = offset.y;
+    lamp_.node.pos[2] = offset.z;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentStage = c.stage;
+        StageFrameCounter = c.frame;
+        Task* t = Loaded(c.load, at);
+        const auto frame = Drawn(t);
+        const uint32_t lamp = At(frame, {at.x + offset.x, at.y + offset.y, at.z + offset.z});
+        const uint32_t origin = At(frame, at);
+        EXPECT_TRUE(modeltest::Near(lamp, kDockDrawLamp, 8)) << std::hex << lamp;
+        EXPECT_TRUE(modeltest::Near(origin, kDockDrawBody, 8)) << std::hex << origin;
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+}
+
+// A radar's head is drawn at its node's offset turned by the spin angle: half
+// a circle puts it on the other side of the post.
+TEST_F(DockSignalsDrawTest, ARadarHeadTurnsWithItsSpin) {
+    CurrentStage = 10;
+    const VxVector at = {0.2f, -0.6f, 0.0f};
+    head_.node.pos[1] = 1.0f;
+    for (int32_t spin : {0, 0x8000}) {
+        SCOPED_TRACE(spin);
+        Task* t = Loaded(&DockRadarLoad, at);
+        t->objectWork->spare = uint16_t(spin);
+        const auto frame = Drawn(t);
+        // The head's middle, (0.6, 0, 0) in its axes, and where it would be
+        // unturned (or turned when it should not be).
+        const VxVector head = DockTestTurned({at.x, at.y + 1.0f, at.z}, spin, 0.6f, 0.0f, 0.0f);
+        const VxVector other = DockTestTurned({at.x, at.y + 1.0f, at.z}, spin + 0x8000, 0.6f, 0.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, head), kDockDrawHead, 8)) << std::hex << At(frame, head);
+        EXPECT_EQ(At(frame, other), Background(frame));
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+}
+
+// The tower's head is drawn at its pivot (-60.254, 50.75, -0.2) in the
+// tower's axes, facing the head's own yaw: the tower stands so that the pivot
+// falls on the world's origin, turned a quarter, and the head's yaw of 0 and
+// of half a circle put it on either side of the pivot.
+TEST_F(DockSignalsDrawTest, TheTowerHeadStandsAtItsPivotTurnedByItsYaw) {
+    const int32_t yaw = 0x4000;
+    const VxVector pivot = DockTestTurned({0.0f, 0.0f, 0.0f}, yaw, -60.254f, 50.75f, -0.2f);
+    const VxVector at = {-pivot.x, -pivot.y, -pivot.z};
+    for (int32_t headYaw : {0, 0x8000}) {
+        SCOPED_TRACE(headYaw);
+        Task* t = Loaded(&SearchlightTowerLoad, at, yaw);
+        ASSERT_EQ(t->display, &SearchlightTowerDisplay);
+        t->objectWork->spare = uint16_t(headYaw);
+        const auto frame = Drawn(t);
+        const VxVector head = DockTestTurned({0.0f, 0.0f, 0.0f}, headYaw, 0.6f, 0.0f, 0.0f);
+        const VxVector other = DockTestTurned({0.0f, 0.0f, 0.0f}, headYaw + 0x8000, 0.6f, 0.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, head), kDockDrawHead, 8)) << std::hex << At(frame, head);
+        EXPECT_EQ(At(frame, other), Background(frame));
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+}
+
+// A knocked-over signal (fall fraction 1) is drawn tilted about x by -25
+// degrees and about z by -12.5: a point high on its post lands where the two
+// turns take it, and neither where the upright post has it nor where the turn
+// about z alone would. Upright, the post is where the upright point is.
+TEST_F(DockSignalsDrawTest, AKnockedOverSignalIsDrawnTilted) {
+    CurrentStage = 12;
+    DockDrawQuadNode post{-0.15f, 0.15f, 0.0f, 2.0f, 0x28, 0x50, 0xFF};
+    DockSignalDataOverride[int(DockSignalData::SignalPost)] = &post.node;
+    lamp_.node.pos[1] = -1.2f;  // the lamp well below the probes
+    const VxVector at = {0.0f, -0.4f, 0.0f};
+    const VxVector high = {0.0f, 1.8f, 0.0f};
+    const VxVector tilted = DockDrawTiltedPoint(high, -25.0, -12.5);
+    const VxVector zOnly = DockDrawTiltedPoint(high, 0.0, -12.5);
+    const auto world = [&](VxVector p) { return VxVector{at.x + p.x, at.y + p.y, at.z + p.z}; };
+    Task* t = Loaded(&YardSignalLoad, at);
+    ASSERT_EQ(t->display, &YardSignalDisplay);
+    auto frame = Drawn(t);
+    EXPECT_TRUE(modeltest::Near(At(frame, world(high)), kDockDrawBody, 8)) << std::hex << At(frame, world(high));
+    EXPECT_EQ(At(frame, world(tilted)), Background(frame));
+    // Knocked over and fallen all the way.
+    t->objectWork->action = 1;
+    SetSlotFloat(t->auxWork, 1.0f);
+    frame = Drawn(t);
+    EXPECT_TRUE(modeltest::Near(At(frame, world(tilted)), kDockDrawBody, 8)) << std::hex << At(frame, world(tilted));
+    EXPECT_EQ(At(frame, world(high)), Background(frame));
+    EXPECT_EQ(At(frame, world(zOnly)), Background(frame));
 }
 
 }  // namespace

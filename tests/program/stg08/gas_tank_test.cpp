@@ -7,7 +7,8 @@
 // does not count) and bursts on the next counted hit; the smoke points; the
 // crate bursts at the first attack (20 points, six pieces, the break sound of
 // kind 9) and never returns, a walk into it only collides; the tank's part
-// drawn in its tint (pixels).
+// drawn in its tint, at the wobble's shift, and the plain boxes standing in
+// for missing models at their heights (pixels).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -300,6 +301,27 @@ protected:
         Project(x, y, &px, &py);
         return Pixel(frame, px, py) & 0x00FFFFFFu;
     }
+    // The colour where a world point lands (the camera at (0, 0, 5) looking
+    // down -z): the point is brought to depth 5 along its ray.
+    uint32_t At(const std::vector<uint8_t>& frame, VxVector p) const {
+        const float toFive = 5.0f / (5.0f - p.z);
+        return At(frame, p.x * toFive, p.y * toFive);
+    }
+    Task* Loaded(VxVector at) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &TankLoad, "tank");
+        t->objectWork->pos = at;
+        SetObjectSlot& slot = slots_.emplace_back();
+        slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+        t->setEntry = &slot;
+        t->exec(t);
+        return t;
+    }
+    std::vector<uint8_t> Drawn(Task* t) {
+        vxClearDisplayListCache();
+        ClearFrame();
+        t->display(t);
+        return Frame();
+    }
     TankQuadNode body_{-1.0f, -0.2f};
     TankQuadNode part_{0.2f, 1.0f};
     std::list<SetObjectSlot> slots_;
@@ -323,6 +345,61 @@ TEST_F(GasTankDrawTest, PartDrawnInTheTint) {
         EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, -0.6f), 0xFFFFFFu, 8)) << std::hex << At(frame, 0.0f, -0.6f);
         EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.6f), tint & 0xFFFFFFu, 8)) << std::hex << At(frame, 0.0f, 0.6f);
     }
+}
+
+// The part is drawn moved by the wobble's shift, its height always down by
+// the shift's size: its middle, (0, 0.6, 0) unshifted, lands at (x, 0.6 -
+// |y|, z), and nothing of it stays where it stands still.
+TEST_F(GasTankDrawTest, PartDrawnAtTheWobbleShift) {
+    const VxVector shifts[] = {{0.9f, 0.5f, 0.0f}, {-0.9f, -0.5f, 0.0f}, {1.0f, 0.3f, 1.2f}};
+    for (const VxVector& s : shifts) {
+        SCOPED_TRACE(testing::Message() << s.x << " " << s.y << " " << s.z);
+        Task* t = Loaded({0.0f, 0.0f, 0.0f});
+        ASSERT_EQ(t->display, &TankDisplay);
+        TankWobbleOf(t)->offset = s;
+        const uint32_t tint = kTankRed;
+        std::memcpy(&t->objectWork->scale.z, &tint, sizeof tint);
+        const auto frame = Drawn(t);
+        const uint32_t background = At(frame, 2.6f, 1.9f);
+        const uint32_t moved = At(frame, {s.x, 0.6f - std::fabs(s.y), s.z});
+        EXPECT_TRUE(modeltest::Near(moved, tint & 0xFFFFFFu, 8)) << std::hex << moved;
+        EXPECT_EQ(At(frame, 0.0f, 0.6f), background);
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, -0.6f), 0xFFFFFFu, 8));
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+}
+
+// Without models, plain boxes in the plain colour stand in: the body 15 wide
+// and 20 high from the tank's foot (y 0 to 40), the part 10 wide and 8 high
+// from 40 above it (y 40 to 56) in the colour times the tint. The tank stands
+// far down the view so that both show whole.
+TEST_F(GasTankDrawTest, PlainBoxesStandAtTheirHeights) {
+    Stg08PropDataOverride[int(Stg08PropItem::TankBody)] = nullptr;
+    Stg08PropDataOverride[int(Stg08PropItem::TankPart)] = nullptr;
+    const VxVector at = {0.0f, -30.0f, -150.0f};
+    Task* t = Loaded(at);
+    ASSERT_EQ(t->display, &TankDisplay);
+    const uint32_t tint = kTankRed;
+    std::memcpy(&t->objectWork->scale.z, &tint, sizeof tint);
+    // The plain colour times the tint, channel by channel.
+    uint32_t part = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        part |= uint32_t(std::lround(((kTankPlainColour >> shift) & 0xFF) * ((tint >> shift) & 0xFF) / 255.0)) << shift;
+    const auto frame = Drawn(t);
+    const uint32_t background = At(frame, 2.6f, 1.9f);
+    // The part's front face (z 10 nearer) from 42 to 54 high; the body's (z 15
+    // nearer) at 5 and 35.
+    for (float y : {42.0f, 48.0f, 54.0f}) {
+        const uint32_t c = At(frame, {at.x, at.y + y, at.z + 10.0f});
+        EXPECT_TRUE(modeltest::Near(c, part, 8)) << y << " " << std::hex << c;
+    }
+    for (float y : {5.0f, 35.0f}) {
+        const uint32_t c = At(frame, {at.x, at.y + y, at.z + 15.0f});
+        EXPECT_TRUE(modeltest::Near(c, kTankPlainColour & 0xFFFFFFu, 8)) << y << " " << std::hex << c;
+    }
+    // Above the part's top: nothing.
+    EXPECT_EQ(At(frame, {at.x, at.y + 59.0f, at.z + 10.0f}), background);
 }
 
 }  // namespace

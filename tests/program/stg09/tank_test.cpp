@@ -11,8 +11,9 @@
 // hit breaks it in its next exec (20 points, one head piece, the break sound
 // of kind 1, no collision that frame, collision after) and it comes back
 // headless; a class-1 hit bursts the crate, a walk into it does not; the
-// tank's upper part drawn in its glow and the camera's head gone once broken
-// (pixels).
+// tank's upper part drawn in its glow and at the spring's shift, the camera's
+// head at its node's offset turned by its yaw and gone once broken, and the
+// camera's plain boxes at their heights (pixels).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -617,6 +618,12 @@ protected:
         Project(x, y, &px, &py);
         return Pixel(frame, px, py) & 0x00FFFFFFu;
     }
+    // The colour where a world point lands (the camera at (0, 0, 5) looking
+    // down -z): the point is brought to depth 5 along its ray.
+    uint32_t At(const std::vector<uint8_t>& frame, VxVector p) const {
+        const float toFive = 5.0f / (5.0f - p.z);
+        return At(frame, p.x * toFive, p.y * toFive);
+    }
     Stg09QuadNode lower_{-0.5f, 0.5f, -1.0f, -0.2f, 255, 255, 255};
     Stg09QuadNode upper_{-0.5f, 0.5f, 0.2f, 1.0f, 255, 255, 255};
     lowtest::LowObject<VxObject> origin_;
@@ -648,6 +655,89 @@ TEST_F(Stg09TankDrawTest, TheHeadGoesWithTheBreak) {
     frame = Drawn(t);
     EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, -0.6f), 0xFFFFFFu, 8));
     EXPECT_EQ(At(frame, 0.0f, 0.6f), background);
+}
+
+// The upper part is drawn moved by the spring's shift, its height always down
+// by the shift's size: its middle, (0, 0.6, 0) unshifted, lands at (x, 0.6 -
+// |y|, z), and nothing of it stays where it stands still.
+TEST_F(Stg09TankDrawTest, UpperPartDrawnAtTheSpringsShift) {
+    const VxVector shifts[] = {{0.9f, 0.5f, 0.0f}, {-0.9f, -0.5f, 0.0f}, {1.0f, 0.3f, 1.2f}};
+    for (const VxVector& s : shifts) {
+        SCOPED_TRACE(testing::Message() << s.x << " " << s.y << " " << s.z);
+        Task* t = Loaded(&Stg09TankLoad);
+        ASSERT_EQ(t->display, &Stg09TankDisplay);
+        TankWorkOf(t)->wobbleShift = s;
+        const uint32_t glow = kTankGlowRed;
+        std::memcpy(&t->objectWork->scale.z, &glow, sizeof glow);
+        const auto frame = Drawn(t);
+        const uint32_t background = At(frame, 2.6f, 1.9f);
+        const uint32_t moved = At(frame, {s.x, 0.6f - std::fabs(s.y), s.z});
+        EXPECT_TRUE(modeltest::Near(moved, glow & 0xFFFFFFu, 8)) << std::hex << moved;
+        EXPECT_EQ(At(frame, 0.0f, 0.6f), background);
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, -0.6f), 0xFFFFFFu, 8));
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+}
+
+// The camera's head is drawn at the head node's offset from the body, turned
+// by the head's yaw: a head lying to its own +x side shows on one side of the
+// offset point at yaw 0 and on the other at half a circle.
+TEST_F(Stg09TankDrawTest, TheCameraHeadStandsAtItsOffsetTurnedByItsYaw) {
+    Stg09QuadNode head{0.2f, 1.0f, -0.2f, 0.2f, 0, 255, 0};
+    Stg09DataOverride[int(Stg09Data::CamHead)] = &head.node;
+    const VxVector offset = {0.2f, 1.2f, 0.0f};
+    origin_->pos[0] = offset.x;
+    origin_->pos[1] = offset.y;
+    origin_->pos[2] = offset.z;
+    const VxVector at = {0.0f, -0.4f, 0.0f};
+    const VxVector point = {at.x + offset.x, at.y + offset.y, at.z + offset.z};
+    for (int32_t yaw : {0, 0x8000}) {
+        SCOPED_TRACE(yaw);
+        Task* t = Loaded(&SecurityCameraLoad);
+        ASSERT_EQ(t->display, &SecurityCameraDisplay);
+        t->objectWork->pos = at;
+        t->objectWork->spare = uint16_t(yaw);
+        const auto frame = Drawn(t);
+        const uint32_t background = At(frame, 2.6f, 1.9f);
+        const VxVector middle = Stg09Turned(point, yaw, 0.6f, 0.0f, 0.0f);
+        const VxVector other = Stg09Turned(point, yaw + 0x8000, 0.6f, 0.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, middle), 0x00FF00u, 8)) << std::hex << At(frame, middle);
+        EXPECT_EQ(At(frame, other), background);
+        // The body at the camera's own place.
+        EXPECT_TRUE(modeltest::Near(At(frame, {at.x, at.y - 0.6f, at.z}), 0xFFFFFFu, 8));
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+}
+
+// Without models, plain boxes in the camera's plain colour stand in: the body
+// 6 wide and 5 high about the camera's place (y -5 to 5), the head 3 wide and
+// 3 high about the head's point (offset 14 up: y 11 to 17). The camera stands
+// down the view so that both show whole.
+TEST_F(Stg09TankDrawTest, TheCameraPlainBoxesStandAtTheirHeights) {
+    Stg09DataOverride[int(Stg09Data::CamBody)] = nullptr;
+    Stg09DataOverride[int(Stg09Data::CamHead)] = nullptr;
+    origin_->pos[1] = 14.0f;
+    Task* t = Loaded(&SecurityCameraLoad);
+    ASSERT_EQ(t->display, &SecurityCameraDisplay);
+    const VxVector at = {0.0f, -8.0f, -60.0f};
+    t->objectWork->pos = at;
+    const auto frame = Drawn(t);
+    const uint32_t background = At(frame, 2.6f, 1.9f);
+    const uint32_t plain = kSecurityCameraPlainColour & 0xFFFFFFu;
+    // The head's front face (3 nearer) and the body's (6 nearer).
+    for (float y : {12.0f, 14.0f, 16.0f}) {
+        const uint32_t c = At(frame, {at.x, at.y + y, at.z + 3.0f});
+        EXPECT_TRUE(modeltest::Near(c, plain, 8)) << y << " " << std::hex << c;
+    }
+    for (float y : {-4.0f, 0.0f, 4.0f}) {
+        const uint32_t c = At(frame, {at.x, at.y + y, at.z + 6.0f});
+        EXPECT_TRUE(modeltest::Near(c, plain, 8)) << y << " " << std::hex << c;
+    }
+    // Between the two and above the head: nothing.
+    EXPECT_EQ(At(frame, {at.x, at.y + 8.0f, at.z + 3.0f}), background);
+    EXPECT_EQ(At(frame, {at.x, at.y + 18.5f, at.z + 3.0f}), background);
 }
 
 }  // namespace
