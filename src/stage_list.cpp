@@ -13,8 +13,10 @@
     STAGE(Stg07Module)               \
     STAGE(Stg08Module)               \
     STAGE(Stg09Module)               \
+    STAGE(Stg10Module)               \
     STAGE(Stg12Module)               \
     STAGE(Stg13Module)               \
+    STAGE(Stg15Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \
     STAGE(Stg25Module)               \
@@ -24,6 +26,7 @@
     STAGE(Stg34Module)               \
     STAGE(Stg39Module)               \
     STAGE(Stg51Module)               \
+    STAGE(Stg57Module)               \
     STAGE(Stg59Module)
 
 #define KORVALE_DECLARE_STAGE(record) extern const StageModule record;

@@ -740,6 +740,9 @@ int32_t AdvertiseExec() {
         SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
         if (std::strcmp(g_active.modeName, "POMUMAIN") == 0) GardenEntryKind = 0;
         CurrentStage = static_cast<int16_t>(g_active.value);
+        // A walker stage's two-player demo plays the two walkers.
+        if (g_active.kind == FrontEndScript::Demo && g_active.twoPlayer)
+            SetTwoPlayerDemoCharacters(CurrentStage, g_active.characterSet ? g_active.character : -1);
         StoryNumber = 0;
         GameNextState = MainStatePrepareGame;
         return 1;

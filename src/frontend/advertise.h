@@ -47,7 +47,8 @@
 //   "demo:NAME[:F]:cC:own" as above, from character C's own demo file
 //   "demo:NAME[:F]:2p"     a two-player demo: both players, from the stage's
 //                          two-player demo file (the demo's second halves drive
-//                          player 1)
+//                          player 1); on a walker stage the two walkers, player
+//                          0 the scientist's (with "c6" the fox's)
 //   "movie:NAME[:F]"       play the movie file NAME (letters, digits, '_', '-'
 //                          and '.') of the data folder once, centred on black,
 //                          then the title waits

@@ -24,6 +24,7 @@
 #include "src/kernel/mode.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/sequence.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_hooks.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/task.h"
@@ -224,6 +225,28 @@ void CreatePlayerCharacters() {
     if (GameHooks.loadCharacter == nullptr) return;
     GameHooks.loadCharacter(0, PlayerCharacter[0]);
     if (TwoPlayerMode != 0) GameHooks.loadCharacter(1, PlayerCharacter[1]);
+}
+
+namespace {
+
+// Whether the start rows of character kind `kind` name `stage`.
+bool StageHasStartRow(int32_t kind, int16_t stage) {
+    const auto* row = static_cast<const StartPositionRow*>(FindStageTable(StageTable::StartPositions, kind));
+    for (; row != nullptr && row->stage != kStageTableEnd; ++row)
+        if (row->stage == stage) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsWalkerStage(int16_t stage) {
+    return (StageHasStartRow(6, stage) || StageHasStartRow(7, stage)) && !StageHasStartRow(0, stage);
+}
+
+void SetTwoPlayerDemoCharacters(int16_t stage, int32_t first) {
+    if (!IsWalkerStage(stage)) return;
+    PlayerCharacter[0] = static_cast<int8_t>(first == 6 ? 6 : 7);
+    PlayerCharacter[1] = static_cast<int8_t>(first == 6 ? 7 : 6);
 }
 
 int32_t PrepareGameSequence() {
@@ -540,10 +563,18 @@ int32_t DisplayMessageFrameOnly() {
     return 0;
 }
 
+namespace {
+bool gStageSessionEnding = false;
+}  // namespace
+
+bool StageSessionEnding() { return gStageSessionEnding; }
+
 void EndStageSession() {
     RunCollisionPass();
     GatherNearLand();
+    gStageSessionEnding = true;
     FreeObjectTasks();
+    gStageSessionEnding = false;
     RunCollisionPass();
     GatherNearLand();
     if (GameHooks.stopSessionSound != nullptr) GameHooks.stopSessionSound();

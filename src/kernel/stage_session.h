@@ -27,6 +27,13 @@ extern struct Task* StageModeTask;
 void SetPlayerCharacter(int32_t character);
 int32_t GetPlayerCharacter(int32_t which);
 void CreatePlayerCharacters();
+// A stage the walkers play: the start rows of the walkers (character kinds 6
+// and 7) hold it and the hero's (kind 0) leave it out.
+bool IsWalkerStage(int16_t stage);
+// The characters of a two-player demo of `stage`: on a walker stage the two
+// walkers, player 0 the scientist's (7) unless `first` names the fox's (6),
+// player 1 the other one; elsewhere the characters stay as they are.
+void SetTwoPlayerDemoCharacters(int16_t stage, int32_t first);
 
 int32_t PrepareGameSequence();
 // Loads the stage's mode by CurrentStage. False when a mode was to be loaded and
@@ -44,6 +51,10 @@ int32_t DisplayGameFrameOnly();
 // exist; until then nothing is drawn).
 int32_t DisplayMessageFrameOnly();
 void EndStageSession();
+// True while EndStageSession frees the stage's object tasks: a destructor that
+// would start the stage's music again (a ride ended mid-flight) leaves it to
+// the next mode then.
+bool StageSessionEnding();
 void UnloadStageMode();
 // True while a stage mode loaded by LoadStageMode is selected.
 bool StageModeLoaded();

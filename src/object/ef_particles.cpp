@@ -83,6 +83,7 @@ const ParticleNode kTemplBrownDust = MakeTemplate(0xff706058u);
 const ParticleNode kTemplBrownDustFalling = MakeTemplate(0xff504840u);
 const ParticleNode kTemplPaleDust = MakeTemplate(0xffc0b0a8u);
 const ParticleNode kTemplSoil = MakeTemplate(0xff4c7f7fu);
+const ParticleNode kTemplLaunchSmoke = MakeTemplate(0xffffffffu);
 
 struct EmitterDef {
     uint32_t flags;
@@ -116,6 +117,7 @@ const EmitterDef kDefs[kCommonEmitterCount] = {
     {1, "flame", {10, 0.5f, 0.96f, 0.04f, 0.22f}, ParticleUpdateBasic, nullptr},
     {1, "kiran", {4, 0.07f, 0.98f, -0.01f, 0.005f}, ParticleUpdateFade, nullptr},
     {1, "sikake_37_32", {1, 0.0f, 0.975f, 0.0018f, -0.002f}, ParticleUpdateDrift, nullptr},
+    {2, "dust", {8, 0.08f, 0.96f, 0.01f, 0.1f}, ParticleUpdateFloorHold, &kTemplLaunchSmoke},
 };
 
 ParticleEmitter g_emitters[kCommonEmitterCount];
@@ -422,6 +424,17 @@ int32_t ParticleUpdateDrift(ParticleEmitter* e, ParticleNode* p) {
     return 1;
 }
 
+int32_t ParticleUpdateFloorHold(ParticleEmitter* e, ParticleNode* p) {
+    const EmitterMotion m = GetEmitterMotion(e);
+    MoveBasic(m, p);
+    // The floor height is in the depth offset field.
+    if (p->position.y < p->depthOffset) {
+        p->position.y = p->depthOffset;
+        if (p->velocity.y < 0.0f) p->velocity.y = 0.0f;
+    }
+    return AdvanceOrFade(m, p) ? 1 : 0;
+}
+
 // ---- Single spawners ----
 
 ParticleNode* SpawnRingSparkle(const VxVector* pos, const VxVector* vel, float size) {
@@ -476,6 +489,14 @@ ParticleNode* SpawnRocketThrust(const VxVector* pos, const VxVector* vel, float 
 ParticleNode* SpawnRocketThrustTrail(const VxVector* pos, const VxVector* vel, float size, float floorHeight) {
     ParticleNode* p = Smoke(kEmitRocketThrustTrail, pos, vel, size);
     if (p) p->depthOffset = floorHeight;
+    return p;
+}
+ParticleNode* SpawnLaunchSmoke(const VxVector* pos, const VxVector* vel, float size, float floorHeight) {
+    ParticleNode* p =
+        SpawnPuffParticle(kEmitLaunchSmoke, pos, vel, size, 0.0f, 360.0f, -1.0f, 1.0f, ParticleStart::PlusRand);
+    if (p == nullptr) return nullptr;
+    p->depthOffset = floorHeight;
+    if (p->position.y < floorHeight) p->position.y = floorHeight;
     return p;
 }
 ParticleNode* SpawnRocketThrustBurst(const VxVector* pos, const VxVector* vel, float size, float floorHeight) {

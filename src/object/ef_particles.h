@@ -32,6 +32,10 @@ int32_t ParticleUpdateGravity(ParticleEmitter* emitter, ParticleNode* p);
 int32_t ParticleUpdateFloorSlide(ParticleEmitter* emitter, ParticleNode* p);
 int32_t ParticleUpdateFloorFade(ParticleEmitter* emitter, ParticleNode* p);
 int32_t ParticleUpdateDrift(ParticleEmitter* emitter, ParticleNode* p);
+// Moves as the basic update, but never below the floor height kept in the
+// particle's depth offset field (it lands there and its fall stops), and
+// fades on its last texture.
+int32_t ParticleUpdateFloorHold(ParticleEmitter* emitter, ParticleNode* p);
 
 // The emitters, by name.
 enum CommonEmitterId : int32_t {
@@ -58,6 +62,7 @@ enum CommonEmitterId : int32_t {
     kEmitFlame,
     kEmitTwinkle,
     kEmitMote,
+    kEmitLaunchSmoke,
     kCommonEmitterCount
 };
 ParticleEmitter* CommonEmitter(int32_t id);
@@ -94,6 +99,10 @@ inline ParticleNode* SpawnFallingDebris(const VxVector* position, const VxVector
 ParticleNode* SpawnExplosionSprite(const VxVector* position, const VxVector* velocity, float size, float depthOffset);
 ParticleNode* SpawnRocketThrust(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnRocketThrustTrail(const VxVector* position, const VxVector* velocity, float size, float floorHeight);
+// A launch smoke puff: white smoke with a random roll and spin that rises
+// slowly, grows and never sinks below `floorHeight`; the caller may set the
+// returned particle's colour.
+ParticleNode* SpawnLaunchSmoke(const VxVector* position, const VxVector* velocity, float size, float floorHeight);
 ParticleNode* SpawnRocketThrustBurst(const VxVector* position, const VxVector* velocity, float size, float floorHeight);
 ParticleNode* SpawnBreakPowder(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnSnowPowder(const VxVector* position, const VxVector* velocity, float size);

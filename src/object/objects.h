@@ -29,7 +29,9 @@ struct ParticleNode;
 //     AddItemBoxBomb), 7 the water ripple (WaterRippleHookFn; default
 //     StartWaterRipple), 9 the water-surface splash (WaterSurfaceHookFn; default
 //     StartWaterSurfaceEffect); 6 the skull thrower (SkullSpawnHookFn; default
-//     SpawnSkull); the others unused so far.
+//     SpawnSkull); 8 the flash where a digger's thunder bolt lands (FlashHookFn;
+//     the stages that want it put CreateFlashKindEx there); the others unused
+//     so far.
 // Stages that use the common objects fill the slots from the defaults when
 // empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
 // hold the defaults (`ReleaseCommonObjectHooks`).
@@ -48,6 +50,9 @@ struct BombBlast;
 using ItemBoxBlastHookFn = BombBlast* (*)(const VxVector* position);
 constexpr int kHookWaterRipple = 7;
 constexpr int kHookWaterSurface = 9;
+constexpr int kHookFlash = 8;
+struct ObjectWork;
+using FlashHookFn = ObjectWork* (*)(float x, float y, float z, float size, int32_t sparksPerFrame, float depthOffset);
 using WaterRippleHookFn = void (*)(const VxVector* position, const VxVector* growth, float startScale);
 using WaterSurfaceHookFn = void (*)(const VxVector* position, const VxAngle3* angles, float size, float strength);
 extern CommonObjectHook CommonObjectHooks[kCommonObjectHookCount];

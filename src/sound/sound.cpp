@@ -53,6 +53,12 @@ std::map<std::string, int>& Calls() {
 }
 
 constexpr size_t kVibrateCallsKept = 1024;
+constexpr size_t kCallSequenceKept = 1024;
+
+std::vector<std::string>& CallSequence() {
+    static std::vector<std::string> calls;
+    return calls;
+}
 
 std::vector<VibrateCall>& VibrateCalls() {
     static std::vector<VibrateCall> calls;
@@ -239,7 +245,10 @@ void ApplyVolumeToChannels(bool muteEffects) {
 
 }  // namespace
 
-void RecordSoundCall(const char* routine) { ++Calls()[routine]; }
+void RecordSoundCall(const char* routine) {
+    ++Calls()[routine];
+    if (CallSequence().size() < kCallSequenceKept) CallSequence().push_back(routine);
+}
 
 void InitSound() {
     RecordSoundCall("InitSound");
@@ -701,6 +710,8 @@ int SoundCallCount(const char* routine) {
 void ResetSoundCallRecord() {
     Calls().clear();
     VibrateCalls().clear();
+    CallSequence().clear();
 }
 
 const std::vector<VibrateCall>& VibrateCallRecord() { return VibrateCalls(); }
+const std::vector<std::string>& SoundCallSequence() { return CallSequence(); }

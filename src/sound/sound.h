@@ -213,3 +213,6 @@ struct VibrateCall {
     bool operator==(const VibrateCall&) const = default;
 };
 const std::vector<VibrateCall>& VibrateCallRecord();
+// The routines counted by the call record since its last reset, in call order
+// (a diagnostic; the first 1024 are kept).
+const std::vector<std::string>& SoundCallSequence();

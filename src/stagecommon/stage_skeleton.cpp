@@ -201,7 +201,7 @@ void LoadFrameTextures(const StageFrame& frame) {
     if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
     if (frame.objectTextures != nullptr) {
         // A missing land list ends the object table at its pair.
-        frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
+        if (frame.landPair >= 0) frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
         LoadTexlistTable(frame.objectTextures, frame.objectGroups);
     }
     if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, frame.backgroundGroups);
@@ -217,7 +217,8 @@ void ReleaseFrameTextures(const StageFrame& frame) {
                                 frame.backgroundTextures);
         s.texturesLoaded = false;
     }
-    if (frame.objectTextures != nullptr) frame.objectTextures[frame.landPair] = {nullptr, nullptr};
+    if (frame.objectTextures != nullptr && frame.landPair >= 0)
+        frame.objectTextures[frame.landPair] = {nullptr, nullptr};
     if (frame.order == StageFrameOrder::Module && frame.backgroundTextures != nullptr) {
         frame.backgroundTextures[0].list = nullptr;
         frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, nullptr};
@@ -795,12 +796,18 @@ bool RunStageInit(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
     s.frame = &frame;
+    // The stage's own work after a step runs before the next step is said.
+    auto step = [&](int n) {
+        if (n > 1 && frame.afterInitStep != nullptr) frame.afterInitStep(n - 1);
+        Step(frame, "init", n, kInitNames[n - 1]);
+    };
 
-    Step(frame, "init", 1, kInitNames[0]);
+    step(1);
     if (frame.musicTaskFirst) MakeMusicTask(frame);
     if (frame.earlyTasks != nullptr) frame.earlyTasks();
+    if (frame.backgroundFirst) MakeBackgroundTask(frame);
 
-    Step(frame, "init", 2, kInitNames[1]);
+    step(2);
     s.land = LookUpStageLand(frame.stage);
     if (s.land == nullptr) {
         // Only a stage that runs without its land gets here without one.
@@ -810,37 +817,45 @@ bool RunStageInit(const StageFrame& frame) {
         Say(line);
     } else {
         if (frame.drawDistance > 0.0f) s.land->drawDistance = frame.drawDistance;
-        if (frame.sortQueueCapacity > 0) InitLandAndSortQueue(frame.sortQueueCapacity, s.land);
-        else StartLandManagerWithLights(s.land);
+        if (frame.sortQueueCapacity > 0 && frame.sortQueueWithoutLand) {
+            // The land manager draws the whole table; the queue holds only
+            // what the objects queue.
+            StartLandManagerWithLights(s.land);
+            CreateEpTask(frame.sortQueueCapacity, nullptr);
+        } else if (frame.sortQueueCapacity > 0) {
+            InitLandAndSortQueue(frame.sortQueueCapacity, s.land);
+        } else {
+            StartLandManagerWithLights(s.land);
+        }
     }
 
     // The land's entries choose their point lights by their bounding sphere,
     // or round the point above their centre in the light-centre mode.
-    Step(frame, "init", 3, kInitNames[2]);
+    step(3);
     if (frame.lightCentreMode) LandLightCentreMode = 1;
 
-    Step(frame, "init", 4, kInitNames[3]);
+    step(4);
     LoadVisibilityMap(frame);
 
-    Step(frame, "init", 5, kInitNames[4]);
+    step(5);
     LoadFrameTextures(frame);
 
-    Step(frame, "init", 6, kInitNames[5]);
+    step(6);
     LoadPlacements(frame);
 
-    Step(frame, "init", 7, kInitNames[6]);
+    step(7);
     LoadStageCameraFiles();
 
-    Step(frame, "init", 8, kInitNames[7]);
+    step(8);
     if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
 
-    Step(frame, "init", 9, kInitNames[8]);
+    step(9);
     if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
         SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
     if (frame.lightFile != nullptr && frame.lightFileGcForm) LoadStageLightsIfPresent(frame.lightFile);
     else if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
 
-    Step(frame, "init", 10, kInitNames[9]);
+    step(10);
     if (frame.music == StageMusicChoice::SetAndPlay)
         StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
     else
@@ -848,27 +863,27 @@ bool RunStageInit(const StageFrame& frame) {
                         frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
     if (!frame.musicTaskFirst) MakeMusicTask(frame);
 
-    Step(frame, "init", 11, kInitNames[10]);
+    step(11);
     if (frame.startPaths != nullptr) frame.startPaths();
 
-    Step(frame, "init", 12, kInitNames[11]);
-    MakeBackgroundTask(frame);
+    step(12);
+    if (!frame.backgroundFirst) MakeBackgroundTask(frame);
 
-    Step(frame, "init", 13, kInitNames[12]);
+    step(13);
     {
         const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
         if (zones != nullptr) KillPlayerFallingDownStage(zones);
     }
 
-    Step(frame, "init", 14, kInitNames[13]);
+    step(14);
     s.motions = TakeMotionList(frame);
     InstallStageMotions(s.motions);
 
-    Step(frame, "init", 15, kInitNames[14]);
+    step(15);
     FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
     if (frame.installHooks != nullptr) frame.installHooks();
 
-    Step(frame, "init", 16, kInitNames[15]);
+    step(16);
     switch (frame.fog) {
         case StageFogChoice::StartTask:
             StartFogTask(frame.fogFile, &s.fog);
@@ -877,32 +892,33 @@ bool RunStageInit(const StageFrame& frame) {
         case StageFogChoice::FilesOnly:
             LoadFogFile(frame.fogFile, &s.fog);
             LoadFogFile(FogTwinName(frame.fogFile).c_str(), &s.fogB);
-            vxFogSettings.enable = 1;
+            vxFogSettings.enable = frame.fogStartsOff ? 0 : 1;
             break;
         case StageFogChoice::None: vxFogSettings.enable = 0; break;
     }
     ApplyStoredFog();
 
-    Step(frame, "init", 17, kInitNames[16]);
+    step(17);
     if (frame.objectLightManager) CreateObjLightManager();
 
-    Step(frame, "init", 18, kInitNames[17]);
+    step(18);
     if (frame.messages != nullptr) LoadStageMessages(frame.messages);
     if (frame.hintMessages != nullptr) LoadHintMessages(frame.hintMessages);
     if (frame.hintBoxes != nullptr && HintBoxMessageTable == nullptr)
         HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
 
-    Step(frame, "init", 19, kInitNames[18]);
+    step(19);
     InstallStageHookTable();
 
-    Step(frame, "init", 20, kInitNames[19]);
+    step(20);
     {
         const char* bank = frame.bank != nullptr ? frame.bank() : nullptr;
         LoadStageSoundBank(bank, frame.seTable);
     }
 
-    Step(frame, "init", 21, kInitNames[20]);
+    step(21);
     if (frame.extras != nullptr) frame.extras();
+    if (frame.afterInitStep != nullptr) frame.afterInitStep(21);
     s.built = true;
     return true;
 }

@@ -81,9 +81,12 @@ struct StageFrame {
     // 1: level-0 tasks made before anything else (null: none).
     void (*earlyTasks)();
     // 2: the draw distance written into the land table (0: the table's own);
-    // the sorted queue's capacity (0: the land manager alone).
+    // the sorted queue's capacity (0: the land manager alone). With
+    // sortQueueWithoutLand (Skeleton order) the land manager takes the whole
+    // table and the sorted queue of that capacity starts empty, without land.
     float drawDistance;
     int32_t sortQueueCapacity;
+    bool sortQueueWithoutLand;
     // 3: the land's point lights chosen round the point above each entry's
     // centre (LandLightCentreMode) after the land step.
     bool lightCentreMode;
@@ -94,8 +97,8 @@ struct StageFrame {
     VxVector visibilityOrigin;
     VxVector visibilityCell;
     // 5: the stage texture table (ended by a null list; the pair at
-    // landPair is filled with the land's list) and the background table, each
-    // with its groups of name-only lists.
+    // landPair is filled with the land's list, none when landPair is below
+    // 0) and the background table, each with its groups of name-only lists.
     TexlistPair* objectTextures;
     int32_t landPair;
     TexlistTable objectGroups;
@@ -130,8 +133,8 @@ struct StageFrame {
     // 15: the stage's own hooks (null: only slots 0 and 2).
     void (*installHooks)();
     void (*releaseHooks)();
-    // 16 (fogStartsOff: the fog task is started but the fog-enable byte is 0,
-    // the stored fog applied switched off).
+    // 16 (fogStartsOff: the fog task is started, or the fog files read, but
+    // the fog-enable byte is 0, the stored fog applied switched off).
     StageFogChoice fog;
     const char* fogFile;
     bool fogStartsOff;
@@ -171,6 +174,9 @@ struct StageFrame {
     // their own way, and release their background task's own records (called
     // by the background task's destructor).
     bool runWithoutLand;
+    // The background task made at step 1, after the early tasks, instead of at
+    // step 12.
+    bool backgroundFirst;
     // The light file is read in its "_gc.bin" form, and only when that file
     // exists (a missing one leaves every default light as it is).
     bool lightFileGcForm;
@@ -188,7 +194,8 @@ struct StageFrame {
     bool playerSmoke;
     // FirstStages order: the stage's own work between the frame's steps,
     // called after init step n (1 to 18) and after free step n (1 to 10) with
-    // n (null: none). With StageFogChoice::FilesOnly the fog step loads the
+    // n (null: none); the Skeleton order calls afterInitStep after each of its
+    // init steps 1 to 21. With StageFogChoice::FilesOnly the fog step loads the
     // fog file and its "B" twin into the frame's two records and leaves the
     // fog as it stands (no task, not switched off).
     void (*afterInitStep)(int step);

@@ -30,8 +30,9 @@ extern VxVector DockFrozenSkyPoint;
 // The yaw the missile's path cameras turn their eye offsets by (kept from the
 // last frame the missile ran).
 extern int32_t DockMissileCameraYaw;
-// Set while the stage's free runs, so that the missile freed with the stage
-// starts no music in the mode that follows.
+// Set from the start of the stage's free until the next init clears the
+// dock's state, so that the missile freed with the stage (by the free or by
+// the task clean-up after it) starts no music in the mode that follows.
 extern bool DockStageFreeing;
 
 // The stage's missile's state, or -1 without one; its state counter (the u16

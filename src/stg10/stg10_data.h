@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/stagecommon/stage_rows.h"
+
 struct VxChunkModel;
 struct VxMeshModel;
 struct VxObject;
@@ -40,7 +42,7 @@ enum class Stg10Data : uint8_t {
     // The launch missile: the standing and the flying model (VxObject trees
     // of chunk models), their texture lists, the flying model's key animation
     // and the pad's piece table (a little-endian count word, then CrashPiece
-    // rows over chunk models).
+    // rows over mesh models, in world coordinates).
     MissileStanding,
     MissileStandingTexlist,
     MissileFlying,
@@ -104,6 +106,32 @@ enum class Stg10Data : uint8_t {
     GullTexlist,
     // Items of the stage's other objects follow (each owner adds its own
     // below, and its name to stg10_data.cpp's table in the same order).
+    // The cloud layer: the band model's texture scroll (a KeyAnimation whose
+    // key table names the band's strip vertices and their first keys).
+    CloudBandScroll,
+    // The modules: the second track's name (a NUL-ended string; the first is
+    // the stage's common music name); stage 57's visibility map grid (two
+    // VxVectors: the cell size, then the origin); the shuttles of stage 10's
+    // docks: the truck's collision object (a node over a land collision
+    // model), body, lamp (a node over a mesh model whose position is where
+    // the lamp sits on the body), wheel set and texture list, and each dock
+    // container's collision object, model and texture list.
+    SecondTrack,
+    VisibilityGrid57,
+    TruckSolid,
+    TruckBody,
+    TruckLamp,
+    TruckWheels,
+    TruckTexlist,
+    QdContSolid,
+    QdContModel,
+    QdContTexlist,
+    QdCont0Solid,
+    QdCont0Model,
+    QdCont0Texlist,
+    QdContBSolid,
+    QdContBModel,
+    QdContBTexlist,
     Count,
 };
 constexpr int kStg10DataCount = int(Stg10Data::Count);
@@ -136,3 +164,31 @@ const void* Stg10CountedTable(Stg10Data data, uint32_t rowBytes, uint32_t capaci
 extern const void* Stg10DataOverride[kStg10DataCount];
 // Says `line` unless it was said since the data module was last loaded.
 void Stg10SayOnce(const char* line);
+
+// The stage's two tracks (NUL-ended strings lying in the data module, null
+// when missing): the first, under the stage's common music name, and the
+// second (SecondTrack), which the missile's end state starts.
+const char* Stg10FirstTrack();
+const char* Stg10SecondTrack();
+// The shuttles' look-ups over the stage's items (the modules of stages 10 and
+// 57 hand them to ShuttleStageLooks of src/stagecommon/shuttles.h while the
+// stage runs).
+struct ShuttleLooks;
+const ShuttleLooks* Stg10ShuttleLooks();
+
+// The object lists of stages 10 and 57 (src/stagecommon/stage_rows.h): the
+// same 93 rows, stage 57's with shorter ranges and two rows that only keep to
+// their range.
+constexpr int kStg10ObjectRows = 93;
+extern const StageRowSpec kStg10Rows[kStg10ObjectRows];
+extern const StageRowSpec kStg57Rows[kStg10ObjectRows];
+// Rows the sample tree and the tests name.
+constexpr uint16_t kStg10RowRing = 0, kStg10RowGoal = 14, kStg10RowMinimal = 33, kStg10RowModMod = 51,
+                   kStg10RowEPath = 58, kStg10RowMissile = 62, kStg10RowQdCont = 63, kStg10RowQdContB = 64,
+                   kStg10RowLightSw = 65, kStg10RowBridgeLong = 66, kStg10RowBridgeShort = 67, kStg10RowBridgeMini = 68,
+                   kStg10RowBridgeSlope = 69, kStg10RowSlider = 70, kStg10RowCover = 71, kStg10RowRader = 72,
+                   kStg10RowSignal = 73, kStg10RowCbri = 74, kStg10RowDammy = 75, kStg10RowBcol = 76,
+                   kStg10RowQdCont0 = 77, kStg10RowBoab = 78, kStg10RowStopper = 79, kStg10RowPic = 80,
+                   kStg10RowTruck = 81, kStg10RowNet = 82, kStg10RowKamome = 83, kStg10RowQdContF = 84,
+                   kStg10RowSignalF = 85, kStg10RowQdCont0F = 86, kStg10RowIsland = 87, kStg10RowTank = 88,
+                   kStg10RowLinkLink = 90, kStg10RowBoard = 91, kStg10RowGLightSw = 92;

@@ -77,6 +77,14 @@ constexpr const char* kStg12ItemNames[kStg12DataCount] = {
     "ContBSolid",
     "ContBModel",
     "ContBTexlist",
+    "Stage15Sky",
+    "Stage15SkyTexlist",
+    "Stage15Sea",
+    "Stage15SeaTexlist",
+    "Stage15SeaOffset",
+    "Stage15ModelArrays",
+    "Stage15ObjectTextureNames",
+    "Stage15BackgroundTextureNames",
 };
 
 }  // namespace

@@ -111,6 +111,21 @@ enum class Stg12Data : uint8_t {
     ContBSolid,
     ContBModel,
     ContBTexlist,
+    // Stage 15 (src/stg12/stg15.h): its sky (a VxObject tree of chunk models)
+    // and texture list; its water (a node over the water's chunk model of
+    // 11 x 11 vertices), texture list and offset from the camera's ground
+    // point (a VxVector); its model arrays (groups of texture lists; the
+    // first group's first fifteen lists go into the module's own group, whose
+    // sixteenth entry is the land's list); and the names of the textures of
+    // its archives "objtex_stg15p" and "bgtex15".
+    Stage15Sky,
+    Stage15SkyTexlist,
+    Stage15Sea,
+    Stage15SeaTexlist,
+    Stage15SeaOffset,
+    Stage15ModelArrays,
+    Stage15ObjectTextureNames,
+    Stage15BackgroundTextureNames,
     Count,
 };
 constexpr int kStg12DataCount = int(Stg12Data::Count);

@@ -25,6 +25,7 @@
 #include "port/vx_math.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/task.h"
+#include "src/object/objects.h"
 #include "src/stg33/stg33_data.h"
 
 struct ObjectList;
@@ -53,7 +54,7 @@ constexpr int8_t kStage33Digger = 4, kStage33Bat = 5;
 // The kind byte of a rival whose miss clears the stage for the other player.
 constexpr uint8_t kStage33RivalKind = 3;
 // The common object hook slot of the flash ("CreateFlashKindEx").
-constexpr int kStage33FlashHookSlot = 8;
+constexpr int kStage33FlashHookSlot = kHookFlash;
 
 const ObjectList* Stage33ObjectList();
 const StageFrame& Stage33Frame();

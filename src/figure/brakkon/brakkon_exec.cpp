@@ -8,6 +8,7 @@
 #include "port/vx_motion.h"
 #include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/brakkon_effects.h"
 #include "src/figure/brakkon/brakkon_versus.h"
 #include "src/figure/character_effects.h"
 #include "src/kernel/game_flow.h"
@@ -643,6 +644,8 @@ void BrakkonTheDigger(Task* task) {
     // 4, 5.
     if ((o->flags & kPlayerFlagRotatedBody) != 0) ++b->airborneFrames;
     RunBrakkonPhysics(o, v, w, b);
+    // The upgraded blows throw sparks.
+    SpawnBrakkonBlowSparks(o, w);
     // 6. The area limit, while a stage is played.
     if (GameMainState == MainStatePlay && o->action != 59 && o->action != 60) LimitBrakkonToAreas(o, w);
     // 7-11.

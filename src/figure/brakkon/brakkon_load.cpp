@@ -7,6 +7,7 @@
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/commoneffect/breath_bubbles.h"
 #include "src/figure/brakkon/brakkon_display.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
@@ -220,8 +221,9 @@ Task* LoadBrakkonVariant(int32_t player, const BrakkonVariant& v) {
         }
         default: break;
     }
-    // 13. The action window.
+    // 13. The action window and the breath bubbles.
     if (HudCalls.createActionWindow != nullptr) HudCalls.createActionWindow(player);
+    CreateBreathBubbles(player);
     // 14. Callbacks.
     task->display = BrakkonDisplay;
     task->preDisplay = BrakkonDisplayShade;

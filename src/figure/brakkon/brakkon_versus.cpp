@@ -7,6 +7,7 @@
 #include "src/sound/adx.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/brakkon_effects.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu_versus.h"
 #include "src/kernel/game_flow.h"
@@ -241,6 +242,20 @@ void StartBrakkon2PEarthflame(ObjectWork* o, PlayerWork* w) {
 
 namespace {
 
+// The bat's generator of black waves at the victim's body point (its head
+// point for the walkers).
+void StartEarthflameBlackWaves(const BrakkonEarthflameWork& f) {
+    const PlayerWork* victim = WorkOfPlayer(f.victim);
+    if (victim == nullptr) return;
+    BlackWaveGeneratorRecord* g = BlackWaveGeneratorOf(CreateBlackWaveGenerator());
+    if (g == nullptr) return;
+    g->attacker = int8_t(f.attacker);
+    g->target = int8_t(f.victim);
+    g->waves = int16_t(kEarthflameWaves);
+    const bool walker = victim->characterId == 6 || victim->characterId == 7;
+    g->position = victim->draw.nodes[walker ? kPlayerHeadNode : kPlayerBodyNode];
+}
+
 // The earthflame's hit on the victim.
 void HitWithEarthflame(const BrakkonEarthflameWork& f) {
     ObjectWork* o = ObjectOf(f.victim);
@@ -284,17 +299,19 @@ void Brakkon2PEarthflameMan(Task* task) {
     const int32_t id = attacker != nullptr ? attacker->characterId : -1;
     switch (f->counter) {
         case 3:
-            // The bat's black wave is a character effect not built yet; its
-            // sound plays.
+            // The bat's black waves grow from the victim's body point.
             if (id == 5) {
+                StartEarthflameBlackWaves(*f);
                 if (attacker->kind == kBrakkonKindBatAlt) PlaySoundEffect(0x201C, 0, 0, 0);
                 else PlaySoundEffectTimed(0x2013, SoundOwnerKey(attackerObject), 1, 0, 60);
             }
             break;
         case 20:
-            // The digger's flame on the victim is a character effect not built
-            // yet; its sound plays.
-            if (id == 4) PlaySoundEffectTimed(0x2012, SoundOwnerKey(attackerObject), 1, 0, 60);
+            // The digger strikes the victim with thunder.
+            if (id == 4) {
+                CreateThunderStrike(f->victim);
+                PlaySoundEffectTimed(0x2012, SoundOwnerKey(attackerObject), 1, 0, 60);
+            }
             break;
         case 25: HitWithEarthflame(*f); break;
         case 80:

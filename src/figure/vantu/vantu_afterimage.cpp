@@ -4,6 +4,7 @@
 #include "platform/crt.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
+#include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "src/land/c_colli.h"
 #include "src/figure/commoneffect/crash_star.h"
@@ -95,6 +96,7 @@ void AfterimageDisplay(Task* task) {
     }
     vxScale(m, r->scale, r->scale, r->scale);
     if (fogOff) vxSetFog(0, fog.start, fog.end, fog.color);
+    const VantuDrawStateScope drawState;
     vxSetTexlist(const_cast<VxTexlist*>(&r->texture));
     vxDrawChunkObject(r->tree);
     if (fogOff) vxSetFog(fog.mode, fog.start, fog.end, fog.color);
@@ -123,6 +125,14 @@ void AfterimageExec(Task* task) {
 }
 
 }  // namespace
+
+VantuDrawStateScope::VantuDrawStateScope()
+    : list_(vxRenderState != nullptr ? vxRenderState->texlist : nullptr), texture_(vxCurrentBoundTexture) {}
+
+VantuDrawStateScope::~VantuDrawStateScope() {
+    if (vxRenderState != nullptr) vxSetTexlist(list_);
+    if (vxCurrentBoundTexture != texture_) vxBindTextureParams(texture_, kVxWrapRepeat, kVxWrapRepeat, 1, 1, 0, -1, 0);
+}
 
 VxTexlist* VantuEffectTexlist(VantuEffectList list) { return &g_lists[int(list) & 3]; }
 

@@ -13,6 +13,26 @@
 #include "src/kernel/task.h"
 
 struct VxObject;
+namespace Ostrel::RenderCore {
+class RenderTexture;
+}
+
+// Around an effect's draw: the texture list the render state points at and
+// the texture bound for drawing come back as they were. Lists that live in an
+// effect's record are not left current, and a model drawn later whose texture
+// is missing (it keeps the texture bound before it) looks as it would without
+// the effect.
+class VantuDrawStateScope {
+public:
+    VantuDrawStateScope();
+    ~VantuDrawStateScope();
+    VantuDrawStateScope(const VantuDrawStateScope&) = delete;
+    VantuDrawStateScope& operator=(const VantuDrawStateScope&) = delete;
+
+private:
+    VxTexlist* list_;
+    Ostrel::RenderCore::RenderTexture* texture_;
+};
 
 enum class VantuAfterimageKind : uint8_t { Charge, Roll, Jump, Bounce };
 
@@ -32,8 +52,8 @@ KORVALE_ASSERT_LAYOUT32(sizeof(VantuAfterimageRecord) == 36, "afterimage record:
 
 // The family's effect texture lists (39 entries each, in the fixed order:
 // ball_a, ball_b, dash01-dash23, the two charge glows, eight fire frames, the
-// time stop's glow, particle and ring, the fire summary). They stay empty
-// until an effect texture loader fills them; an empty entry draws no texture.
+// time stop's glow, particle and ring, the fire summary), filled by the
+// members' loaders (vantu_effects.h); an empty entry draws no texture.
 enum class VantuEffectList : uint8_t { Hero, Rival, PinkSprinter, RobotDouble };
 constexpr uint32_t kVantuEffectTextureCount = 39;
 VxTexlist* VantuEffectTexlist(VantuEffectList list);

@@ -8,8 +8,10 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "src/figure/character_effects.h"
+#include "src/figure/vantu/vantu_effects.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/player/player_action_kit.h"
@@ -156,7 +158,8 @@ void ChargeCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* 
         if (w->motionSpeed < 10.0f) w->motionSpeed += 0.4f;
         const int32_t sound = (w->upgrades & kUpgradeShoes) != 0 ? kSoundChargeShoes : kSoundCharge;
         PlaySoundEffectTimed(sound, SoundOwnerKey(o), 1, 0, 2);
-        // The sparkles of the sparkle upgrade are an effect of their own; not drawn here.
+        // With the sparkle upgrade, a contracting spiral every second frame.
+        if ((w->upgrades & kUpgradeSparkle) != 0 && (GlobalFrameCounter & 1u) != 0) CreateChargeSpiral(w->playerNumber);
         return;
     }
     kit::Go(o, w, 4, 12);

@@ -17,6 +17,7 @@
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
 #include "src/figure/vantu/vantu.h"
+#include "src/figure/vantu/vantu_stasis.h"
 #include "src/kernel/game_flow.h"
 #include "src/player/key_anim.h"
 #include "src/player/move_work.h"
@@ -373,6 +374,14 @@ void DrawJetAura(const ObjectWork* object, const VantuWork* vantu) {
     vxPopMatrix();
 }
 
+// The flame-ring aura over a member that carries its flame ring, in the
+// dash-kick actions (61-63, 66-68).
+void DrawFlameRingAura(const ObjectWork* object, const PlayerWork* work) {
+    if ((work->upgrades & (kPlayerUpgradeHeroFlameRing | kPlayerUpgradeRivalFlameRing)) == 0) return;
+    const uint8_t action = object->action;
+    if ((action >= 61 && action <= 63) || (action >= 66 && action <= 68)) DrawVantuAura(work->playerNumber);
+}
+
 }  // namespace
 
 const int16_t* VantuBodyRows(int32_t kind) {
@@ -478,6 +487,7 @@ void VantuDisplayEffects(Task* task) {
     if (object == nullptr || vantu == nullptr || vxCurrentMatrix() == nullptr) return;
     if (!VantuVisible(object, &vantu->player)) return;
     DrawJetAura(object, vantu);
+    DrawFlameRingAura(object, &vantu->player);
 }
 
 void KazrelDisplayEffects(Task* task) {
@@ -486,6 +496,7 @@ void KazrelDisplayEffects(Task* task) {
     if (object == nullptr || vantu == nullptr || vxCurrentMatrix() == nullptr) return;
     const PlayerWork* work = &vantu->player;
     if (!VantuVisible(object, work)) return;
+    DrawFlameRingAura(object, work);
     if (work->kind != kVantuKindRival || CharacterModelAt(kRivalJetRows[0][0]) == nullptr) return;
     const int16_t motion = work->motion.current;
     if (motion != 8 && motion != 9 && motion != 10) return;

@@ -8,6 +8,8 @@
 #include "platform/crt.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu_afterimage.h"
+#include "src/figure/vantu/vantu_effects.h"
+#include "src/figure/vantu/vantu_stasis.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/figure/vantu/vantu_trick.h"
@@ -95,8 +97,25 @@ void SetComboReach(ObjectWork* object, PlayerWork* work, VantuWork* vantu) {
         object->collision->shapes[0].flags &= ~0x4000u;
 }
 
+constexpr int32_t kVantuJetSound = 8217;
+constexpr uint32_t kVantuFlameRing = kPlayerUpgradeHeroFlameRing | kPlayerUpgradeRivalFlameRing;
+
+// The robot double's exhaust while it runs: with the stick pushed over a
+// tenth at jogging speed or more, a puff (the strong kind over nine tenths)
+// and five more levels of the jet exhaust.
+void VantuRunJet(ObjectWork* object, PlayerWork* work, VantuWork* vantu) {
+    if (work->kind != kVantuKindDouble) return;
+    int32_t angle = 0;
+    float magnitude = 0.0f;
+    GetPlayerStickInput(object, work, &angle, &magnitude);
+    if (work->localSpeed.x < work->physics.jogSpeed || magnitude <= 0.1f) return;
+    StartRDJet(work->playerNumber, magnitude > 0.9f ? 1 : 0, 1.0f);
+    vantu->jetLevel = int16_t(vantu->jetLevel + 5);
+    PlaySoundEffectTimed(kVantuJetSound, SoundOwnerKey(object), 1, 0, 5);
+}
+
 // Running (action 1), with the head-on wall crash.
-void VantuRunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+void VantuRunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu) {
     const int16_t current = work->motion.current, previous = work->motion.previous;
     if ((previous == 27 && current != 27) || (previous == 175 && current != 175))
         work->localSpeed.x += work->physics.walkSpeed;
@@ -117,6 +136,7 @@ void VantuRunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* 
     }
     UpdatePlayerSpeedFromVelocity(object, velocity, work);
     SetPlayerRunMotion(work, object);
+    VantuRunJet(object, work, vantu);
 }
 
 // The board's wall test. The ride presses the board onto the ground, so its
@@ -172,7 +192,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             GroundMove(object, velocity, work);
             SetPlayerStandMotion(object, velocity, work);
             break;
-        case 1: VantuRunStep(object, velocity, work); break;
+        case 1: VantuRunStep(object, velocity, work, vantu); break;
         case 2:
             CalcPlayerPathAccel(object, work);
             IntegratePlayerSpeedStraight(object, work, velocity);
@@ -191,6 +211,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             Tail(object, velocity, work);
             if (work->localSpeed.x >= work->physics.jogSpeed) {
                 StartVantuAfterimage(work->playerNumber, VantuAfterimageKind::Roll);
+                CreateHomingTrail(work->playerNumber);
                 vantu->contactHistory |= 1;
             }
             break;
@@ -397,6 +418,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             TurnPlayerToNearestTarget(work, object, velocity, 6);
             CalcPlayerFallAccel(velocity, object, work);
             Tail(object, velocity, work);
+            if ((work->upgrades & kVantuFlameRing) != 0) CreateDashSpark(work->playerNumber);
             break;
         case 71:
             UpdateVantuGrind(object, velocity, work, vantu);
@@ -445,7 +467,10 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             UpdatePlayerSpeedFromVelocity(object, velocity, work);
             break;
         case 59:
-        case 60: MoveVantuAttackAction(object, velocity, work, vantu); break;
+        case 60:
+            MoveVantuAttackAction(object, velocity, work, vantu);
+            if (action == 60) CreateHomingTrail(work->playerNumber);
+            break;
         default: break;  // no movement
     }
 }
@@ -531,9 +556,10 @@ void VantuTheSprinter(Task* task) {
     // 4, 5.
     SetCollisionStrength(object, work, vantu);
     SetComboReach(object, work, vantu);
-    // 6. The robot double's jet exhaust fades.
+    // 6. The robot double's jet exhaust: a boost puff of its level, which fades.
     if (!frozen && work->kind == kVantuKindDouble && vantu->jetLevel > 0) {
         if (vantu->jetLevel > 8) vantu->jetLevel = 8;
+        StartRDJet(work->playerNumber, 3, float(vantu->jetLevel) * 0.125f);
         --vantu->jetLevel;
     }
     if (!frozen) {

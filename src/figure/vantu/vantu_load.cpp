@@ -7,6 +7,7 @@
 #include "src/land/c_colli.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_display.h"
+#include "src/figure/vantu/vantu_effects.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/hud_hooks.h"
@@ -269,6 +270,14 @@ Task* LoadVantuVariant(int32_t player, const VantuVariant& variant) {
         StartPosBar2P(player);
     } else if ((CurrentStage == 19 || CurrentStage == 42) && player == 1) {
         work->upgrades = 0;
+    }
+    // 16. The member's effect textures, once until every task is freed.
+    switch (variant.kind) {
+        case kVantuKindHero: LoadVantuEffTex(); break;
+        case kVantuKindSprinter: LoadTamskEffTex(); break;
+        case kVantuKindRival: LoadKazrelEffTex(); break;
+        case kVantuKindDouble: LoadRdEffTex(); break;
+        default: break;
     }
     return task;
 }

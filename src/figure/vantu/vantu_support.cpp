@@ -7,7 +7,10 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "src/figure/commoneffect/breath_bubbles.h"
+#include "src/figure/vantu/vantu_effects.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/player/player_powerup.h"
@@ -69,7 +72,8 @@ void ManageVantuLightSpinCharge(Task* task) {
         FreeTask(task);
         return;
     }
-    // The charge's sparkle effect is not built yet: nothing is drawn.
+    // The charged glow: an expanding spiral every fourth frame.
+    if ((GlobalFrameCounter & 3u) == 0) CreateExpandingSpiral(n);
 }
 
 // The race goals of versus play by stage.
@@ -142,4 +146,5 @@ float VantuRampSpeedBonus(float scale) {
 Task* FindVantuPullTarget(ObjectWork*, PlayerWork*) { return nullptr; }
 int32_t RunVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) { return 0; }
 
-void StartVantuWaterSplash(int32_t) {}
+// The breath bubbles of the player (the robot double's loader starts none).
+void StartVantuWaterSplash(int32_t player) { CreateBreathBubbles(player); }

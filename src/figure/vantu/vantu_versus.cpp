@@ -7,7 +7,9 @@
 #include "src/sound/adx.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
+#include "src/figure/vantu/vantu_stasis.h"
 #include "src/figure/vantu/vantu_support.h"
+#include "src/figure/vantu/vantu_versus_effects.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/hud_hooks.h"
 #include "src/land/pathctrl.h"
@@ -34,6 +36,8 @@ constexpr int32_t kRivalTimeStopSound = 0x200D;
 constexpr int32_t kFlashOverlayColour = 0xFF80556C;
 constexpr uint32_t kTimeStopOverlayColour = 0xFF808080u;
 constexpr float kOverlayDepth = 0.4999f;
+// The pink sprinter's storming hearts, a frame.
+constexpr float kStormingHeartRate = 0.72f;
 
 // The two players of versus play.
 
@@ -126,7 +130,7 @@ void StartVantu2PSpeedUp(PlayerWork* work, ObjectWork* object) {
         JoinPhysicsKeep(p, task, &s->freeRunSpeed, &s->groundAcceleration, &s->holdingFriction);
         task->destructor = &EndVantu2PSpeedUp;
     }
-    // The speed-up's trail is a character effect not built yet: nothing shows.
+    StartEctoplasm(p);
     SpecialReady[p][0] = 0;
     switch (work->kind) {
         case kVantuKindHero: VantuDuelVoice(1521); break;
@@ -169,7 +173,13 @@ void Vantu2PWindCutterMan(Task* task) {
     ++cutter->counter;
     const PlayerWork* attacker = PlayerWorks[cutter->attacker & 7];
     if (cutter->counter == 20) {
-        // The bursts are character effects not built yet; the sound plays.
+        // The burst by the attacker's kind on the victim, then its sound.
+        if (attacker != nullptr) {
+            if (attacker->kind == kVantuKindHero) CreateWindCutter(cutter->attacker, cutter->victim);
+            else if (attacker->kind == kVantuKindRival) CreateShardlances(cutter->attacker, cutter->victim);
+            else if (attacker->kind == kVantuKindSprinter)
+                StartStormingHearts(cutter->attacker, cutter->victim, kStormingHeartRate);
+        }
         const int32_t id = attacker != nullptr ? attacker->characterId : -1;
         if (id == 0) PlaySoundEffectTimed(0x200F, SoundOwnerKey(task), 1, 0, 60);
         else if (id == 1) PlaySoundEffectTimed(0x2010, SoundOwnerKey(task), 1, 0, 60);
@@ -210,7 +220,8 @@ void StartVantu2PTimeStop(PlayerWork* work) {
     task->destructor = &EndVantu2PTimeStop;
     // The victim freezes only now that the task that thaws it exists.
     FrozenPlayersMask = uint8_t(FrozenPlayersMask | (1u << victim));
-    // The time-stop effect is a character effect not built yet.
+    // The burst that follows the attacker's motion.
+    StartStasisEffect(p);
     if (work->kind == kVantuKindHero) {
         PlaySoundEffectTimed(kTimeStopSound, SoundOwnerKey(task), 1, 0, 600);
         VantuDuelVoice(1525);
@@ -266,7 +277,7 @@ void StartTamsk2PTamskFlash(PlayerWork* work) {
     PlaySoundEffectTimed(kTimeStopSound, SoundOwnerKey(task), 1, 0, 600);
     VantuDuelVoice(2672);
     StartPlayerPoseEffect(p, 118);
-    // The heart effect is a character effect not built yet.
+    CreateKissHeart(p);
     if (CurrentTamskFlashTask == nullptr) CurrentTamskFlashTask = task;
 }
 

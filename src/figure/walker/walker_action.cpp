@@ -740,12 +740,6 @@ int32_t OfferWalkerSpecials(ObjectWork* object, WalkerWork* walker) {
     return 1;
 }
 
-// The two-player specials start nothing yet: their managers and attacks are
-// still to come. The offer above already lists them.
-void WalkerStartSpecial1(ObjectWork*, PlayerVelocityWork*, WalkerWork*) {}
-void WalkerStartSpecial2(ObjectWork*, PlayerVelocityWork*, WalkerWork*) {}
-void WalkerStartSpecial3(ObjectWork*, PlayerVelocityWork*, WalkerWork*) {}
-
 int32_t WalkerJump(ObjectWork* object, WalkerWork* walker) {
     if (walker->player.localSpeed.x > walker->player.physics.jogSpeed) WalkerStartRunningJump(object, walker);
     else WalkerStartJump(object, walker);

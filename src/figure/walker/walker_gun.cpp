@@ -11,12 +11,14 @@
 #include "src/enemy/enemy.h"
 #include "src/figure/walker/walker_bonus.h"
 #include "src/figure/walker/walker_shot.h"
+#include "src/figure/walker/walker_special.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/hud_hooks.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
+#include "src/player/player_effects.h"
 #include "src/player/player_input.h"
 #include "src/player/player_physics.h"
 #include "src/player/player_service.h"
@@ -46,6 +48,12 @@ void RealVibrate(int32_t player, int32_t value, int32_t frames, int32_t strength
 int32_t RealPlayVoice(int32_t priorityClass, int32_t voice) { return PlayVoice(priorityClass, voice); }
 void RealShowTechniqueScore(int32_t points) {
     if (HudCalls.showTechniqueScore != nullptr) HudCalls.showTechniqueScore(points);
+}
+void RealVibrateDecay(int32_t player, int32_t strength, int32_t value, int32_t total) {
+    VibrateDecay(player, strength, value, total);
+}
+void RealLoopSound(int32_t effect, int32_t player, int32_t action) {
+    StartPlayerActionLoopSound(effect, player, action);
 }
 
 struct ResetAtStart {
@@ -181,6 +189,8 @@ void ResetWalkerCalls() {
     WalkerCalls.vibrate = RealVibrate;
     WalkerCalls.playVoice = RealPlayVoice;
     WalkerCalls.showTechniqueScore = RealShowTechniqueScore;
+    WalkerCalls.vibrateDecay = RealVibrateDecay;
+    WalkerCalls.loopSound = RealLoopSound;
 }
 
 const CollisionShape WalkerShotShape = {0,    kShapeSphere, 0x70, 0xE1, 0x800400, {0.0f, 0.0f, 0.0f},
@@ -226,6 +236,7 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         AdvanceRecoil(walker);
         walker->torsoYaw = ApproachYaw(0, 0x200, walker->torsoYaw);
         walker->spinAngle += 0x200;
+        WalkerDecaySpecialIndicators(walker);
         return;
     }
 
@@ -349,7 +360,8 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         SpawnWalkerJet(number, 3, &jet, s, &origin);
         if (--walker->jetDust < 0) walker->jetDust = 0;
     }
-    // 12. The special indicators belong to the two-player specials.
+    // 12. The special indicators.
+    WalkerStepSpecialIndicators(object, walker);
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,9 @@ struct WalkerOutsideCalls {
     void (*vibrate)(int32_t player, int32_t value, int32_t frames, int32_t strength);
     int32_t (*playVoice)(int32_t priorityClass, int32_t voice);
     void (*showTechniqueScore)(int32_t points);
+    void (*vibrateDecay)(int32_t player, int32_t strength, int32_t value, int32_t total);
+    // A sound held at the player while its action stays `action`.
+    void (*loopSound)(int32_t effect, int32_t player, int32_t action);
 };
 extern WalkerOutsideCalls WalkerCalls;
 void ResetWalkerCalls();

@@ -72,7 +72,7 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
         {"boss_golemE", "GOLEME  ", 0}, {"boss_last1", "LASTBS1 ", 0}, {"boss_last2", "LASTBS2 ", 0},
         {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
         {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
-        {"stg00", "STG00   ", 0},       {"stg10", "STG10   ", 0},      {"stg14", "STG14   ", 0},
+        {"stg00", "STG00   ", 0},       {"stg11", "STG11   ", 0},      {"stg14", "STG14   ", 0},
         {"stg58", "STG58   ", 0},       {"stg59", "STG25   ", 0},
     };
     for (const Case& c : cases) {
@@ -137,10 +137,10 @@ TEST(StageList, ListedStagesReplaceTheirStandInRows) {
     CurrentMode = nullptr;
     CurrentModeRow = nullptr;
     // Rows that no stage module replaces.
-    EXPECT_EQ(FindStageModule("stg10"), nullptr);
-    const ModeTableRow* stage10 = FindModeRow("stg10");
-    ASSERT_NE(stage10, nullptr);
-    EXPECT_TRUE(stage10 >= ModeTable && stage10 < ModeTable + ModeTableRowCount);
+    EXPECT_EQ(FindStageModule("stg11"), nullptr);
+    const ModeTableRow* stage11 = FindModeRow("stg11");
+    ASSERT_NE(stage11, nullptr);
+    EXPECT_TRUE(stage11 >= ModeTable && stage11 < ModeTable + ModeTableRowCount);
     EXPECT_EQ(FindModeRow("TITLE"), &ModeTable[18]);
     EXPECT_EQ(FindModeRow("STG13"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(FindModeRow("nothing"), nullptr);
@@ -187,7 +187,7 @@ TEST(StageList, StageDataLookupsFindTheRowsTheModulesGive) {
     EXPECT_EQ(paths->controls[1], PathControl::Rail);
     EXPECT_EQ(paths->controls[2], PathControl::Trigger);
     EXPECT_EQ(paths->controls[6], PathControl::None);
-    EXPECT_EQ(FindStageDataNames(10), nullptr);
+    EXPECT_EQ(FindStageDataNames(11), nullptr);
     EXPECT_EQ(FindStagePathNames(24), nullptr);
     EXPECT_EQ(StageObjectListName(13), nullptr);
 }

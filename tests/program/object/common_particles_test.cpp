@@ -116,6 +116,52 @@ TEST_F(CommonParticlesTest, FloorSlideStopsOnTheFloorAndKeepsItsSpeed) {
     EXPECT_NEAR(std::fabs(p->velocity.x), std::sqrt(vx * vx + vy * vy), 1e-4);
 }
 
+// The launch smoke: white with a random roll and spin, its colour the
+// caller's; falling, it lands on its floor and stays there while its motion
+// goes on (damping 0.96, drift 0.01 upward); on its last texture it fades.
+TEST_F(CommonParticlesTest, LaunchSmokeSpinsAndNeverSinksBelowItsFloor) {
+    const VxVector at{1, 12, 3}, vel{2.0f, -6.0f, -1.0f};
+    bool sawSpin = false;
+    for (int i = 0; i < 20; ++i) {
+        ParticleNode* p = SpawnLaunchSmoke(&at, &vel, 70.0f, 10.0f);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->color, 0xFFFFFFFFu);
+        EXPECT_EQ(p->size, 70.0f);
+        EXPECT_FLOAT_EQ(p->depthOffset, 10.0f);
+        EXPECT_LE(std::abs(p->rollSpeed), int32_t(1.0f * kDegreesToAngleF) + 1);
+        EXPECT_LE(std::abs(p->angle), int32_t(360.0f * kDegreesToAngleF) + 1);
+        if (p->rollSpeed != 0) sawSpin = true;
+    }
+    EXPECT_TRUE(sawSpin);
+    // Spawned below its floor, it starts on it.
+    const VxVector low{0, 4, 0};
+    ParticleNode* below = SpawnLaunchSmoke(&low, &vel, 70.0f, 10.0f);
+    ASSERT_NE(below, nullptr);
+    EXPECT_FLOAT_EQ(below->position.y, 10.0f);
+    ParticleEmitter* e = CommonEmitter(kEmitLaunchSmoke);
+    ParticleNode* p = SpawnLaunchSmoke(&at, &vel, 70.0f, 10.0f);
+    p->color = 0xA0FFFFFFu;
+    p->frame = 0.0f;
+    Step();  // 12 - 6 = 6: below the floor, put on it, its fall stopped
+    EXPECT_FLOAT_EQ(p->position.y, 10.0f);
+    EXPECT_FLOAT_EQ(p->velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(p->velocity.x, 2.0f * 0.96f);
+    EXPECT_FLOAT_EQ(p->position.x, 3.0f);
+    Step();  // only the drift lifts it now
+    EXPECT_FLOAT_EQ(p->position.y, 10.0f);
+    EXPECT_FLOAT_EQ(p->velocity.y, 0.01f);
+    Step();
+    EXPECT_FLOAT_EQ(p->position.y, 10.01f);
+    EXPECT_EQ(p->color, 0xA0FFFFFFu);
+    // At the end frame 8 (0.08 a frame) it keeps the last texture and halves
+    // its alpha.
+    p->frame = 7.95f;
+    Step();
+    ASSERT_TRUE(Alive(e, p));
+    EXPECT_EQ(p->color, 0x50FFFFFFu);
+    EXPECT_EQ(crt::FloatToInt(p->frame), 7);
+}
+
 TEST_F(CommonParticlesTest, DriftingMoteLosesTwoAlphaAStepAndDiesBelowTen) {
     const VxVector at{0, 0, 0}, still{0, 0, 0};
     ParticleNode* p = SpawnFloatingMote(&at, &still, 1.0f);

@@ -28,6 +28,7 @@
 #include "src/object/topdown_target.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
+#include "src/stagecommon/board.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/board.h"

@@ -18,6 +18,7 @@
 #include "src/object/topdown_target.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
+#include "src/stagecommon/board.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stg13/board.h"
 #include "src/kernel/task.h"
