@@ -75,6 +75,40 @@ VxTexlist* TakeStageTextureNames(const char* logName, const char* symbol) {
     return nullptr;
 }
 
+// ---- The archives' texture tables
+
+StageArchiveTables::StageArchiveTables(const char* objectArchive, const char* backgroundArchive)
+    : lists{{objTex, kCapacity}, {effTexCommon, kCapacity}, {objTexCommon, kCapacity}, {bgTex, kCapacity}},
+      objectTextures{{objectArchive, &lists[0]},
+                     {"efftex_common", &lists[1]},
+                     {"objtex_common", &lists[2]},
+                     {nullptr, nullptr},
+                     {nullptr, nullptr}},
+      backgroundTextures{{backgroundArchive, &lists[3]}, {nullptr, nullptr}} {}
+
+VxTexlist* StageArchiveTables::LoadedBackgroundList() const {
+    VxTexlist* list = backgroundTextures[0].list;
+    return list != nullptr && list->textures != nullptr && list->count > 0 ? list : nullptr;
+}
+
+void StageArchiveTables::TakeModelArrays(StageFrame* frame, const char* logName, const char* modelArrays,
+                                         const char* objectNames, const char* backgroundNames) {
+    const TexlistTable table = TakeStageModelArrays(logName, modelArrays);
+    frame->objectGroups = table;
+    frame->backgroundGroups = table;
+    VxTexlist* objectList = TakeStageTextureNames(logName, objectNames);
+    objectTextures[0].list = objectList != nullptr ? objectList : &lists[0];
+    VxTexlist* backgroundList = TakeStageTextureNames(logName, backgroundNames);
+    backgroundTextures[0].list = backgroundList != nullptr ? backgroundList : &lists[3];
+}
+
+void StageArchiveTables::Forget(StageFrame* frame) {
+    frame->objectGroups = nullptr;
+    frame->backgroundGroups = nullptr;
+    objectTextures[0].list = &lists[0];
+    backgroundTextures[0].list = &lists[3];
+}
+
 // ---- The mode
 
 void SelectStageWithLand(int32_t stage, const char* logName, ModeDescriptor* mode) {
@@ -130,23 +164,44 @@ void FreePlayerTasks(Task* (&slots)[2]) {
     }
 }
 
-void StartTwoPlayerMusicAtPose(int32_t stage, int32_t phase, int32_t frame) {
+void PlayTwoPlayerMusicCue(int32_t stage, TwoPlayerMusicCue cue) {
     constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
     constexpr int32_t kStartPose = 54;
     const ObjectWork* a = PlayerObjectWorks[0];
     const ObjectWork* b = PlayerObjectWorks[1];
     if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
         b->action == kStartPose) {
-        const int32_t nowPhase = PoseEffect2PPhase, nowFrame = PoseEffect2PFrame;
-        if (nowPhase == phase && nowFrame == frame) {
+        if (cue == TwoPlayerMusicCue::Start) {
             FadeInBgm(0);
             if (const char* track = FindStageModuleString(StageModuleData::Music, stage)) RequestBgm(track);
-        } else if (nowPhase < phase || (nowPhase == phase && nowFrame < frame)) {
+        } else if (cue == TwoPlayerMusicCue::Stop) {
             StopBgm();
         }
     }
     if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
         StopStreamPlayer(kStreamSlotMusic);
+}
+
+TwoPlayerMusicCue CountdownMusicCue(int32_t countdown, int32_t at) {
+    if (countdown == at) return TwoPlayerMusicCue::Start;
+    return countdown > at ? TwoPlayerMusicCue::Stop : TwoPlayerMusicCue::Hold;
+}
+
+void StartTwoPlayerMusicAtPose(int32_t stage, int32_t phase, int32_t frame) {
+    const int32_t nowPhase = PoseEffect2PPhase, nowFrame = PoseEffect2PFrame;
+    TwoPlayerMusicCue cue = TwoPlayerMusicCue::Hold;
+    if (nowPhase == phase && nowFrame == frame) cue = TwoPlayerMusicCue::Start;
+    else if (nowPhase < phase || (nowPhase == phase && nowFrame < frame)) cue = TwoPlayerMusicCue::Stop;
+    PlayTwoPlayerMusicCue(stage, cue);
+}
+
+// ---- The split screen
+
+bool StageViewHidden() {
+    if (HideObjectsMode == 3) return true;
+    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
+    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
+    return false;
 }
 
 const StageFrame& KeepStageFrame(StageFrame* frame, std::string* motionListName, StageFrame (*make)()) {

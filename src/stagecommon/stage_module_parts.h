@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "port/vx_texlist.h"
 #include "src/kernel/stage_module.h"
+#include "src/kernel/texture.h"
 #include "src/object/set.h"
 #include "src/stagecommon/stage_rows.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -51,6 +53,40 @@ TexlistTable TakeStageModelArrays(const char* logName, const char* symbol);
 // (said once: the names are not used).
 VxTexlist* TakeStageTextureNames(const char* logName, const char* symbol);
 
+// ---- The archives' texture tables
+
+// The texture tables of a module with one object archive and one background
+// archive: the object archive's list (`objectArchive`), "efftex_common",
+// "objtex_common", the land's list (pair 3, bound by the frame), the end; the
+// background archive's (`backgroundArchive`), the end. The two archives load
+// into the stage data's named lists once they are taken, else into unnamed
+// lists of the tables' own, whose textures no model can take by name.
+struct StageArchiveTables {
+    static constexpr uint32_t kCapacity = 64;
+    VxTexName objTex[kCapacity]{};
+    VxTexName effTexCommon[kCapacity]{};
+    VxTexName objTexCommon[kCapacity]{};
+    VxTexName bgTex[kCapacity]{};
+    VxTexlist lists[4];
+    TexlistPair objectTextures[5];
+    TexlistPair backgroundTextures[2];
+
+    StageArchiveTables(const char* objectArchive, const char* backgroundArchive);
+    // The list the background archive loaded into when it holds textures
+    // (else null).
+    VxTexlist* LoadedBackgroundList() const;
+    // The stage data's model arrays under `modelArrays` into both of
+    // `frame`'s groups, and its named lists under `objectNames` and
+    // `backgroundNames` for the two archives, each when it fits the data
+    // module (else the tables' own; said once under `logName`). Called by the
+    // frame before the tables load.
+    void TakeModelArrays(StageFrame* frame, const char* logName, const char* modelArrays, const char* objectNames,
+                         const char* backgroundNames);
+    // The groups dropped and the archives back on the tables' own lists (the
+    // tables released).
+    void Forget(StageFrame* frame);
+};
+
 // ---- The mode
 
 // Makes `mode` the current mode when the stage's land table is in the data
@@ -79,11 +115,29 @@ void FreePlayerTasks(Task* (&slots)[2]);
 
 // ---- The two-player music
 
+// What the moment of the two players' start asks of the music.
+enum class TwoPlayerMusicCue : uint8_t { Hold, Start, Stop };
+
+// The two-player music starter's step: while the play sequence runs with both
+// players in the start pose, `Start` fades the stage's music in and requests
+// it, `Stop` stops the music; the fade-in sequence stops the music stream.
+void PlayTwoPlayerMusicCue(int32_t stage, TwoPlayerMusicCue cue);
+
+// The cue of the versus countdown: the music starts when it reaches `at` and
+// is stopped while it is above.
+TwoPlayerMusicCue CountdownMusicCue(int32_t countdown, int32_t at);
+
 // The two-player music starter's exec: while the play sequence runs with both
 // players in the start pose, the stage's music fades in and is requested at
 // pose effect phase `phase`, frame `frame`, and the music stops before that
 // point; the fade-in sequence stops the music stream.
 void StartTwoPlayerMusicAtPose(int32_t stage, int32_t phase, int32_t frame);
+
+// ---- The split screen
+
+// Whether the display-skip byte hides the viewport being drawn: viewport 0
+// (1), viewport 1 (2) or both (3).
+bool StageViewHidden();
 
 // ---- The frame
 

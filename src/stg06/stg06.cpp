@@ -27,6 +27,7 @@
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/scenery_objects.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg06/stg06_data.h"
 #include "src/stg06/stage_say.h"
@@ -320,12 +321,7 @@ std::string gMotionListName;
 
 // The display-skip byte hides the background of viewport 0 (1), viewport 1
 // (2) or both (3).
-bool SkyHidden() {
-    if (HideObjectsMode == 3) return true;
-    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
-    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
-    return false;
-}
+bool SkyHidden() { return StageViewHidden(); }
 
 // Fog off, and the matrix at the viewport's camera, raised to its player.
 bool BeginSky() {
@@ -390,21 +386,7 @@ void Stg06Free() {
 int32_t Stg06Exec() { return 0; }
 
 void Stg06BgmStart(Task*) {
-    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
-    constexpr int32_t kStartPose = 54;
-    const ObjectWork* a = PlayerObjectWorks[0];
-    const ObjectWork* b = PlayerObjectWorks[1];
-    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
-        b->action == kStartPose) {
-        if (VersusStartCountdown == kStg06MusicCountdown) {
-            FadeInBgm(0);
-            if (const char* track = StageTrack()) RequestBgm(track);
-        } else if (VersusStartCountdown > kStg06MusicCountdown) {
-            StopBgm();
-        }
-    }
-    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
-        StopStreamPlayer(kStreamSlotMusic);
+    PlayTwoPlayerMusicCue(kStage, CountdownMusicCue(VersusStartCountdown, kStg06MusicCountdown));
 }
 
 int32_t Stg06LayerShift(int32_t layer, uint32_t frame) {

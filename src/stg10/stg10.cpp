@@ -89,43 +89,19 @@ ObjectList gStg10ObjectList = {0, nullptr};
 
 // ---- Texture tables
 
-constexpr uint32_t kStg10TexCapacity = 64;
-VxTexName gStg10ObjTex[kStg10TexCapacity] = {};
-VxTexName gStg10EffTexCommon[kStg10TexCapacity] = {};
-VxTexName gStg10ObjTexCommon[kStg10TexCapacity] = {};
-VxTexName gStg10BgTex[kStg10TexCapacity] = {};
-VxTexlist gStg10Lists[4] = {{gStg10ObjTex, kStg10TexCapacity},
-                            {gStg10EffTexCommon, kStg10TexCapacity},
-                            {gStg10ObjTexCommon, kStg10TexCapacity},
-                            {gStg10BgTex, kStg10TexCapacity}};
-// "objtex_stg10", "efftex_common", "objtex_common", the land's list (pair 3,
-// bound by the frame), the end; the background's "bgtex10". The stage's two
-// archives load into the stage data's named lists when it has them (else
-// into the unnamed ones here, whose textures no model can take by name).
-TexlistPair gStg10ObjectTextures[5] = {{"objtex_stg10", &gStg10Lists[0]},
-                                       {"efftex_common", &gStg10Lists[1]},
-                                       {"objtex_common", &gStg10Lists[2]},
-                                       {nullptr, nullptr},
-                                       {nullptr, nullptr}};
-TexlistPair gStg10BackgroundTextures[2] = {{"bgtex10", &gStg10Lists[3]}, {nullptr, nullptr}};
+// "objtex_stg10" and the background's "bgtex10" (the land's list as pair 3).
+StageArchiveTables gStg10Tables{"objtex_stg10", "bgtex10"};
 
 // The list the background archive loaded into, when it holds textures.
-VxTexlist* Stg10BackgroundList() {
-    VxTexlist* list = gStg10BackgroundTextures[0].list;
-    return list != nullptr && list->textures != nullptr && list->count > 0 ? list : nullptr;
-}
+VxTexlist* Stg10BackgroundList() { return gStg10Tables.LoadedBackgroundList(); }
 
 // The stage's model arrays and the named lists of "objtex_stg10" and
 // "bgtex10" from the stage data, when they fit the data module; called by
 // the frame before the tables load.
 void Stg10TakeModelArrays(VxTexlist*) {
-    const TexlistTable table = TakeStageModelArrays("stg10", Stg10DataName(Stg10Data::ModelArrays));
-    gStg10Frame.objectGroups = table;
-    gStg10Frame.backgroundGroups = table;
-    VxTexlist* objectNames = TakeStageTextureNames("stg10", Stg10DataName(Stg10Data::ObjectTextureNames));
-    gStg10ObjectTextures[0].list = objectNames != nullptr ? objectNames : &gStg10Lists[0];
-    VxTexlist* backgroundNames = TakeStageTextureNames("stg10", Stg10DataName(Stg10Data::BackgroundTextureNames));
-    gStg10BackgroundTextures[0].list = backgroundNames != nullptr ? backgroundNames : &gStg10Lists[3];
+    gStg10Tables.TakeModelArrays(&gStg10Frame, "stg10", Stg10DataName(Stg10Data::ModelArrays),
+                                 Stg10DataName(Stg10Data::ObjectTextureNames),
+                                 Stg10DataName(Stg10Data::BackgroundTextureNames));
 }
 
 // ---- Stage data the frame asks for
@@ -162,10 +138,7 @@ void Stg10OwnFree() {
     // motion slots of "header_stg10").
     EndStagePlayerMotions();
     if (ShuttleStageLooks == Stg10ShuttleLooks()) ShuttleStageLooks = nullptr;
-    gStg10Frame.objectGroups = nullptr;
-    gStg10Frame.backgroundGroups = nullptr;
-    gStg10ObjectTextures[0].list = &gStg10Lists[0];
-    gStg10BackgroundTextures[0].list = &gStg10Lists[3];
+    gStg10Tables.Forget(&gStg10Frame);
     ForgetDockSkyAndSea();
 }
 
@@ -176,9 +149,9 @@ StageFrame Stg10MakeFrame() {
     f.order = StageFrameOrder::Skeleton;
     f.sortQueueCapacity = kStg10SortQueue;
     f.lightCentreMode = true;
-    f.objectTextures = gStg10ObjectTextures;
+    f.objectTextures = gStg10Tables.objectTextures;
     f.landPair = 3;
-    f.backgroundTextures = gStg10BackgroundTextures;
+    f.backgroundTextures = gStg10Tables.backgroundTextures;
     f.bindTextures = Stg10TakeModelArrays;
     f.setMinimumEntries = 2048;
     f.objectList = Stg10ObjectList;

@@ -41,36 +41,15 @@ ObjectList gStg57ObjectList = {0, nullptr};
 
 // ---- Texture tables: stage 10's archives, lists of this stage's own
 
-constexpr uint32_t kStg57TexCapacity = 64;
-VxTexName gStg57ObjTex[kStg57TexCapacity] = {};
-VxTexName gStg57EffTexCommon[kStg57TexCapacity] = {};
-VxTexName gStg57ObjTexCommon[kStg57TexCapacity] = {};
-VxTexName gStg57BgTex[kStg57TexCapacity] = {};
-VxTexlist gStg57Lists[4] = {{gStg57ObjTex, kStg57TexCapacity},
-                            {gStg57EffTexCommon, kStg57TexCapacity},
-                            {gStg57ObjTexCommon, kStg57TexCapacity},
-                            {gStg57BgTex, kStg57TexCapacity}};
-TexlistPair gStg57ObjectTextures[5] = {{"objtex_stg10", &gStg57Lists[0]},
-                                       {"efftex_common", &gStg57Lists[1]},
-                                       {"objtex_common", &gStg57Lists[2]},
-                                       {nullptr, nullptr},
-                                       {nullptr, nullptr}};
-TexlistPair gStg57BackgroundTextures[2] = {{"bgtex10", &gStg57Lists[3]}, {nullptr, nullptr}};
+StageArchiveTables gStg57Tables{"objtex_stg10", "bgtex10"};
 
-VxTexlist* Stg57BackgroundList() {
-    VxTexlist* list = gStg57BackgroundTextures[0].list;
-    return list != nullptr && list->textures != nullptr && list->count > 0 ? list : nullptr;
-}
+VxTexlist* Stg57BackgroundList() { return gStg57Tables.LoadedBackgroundList(); }
 
 // Stage 10's model arrays and the named lists of its archives.
 void Stg57TakeModelArrays(VxTexlist*) {
-    const TexlistTable table = TakeStageModelArrays("stg57", Stg10DataName(Stg10Data::ModelArrays));
-    gStg57Frame.objectGroups = table;
-    gStg57Frame.backgroundGroups = table;
-    VxTexlist* objectNames = TakeStageTextureNames("stg57", Stg10DataName(Stg10Data::ObjectTextureNames));
-    gStg57ObjectTextures[0].list = objectNames != nullptr ? objectNames : &gStg57Lists[0];
-    VxTexlist* backgroundNames = TakeStageTextureNames("stg57", Stg10DataName(Stg10Data::BackgroundTextureNames));
-    gStg57BackgroundTextures[0].list = backgroundNames != nullptr ? backgroundNames : &gStg57Lists[3];
+    gStg57Tables.TakeModelArrays(&gStg57Frame, "stg57", Stg10DataName(Stg10Data::ModelArrays),
+                                 Stg10DataName(Stg10Data::ObjectTextureNames),
+                                 Stg10DataName(Stg10Data::BackgroundTextureNames));
 }
 
 // ---- Stage data the frame asks for
@@ -108,10 +87,7 @@ void Stg57Extras() { TakeDockSkyAndSea(Stg57BackgroundList()); }
 void Stg57OwnFree() {
     EndStagePlayerMotions();
     if (ShuttleStageLooks == Stg10ShuttleLooks()) ShuttleStageLooks = nullptr;
-    gStg57Frame.objectGroups = nullptr;
-    gStg57Frame.backgroundGroups = nullptr;
-    gStg57ObjectTextures[0].list = &gStg57Lists[0];
-    gStg57BackgroundTextures[0].list = &gStg57Lists[3];
+    gStg57Tables.Forget(&gStg57Frame);
     ForgetDockSkyAndSea();
 }
 
@@ -128,9 +104,9 @@ StageFrame Stg57MakeFrame() {
     f.sortQueueWithoutLand = true;
     f.visibilityPicture = Stg57Picture;
     f.visibilityColours = Stg57VisibilityColours;
-    f.objectTextures = gStg57ObjectTextures;
+    f.objectTextures = gStg57Tables.objectTextures;
     f.landPair = 3;
-    f.backgroundTextures = gStg57BackgroundTextures;
+    f.backgroundTextures = gStg57Tables.backgroundTextures;
     f.bindTextures = Stg57TakeModelArrays;
     f.setMinimumEntries = 2048;
     f.objectList = Stg57ObjectList;
@@ -157,29 +133,10 @@ StageFrame Stg57MakeFrame() {
 
 }  // namespace
 
-bool Stg57ViewHidden() {
-    if (HideObjectsMode == 3) return true;
-    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
-    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
-    return false;
-}
+bool Stg57ViewHidden() { return StageViewHidden(); }
 
 void BgmStartBattle57(Task*) {
-    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
-    constexpr int32_t kStartPose = 54;
-    const ObjectWork* a = PlayerObjectWorks[0];
-    const ObjectWork* b = PlayerObjectWorks[1];
-    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
-        b->action == kStartPose) {
-        if (VersusStartCountdown > kStg57BattleCountdown) {
-            StopBgm();
-        } else if (VersusStartCountdown == kStg57BattleCountdown) {
-            FadeInBgm(0);
-            if (const char* track = FindStageModuleString(StageModuleData::Music, kStg57Stage)) RequestBgm(track);
-        }
-    }
-    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
-        StopStreamPlayer(kStreamSlotMusic);
+    PlayTwoPlayerMusicCue(kStg57Stage, CountdownMusicCue(VersusStartCountdown, kStg57BattleCountdown));
 }
 
 void BgDockExec57(Task* task) { StepDockBackground(task, kStg57TrackFrames, false); }

@@ -28,8 +28,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/water_surface.h"
 #include "src/stg12/stg12_data.h"
-#include "src/stg12/target_figures.h"
-#include "src/stg12/yard_fixtures.h"
+#include "src/stg12/yard_module.h"
 #include "src/stagecommon/global_light_switch.h"
 
 ModeDescriptor Stg12Mode = {{'S', 'T', 'G', '1', '2', ' ', ' ', ' '}, ModeKindPlay, Stg12Init, Stg12Free, Stg12Exec};
@@ -46,66 +45,18 @@ std::string gStg12MotionListName;
 
 // ---- Object list
 
-// Stage 12's own objects, asked before the common names. They are not offered
-// to the other stages' lists: "TRUCK", "SIGNAL", "RADER" and "WALL" are other
-// stages' objects there.
-const StageObjectLoad kStg12ObjectLoads[] = {
-    {"FIG_QY", FigureQyLoad},
-    {"FIG_ENE", FigureEneLoad},
-    {"SHUT", ShutterLoad},
-    {"STOPPER", StopperLoad},
-    {"SIGNAL", YardSignalLoad},
-    {"RADER", YardRadarLoad},
-    {"SHUTS", ShutterSmallLoad},
-    {"CONTA", ContALoad},
-    {"CONTB", ContBLoad},
-    {"CONTC", ContCLoad},
-    {"TRUCK", TruckLoad12},
-    {"WALL", YardWallLoad},
-    {"LIGHT", YardLightLoad},
-    {"DUMMY", YardSignLoad},
-    {"SIGN", YardSignLoad},
-    {"RADERS", YardSmallRadarLoad},
-    {"SIGNL", SearchlightTowerLoad},
-    {"LIGHTW", YardLightWideLoad},
-    {"FIG_QY2", FigureQy2Load},
-    {"G LIGHT SW", ObjectGlobalLightSwitch},
-};
-
-constexpr int32_t kStg12ObjectLoadCount = int32_t(sizeof kStg12ObjectLoads / sizeof kStg12ObjectLoads[0]);
-
 ObjectListRow gStg12Rows[kStg12ObjectRows] = {};
 ObjectList gStg12ObjectList = {0, nullptr};
 
 // ---- Texture tables
 
-constexpr uint32_t kStg12TexCapacity = 64;
-VxTexName gStg12ObjTex[kStg12TexCapacity] = {};
-VxTexName gStg12EffTexCommon[kStg12TexCapacity] = {};
-VxTexName gStg12ObjTexCommon[kStg12TexCapacity] = {};
-VxTexName gStg12BgTex[kStg12TexCapacity] = {};
-VxTexlist gStg12Lists[4] = {{gStg12ObjTex, kStg12TexCapacity},
-                            {gStg12EffTexCommon, kStg12TexCapacity},
-                            {gStg12ObjTexCommon, kStg12TexCapacity},
-                            {gStg12BgTex, kStg12TexCapacity}};
-// "objtex_stg12", "efftex_common", "objtex_common", the land's list (pair 3,
-// bound by the frame), the end; the background's "bgtex12". The stage's two
-// archives load into the stage data's named lists when it has them (else
-// into the unnamed ones here, whose textures no model can take by name).
-TexlistPair gStg12ObjectTextures[5] = {{"objtex_stg12", &gStg12Lists[0]},
-                                       {"efftex_common", &gStg12Lists[1]},
-                                       {"objtex_common", &gStg12Lists[2]},
-                                       {nullptr, nullptr},
-                                       {nullptr, nullptr}};
-TexlistPair gStg12BackgroundTextures[2] = {{"bgtex12", &gStg12Lists[3]}, {nullptr, nullptr}};
+// "objtex_stg12" and the background's "bgtex12" (the land's list as pair 3).
+StageArchiveTables gStg12Tables{"objtex_stg12", "bgtex12"};
 
 // The list the background archive loaded into when it holds textures (the
 // sky and the sea draw with it when the stage data gives no list of their
 // own, or one that took no texture).
-VxTexlist* Stg12BackgroundList() {
-    VxTexlist* list = gStg12BackgroundTextures[0].list;
-    return list != nullptr && list->textures != nullptr && list->count > 0 ? list : nullptr;
-}
+VxTexlist* Stg12BackgroundList() { return gStg12Tables.LoadedBackgroundList(); }
 
 // The stage's model arrays and the named lists of "objtex_stg12" and
 // "bgtex12" from the stage data, when they fit the data module (else the
@@ -127,75 +78,38 @@ void Stg12StartPaths() { StartManagePath(kStg12NoPaths); }
 // rows lie in the data module (else the bank loads without one, said once).
 SeTable gStg12SeTable{};
 const SeTable* Stg12TakeSeTable() {
-    const SeTable* table = StageSoundEffectTable(kStg12Stage);
-    if (table == nullptr) return nullptr;
-    if (!InsideDataModule(table->rows, sizeof(SeEntry) * table->count)) {
-        Stg12SayOnce("stg12: the effect table does not fit the data module: the bank loads without it\n");
-        return nullptr;
-    }
-    gStg12SeTable = *table;
-    return &gStg12SeTable;
+    return TakeYardSeTable(&gStg12SeTable,
+                           "stg12: the effect table does not fit the data module: the bank loads without it\n");
 }
 
 // ---- Hooks
 
 // The functions the init put into empty slots (null: the slot was taken).
-CommonObjectHook gStg12SplashFilled = nullptr;
-void (*gStg12FireballFilled)(float, float) = nullptr;
+YardHooks gStg12Hooks{};
 
-void Stg12InstallHooks() {
-    gStg12SplashFilled = nullptr;
-    gStg12FireballFilled = nullptr;
-    if (CommonObjectHooks[kHookWaterSurface] == nullptr) {
-        gStg12SplashFilled = reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect);
-        CommonObjectHooks[kHookWaterSurface] = gStg12SplashFilled;
-    }
-    LoadSplashTextures();
-    if (FireballDrawHook == nullptr) {
-        gStg12FireballFilled = &DrawBombFireball;
-        FireballDrawHook = gStg12FireballFilled;
-    }
-}
-
-void Stg12ReleaseHooks() {
-    if (gStg12FireballFilled != nullptr && FireballDrawHook == gStg12FireballFilled) FireballDrawHook = nullptr;
-    if (gStg12SplashFilled != nullptr && CommonObjectHooks[kHookWaterSurface] == gStg12SplashFilled)
-        CommonObjectHooks[kHookWaterSurface] = nullptr;
-    gStg12SplashFilled = nullptr;
-    gStg12FireballFilled = nullptr;
-    vxReleaseTexlist(&SplashTexlist);
-}
+void Stg12InstallHooks() { InstallYardHooks(&gStg12Hooks); }
+void Stg12ReleaseHooks() { ReleaseYardHooks(&gStg12Hooks); }
 
 // ---- Extras and the stage's own clean-up
 
 // The sea of the stage data into the shared water's slots, the sky, and the
 // walker's smoke task (player 0) unless one runs.
 void Stg12Extras() {
-    VxObject* sea = Stg12ChunkNode(Stg12Data::Sea);
-    SharedWaterModel = sea != nullptr ? sea->chunkModel() : nullptr;
-    const auto* offset = static_cast<const VxVector*>(Stg12Record(Stg12Data::SeaOffset, sizeof(VxVector)));
-    SharedSeaOffset = offset != nullptr ? *offset : VxVector{0.0f, 0.0f, 0.0f};
-    VxTexlist* seaList = Stg12Texlist(Stg12Data::SeaTexlist);
-    // A list of its own whose textures never loaded would leave the sea in
-    // whatever texture was drawn before it.
-    SharedSeaTexlist = seaList != nullptr && WaterTexturePictures(seaList) > 0 ? seaList : Stg12BackgroundList();
-    Stg12Sky = Stg12Node(Stg12Data::Sky);
-    VxTexlist* skyList = Stg12Texlist(Stg12Data::SkyTexlist);
-    // Likewise the sky's (its first texture is what the chunk draw binds).
-    Stg12SkyTexlist = WaterTexturePictures(skyList) > 0 ? skyList : Stg12BackgroundList();
-
-    Stg12SmokeTask = GroundEffectTasks[kGroundBrokenDownSmoke][0];
-    if (Stg12SmokeTask == nullptr) Stg12SmokeTask = StartBrokenDownSmoke(0);
+    const YardSkyAndSea got = TakeYardSkyAndSea(Stg12Data::Sea, Stg12Data::SeaOffset, Stg12Data::SeaTexlist,
+                                                Stg12Data::Sky, Stg12Data::SkyTexlist, Stg12BackgroundList());
+    SharedWaterModel = got.seaModel;
+    SharedSeaOffset = got.seaOffset;
+    SharedSeaTexlist = got.seaTexlist;
+    Stg12Sky = got.sky;
+    Stg12SkyTexlist = got.skyTexlist;
+    Stg12SmokeTask = KeepYardWalkerSmoke(0, true);
 }
 
 void Stg12OwnFree() {
     if (ShuttleStageLooks == Stg12ShuttleLooks()) ShuttleStageLooks = nullptr;
-    gStg12Frame.objectGroups = nullptr;
-    gStg12Frame.backgroundGroups = nullptr;
     // The tables released (free step 7): the archives load into the stage's
     // own lists again until the stage data's names are taken.
-    gStg12ObjectTextures[0].list = &gStg12Lists[0];
-    gStg12BackgroundTextures[0].list = &gStg12Lists[3];
+    gStg12Tables.Forget(&gStg12Frame);
     SharedWaterModel = nullptr;
     SharedSeaOffset = VxVector{0.0f, 0.0f, 0.0f};
     SharedSeaTexlist = nullptr;
@@ -205,13 +119,9 @@ void Stg12OwnFree() {
 }
 
 void Stg12TakeModelArrays(VxTexlist*) {
-    const TexlistTable table = TakeStageModelArrays("stg12", Stg12DataName(Stg12Data::ModelArrays));
-    gStg12Frame.objectGroups = table;
-    gStg12Frame.backgroundGroups = table;
-    VxTexlist* objectNames = TakeStageTextureNames("stg12", Stg12DataName(Stg12Data::ObjectTextureNames));
-    gStg12ObjectTextures[0].list = objectNames != nullptr ? objectNames : &gStg12Lists[0];
-    VxTexlist* backgroundNames = TakeStageTextureNames("stg12", Stg12DataName(Stg12Data::BackgroundTextureNames));
-    gStg12BackgroundTextures[0].list = backgroundNames != nullptr ? backgroundNames : &gStg12Lists[3];
+    gStg12Tables.TakeModelArrays(&gStg12Frame, "stg12", Stg12DataName(Stg12Data::ModelArrays),
+                                 Stg12DataName(Stg12Data::ObjectTextureNames),
+                                 Stg12DataName(Stg12Data::BackgroundTextureNames));
 }
 
 StageFrame Stg12MakeFrame() {
@@ -221,9 +131,9 @@ StageFrame Stg12MakeFrame() {
     f.order = StageFrameOrder::Skeleton;
     f.sortQueueCapacity = kStg12SortQueue;
     f.lightCentreMode = true;
-    f.objectTextures = gStg12ObjectTextures;
+    f.objectTextures = gStg12Tables.objectTextures;
     f.landPair = 3;
-    f.backgroundTextures = gStg12BackgroundTextures;
+    f.backgroundTextures = gStg12Tables.backgroundTextures;
     f.bindTextures = Stg12TakeModelArrays;
     f.setMinimumEntries = 2048;
     f.objectList = Stg12ObjectList;
@@ -252,36 +162,15 @@ StageFrame Stg12MakeFrame() {
     return f;
 }
 
-void Stg12FogOff() {
-    vxFogSettings.enable = 0;
-    if (vxFogSettings.lock == 0) vxApplyFog();
-}
-
-void Stg12FogOn() {
-    vxFogSettings.enable = 1;
-    if (vxFogSettings.lock == 0) vxApplyFog();
-}
-
 }  // namespace
 
-void DrawStage12Sky(Task*) {
-    Stg12FogOff();
-    if (Stg12Sky != nullptr && vxPushMatrix() != 0) {
-        const int32_t cam = CameraCurrent >= 0 && CameraCurrent < kCameraCount ? CameraCurrent : 0;
-        const VxView& view = CameraBlocks[cam].view;
-        const VxVector eye{view.px, 0.0f, view.pz};
-        vxTranslateTop(&eye);
-        if (Stg12SkyTexlist != nullptr) vxSetTexlist(Stg12SkyTexlist);
-        vxResetChunkDrawState();
-        vxWalkObjectTree(Stg12Sky, vxChunkNodeCallback);
-        vxPopMatrix();
-    }
-    Stg12FogOn();
-}
+void DrawStage12Sky(Task*) { DrawYardSky(Stg12Sky, Stg12SkyTexlist); }
 
 const ObjectList* Stg12ObjectList() {
-    BuildStageObjectList(&gStg12ObjectList, gStg12Rows, kStg12Rows, kStg12ObjectRows, kStg12ObjectLoads,
-                         kStg12ObjectLoadCount, FindObjectLoadFunction);
+    int32_t ownCount = 0;
+    const StageObjectLoad* own = YardObjectLoads(true, &ownCount);
+    BuildStageObjectList(&gStg12ObjectList, gStg12Rows, kStg12Rows, kStg12ObjectRows, own, ownCount,
+                         FindObjectLoadFunction);
     return &gStg12ObjectList;
 }
 

@@ -29,8 +29,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/water_surface.h"
 #include "src/stg12/stg12_data.h"
-#include "src/stg12/target_figures.h"
-#include "src/stg12/yard_fixtures.h"
+#include "src/stg12/yard_module.h"
 
 ModeDescriptor Stg15Mode = {{'S', 'T', 'G', '1', '5', ' ', ' ', ' '}, ModeKindPlay, Stg15Init, Stg15Free, Stg15Exec};
 
@@ -44,29 +43,6 @@ namespace {
 StageFrame gStg15Frame{};
 
 // ---- Object list
-
-// Stage 12's objects under stage 12's names.
-const StageObjectLoad kStg15ObjectLoads[] = {
-    {"FIG_QY", FigureQyLoad},
-    {"FIG_ENE", FigureEneLoad},
-    {"SHUT", ShutterLoad},
-    {"STOPPER", StopperLoad},
-    {"SIGNAL", YardSignalLoad},
-    {"RADER", YardRadarLoad},
-    {"SHUTS", ShutterSmallLoad},
-    {"CONTA", ContALoad},
-    {"CONTB", ContBLoad},
-    {"CONTC", ContCLoad},
-    {"TRUCK", TruckLoad12},
-    {"WALL", YardWallLoad},
-    {"LIGHT", YardLightLoad},
-    {"DUMMY", YardSignLoad},
-    {"SIGN", YardSignLoad},
-    {"RADERS", YardSmallRadarLoad},
-    {"SIGNL", SearchlightTowerLoad},
-    {"LIGHTW", YardLightWideLoad},
-};
-constexpr int32_t kStg15ObjectLoadCount = int32_t(sizeof kStg15ObjectLoads / sizeof kStg15ObjectLoads[0]);
 
 ObjectListRow gStg15Rows[kStg15ObjectRows] = {};
 ObjectList gStg15ObjectList = {0, nullptr};
@@ -95,10 +71,7 @@ TexlistPair gStg15BackgroundTextures[2] = {{"bgtex15", &gStg15Lists[3]}, {nullpt
 constexpr int kStg15GroupsMost = 16;
 TexlistTableEntry gStg15Groups[kStg15GroupsMost + 1] = {};
 
-VxTexlist* Stg15BackgroundList() {
-    VxTexlist* list = gStg15BackgroundTextures[0].list;
-    return list != nullptr && list->textures != nullptr && list->count > 0 ? list : nullptr;
-}
+VxTexlist* Stg15BackgroundList() { return YardLoadedList(gStg15BackgroundTextures[0].list); }
 
 // The first group: the stage data's first group's first fifteen lists (the
 // rest of its lists dropped, said once), the land's list in the spare slot
@@ -139,43 +112,16 @@ const DeathZoneEntry* Stg15DeathZones() { return FindStageDeathZones(kStg15Stage
 // Stage 12's effect table, taken only when its rows lie in the data module.
 SeTable gStg15SeTable{};
 const SeTable* Stg15TakeSeTable() {
-    const SeTable* table = StageSoundEffectTable(12);
-    if (table == nullptr) return nullptr;
-    if (!InsideDataModule(table->rows, sizeof(SeEntry) * table->count)) {
-        Stg12SayOnce("stg15: the effect table does not fit the data module: the bank loads without it\n");
-        return nullptr;
-    }
-    gStg15SeTable = *table;
-    return &gStg15SeTable;
+    return TakeYardSeTable(&gStg15SeTable,
+                           "stg15: the effect table does not fit the data module: the bank loads without it\n");
 }
 
 // ---- Hooks
 
-CommonObjectHook gStg15SplashFilled = nullptr;
-void (*gStg15FireballFilled)(float, float) = nullptr;
+YardHooks gStg15Hooks{};
 
-void Stg15InstallHooks() {
-    gStg15SplashFilled = nullptr;
-    gStg15FireballFilled = nullptr;
-    if (CommonObjectHooks[kHookWaterSurface] == nullptr) {
-        gStg15SplashFilled = reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect);
-        CommonObjectHooks[kHookWaterSurface] = gStg15SplashFilled;
-    }
-    LoadSplashTextures();
-    if (FireballDrawHook == nullptr) {
-        gStg15FireballFilled = &DrawBombFireball;
-        FireballDrawHook = gStg15FireballFilled;
-    }
-}
-
-void Stg15ReleaseHooks() {
-    if (gStg15FireballFilled != nullptr && FireballDrawHook == gStg15FireballFilled) FireballDrawHook = nullptr;
-    if (gStg15SplashFilled != nullptr && CommonObjectHooks[kHookWaterSurface] == gStg15SplashFilled)
-        CommonObjectHooks[kHookWaterSurface] = nullptr;
-    gStg15SplashFilled = nullptr;
-    gStg15FireballFilled = nullptr;
-    vxReleaseTexlist(&SplashTexlist);
-}
+void Stg15InstallHooks() { InstallYardHooks(&gStg15Hooks); }
+void Stg15ReleaseHooks() { ReleaseYardHooks(&gStg15Hooks); }
 
 // ---- The water
 
@@ -188,22 +134,19 @@ WaterRippleList gStg15Ripples = {};
 // ---- Extras and the stage's own clean-up
 
 void Stg15Extras() {
-    VxObject* sea = Stg12ChunkNode(Stg12Data::Stage15Sea);
-    gStg15WaterModel = sea != nullptr ? sea->chunkModel() : nullptr;
-    const auto* offset = static_cast<const VxVector*>(Stg12Record(Stg12Data::Stage15SeaOffset, sizeof(VxVector)));
-    gStg15WaterOffset = offset != nullptr ? *offset : VxVector{0.0f, 0.0f, 0.0f};
-    VxTexlist* seaList = Stg12Texlist(Stg12Data::Stage15SeaTexlist);
-    gStg15WaterTexlist = seaList != nullptr && WaterTexturePictures(seaList) > 0 ? seaList : Stg15BackgroundList();
-    Stg15Sky = Stg12Node(Stg12Data::Stage15Sky);
-    VxTexlist* skyList = Stg12Texlist(Stg12Data::Stage15SkyTexlist);
-    Stg15SkyTexlist = WaterTexturePictures(skyList) > 0 ? skyList : Stg15BackgroundList();
+    const YardSkyAndSea got =
+        TakeYardSkyAndSea(Stg12Data::Stage15Sea, Stg12Data::Stage15SeaOffset, Stg12Data::Stage15SeaTexlist,
+                          Stg12Data::Stage15Sky, Stg12Data::Stage15SkyTexlist, Stg15BackgroundList());
+    gStg15WaterModel = got.seaModel;
+    gStg15WaterOffset = got.seaOffset;
+    gStg15WaterTexlist = got.seaTexlist;
+    Stg15Sky = got.sky;
+    Stg15SkyTexlist = got.skyTexlist;
 
     // The walkers' smoke: player 0's unless one runs; player 1's when he is
     // there and none runs for him.
-    Stg15SmokeTasks[0] = GroundEffectTasks[kGroundBrokenDownSmoke][0];
-    if (Stg15SmokeTasks[0] == nullptr) Stg15SmokeTasks[0] = StartBrokenDownSmoke(0);
-    Stg15SmokeTasks[1] = GroundEffectTasks[kGroundBrokenDownSmoke][1];
-    if (Stg15SmokeTasks[1] == nullptr && PlayerObjectWorks[1] != nullptr) Stg15SmokeTasks[1] = StartBrokenDownSmoke(1);
+    Stg15SmokeTasks[0] = KeepYardWalkerSmoke(0, true);
+    Stg15SmokeTasks[1] = KeepYardWalkerSmoke(1, PlayerObjectWorks[1] != nullptr);
 }
 
 void Stg15OwnFree() {
@@ -260,76 +203,37 @@ StageFrame Stg15MakeFrame() {
     return f;
 }
 
-void Stg15FogOff() {
-    vxFogSettings.enable = 0;
-    if (vxFogSettings.lock == 0) vxApplyFog();
-}
-
-void Stg15FogOn() {
-    vxFogSettings.enable = 1;
-    if (vxFogSettings.lock == 0) vxApplyFog();
-}
-
-// The camera eye of the view being drawn, on the ground.
-VxVector Stg15GroundEye() {
-    const int32_t cam = CameraCurrent >= 0 && CameraCurrent < kCameraCount ? CameraCurrent : 0;
-    const VxView& view = CameraBlocks[cam].view;
-    return {view.px, 0.0f, view.pz};
-}
-
 }  // namespace
 
-bool Stg15ViewHidden() {
-    if (HideObjectsMode == 3) return true;
-    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
-    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
-    return false;
-}
+bool Stg15ViewHidden() { return StageViewHidden(); }
 
 void BgmStartBattle15(Task*) {
-    constexpr int16_t kSequencePlay = 16, kSequenceFadeIn = 7;
-    constexpr int32_t kStartPose = 54;
-    const ObjectWork* a = PlayerObjectWorks[0];
-    const ObjectWork* b = PlayerObjectWorks[1];
-    if (SequenceState == kSequencePlay && a != nullptr && b != nullptr && a->action == kStartPose &&
-        b->action == kStartPose) {
-        if (PoseEffect2PPhase == kStg15BattlePhase && PoseEffect2PFrame == kStg15BattleFrame) {
-            FadeInBgm(0);
-            if (const char* track = FindStageModuleString(StageModuleData::Music, kStg15Stage)) RequestBgm(track);
-        } else if (PoseEffect2PPhase != kStg15BattlePhase || PoseEffect2PFrame < kStg15BattleFrame) {
-            StopBgm();
-        }
-    }
-    if (SequenceState == kSequenceFadeIn && GetStreamPlayer(kStreamSlotMusic) != nullptr)
-        StopStreamPlayer(kStreamSlotMusic);
+    // The track starts at the battle's phase and frame; the music is stopped
+    // in any other phase and before that frame.
+    const int32_t phase = PoseEffect2PPhase, frame = PoseEffect2PFrame;
+    TwoPlayerMusicCue cue = TwoPlayerMusicCue::Hold;
+    if (phase == kStg15BattlePhase && frame == kStg15BattleFrame) cue = TwoPlayerMusicCue::Start;
+    else if (phase != kStg15BattlePhase || frame < kStg15BattleFrame) cue = TwoPlayerMusicCue::Stop;
+    PlayTwoPlayerMusicCue(kStg15Stage, cue);
 }
 
 void DrawStage15Sky(Task*) {
     if (Stg15ViewHidden()) return;
-    Stg15FogOff();
-    if (Stg15Sky != nullptr && vxPushMatrix() != 0) {
-        const VxVector eye = Stg15GroundEye();
-        vxTranslateTop(&eye);
-        if (Stg15SkyTexlist != nullptr) vxSetTexlist(Stg15SkyTexlist);
-        vxResetChunkDrawState();
-        vxWalkObjectTree(Stg15Sky, vxChunkNodeCallback);
-        vxPopMatrix();
-    }
-    Stg15FogOn();
+    DrawYardSky(Stg15Sky, Stg15SkyTexlist);
 }
 
 void DrawStage15Sea(Task*) {
     if (Stg15ViewHidden()) return;
-    Stg15FogOff();
+    YardFogOff();
     if (vxPushMatrix() != 0) {
-        const VxVector eye = Stg15GroundEye();
+        const VxVector eye = YardGroundEye();
         vxTranslateTop(&eye);
         vxTranslateTop(&gStg15WaterOffset);
         if (gStg15WaterTexlist != nullptr) vxSetTexlist(gStg15WaterTexlist);
         DrawRippledWaterSurfaceStage15();
         vxPopMatrix();
     }
-    Stg15FogOn();
+    YardFogOn();
 }
 
 void DrawRippledWaterSurfaceStage15() {
@@ -341,8 +245,10 @@ void DrawRippledWaterSurfaceStage15() {
 }
 
 const ObjectList* Stg15ObjectList() {
-    BuildStageObjectList(&gStg15ObjectList, gStg15Rows, kStg15Rows, kStg15ObjectRows, kStg15ObjectLoads,
-                         kStg15ObjectLoadCount, FindObjectLoadFunction);
+    int32_t ownCount = 0;
+    const StageObjectLoad* own = YardObjectLoads(false, &ownCount);
+    BuildStageObjectList(&gStg15ObjectList, gStg15Rows, kStg15Rows, kStg15ObjectRows, own, ownCount,
+                         FindObjectLoadFunction);
     return &gStg15ObjectList;
 }
 

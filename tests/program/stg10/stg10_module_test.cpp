@@ -53,6 +53,7 @@
 #include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_frame.h"
+#include "tests/support/object_list_rows.h"
 #include "tools/fixture/sample_stage10.h"
 
 namespace {
@@ -481,14 +482,7 @@ TEST(Stg10ModuleListTest, TheStagesOwnRowsCarryTheirFlagsRangesAndLoads) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 93u);
     for (uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->rows[i].level, 2) << i;
-    struct Row {
-        int row;
-        const char* name;
-        uint8_t workFlags;
-        uint16_t flags;
-        float range;
-        TaskCallback load;
-    } const rows[] = {
+    const stagetest::ExpectedListRow rows[] = {
         {62, "QDMISSILE", 0x02, 1, 2250000.0f, ObjectMissile},
         {63, "QDCONT", 0x06, 0, 0.0f, QdContLoad},
         {64, "QDCONTB", 0x06, 0, 0.0f, QdContBLoad},
@@ -517,15 +511,7 @@ TEST(Stg10ModuleListTest, TheStagesOwnRowsCarryTheirFlagsRangesAndLoads) {
         {88, "TANK", 0x06, 1, 4000000.0f, ObjectDockTank},
         {91, "BOARD", 0x03, 1, 640000.0f, ObjectDockBoard},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        const ObjectListRow& got = list->rows[r.row];
-        EXPECT_STREQ(got.name, r.name);
-        EXPECT_EQ(got.workFlags, r.workFlags);
-        EXPECT_EQ(got.flags, r.flags);
-        EXPECT_EQ(got.rangeSquared, r.range);
-        EXPECT_EQ(got.load, r.load);
-    }
+    stagetest::ExpectListRows(list, rows);
     // The common rows by name, each the common object's load.
     struct Common {
         int row;

@@ -55,6 +55,7 @@
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
 #include "tests/support/stage_frame.h"
+#include "tests/support/object_list_rows.h"
 #include "tools/fixture/model_writer.h"
 #include "tools/fixture/resource_writer.h"
 #include "tools/fixture/sample_stage12.h"
@@ -276,14 +277,7 @@ TEST(Stg12ModuleListTest, TheStagesOwnRowsCarryTheirFlagsRangesAndLoads) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 86);
     for (uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->rows[i].level, 2) << i;
-    struct Row {
-        int row;
-        const char* name;
-        uint8_t workFlags;
-        uint16_t flags;
-        float range;
-        TaskCallback load;
-    } const rows[] = {
+    const stagetest::ExpectedListRow rows[] = {
         {63, "FIG_QY", 0x06, 1, 250000.0f, FigureQyLoad},
         {64, "FIG_ENE", 0x06, 1, 2250000.0f, FigureEneLoad},
         {65, "SHUT", 0x02, 1, 1000000.0f, ShutterLoad},
@@ -304,15 +298,7 @@ TEST(Stg12ModuleListTest, TheStagesOwnRowsCarryTheirFlagsRangesAndLoads) {
         {80, "LIGHTW", 0x02, 0, 0.0f, YardLightWideLoad},
         {84, "FIG_QY2", 0x06, 1, 250000.0f, FigureQy2Load},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        const ObjectListRow& got = list->rows[r.row];
-        EXPECT_STREQ(got.name, r.name);
-        EXPECT_EQ(got.workFlags, r.workFlags);
-        EXPECT_EQ(got.flags, r.flags);
-        EXPECT_EQ(got.rangeSquared, r.range);
-        EXPECT_EQ(got.load, r.load);
-    }
+    stagetest::ExpectListRows(list, rows);
     // The common rows by their names: the ring first, the goal ring at 14,
     // the model modifier at 51, the global light switch last.
     EXPECT_STREQ(list->rows[0].name, "RING   ");

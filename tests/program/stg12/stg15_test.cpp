@@ -54,6 +54,7 @@
 #include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_frame.h"
+#include "tests/support/object_list_rows.h"
 #include "tools/fixture/sample_stage12.h"
 #include "tools/fixture/sample_stage15.h"
 
@@ -304,14 +305,7 @@ TEST(Stg15ListTest, TheRowsTakeStage12sObjectsWithStage15sFlags) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 83u);
     for (uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->rows[i].level, 2) << i;
-    struct Row {
-        int row;
-        const char* name;
-        uint8_t workFlags;
-        uint16_t flags;
-        float range;
-        TaskCallback load;
-    } const rows[] = {
+    const stagetest::ExpectedListRow rows[] = {
         {63, "FIG_QY", 0x02, 1, 250000.0f, FigureQyLoad},
         {64, "FIG_ENE", 0x02, 1, 2250000.0f, FigureEneLoad},
         {65, "SHUT", 0x02, 1, 1000000.0f, ShutterLoad},
@@ -331,15 +325,7 @@ TEST(Stg15ListTest, TheRowsTakeStage12sObjectsWithStage15sFlags) {
         {79, "SIGNL", 0x02, 1, 640000.0f, SearchlightTowerLoad},
         {80, "LIGHTW", 0x02, 0, 0.0f, YardLightWideLoad},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        const ObjectListRow& got = list->rows[r.row];
-        EXPECT_STREQ(got.name, r.name);
-        EXPECT_EQ(got.workFlags, r.workFlags);
-        EXPECT_EQ(got.flags, r.flags);
-        EXPECT_EQ(got.rangeSquared, r.range);
-        EXPECT_EQ(got.load, r.load);
-    }
+    stagetest::ExpectListRows(list, rows);
     EXPECT_STREQ(list->rows[62].name, "LIGHT SW");
     EXPECT_STREQ(list->rows[81].name, "E PELA");
     EXPECT_STREQ(list->rows[82].name, "ITEMBOXBAL GEN");

@@ -42,57 +42,9 @@
 #include "src/player/player_flags.h"
 #include "src/player/score.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/level_tasks.h"
 
 namespace {
-
-int BrakkonFxCount(const char* name) {
-    int n = 0;
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t->name != nullptr && t->exec != &FreeTask && std::string(t->name) == name) ++n;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return n;
-}
-
-std::vector<Task*> BrakkonFxTasks(const char* name) {
-    std::vector<Task*> out;
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t->name != nullptr && t->exec != &FreeTask && std::string(t->name) == name) out.push_back(t);
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return out;
-}
-
-bool BrakkonFxAlive(Task* task) {
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t == task && t->exec != &FreeTask) return true;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return false;
-}
-
-int BrakkonFxChildren(const Task* task) {
-    int n = 0;
-    if (task->child == nullptr) return 0;
-    const Task* t = task->child;
-    do {
-        ++n;
-        t = t->next;
-    } while (t != nullptr && t != task->child);
-    return n;
-}
 
 // The flash hook's calls.
 struct BrakkonFxFlash {
@@ -170,14 +122,7 @@ protected:
         PlayerObjectWorks[p] = &objects_[p];
         PlayerVelocityWorks[p] = &velocity_[p];
     }
-    void DropTask(int p) {
-        if (tasks_[p] == nullptr) return;
-        tasks_[p]->destructor = nullptr;
-        tasks_[p]->userWork = nullptr;
-        FreeTask(tasks_[p]);
-        tasks_[p] = nullptr;
-        PlayerTasks[p] = nullptr;
-    }
+    void DropTask(int p) { stagetest::DropPlayerTask(&tasks_[p], p); }
     void FreeEveryTask() {
         DropTask(0);
         DropTask(1);
@@ -228,7 +173,7 @@ protected:
         return best;
     }
     void RunSegments() {
-        for (Task* s : BrakkonFxTasks("EffectThunderLightExecutor")) s->exec(s);
+        for (Task* s : stagetest::LiveTasks("EffectThunderLightExecutor")) s->exec(s);
     }
 
     BrakkonWork brakkon_[2]{};
@@ -253,11 +198,11 @@ TEST_F(BrakkonEffectsTest, ThreeBlackWavesFourteenFramesApart) {
     for (int run = 1; run <= 200; ++run) {
         const int before = children;
         ExecTaskLevel(3);
-        if (!BrakkonFxAlive(g)) {
+        if (!stagetest::TaskLive(g)) {
             freedOn = run;
             break;
         }
-        children = BrakkonFxChildren(g);
+        children = stagetest::ChildCount(g);
         if (children > before) made.push_back(run);
         if (children < before) lastGone = run;
     }
@@ -272,10 +217,10 @@ TEST_F(BrakkonEffectsTest, ThreeBlackWavesFourteenFramesApart) {
     *BlackWaveGeneratorOf(h) = {1, 0, 3, 0, 0, {0.0f, 0.0f, 0.0f}};
     h->exec(h);
     h->exec(h);
-    ASSERT_EQ(BrakkonFxChildren(h), 1);
+    ASSERT_EQ(stagetest::ChildCount(h), 1);
     DropTask(0);
     h->exec(h);
-    EXPECT_FALSE(BrakkonFxAlive(h));
+    EXPECT_FALSE(stagetest::TaskLive(h));
 }
 
 // A wave of size 4 straight ahead: 32 x 4 x k wide, k by its depth (25: 1,
@@ -362,7 +307,7 @@ TEST_F(BrakkonEffectsTest, DiggerSparksByActionNoneInTwoPlayerPlay) {
         for (int i = 0; i < 7; ++i) w.draw.nodes[i] = {10.0f * float(i), 0.0f, 0.0f};
         objects_[0].action = c.action;
         SpawnBrakkonBlowSparks(&objects_[0], &w);
-        std::vector<Task*> sparks = BrakkonFxTasks("exec");
+        std::vector<Task*> sparks = stagetest::LiveTasks("exec");
         ASSERT_EQ(sparks.size(), c.points.size());
         for (size_t i = 0; i < sparks.size(); ++i) {
             const BrakkonSparkRecord* s = BrakkonSparkOf(sparks[i]);
@@ -392,7 +337,7 @@ TEST_F(BrakkonEffectsTest, SparkShowsEntryCounterOverFourAndEndsAtTwentyFour) {
         BrakkonSparkRecord* s = BrakkonSparkOf(spark);
         s->counter = start;
         int runs = 0;
-        while (BrakkonFxAlive(spark) && runs < 40) {
+        while (stagetest::TaskLive(spark) && runs < 40) {
             s->position = at;
             ClearFrame();
             spark->display3(spark);
@@ -420,7 +365,7 @@ TEST_F(BrakkonEffectsTest, BoltsAndSegmentsHoldStillInFreeze) {
     Task* bolt = CreateThunderBolt(&from, &to, 5);
     ASSERT_NE(bolt, nullptr);
     bolt->exec(bolt);
-    ASSERT_EQ(BrakkonFxCount("EffectThunderLightExecutor"), 32);
+    ASSERT_EQ(stagetest::CountLiveTasks("EffectThunderLightExecutor"), 32);
     const VxVector tip = ThunderBoltOf(bolt)->tip;
     const auto before = DrawThunder();
     int lit = 0;
@@ -431,7 +376,7 @@ TEST_F(BrakkonEffectsTest, BoltsAndSegmentsHoldStillInFreeze) {
         bolt->exec(bolt);
         RunSegments();
     }
-    EXPECT_EQ(BrakkonFxCount("EffectThunderLightExecutor"), 32);
+    EXPECT_EQ(stagetest::CountLiveTasks("EffectThunderLightExecutor"), 32);
     EXPECT_EQ(ThunderBoltOf(bolt)->life, 4);
     EXPECT_FLOAT_EQ(ThunderBoltOf(bolt)->tip.x, tip.x);
     EXPECT_EQ(DrawThunder(), before);
@@ -440,9 +385,9 @@ TEST_F(BrakkonEffectsTest, BoltsAndSegmentsHoldStillInFreeze) {
     int litAfter = 0;
     EXPECT_TRUE(modeltest::Near(CommonLineColour(DrawThunder(), &litAfter), 0x9ABBDCu, 3));
     EXPECT_GT(litAfter, 100);
-    Task* segment = BrakkonFxTasks("EffectThunderLightExecutor")[0];
+    Task* segment = stagetest::LiveTasks("EffectThunderLightExecutor")[0];
     int runs = 1;
-    while (BrakkonFxAlive(segment) && runs < 100) {
+    while (stagetest::TaskLive(segment) && runs < 100) {
         segment->exec(segment);
         ++runs;
     }
@@ -457,7 +402,7 @@ TEST_F(BrakkonEffectsTest, BoltEndsAtItsTargetOrWhenItsLifeRunsOut) {
     const VxVector from{0.0f, 10.0f, 0.0f}, to{0.0f, 0.0f, 0.0f};
     Task* bolt = CreateThunderBolt(&from, &to, 5);
     bolt->exec(bolt);
-    EXPECT_FALSE(BrakkonFxAlive(bolt));
+    EXPECT_FALSE(stagetest::TaskLive(bolt));
     ASSERT_EQ(g_brakkonFxFlashes.size(), 1u);
     EXPECT_LT(g_brakkonFxFlashes[0].y, 0.0f);
     EXPECT_FLOAT_EQ(g_brakkonFxFlashes[0].size, 9.0f);
@@ -471,18 +416,18 @@ TEST_F(BrakkonEffectsTest, BoltEndsAtItsTargetOrWhenItsLifeRunsOut) {
     bolt = CreateThunderBolt(&from, &far, 5);
     for (int run = 1; run <= 5; ++run) {
         bolt->exec(bolt);
-        EXPECT_EQ(BrakkonFxCount("EffectThunderLightExecutor"), 32 * run);
+        EXPECT_EQ(stagetest::CountLiveTasks("EffectThunderLightExecutor"), 32 * run);
         EXPECT_TRUE(g_brakkonFxFlashes.empty());
     }
     const VxVector tip = ThunderBoltOf(bolt)->tip;
     bolt->exec(bolt);
-    EXPECT_FALSE(BrakkonFxAlive(bolt));
+    EXPECT_FALSE(stagetest::TaskLive(bolt));
     ASSERT_EQ(g_brakkonFxFlashes.size(), 1u);
     EXPECT_FLOAT_EQ(g_brakkonFxFlashes[0].y, tip.y);
     CommonObjectHooks[kHookFlash] = nullptr;
     bolt = CreateThunderBolt(&from, &to, 5);
     bolt->exec(bolt);
-    EXPECT_FALSE(BrakkonFxAlive(bolt));
+    EXPECT_FALSE(stagetest::TaskLive(bolt));
     EXPECT_EQ(g_brakkonFxFlashes.size(), 1u);
 }
 
@@ -501,10 +446,10 @@ TEST_F(BrakkonEffectsTest, ThunderStrikeFromTheSky) {
     for (const Case c :
          {Case{kBrakkonKindDigger, kThunderDownColour, false}, Case{kBrakkonKindDiggerAlt, kThunderUpColour, true}}) {
         SCOPED_TRACE(int(c.attackerKind));
-        for (Task* t : BrakkonFxTasks("EffectThunderExecutor")) FreeTask(t);
+        for (Task* t : stagetest::LiveTasks("EffectThunderExecutor")) FreeTask(t);
         brakkon_[0].player.kind = c.attackerKind;
         CreateThunderStrike(1);
-        std::vector<Task*> bolts = BrakkonFxTasks("EffectThunderExecutor");
+        std::vector<Task*> bolts = stagetest::LiveTasks("EffectThunderExecutor");
         ASSERT_EQ(bolts.size(), 5u);
         for (Task* t : bolts) {
             const ThunderBolt* b = ThunderBoltOf(t);
@@ -518,10 +463,10 @@ TEST_F(BrakkonEffectsTest, ThunderStrikeFromTheSky) {
             EXPECT_FLOAT_EQ(head.y, 8.0f);
         }
     }
-    for (Task* t : BrakkonFxTasks("EffectThunderExecutor")) FreeTask(t);
+    for (Task* t : stagetest::LiveTasks("EffectThunderExecutor")) FreeTask(t);
     CreateThunderStrike(3);
     CreateThunderStrike(-1);
-    EXPECT_EQ(BrakkonFxCount("EffectThunderExecutor"), 0);
+    EXPECT_EQ(stagetest::CountLiveTasks("EffectThunderExecutor"), 0);
 }
 
 // The earthflame: the bat's on its 3rd run starts a generator of 11 waves
@@ -548,12 +493,12 @@ TEST_F(BrakkonEffectsTest, EarthflameStartsWavesAndThunder) {
         victim.draw.nodes[kPlayerBodyNode] = {1.0f, 2.0f, 3.0f};
         victim.draw.nodes[kPlayerHeadNode] = {4.0f, 5.0f, 6.0f};
         StartBrakkon2PEarthflame(&objects_[0], &brakkon_[0].player);
-        std::vector<Task*> man = BrakkonFxTasks("Brakkon2PEarthflameMan");
+        std::vector<Task*> man = stagetest::LiveTasks("Brakkon2PEarthflameMan");
         ASSERT_EQ(man.size(), 1u);
         for (int run = 1; run < c.run; ++run) man[0]->exec(man[0]);
-        EXPECT_EQ(BrakkonFxCount(c.effect), 0);
+        EXPECT_EQ(stagetest::CountLiveTasks(c.effect), 0);
         man[0]->exec(man[0]);
-        std::vector<Task*> made = BrakkonFxTasks(c.effect);
+        std::vector<Task*> made = stagetest::LiveTasks(c.effect);
         ASSERT_EQ(int(made.size()), c.tasks);
         if (c.tasks == 1) {
             const BlackWaveGeneratorRecord* g = BlackWaveGeneratorOf(made[0]);

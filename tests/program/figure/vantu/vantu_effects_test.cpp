@@ -30,6 +30,7 @@
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_hero_effects.h"
 
@@ -52,31 +53,6 @@ struct VantuEffLowModel {
         for (float& f : node->scl) f = 1.0f;
     }
 };
-
-bool VantuEffAlive(const Task* task) {
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        const Task* t = head;
-        do {
-            if (t == task && t->exec != &FreeTask) return true;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return false;
-}
-
-int VantuEffCountTasks(const char* name) {
-    int n = 0;
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        const Task* t = head;
-        do {
-            if (t->name != nullptr && std::strcmp(t->name, name) == 0 && t->exec != &FreeTask) ++n;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return n;
-}
 
 // The global index of a list entry's texture (-1: none).
 int32_t VantuEffIndex(VantuEffectList list, int entry) {
@@ -179,7 +155,7 @@ TEST_F(VantuEffectsTest, EachListIsReadOnceUntilEveryTaskIsFreed) {
     ASSERT_NE(LoadVantu(1), nullptr);
     EXPECT_TRUE(filledFrom(VantuEffectList::Hero, heroFirst));
     EXPECT_EQ(VantuEffectHolder(VantuEffectList::Hero), holder);
-    EXPECT_EQ(VantuEffCountTasks("ManTex"), 1);
+    EXPECT_EQ(stagetest::CountLiveTasks("ManTex"), 1);
     EXPECT_EQ(VantuEffectHolder(VantuEffectList::RobotDouble), nullptr);
 
     // Every task freed: the next load reads the file as it is now.
@@ -208,11 +184,11 @@ TEST_F(VantuEffectsTest, EachListIsReadOnceUntilEveryTaskIsFreed) {
     EXPECT_NE(VantuEffectHolder(VantuEffectList::Hero), nullptr);
     EXPECT_NE(VantuEffectHolder(VantuEffectList::RobotDouble), nullptr);
     EXPECT_NE(VantuEffectHolder(VantuEffectList::Hero), VantuEffectHolder(VantuEffectList::RobotDouble));
-    EXPECT_EQ(VantuEffCountTasks("ManTex"), 2);
+    EXPECT_EQ(stagetest::CountLiveTasks("ManTex"), 2);
     // Freeing the object levels leaves the holders (they live on level 0).
     FreeObjectTasks();
     SweepDeferredFree(1);
-    EXPECT_EQ(VantuEffCountTasks("ManTex"), 2);
+    EXPECT_EQ(stagetest::CountLiveTasks("ManTex"), 2);
 }
 
 // A file of 45 textures fills the list's 39 entries by position and nothing
@@ -256,7 +232,7 @@ TEST_F(VantuEffectsTest, AListWhoseTexturesTheStageReleasedIsReadAgain) {
     Task* stale = VantuEffectHolder(VantuEffectList::Hero);
     LoadVantuEffTex();
     EXPECT_NE(VantuEffectHolder(VantuEffectList::Hero), stale);
-    EXPECT_EQ(VantuEffCountTasks("ManTex"), 1);
+    EXPECT_EQ(stagetest::CountLiveTasks("ManTex"), 1);
     const int32_t heroFirst = int32_t(fixture::HeroEffectFirstIndex(HeroEffectFile::Hero));
     for (int i = 0; i < 39; ++i) EXPECT_EQ(VantuEffIndex(VantuEffectList::Hero, i), heroFirst + i) << i;
     EXPECT_TRUE(otherIntact());
@@ -427,7 +403,7 @@ TEST_F(VantuTrailTest, TheTrailLivesTwentyStepsOrNineteenOnceTheMoveEnded) {
         ASSERT_NE(t, nullptr);
         object_.pos = {-1.0f, -20.0f, -60.0f};
         int steps = 0;
-        while (VantuEffAlive(t) && steps < 40) {
+        while (stagetest::TaskLive(t) && steps < 40) {
             t->exec(t);
             ++steps;
         }
@@ -460,7 +436,7 @@ TEST_F(VantuEffectsTest, SpiralsFadeThirtyOneStepsAndEndOnTheNext) {
         int fades = 0;
         for (;;) {
             t->exec(t);
-            if (!VantuEffAlive(t)) break;
+            if (!stagetest::TaskLive(t)) break;
             ++fades;
             ASSERT_EQ(r->vertices[31].argb >> 24, uint32_t(255 - 8 * fades));
             ASSERT_LT(fades, 40);

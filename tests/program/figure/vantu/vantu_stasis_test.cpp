@@ -29,24 +29,13 @@
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_hero_effects.h"
 
 namespace {
 
 using fixture::HeroEffectFile;
-
-bool VantuStasisAlive(const Task* task) {
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        const Task* t = head;
-        do {
-            if (t == task && t->exec != &FreeTask) return true;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return false;
-}
 
 class VantuStasisTest : public modeltest::ModelScene {
 protected:
@@ -154,7 +143,7 @@ TEST_F(VantuStasisTest, TheBurstLivesSixtyOneStepsOrUntilItsOwnerIsDown) {
     Task* t = StartStasisEffect(0);
     ASSERT_NE(t, nullptr);
     int steps = 0;
-    while (VantuStasisAlive(t) && steps < 100) {
+    while (stagetest::TaskLive(t) && steps < 100) {
         t->exec(t);
         ++steps;
     }
@@ -162,10 +151,10 @@ TEST_F(VantuStasisTest, TheBurstLivesSixtyOneStepsOrUntilItsOwnerIsDown) {
     t = StartStasisEffect(0);
     ASSERT_NE(t, nullptr);
     t->exec(t);
-    ASSERT_TRUE(VantuStasisAlive(t));
+    ASSERT_TRUE(stagetest::TaskLive(t));
     works_[0].status = kPlayerStatusMissed;
     t->exec(t);
-    EXPECT_FALSE(VantuStasisAlive(t));
+    EXPECT_FALSE(stagetest::TaskLive(t));
     EXPECT_EQ(StartStasisEffect(5), nullptr);
 }
 
@@ -196,7 +185,7 @@ TEST_F(VantuStasisTest, TheStandAloneBurstIsPlayerOnesAndShowsItsGlow) {
     frame = Draw(t);
     EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f, -100.0f), 0u, 6));
     t->exec(t);
-    EXPECT_FALSE(VantuStasisAlive(t));
+    EXPECT_FALSE(stagetest::TaskLive(t));
     CharacterModelTable[kVantuStasisRingRows[0]].object = nullptr;
 }
 
@@ -217,12 +206,12 @@ TEST_F(VantuStasisTest, ABoostPuffFadesByQuartersAndTheStepFindingZeroFreesIt) {
     WorldFreeze = 1;  // player 0's bit
     for (int i = 0; i < 3; ++i) t->exec(t);
     EXPECT_EQ(VantuJetAlpha(o), 1.0f);
-    EXPECT_TRUE(VantuStasisAlive(t));
+    EXPECT_TRUE(stagetest::TaskLive(t));
     WorldFreeze = 2;  // another player's bit only
     const float alphas[5] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(VantuStasisAlive(t));
+        ASSERT_TRUE(stagetest::TaskLive(t));
         EXPECT_EQ(VantuJetAlpha(o), alphas[i]);
         const auto frame = Draw(t);
         const uint32_t grey = uint32_t(int(alphas[i] * 255.0f));
@@ -230,7 +219,7 @@ TEST_F(VantuStasisTest, ABoostPuffFadesByQuartersAndTheStepFindingZeroFreesIt) {
         EXPECT_TRUE(modeltest::Near(seen, grey << 16 | grey << 8 | grey, 3)) << std::hex << seen;
         t->exec(t);
     }
-    EXPECT_FALSE(VantuStasisAlive(t));
+    EXPECT_FALSE(stagetest::TaskLive(t));
     EXPECT_EQ(StartRDJet(3, 3, 1.0f), nullptr);  // no such player
 }
 
@@ -239,10 +228,10 @@ TEST_F(VantuStasisTest, APuffEndsWithTheStage) {
     Task* t = StartRDJet(0, 0, 1.0f);
     ASSERT_NE(t, nullptr);
     t->exec(t);
-    ASSERT_TRUE(VantuStasisAlive(t));
+    ASSERT_TRUE(stagetest::TaskLive(t));
     StageEnded = 1;
     t->exec(t);
-    EXPECT_FALSE(VantuStasisAlive(t));
+    EXPECT_FALSE(stagetest::TaskLive(t));
 }
 
 // ---- Aura ----

@@ -49,6 +49,7 @@
 #include "src/player/score.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_characters.h"
 #include "tools/fixture/sample_versus_effects.h"
@@ -64,44 +65,6 @@ struct VersusFxQuadNode {
         for (float& f : node.scl) f = 1.0f;
     }
 };
-
-int VersusFxCount(const char* name) {
-    int n = 0;
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t->name != nullptr && t->exec != &FreeTask && std::string(t->name) == name) ++n;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return n;
-}
-
-std::vector<Task*> VersusFxTasks(const char* name) {
-    std::vector<Task*> out;
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t->name != nullptr && t->exec != &FreeTask && std::string(t->name) == name) out.push_back(t);
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return out;
-}
-
-bool VersusFxAlive(Task* task) {
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t == task && t->exec != &FreeTask) return true;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return false;
-}
 
 constexpr int kVersusFxRows[4] = {kWindCutterModelRow, kStormingHeartModelRow, kKissHeartModelRow, kShardlanceModelRow};
 
@@ -160,14 +123,7 @@ protected:
         PlayerObjectWorks[p] = &objects_[p];
     }
     // The player's task goes (its record stays in the tables).
-    void DropTask(int p) {
-        if (tasks_[p] == nullptr) return;
-        tasks_[p]->destructor = nullptr;
-        tasks_[p]->userWork = nullptr;
-        FreeTask(tasks_[p]);
-        tasks_[p] = nullptr;
-        PlayerTasks[p] = nullptr;
-    }
+    void DropTask(int p) { stagetest::DropPlayerTask(&tasks_[p], p); }
     // Every task freed, the players' own first (their records are the test's).
     void FreeEveryTask() {
         DropTask(0);
@@ -221,7 +177,7 @@ protected:
 TEST_F(VantuVersusEffectsTest, BladeWithDelayFourteenFirstDrawnOnFifteenthFrame) {
     vantu_[1].player.draw.nodes[kPlayerBodyNode] = {0.0f, 0.0f, 0.0f};
     CreateWindCutter(0, 1);
-    std::vector<Task*> parts = VersusFxTasks("EffectWindCutterExecutor");
+    std::vector<Task*> parts = stagetest::LiveTasks("EffectWindCutterExecutor");
     ASSERT_EQ(parts.size(), 10u);
     Task* blade = nullptr;
     for (Task* t : parts) {
@@ -238,7 +194,7 @@ TEST_F(VantuVersusEffectsTest, BladeWithDelayFourteenFirstDrawnOnFifteenthFrame)
     for (; frame <= 80; ++frame) {
         if (frame > 1) {
             blade->exec(blade);
-            if (!VersusFxAlive(blade)) {
+            if (!stagetest::TaskLive(blade)) {
                 freedOn = frame;
                 break;
             }
@@ -268,11 +224,11 @@ TEST_F(VantuVersusEffectsTest, WindCutterMakesSixBladesAndFourSwirlsAtTheTarget)
         CreateWindCutter(0, bad);
         CreateWindCutter(bad, 1);
     }
-    EXPECT_EQ(VersusFxCount("EffectWindCutterExecutor"), 0);
+    EXPECT_EQ(stagetest::CountLiveTasks("EffectWindCutterExecutor"), 0);
     CreateWindCutter(0, 1);
     std::vector<int32_t> blades, swirls;
     Task* any = nullptr;
-    for (Task* t : VersusFxTasks("EffectWindCutterExecutor")) {
+    for (Task* t : stagetest::LiveTasks("EffectWindCutterExecutor")) {
         const VersusModelEffect* e = VersusModelEffectOf(t);
         EXPECT_FLOAT_EQ(e->position.x, 1.0f);
         EXPECT_FLOAT_EQ(e->position.y, 2.0f);
@@ -323,10 +279,10 @@ TEST_F(VantuVersusEffectsTest, StormingHeartsAtHalfRateEverySecondFrame) {
         int run = 0, freedOn = 0;
         while (run < 200) {
             ++run;
-            const int before = VersusFxCount("EffectStormingHeartExecutor");
+            const int before = stagetest::CountLiveTasks("EffectStormingHeartExecutor");
             g->exec(g);
-            const int made = VersusFxCount("EffectStormingHeartExecutor") - before;
-            if (!VersusFxAlive(g)) {
+            const int made = stagetest::CountLiveTasks("EffectStormingHeartExecutor") - before;
+            if (!stagetest::TaskLive(g)) {
                 freedOn = run;
                 EXPECT_EQ(made, 0);
                 break;
@@ -334,7 +290,7 @@ TEST_F(VantuVersusEffectsTest, StormingHeartsAtHalfRateEverySecondFrame) {
             if (c.everySecond) EXPECT_EQ(made, run % 2 == 0 ? 1 : 0) << run;
         }
         EXPECT_EQ(freedOn, 121);
-        EXPECT_EQ(VersusFxCount("EffectStormingHeartExecutor"), c.hearts);
+        EXPECT_EQ(stagetest::CountLiveTasks("EffectStormingHeartExecutor"), c.hearts);
     }
 }
 
@@ -346,7 +302,7 @@ TEST_F(VantuVersusEffectsTest, StormingHeartRisesFromTheTarget) {
     Task* g = StartStormingHearts(0, 1, 1.0f);
     ASSERT_NE(g, nullptr);
     g->exec(g);
-    std::vector<Task*> hearts = VersusFxTasks("EffectStormingHeartExecutor");
+    std::vector<Task*> hearts = stagetest::LiveTasks("EffectStormingHeartExecutor");
     ASSERT_EQ(hearts.size(), 1u);
     Task* h = hearts[0];
     VersusModelEffect* e = VersusModelEffectOf(h);
@@ -398,14 +354,14 @@ TEST_F(VantuVersusEffectsTest, EctoplasmSourceMakesSixtyPuffs) {
         while (run < 100) {
             ++run;
             source->exec(source);
-            if (!VersusFxAlive(source)) {
+            if (!stagetest::TaskLive(source)) {
                 freedOn = run;
                 break;
             }
-            EXPECT_EQ(VersusFxCount("EffectEctoplasmExecutor"), run);
+            EXPECT_EQ(stagetest::CountLiveTasks("EffectEctoplasmExecutor"), run);
         }
         EXPECT_EQ(freedOn, c.freedOn);
-        const std::vector<Task*> puffs = VersusFxTasks("EffectEctoplasmExecutor");
+        const std::vector<Task*> puffs = stagetest::LiveTasks("EffectEctoplasmExecutor");
         EXPECT_EQ(int(puffs.size()), c.puffs);
         const bool walker = c.characterId == 6;
         const VxVector centre = walker ? w.draw.nodes[kPlayerHeadNode] : w.draw.nodes[kPlayerBodyNode];
@@ -422,11 +378,11 @@ TEST_F(VantuVersusEffectsTest, EctoplasmSourceMakesSixtyPuffs) {
     // The owner's task gone: the source ends on its next run, making nothing.
     Task* source = StartEctoplasm(0);
     ASSERT_NE(source, nullptr);
-    const int before = VersusFxCount("EffectEctoplasmExecutor");
+    const int before = stagetest::CountLiveTasks("EffectEctoplasmExecutor");
     DropTask(0);
     source->exec(source);
-    EXPECT_FALSE(VersusFxAlive(source));
-    EXPECT_EQ(VersusFxCount("EffectEctoplasmExecutor"), before);
+    EXPECT_FALSE(stagetest::TaskLive(source));
+    EXPECT_EQ(stagetest::CountLiveTasks("EffectEctoplasmExecutor"), before);
 }
 
 // A puff 20 in front of the eye is a square of half width 0.8 x 2 x 554.26
@@ -483,12 +439,12 @@ TEST_F(VantuVersusEffectsTest, EctoplasmPuffLifeHoldsInFreeze) {
     ASSERT_NE(puff, nullptr);
     WorldFreeze = 2;
     for (int i = 0; i < 50; ++i) puff->exec(puff);
-    ASSERT_TRUE(VersusFxAlive(puff));
+    ASSERT_TRUE(stagetest::TaskLive(puff));
     EXPECT_EQ(EctoplasmPuffOf(puff)->life, 30);
     EXPECT_NEAR(EctoplasmPuffOf(puff)->position.y, 5.0f, 1e-3f);
     WorldFreeze = 0;
     int runs = 0;
-    while (VersusFxAlive(puff) && runs < 100) {
+    while (stagetest::TaskLive(puff) && runs < 100) {
         puff->exec(puff);
         ++runs;
     }
@@ -504,7 +460,7 @@ TEST_F(VantuVersusEffectsTest, ShardlanceZeroMovesAtOnceElevenAfterFortyFive) {
     vantu_[0].player.characterId = 1;
     vantu_[1].player.draw.nodes[kPlayerBodyNode] = {0.0f, 0.0f, 0.0f};
     CreateShardlances(0, 1);
-    std::vector<Task*> spears = VersusFxTasks("EffectShardlanceExecutor");
+    std::vector<Task*> spears = stagetest::LiveTasks("EffectShardlanceExecutor");
     ASSERT_EQ(spears.size(), 12u);
     Task* first = nullptr;
     Task* last = nullptr;
@@ -551,7 +507,7 @@ TEST_F(VantuVersusEffectsTest, ShardlanceZeroMovesAtOnceElevenAfterFortyFive) {
 // alpha falls 0.16 a run and it ends at -1 (7 runs after the phase began).
 TEST_F(VantuVersusEffectsTest, ShardlanceDrawnDarkenedAndFades) {
     CreateShardlances(0, 1);
-    Task* spear = VersusFxTasks("EffectShardlanceExecutor")[0];
+    Task* spear = stagetest::LiveTasks("EffectShardlanceExecutor")[0];
     ShardlanceRecord* s = ShardlanceOf(spear);
     s->position = {0.0f, 0.0f, 0.0f};
     s->angles[0] = s->angles[1] = 0;
@@ -563,7 +519,7 @@ TEST_F(VantuVersusEffectsTest, ShardlanceDrawnDarkenedAndFades) {
     spear->exec(spear);  // the value read exceeds 23: the fade begins
     EXPECT_EQ(s->counter, 0);
     int runs = 0;
-    while (VersusFxAlive(spear) && runs < 30) {
+    while (stagetest::TaskLive(spear) && runs < 30) {
         spear->exec(spear);
         ++runs;
     }
@@ -599,7 +555,7 @@ TEST_F(VantuVersusEffectsTest, KissHeartLeavesTheMouth) {
     EXPECT_EQ(At(frame, 0.6f, 0.0f), 0u);
     DropTask(0);
     kiss->exec(kiss);
-    EXPECT_FALSE(VersusFxAlive(kiss));
+    EXPECT_FALSE(stagetest::TaskLive(kiss));
 }
 
 // The managers start the effects: the speed-up the ectoplasm source of its
@@ -609,7 +565,7 @@ TEST_F(VantuVersusEffectsTest, KissHeartLeavesTheMouth) {
 TEST_F(VantuVersusEffectsTest, ManagersStartTheEffects) {
     vantu_[1].player.draw.nodes[kPlayerBodyNode] = {0.0f, 0.0f, 0.0f};
     StartVantu2PSpeedUp(&vantu_[0].player, &objects_[0]);
-    EXPECT_EQ(VersusFxCount("PlayerEffectEctoplasmExecutor"), 1);
+    EXPECT_EQ(stagetest::CountLiveTasks("PlayerEffectEctoplasmExecutor"), 1);
     struct Case {
         int8_t kind;
         const char* effect;
@@ -621,18 +577,18 @@ TEST_F(VantuVersusEffectsTest, ManagersStartTheEffects) {
         SCOPED_TRACE(c.effect);
         Enter(0, c.kind);
         StartVantu2PWindCutter(&vantu_[0].player);
-        std::vector<Task*> man = VersusFxTasks("Vantu2PWindCutterMan");
+        std::vector<Task*> man = stagetest::LiveTasks("Vantu2PWindCutterMan");
         ASSERT_EQ(man.size(), 1u);
         for (int run = 1; run <= 19; ++run) man[0]->exec(man[0]);
-        EXPECT_EQ(VersusFxCount(c.effect), 0);
+        EXPECT_EQ(stagetest::CountLiveTasks(c.effect), 0);
         man[0]->exec(man[0]);
-        EXPECT_EQ(VersusFxCount(c.effect), c.tasks);
+        EXPECT_EQ(stagetest::CountLiveTasks(c.effect), c.tasks);
         FreeTask(man[0]);
-        for (Task* t : VersusFxTasks(c.effect)) FreeTask(t);
+        for (Task* t : stagetest::LiveTasks(c.effect)) FreeTask(t);
     }
     Enter(0, kVantuKindSprinter);
     StartTamsk2PTamskFlash(&vantu_[0].player);
-    EXPECT_EQ(VersusFxCount("EffectKissHeartExecutor"), 1);
+    EXPECT_EQ(stagetest::CountLiveTasks("EffectKissHeartExecutor"), 1);
 }
 
 // The sample tree's model lists hold the effects' own models: the hero's row
@@ -659,13 +615,13 @@ TEST_F(VantuVersusEffectsTest, SampleModelListsHoldTheBladeAndTheSpear) {
     const uint8_t* b = fixture::kVersusBladeColour;
     const uint32_t blade = uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
     CreateWindCutter(0, 1);
-    Task* cutter = VersusFxTasks("EffectWindCutterExecutor")[0];
+    Task* cutter = stagetest::LiveTasks("EffectWindCutterExecutor")[0];
     VersusModelEffect* e = VersusModelEffectOf(cutter);
     e->position = {0.0f, 0.0f, -40.0f};
     e->counter = 0;
     EXPECT_TRUE(shows(DrawUnspun(cutter), blade));
     CreateShardlances(0, 1);
-    Task* spear = VersusFxTasks("EffectShardlanceExecutor")[0];
+    Task* spear = stagetest::LiveTasks("EffectShardlanceExecutor")[0];
     ShardlanceRecord* s = ShardlanceOf(spear);
     s->position = {0.0f, 0.0f, -40.0f};
     s->angles[0] = s->angles[1] = 0;

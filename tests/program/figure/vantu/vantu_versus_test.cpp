@@ -34,33 +34,9 @@
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "tests/support/screen_scene.h"
+#include "tests/support/level_tasks.h"
 
 namespace {
-
-int VantuVersusCountTasksNamed(const char* name) {
-    int n = 0;
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t->name != nullptr && t->exec != &FreeTask && std::string(t->name) == name) ++n;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return n;
-}
-
-Task* VantuVersusFindTask(const char* name) {
-    for (Task* head : TaskLevelHeads) {
-        if (head == nullptr) continue;
-        Task* t = head;
-        do {
-            if (t->name != nullptr && std::string(t->name) == name) return t;
-            t = t->next;
-        } while (t != nullptr && t != head);
-    }
-    return nullptr;
-}
 
 // Two bare players: records in the per-player tables, no tasks.
 struct TwoPlayers {
@@ -128,10 +104,10 @@ protected:
     // there after `limit`).
     static int RunsUntilFreed(const char* name, int limit) {
         for (int run = 1; run <= limit; ++run) {
-            Task* task = VantuVersusFindTask(name);
+            Task* task = stagetest::FindTaskOnAnyLevel(name);
             if (task == nullptr) return 0;
             task->exec(task);
-            if (VantuVersusFindTask(name) == nullptr) return run;
+            if (stagetest::FindTaskOnAnyLevel(name) == nullptr) return run;
         }
         return 0;
     }
@@ -231,11 +207,11 @@ TEST_F(VantuVersusTest, TheTimeStopLastsByCostumeHandicapAndMashing) {
         SpecialReady[0][2] = 1;
         EXPECT_EQ(Special(0, 86), 1);
         EXPECT_EQ(SpecialReady[0][2], 0);
-        ASSERT_EQ(VantuVersusCountTasksNamed("Vantu2PTimeStopMan"), 1);
+        ASSERT_EQ(stagetest::CountLiveTasks("Vantu2PTimeStopMan"), 1);
         EXPECT_EQ(FrozenPlayersMask, 0x2);  // player 1, the victim
-        Task* stop = VantuVersusFindTask("Vantu2PTimeStopMan");
+        Task* stop = stagetest::FindTaskOnAnyLevel("Vantu2PTimeStopMan");
         int runs = 0;
-        for (int run = 1; run <= 2000 && VantuVersusFindTask("Vantu2PTimeStopMan") == stop; ++run) {
+        for (int run = 1; run <= 2000 && stagetest::FindTaskOnAnyLevel("Vantu2PTimeStopMan") == stop; ++run) {
             ControlRecords[1].pressed = c.mash ? 0x4u : 0u;  // the jump button goes down
             EXPECT_EQ(FrozenPlayersMask, 0x2) << run;
             stop->exec(stop);
@@ -279,7 +255,7 @@ TEST_F(VantuVersusTest, AFailedTimeStopFreezesNobody) {
         SetAllocationFailureAfter(-1);
         EXPECT_EQ(FrozenPlayersMask, 0);
         EXPECT_EQ(SpecialReady[0][2], 0);
-        EXPECT_EQ(VantuVersusCountTasksNamed("Vantu2PTimeStopMan"), 0);
+        EXPECT_EQ(stagetest::CountLiveTasks("Vantu2PTimeStopMan"), 0);
         // The victim acts: the check of the other player is not held back.
         SpecialReady[1][2] = 1;
         EXPECT_EQ(CheckVantu2PSpecialAttack(&players_.objects[1], &players_.W(1), &players_.vantu[1]), 1);
@@ -328,12 +304,12 @@ TEST_F(VantuVersusTest, TheWindCutterHitsOnItsFortiethRun) {
         SpecialReady[0][1] = 1;
         EXPECT_EQ(Special(0, 85), 1);
         EXPECT_EQ(SpecialReady[0][1], 0);
-        Task* cutter = VantuVersusFindTask("Vantu2PWindCutterMan");
+        Task* cutter = stagetest::FindTaskOnAnyLevel("Vantu2PWindCutterMan");
         ASSERT_NE(cutter, nullptr);
         int hitOn = 0, freedOn = 0;
         for (int run = 1; run <= 100 && freedOn == 0; ++run) {
             cutter->exec(cutter);
-            if (VantuVersusFindTask("Vantu2PWindCutterMan") == nullptr) freedOn = run;
+            if (stagetest::FindTaskOnAnyLevel("Vantu2PWindCutterMan") == nullptr) freedOn = run;
             else if (hitOn == 0 && (players_.objects[1].flags & kPlayerFlagDamaged) != 0) hitOn = run;
         }
         if (c.playFrames < 60) {
@@ -379,10 +355,10 @@ TEST_F(VantuVersusTest, TheSpeedUpsWordsAreTheRowsOnceItEnds) {
         w.localSpeed.x = 0.0f;
         Special(0, 84);
         EXPECT_EQ(w.localSpeed.x, 0.0f);  // standing: no speed to double
-        Task* versus = VantuVersusFindTask("Vantu2PSpeedUpMan");
+        Task* versus = stagetest::FindTaskOnAnyLevel("Vantu2PSpeedUpMan");
         ASSERT_NE(versus, nullptr);
         StartPlayerSpeedUp(0);
-        Task* item = VantuVersusFindTask("PlayerSpeedUp");
+        Task* item = stagetest::FindTaskOnAnyLevel("PlayerSpeedUp");
         ASSERT_NE(item, nullptr);
         item->exec(item);  // its first run doubles the words
         EXPECT_FLOAT_EQ(w.physics.freeRunSpeed, row.freeRunSpeed * 5.0f);
@@ -402,7 +378,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
     players_.Enter(kVantuKindSprinter, kVantuKindHero);
     SpecialReady[0][2] = 1;
     EXPECT_EQ(Special(0, 86), 1);
-    Task* flash = VantuVersusFindTask("Tamsk2PTamskFlashMan");
+    Task* flash = stagetest::FindTaskOnAnyLevel("Tamsk2PTamskFlashMan");
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(CurrentTamskFlashTask, flash);
     EXPECT_EQ(FrozenPlayersMask, 0);
@@ -423,7 +399,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
 
     // Mashed every frame after the lead-in: 1200 / 6 runs.
     Special(0, 86);
-    flash = VantuVersusFindTask("Tamsk2PTamskFlashMan");
+    flash = stagetest::FindTaskOnAnyLevel("Tamsk2PTamskFlashMan");
     for (int run = 1; run <= 21; ++run) flash->exec(flash);
     ControlRecords[1].pressed = 0x2u;
     EXPECT_EQ(RunsUntilFreed("Tamsk2PTamskFlashMan", 2000), 200);
@@ -431,7 +407,7 @@ TEST_F(VantuVersusTest, TheFlashTakesTheVictimsControlUntilItEnds) {
 
     // At a stage clear the victim's control stays off.
     Special(0, 86);
-    flash = VantuVersusFindTask("Tamsk2PTamskFlashMan");
+    flash = stagetest::FindTaskOnAnyLevel("Tamsk2PTamskFlashMan");
     for (int run = 1; run <= 21; ++run) flash->exec(flash);
     EXPECT_EQ(PlayerControlEnabled[1], 0);
     StageEnded = 1;
@@ -485,7 +461,7 @@ protected:
         FrozenPlayersMask = 0;
         StartVantu2PTimeStop(&players_.W(attacker));
         TimeStopOwner = 0;  // the attacker's pose would hold the stage; drawn after it
-        Task* stop = VantuVersusFindTask("Vantu2PTimeStopMan");
+        Task* stop = stagetest::FindTaskOnAnyLevel("Vantu2PTimeStopMan");
         EXPECT_NE(stop, nullptr);
         if (stop == nullptr) return {};
         reinterpret_cast<TimeStopWork*>(stop->userWork)->counter = uint16_t(counter);
@@ -539,7 +515,7 @@ TEST_F(VantuVersusDrawTest, TheQuadCoversTheVictimsHalf) {
     FreeAllTasks();
     SweepDeferredFree(1);
     StartVantu2PTimeStop(&players_.W(1));
-    Task* stop = VantuVersusFindTask("Vantu2PTimeStopMan");
+    Task* stop = stagetest::FindTaskOnAnyLevel("Vantu2PTimeStopMan");
     ASSERT_NE(stop, nullptr);
     TimeStopOwner = 2;
     ClearFrame(kVantuVersusBackground);
