@@ -142,20 +142,35 @@ void Stg10OwnFree() {
     ForgetDockSkyAndSea();
 }
 
+}  // namespace
+
+void FillDockFrame(StageFrame* f) {
+    f->order = StageFrameOrder::Skeleton;
+    f->landPair = 3;
+    f->setMinimumEntries = 2048;
+    f->lightFile = "stg10_light.bin";
+    f->motionListSymbol = "header_stg10";
+    f->installHooks = InstallDockHooks;
+    f->releaseHooks = ReleaseDockHooks;
+    f->fog = StageFogChoice::FilesOnly;
+    f->fogFile = "stg10_fog.bin";
+    f->fogStartsOff = true;
+    f->messages = "mh0010";
+}
+
+namespace {
+
 StageFrame Stg10MakeFrame() {
     StageFrame f{};
     f.stage = kStg10Stage;
     f.logName = "stg10";
-    f.order = StageFrameOrder::Skeleton;
+    FillDockFrame(&f);
     f.sortQueueCapacity = kStg10SortQueue;
     f.lightCentreMode = true;
     f.objectTextures = gStg10Tables.objectTextures;
-    f.landPair = 3;
     f.backgroundTextures = gStg10Tables.backgroundTextures;
     f.bindTextures = Stg10TakeModelArrays;
-    f.setMinimumEntries = 2048;
     f.objectList = Stg10ObjectList;
-    f.lightFile = "stg10_light.bin";
     // The first track in every play: no demo track and no two-player starter.
     f.demoTrack = Stg10FirstTrack;
     f.stageTrack = Stg10FirstTrack;
@@ -164,13 +179,6 @@ StageFrame Stg10MakeFrame() {
     f.backgroundDisplay = DrawDockSky;
     f.backgroundSortedDisplay = DrawDockSea;
     f.findDeathZones = Stg10DeathZones;
-    f.motionListSymbol = "header_stg10";
-    f.installHooks = InstallDockHooks;
-    f.releaseHooks = ReleaseDockHooks;
-    f.fog = StageFogChoice::FilesOnly;
-    f.fogFile = "stg10_fog.bin";
-    f.fogStartsOff = true;
-    f.messages = "mh0010";
     f.bank = Stg10Bank;
     f.extras = Stg10Extras;
     f.afterInitStep = Stg10AfterInitStep;

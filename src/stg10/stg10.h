@@ -118,6 +118,10 @@ void DrawDockSkyAt(float x, float z);
 // empty, the splash textures) and their release.
 void InstallDockHooks();
 void ReleaseDockHooks();
+// The frame values stages 10 and 57 share: the skeleton order, the land
+// pair, the set's entries, "stg10_light.bin", the motions of "header_stg10",
+// the dock hooks, fog A from "stg10_fog.bin" with the fog left off, "mh0010".
+void FillDockFrame(StageFrame* f);
 // The stage's effect table from the stage data, when its rows lie in the data
 // module (else null, said once).
 const SeTable* TakeDockSeTable();

@@ -95,7 +95,7 @@ StageFrame Stg57MakeFrame() {
     StageFrame f{};
     f.stage = kStg57Stage;
     f.logName = "stg57";
-    f.order = StageFrameOrder::Skeleton;
+    FillDockFrame(&f);
     // Early tasks: the music starter, then the background.
     f.twoPlayerMusicExec = BgmStartBattle57;
     f.musicTaskFirst = true;
@@ -105,25 +105,15 @@ StageFrame Stg57MakeFrame() {
     f.visibilityPicture = Stg57Picture;
     f.visibilityColours = Stg57VisibilityColours;
     f.objectTextures = gStg57Tables.objectTextures;
-    f.landPair = 3;
     f.backgroundTextures = gStg57Tables.backgroundTextures;
     f.bindTextures = Stg57TakeModelArrays;
-    f.setMinimumEntries = 2048;
     f.objectList = Stg57ObjectList;
-    f.lightFile = "stg10_light.bin";
     // No music request at the init (none in a demo either).
     f.startPaths = Stg57StartPaths;
     f.backgroundExec = BgDockExec57;
     f.backgroundDisplay = DrawDockSky57;
     f.backgroundSortedDisplay = DrawDockSea57;
     f.findDeathZones = Stg57DeathZones;
-    f.motionListSymbol = "header_stg10";
-    f.installHooks = InstallDockHooks;
-    f.releaseHooks = ReleaseDockHooks;
-    f.fog = StageFogChoice::FilesOnly;
-    f.fogFile = "stg10_fog.bin";
-    f.fogStartsOff = true;
-    f.messages = "mh0010";
     f.bank = Stg57Bank;
     f.extras = Stg57Extras;
     f.afterInitStep = Stg57AfterInitStep;

@@ -11,7 +11,7 @@
 #include "src/enemy/enemy.h"
 #include "src/figure/walker/walker_bonus.h"
 #include "src/figure/walker/walker_shot.h"
-#include "src/figure/walker/walker_special.h"
+#include "src/figure/walker/walker_duel_moves.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/hud_hooks.h"

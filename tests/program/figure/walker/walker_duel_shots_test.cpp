@@ -9,7 +9,7 @@
 // without an explosion; the beam grows to 35 while its walker fires, then
 // shrinks and ends, and a walker bullet touching it ends; the missiles, the
 // barrage shots and the beam drawn by pixels.
-#include "src/figure/walker/walker_special_attack.h"
+#include "src/figure/walker/walker_duel_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 #include "port/vx_angle.h"
 #include "src/figure/walker/walker_shot.h"
-#include "src/figure/walker/walker_special.h"
+#include "src/figure/walker/walker_duel_moves.h"
 #include "src/player/player_service.h"
 #include "src/player/playerload.h"
 #include "src/player/playersub.h"

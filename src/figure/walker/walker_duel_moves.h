@@ -3,7 +3,7 @@
 // action list offers the highest (entries 63, 64, 65) and its start stops the
 // walker, says its voice and creates a manager task that counts down and then
 // fires the attack from its destructor: level 1 the sixteen homing missiles,
-// level 2 the barrage, level 3 the beam (walker_special_attack.h).
+// level 2 the barrage, level 3 the beam (walker_duel_shots.h).
 //
 // Each manager keeps its `WalkerSpecialWork` in its user-work slot, so the
 // record goes with the task whichever way the task ends. A stage that ends

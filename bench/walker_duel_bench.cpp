@@ -15,7 +15,7 @@
 
 #include "bench/side_timer.h"
 #include "src/figure/walker/walker_gun.h"
-#include "src/figure/walker/walker_special_attack.h"
+#include "src/figure/walker/walker_duel_shots.h"
 #include "src/figure/walker/walker_work.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/memory.h"

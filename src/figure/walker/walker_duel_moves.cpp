@@ -1,5 +1,5 @@
-// The walkers' two-player specials: see walker_special.h.
-#include "src/figure/walker/walker_special.h"
+// The walkers' two-player specials: see walker_duel_moves.h.
+#include "src/figure/walker/walker_duel_moves.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "port/vx_motion.h"
 #include "src/figure/brakkon/brakkon_versus.h"
 #include "src/figure/walker/walker_gun.h"
-#include "src/figure/walker/walker_special_attack.h"
+#include "src/figure/walker/walker_duel_shots.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/stage_session.h"

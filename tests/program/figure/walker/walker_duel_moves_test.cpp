@@ -5,7 +5,7 @@
 // launcher i mod 6; the beam's action 65 and its length by kind and handicap;
 // a stage that ends while a manager counts fires nothing; the glow and the
 // scientist's cannon while their levels are ready, the glow also by pixels.
-#include "src/figure/walker/walker_special.h"
+#include "src/figure/walker/walker_duel_moves.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
-#include "src/figure/walker/walker_special_attack.h"
+#include "src/figure/walker/walker_duel_shots.h"
 #include "src/player/player_effects.h"
 #include "src/player/player_service.h"
 #include "src/player/playerload.h"

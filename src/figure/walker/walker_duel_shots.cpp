@@ -1,5 +1,5 @@
-// The attacks of the walkers' two-player specials: see walker_special_attack.h.
-#include "src/figure/walker/walker_special_attack.h"
+// The attacks of the walkers' two-player specials: see walker_duel_shots.h.
+#include "src/figure/walker/walker_duel_shots.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,7 +31,7 @@ const WalkerArena WalkerDuelArena = {{0.0f, -50.0f, 0.0f}, 190.0f, {-16.0f, 16.0
 
 namespace {
 
-constexpr const char* kWalkerSpecialAttackSource = "..\\..\\src\\figure\\gwalker\\walker_special_attack";
+constexpr const char* kWalkerSpecialAttackSource = "..\\..\\src\\figure\\gwalker\\walker_duel_shots";
 constexpr int16_t kWalkerMissileSteerFrames = 15;
 constexpr float kWalkerMissileWeight = 70.0f;
 constexpr int16_t kWalkerBarrageSteerFrom = 40;
