@@ -24,6 +24,7 @@
 #include "support/sample_compare.h"
 #include "support/temp_dir.h"
 #include "tools/fixture/adx_encoder.h"
+#include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -280,6 +281,166 @@ TEST_F(StageThirteenMusicTest, LoopsWithNoGapLongerThanTenMilliseconds) {
     Stage13Music m;
     ASSERT_NO_FATAL_FAILURE(Hear(&m));
     EXPECT_LE(LongestSilence(m.heard, m.from, m.from + 10 * kRate), kRate / 100) << "a gap in the music";
+}
+
+TEST_F(HeardInTimeTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
+    // The sample tree's own stage 39 track, captured from the audio device of a
+    // whole run paced at 60 frames a second. The stage plays it while both
+    // players pose: it fades in from silence at 0.8 dB a frame (125 frames) and
+    // stops when the pose ends, 35 frames after the fade-in's end (about 2.7 s
+    // after it began at 60 frames a second; more on a slower run): the half
+    // second before the stop is at steady level.
+    // The music reaches the device in real time: a run slower than the game's
+    // pace (an emulated one) starves the device and the capture is broken up.
+    const std::string capture = game_ + "/capture.raw";
+    // The music starts some 270 frames after the logos and stops about 160
+    // frames later: the run goes on well past that.
+    Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(700), "stage:39:10:2p", capture), "heard");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string raw = ReadAll(capture);
+    std::vector<float> heard(raw.size() / sizeof(float));
+    std::memcpy(heard.data(), raw.data(), heard.size() * sizeof(float));
+    // The device takes 6 channels (5.1); the music is on the front pair. The
+    // effect renderer's idle output is not exact zero (its cleared blocks hold
+    // a tiny value that keeps numbers out of the denormal range): silence is
+    // anything below a millionth.
+    const size_t width = 6, frames = heard.size() / width;
+    std::vector<float> front[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t channel = 0; channel < 2; ++channel) front[channel][i] = heard[width * i + channel];
+    const auto quiet = [&](size_t i) { return std::fabs(front[0][i]) < 1e-6f && std::fabs(front[1][i]) < 1e-6f; };
+    // The first non-silent frame of the music: the start of the longest stretch
+    // of sound without a tenth of a second of silence in it (the front end's
+    // menu effects come before it, each stretch of them far shorter).
+    size_t first = frames, longest = 0;
+    for (size_t at = 0, start = 0, silent = 0, sounding = 0; at <= frames; ++at) {
+        if (at < frames && !quiet(at)) {
+            if (sounding == 0) start = at;
+            sounding = at + 1 - start;
+            silent = 0;
+            continue;
+        }
+        if (at < frames && ++silent < 4800) continue;
+        if (sounding > longest) longest = sounding, first = start;
+        sounding = 0;
+    }
+    ASSERT_LT(first, frames) << "no music reached the device";
+
+    fixture::AdxOptions o;
+    o.rate = 48000;
+    std::vector<std::vector<float>> model;
+    fixture::EncodeAdx(fixture::SampleMusic(o.rate, 4 * o.rate), o, &model);
+    size_t modelFirst = 0;
+    while (model[0][modelFirst] == 0.0f && model[1][modelFirst] == 0.0f) ++modelFirst;
+    // Normalised correlation (as Correlation gives it) of a front channel from
+    // capture frame `at` with the model from its frame `from`, over `length` frames.
+    const auto match = [&](size_t channel, size_t at, size_t from, size_t length) {
+        const float* a = front[channel].data() + at;
+        const float* b = model[channel].data() + from;
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = 0; i < length; ++i) {
+            ab += double(a[i]) * b[i];
+            aa += double(a[i]) * a[i];
+            bb += double(b[i]) * b[i];
+        }
+        return ab / std::sqrt(aa * bb + 1e-30);
+    };
+    // The track's start in the capture: the capture's first non-silent frame does
+    // not mark it, since the fade-in begins 100 dB down and the chord's attack
+    // rises from zero, so the track's first few hundred samples stay below the
+    // silence threshold. It is the alignment at which the track's first tenth of
+    // a second matches the capture best, searched within a quarter of a second
+    // either side of the first non-silent frame (well short of the 2 s after
+    // which the track's chords come round again).
+    const size_t opening = 4800, reach = 12000;
+    size_t start = 0;
+    double best = -2.0;
+    for (size_t at = std::max(first, modelFirst + reach) - reach; at <= first + reach && at + opening <= frames; ++at) {
+        const double m = match(0, at, modelFirst, opening) + match(1, at, modelFirst, opening);
+        if (m > best) {
+            best = m;
+            start = at - modelFirst;  // the capture's frame of the track's frame 0
+        }
+    }
+    ASSERT_GE(best, 2 * 0.95) << "the track's opening is not in the capture near frame " << first;
+    // The stop: the first tenth of a second of silence after the start.
+    const size_t tenth = 4800;
+    size_t stop = first, silent = 0;
+    while (stop < frames && silent < tenth) {
+        silent = quiet(stop) ? silent + 1 : 0;
+        ++stop;
+    }
+    stop -= silent;
+    const size_t length = 24000, margin = 2400;
+    ASSERT_GE(stop, start + 2 * 48000 + length + margin) << "no steady music reached the device";
+    const size_t skip = stop - margin - length - start;  // from the track's start
+    ASSERT_LE(skip + length, model[0].size()) << "the music ran on past the track's end";
+    for (size_t channel = 0; channel < 2; ++channel) {
+        const std::vector<float> got(front[channel].begin() + long(start + skip),
+                                     front[channel].begin() + long(start + skip + length));
+        const std::vector<float> want(model[channel].begin() + long(skip),
+                                      model[channel].begin() + long(skip + length));
+        EXPECT_GE(samples::Correlation(got, want), 0.99) << "channel " << channel;
+    }
+}
+
+// The number after `prefix` on the first line of `text` that holds it, or -1.
+long long NumberAfter(const std::string& text, const std::string& prefix) {
+    const size_t at = text.find(prefix);
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + prefix.size());
+}
+
+TEST_F(HeardInTimeTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
+    // Stage 0 plays effect 0x0001 (the sample bank's 1 kHz tone) at play frame
+    // 120; the run says how many samples the sound output had handed the device
+    // then and two frames later, and the capture holds the tone from between the
+    // two. The output's counts begin where the renderer's output joined the
+    // device, which plays from start-up on (the run says at which of its frames).
+    // The run is paced at 60 frames a second, as a display paces it: unpaced, the
+    // frames outrun the device, and the run ends before the tone has reached it.
+    // The device takes samples in real time: a run slower than the game's pace
+    // (an emulated one) lets it run far ahead of the frames the counts are read at.
+    const std::string capture = game_ + "/capture.raw";
+    Child c =
+        Start({Program()}, game_, PacedDiskEnv(AfterLogos(400), "mode:stg00:10:fx1@120", capture, true), "effect");
+    ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const long long joined = NumberAfter(err, "sound: the renderer's output joined the device at its frame ");
+    ASSERT_GE(joined, 0) << err;
+    const size_t line = err.find("frontend: effect 0x0001 at play frame 120 on channel ");
+    ASSERT_NE(line, std::string::npos) << err;
+    EXPECT_GE(NumberAfter(err.substr(line), "on channel "), 0) << err;
+    const long long handedThen = NumberAfter(err.substr(line), "the sound output had handed ");
+    const long long handedLater = NumberAfter(err, "two frames later the sound output had handed ");
+    ASSERT_GE(handedThen, 0) << err;
+    ASSERT_GE(handedLater, handedThen) << err;
+    // The two counts as frames of the device (and of its capture).
+    const size_t before = size_t(joined + handedThen), after = size_t(joined + handedLater);
+
+    std::vector<float> tone;
+    fixture::SampleStageTone(&tone);
+    const std::string raw = ReadAll(capture);
+    std::vector<float> heard(raw.size() / sizeof(float));
+    std::memcpy(heard.data(), raw.data(), heard.size() * sizeof(float));
+    const size_t width = 6, frames = heard.size() / width;
+    ASSERT_GE(frames, after + 1024 + tone.size());
+    // The tone's start: the first frame after the first count that sounds on the
+    // front left speaker, less the silent samples the tone opens with. The slack
+    // past the second count: each frame's sound step renders a block of 128
+    // samples ahead of the device, and frames that catch up after a late one
+    // each add theirs before the device takes them.
+    size_t toneFirst = 0;
+    while (toneFirst < tone.size() && std::fabs(tone[toneFirst]) < 1e-6f) ++toneFirst;
+    size_t start = before + toneFirst;
+    while (start < frames && std::fabs(heard[width * start]) < 1e-6f) ++start;
+    start -= toneFirst;
+    EXPECT_LE(start, after + 1024);
+    ASSERT_LE(start + tone.size(), frames);
+    for (int channel = 0; channel < 2; ++channel) {
+        std::vector<float> got(tone.size());
+        for (size_t i = 0; i < tone.size(); ++i) got[i] = heard[width * (start + i) + size_t(channel)];
+        EXPECT_GE(samples::Correlation(got, tone), 0.99) << "channel " << channel;
+    }
 }
 
 }  // namespace
