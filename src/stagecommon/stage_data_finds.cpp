@@ -1,5 +1,6 @@
 #include "src/stagecommon/stage_data_finds.h"
 
+#include <cstring>
 #include <map>
 
 #include "platform/win_debug.h"
@@ -124,4 +125,30 @@ void* StageDataFinds::Record(int32_t item, uint32_t bytes) {
         return nullptr;
     }
     return Keep(item, record);
+}
+
+VxMeshModel* StageDataFinds::Mesh(int32_t item) {
+    VxObject* node = MeshNode(item);
+    return node != nullptr ? node->meshModel() : nullptr;
+}
+
+const void* StageDataFinds::CountedTable(int32_t item, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
+    *count = 0;
+    if (!Has(item)) return nullptr;
+    const void* words = Overridden(item);
+    const bool overridden = words != nullptr;
+    if (!overridden) words = Kept(item);
+    if (words == nullptr) words = FindStageData(Name(item));
+    uint32_t n = 0;
+    if (words != nullptr && (overridden || InsideDataModule(words, sizeof n))) std::memcpy(&n, words, sizeof n);
+    // The count is bounded before it sizes the check.
+    const bool fits =
+        words != nullptr && n <= capacity && (overridden || InsideDataModule(words, sizeof n + uint64_t(rowBytes) * n));
+    if (!fits) {
+        SayMissing(item, " is missing or does not fit the data module: it is left out\n");
+        return nullptr;
+    }
+    if (!overridden) Keep(item, const_cast<void*>(words));
+    *count = n;
+    return static_cast<const uint8_t*>(words) + sizeof n;
 }

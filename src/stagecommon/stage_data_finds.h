@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+struct VxMeshModel;
 struct VxObject;
 struct VxTexlist;
 
@@ -32,6 +33,13 @@ public:
     VxTexlist* Texlist(int32_t item, uint32_t least);
     // A record of `bytes` bytes lying in the module.
     void* Record(int32_t item, uint32_t bytes);
+    // The mesh model of MeshNode's node, or null.
+    VxMeshModel* Mesh(int32_t item);
+    // A counted table: a little-endian count word, then `count` records of
+    // `rowBytes` each, taken only when the count is at most `capacity` and all
+    // the counted records lie in the module; the first row (null on a miss,
+    // said once) and the count.
+    const void* CountedTable(int32_t item, uint32_t rowBytes, uint32_t capacity, uint32_t* count);
 
     // For the stage's own look-ups: the item's override (null: none), the find
     // kept for the loaded data module, keeping a find, and saying a miss once.
@@ -55,6 +63,26 @@ private:
     const void* const* overrides_;
     std::vector<Found> found_;
     std::vector<std::string> fullNames_;
+};
+
+// The finds of a stage whose items are an enumeration: the same look-ups by
+// item.
+template <typename Item>
+class StageItemFinds : public StageDataFinds {
+public:
+    using StageDataFinds::StageDataFinds;
+    const char* Name(Item item) { return StageDataFinds::Name(int32_t(item)); }
+    VxObject* Node(Item item) { return StageDataFinds::Node(int32_t(item)); }
+    VxObject* MeshNode(Item item) { return StageDataFinds::MeshNode(int32_t(item)); }
+    VxObject* ChunkNode(Item item) { return StageDataFinds::ChunkNode(int32_t(item)); }
+    VxMeshModel* Mesh(Item item) { return StageDataFinds::Mesh(int32_t(item)); }
+    VxTexlist* Texlist(Item item, uint32_t least = 0) { return StageDataFinds::Texlist(int32_t(item), least); }
+    void* Record(Item item, uint32_t bytes) { return StageDataFinds::Record(int32_t(item), bytes); }
+    const void* CountedTable(Item item, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
+        return StageDataFinds::CountedTable(int32_t(item), rowBytes, capacity, count);
+    }
+    const void* Overridden(Item item) const { return StageDataFinds::Overridden(int32_t(item)); }
+    void SayMissing(Item item, const char* what) { StageDataFinds::SayMissing(int32_t(item), what); }
 };
 
 // Says the line once for each data module loaded.

@@ -113,34 +113,14 @@ const char* Stg10DataName(Stg10Data data) { return Stg10Finds().Name(int(data));
 VxObject* Stg10Node(Stg10Data data) { return Stg10Finds().Node(int(data)); }
 VxObject* Stg10MeshNode(Stg10Data data) { return Stg10Finds().MeshNode(int(data)); }
 
-VxMeshModel* Stg10Mesh(Stg10Data data) {
-    VxObject* node = Stg10MeshNode(data);
-    return node != nullptr ? node->meshModel() : nullptr;
-}
+VxMeshModel* Stg10Mesh(Stg10Data data) { return Stg10Finds().Mesh(int(data)); }
 
 VxObject* Stg10ChunkNode(Stg10Data data) { return Stg10Finds().ChunkNode(int(data)); }
 VxTexlist* Stg10Texlist(Stg10Data data, uint32_t least) { return Stg10Finds().Texlist(int(data), least); }
 void* Stg10Record(Stg10Data data, uint32_t bytes) { return Stg10Finds().Record(int(data), bytes); }
 
 const void* Stg10CountedTable(Stg10Data data, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
-    *count = 0;
-    if (int(data) >= kStg10DataCount) return nullptr;
-    const void* words = Stg10Finds().Overridden(int(data));
-    const bool overridden = words != nullptr;
-    if (!overridden) words = Stg10Finds().Kept(int(data));
-    if (words == nullptr) words = FindStageData(Stg10DataName(data));
-    uint32_t n = 0;
-    if (words != nullptr && (overridden || InsideDataModule(words, sizeof n))) std::memcpy(&n, words, sizeof n);
-    // The count is bounded before it sizes the check.
-    const bool fits =
-        words != nullptr && n <= capacity && (overridden || InsideDataModule(words, sizeof n + uint64_t(rowBytes) * n));
-    if (!fits) {
-        Stg10Finds().SayMissing(int(data), " is missing or does not fit the data module: it is left out\n");
-        return nullptr;
-    }
-    if (!overridden) Stg10Finds().Keep(int(data), const_cast<void*>(words));
-    *count = n;
-    return static_cast<const uint8_t*>(words) + sizeof n;
+    return Stg10Finds().CountedTable(int(data), rowBytes, capacity, count);
 }
 
 // ---- The tracks ----

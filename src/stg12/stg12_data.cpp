@@ -108,34 +108,14 @@ const char* Stg12DataName(Stg12Data data) { return Stg12Finds().Name(int(data));
 VxObject* Stg12Node(Stg12Data data) { return Stg12Finds().Node(int(data)); }
 VxObject* Stg12MeshNode(Stg12Data data) { return Stg12Finds().MeshNode(int(data)); }
 
-VxMeshModel* Stg12Mesh(Stg12Data data) {
-    VxObject* node = Stg12MeshNode(data);
-    return node != nullptr ? node->meshModel() : nullptr;
-}
+VxMeshModel* Stg12Mesh(Stg12Data data) { return Stg12Finds().Mesh(int(data)); }
 
 VxObject* Stg12ChunkNode(Stg12Data data) { return Stg12Finds().ChunkNode(int(data)); }
 VxTexlist* Stg12Texlist(Stg12Data data, uint32_t least) { return Stg12Finds().Texlist(int(data), least); }
 void* Stg12Record(Stg12Data data, uint32_t bytes) { return Stg12Finds().Record(int(data), bytes); }
 
 const void* Stg12CountedTable(Stg12Data data, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
-    *count = 0;
-    if (int(data) >= kStg12DataCount) return nullptr;
-    const void* words = Stg12Finds().Overridden(int(data));
-    const bool overridden = words != nullptr;
-    if (!overridden) words = Stg12Finds().Kept(int(data));
-    if (words == nullptr) words = FindStageData(Stg12DataName(data));
-    uint32_t n = 0;
-    if (words != nullptr && (overridden || InsideDataModule(words, sizeof n))) std::memcpy(&n, words, sizeof n);
-    // The count is bounded before it sizes the check.
-    const bool fits =
-        words != nullptr && n <= capacity && (overridden || InsideDataModule(words, sizeof n + uint64_t(rowBytes) * n));
-    if (!fits) {
-        Stg12Finds().SayMissing(int(data), " is missing or does not fit the data module: it is left out\n");
-        return nullptr;
-    }
-    if (!overridden) Stg12Finds().Keep(int(data), const_cast<void*>(words));
-    *count = n;
-    return static_cast<const uint8_t*>(words) + sizeof n;
+    return Stg12Finds().CountedTable(int(data), rowBytes, capacity, count);
 }
 
 // The placement manager's rows: the common objects' flags as the other
