@@ -40,11 +40,10 @@ inline bool DemoScene() {
     return ready;
 }
 
-// The stage loaded, initialised and started in demo playback by `character`,
-// then in play as the sequence leaves it once the start's fade-in is over.
-inline bool StartDemoStage(const char* name, int16_t stage, int8_t character) {
-    EnterStageMode(name, stage, true, false);
-    PlayerCharacter[0] = character;
+// The entered stage mode loaded, initialised and started with the demo's
+// fixed seed, then in play as the sequence leaves it once the start's fade-in
+// is over.
+inline bool StartEnteredStage() {
     crt::srand(0xDEAD0CABu);  // demo playback seeds the same way in PrepareGameSequence
     PrepareGameSequence();
     if (!LoadStageMode()) return false;
@@ -56,6 +55,23 @@ inline bool StartDemoStage(const char* name, int16_t stage, int8_t character) {
     StageIntroActive = 0;
     FadeColour = 0;
     return true;
+}
+
+// The stage loaded, initialised and started in demo playback by `character`,
+// then in play as the sequence leaves it once the start's fade-in is over.
+inline bool StartDemoStage(const char* name, int16_t stage, int8_t character) {
+    EnterStageMode(name, stage, true, false);
+    PlayerCharacter[0] = character;
+    return StartEnteredStage();
+}
+
+// The stage started as a two-player play starts (no demo, both players the
+// hero), in the play sequence from its first frame.
+inline bool StartTwoPlayerStage(const char* name, int16_t stage) {
+    EnterStageMode(name, stage, false, true);
+    PlayerCharacter[0] = 0;
+    PlayerCharacter[1] = 0;
+    return StartEnteredStage();
 }
 
 inline void EndDemoStage() {
@@ -119,10 +135,10 @@ struct FrameRun {
     uint64_t draws = 0;
 };
 
-// `frames` whole play frames of the stage, drawn off-screen, after one untimed
-// frame (the first draw of a kind prepares its programs).
-inline bool TimeDemoFrames(const char* name, int16_t stage, int8_t character, int frames, FrameRun* run) {
-    if (!StartDemoStage(name, stage, character)) return false;
+// `frames` whole play frames of the started stage, drawn off-screen, after
+// one untimed frame (the first draw of a kind prepares its programs); then
+// the stage ended.
+inline void TimeStartedFrames(int frames, FrameRun* run) {
     RunGameFrame();
     vxResetVertexStream();
     const uint64_t drawsBefore = DrawCallCount();
@@ -135,6 +151,20 @@ inline bool TimeDemoFrames(const char* name, int16_t stage, int8_t character, in
     run->draws += DrawCallCount() - drawsBefore;
     run->frames += frames;
     EndDemoStage();
+}
+
+// `frames` whole play frames of the stage from its demo (TimeStartedFrames).
+inline bool TimeDemoFrames(const char* name, int16_t stage, int8_t character, int frames, FrameRun* run) {
+    if (!StartDemoStage(name, stage, character)) return false;
+    TimeStartedFrames(frames, run);
+    return true;
+}
+
+// `frames` whole play frames of the stage in two-player play from its start
+// (StartTwoPlayerStage, TimeStartedFrames).
+inline bool TimeTwoPlayerFrames(const char* name, int16_t stage, int frames, FrameRun* run) {
+    if (!StartTwoPlayerStage(name, stage)) return false;
+    TimeStartedFrames(frames, run);
     return true;
 }
 

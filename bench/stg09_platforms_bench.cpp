@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "bench/platform_bench_field.h"
 #include "platform/low_memory.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/task.h"
@@ -39,43 +40,6 @@ constexpr int kStg09BenchSlots = 8;
 // object for the three platforms and player 0 at the origin.
 class Stg09PlatformField {
 public:
-    Stg09PlatformField() {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        LandInitBuffers();
-        CollisionResetAll();
-        for (auto& c : EnemyGroupCounts) c = 0;
-        for (Task*& e : ElevatorTable) e = nullptr;
-        // The collision object and its model below 4 GiB, as data records are.
-        model_ = LowNew<LandCollisionModel>();
-        solid_ = LowNew<VxObject>();
-        model_->radius = 50.0f;
-        solid_->model = model_;
-        solid_->scl[0] = solid_->scl[1] = solid_->scl[2] = 1.0f;
-        for (const Stg09Data d : {Stg09Data::ElevatorSolid, Stg09Data::LiftSolid, Stg09Data::BridgeSolid})
-            Stg09DataOverride[int(d)] = solid_;
-        player_ = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
-        static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
-        CollisionInit(player_, &body, 1, 0);
-        playerWork_ = PlayerWork{};
-        PlayerObjectWorks[0] = player_->objectWork;
-        PlayerWorks[0] = &playerWork_;
-        PlayerTasks[0] = player_;
-    }
-    ~Stg09PlatformField() {
-        for (auto& o : Stg09DataOverride) o = nullptr;
-        PlayerObjectWorks[0] = nullptr;
-        PlayerWorks[0] = nullptr;
-        PlayerTasks[0] = nullptr;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        for (Task*& e : ElevatorTable) e = nullptr;
-        CollisionResetAll();
-        LandFreeBuffers();
-        LowDelete(solid_);
-        LowDelete(model_);
-    }
     // A placement's task (object and aux work, a slot that keeps it) at
     // `at`, run through its loader.
     Task* Place(TaskCallback load, VxVector at, VxVector scale = {0, 0, 0}, VxAngle3 ang = {0, 0, 0},
@@ -96,17 +60,16 @@ public:
     }
     // Player 0 standing on the task.
     void StandOn(Task* t) {
-        player_->objectWork->flags |= kPlayerFlagOnGround;
-        playerWork_.objectUnder = t;
+        field_.Player()->objectWork->flags |= kPlayerFlagOnGround;
+        field_.PlayerRecord().objectUnder = t;
     }
 
 private:
-    LandCollisionModel* model_ = nullptr;
-    VxObject* solid_ = nullptr;
-    Task* player_ = nullptr;
-    PlayerWork playerWork_{};
     SetObjectSlot slots_[kStg09BenchSlots]{};
     int used_ = 0;
+    // Last: destroyed first, freeing the tasks while their slots stand.
+    PlatformBenchField<Stg09DataOverride, ElevatorTable> field_{
+        size_t(Stg09Data::ElevatorSolid), size_t(Stg09Data::LiftSolid), size_t(Stg09Data::BridgeSolid)};
 };
 
 // Runs `exec` on the task once an iteration, emptying the collision lists

@@ -10,50 +10,11 @@
 //                                 frames): frames/s and draw calls per frame
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "bench/stage_demo_run.h"
-#include "src/kernel/sequence.h"
 
 namespace {
 
 constexpr int kStg10BenchFrames = 600;
-
-// Stage 57 started as a two-player play starts (no demo), in the play
-// sequence from its first frame.
-bool Stg10BenchStartTwoPlayers() {
-    stagebench::EnterStageMode("stg57", 57, false, true);
-    PlayerCharacter[0] = 0;
-    PlayerCharacter[1] = 0;
-    crt::srand(0xDEAD0CABu);
-    PrepareGameSequence();
-    if (!LoadStageMode()) return false;
-    InitStageMode();
-    StartStageMode();
-    SequenceState = 16;
-    StageTransitionActive = 0;
-    PlayerInputEnabled = 1;
-    StageIntroActive = 0;
-    FadeColour = 0;
-    return true;
-}
-
-bool Stg10BenchTwoPlayerFrames(int frames, stagebench::FrameRun* run) {
-    if (!Stg10BenchStartTwoPlayers()) return false;
-    RunGameFrame();
-    vxResetVertexStream();
-    const uint64_t drawsBefore = stagebench::DrawCallCount();
-    const auto a = stagebench::DemoClock::now();
-    for (int i = 0; i < frames; ++i) {
-        RunGameFrame();
-        vxResetVertexStream();
-    }
-    run->seconds += std::chrono::duration<double>(stagebench::DemoClock::now() - a).count();
-    run->draws += stagebench::DrawCallCount() - drawsBefore;
-    run->frames += frames;
-    stagebench::EndDemoStage();
-    return true;
-}
 
 void BM_Stage10Frames(benchmark::State& state) {
     if (!stagebench::DemoScene()) return state.SkipWithError("no off-screen device or sample tree");
@@ -73,7 +34,8 @@ void BM_Stage57TwoPlayerFrames(benchmark::State& state) {
     if (!stagebench::DemoScene()) return state.SkipWithError("no off-screen device or sample tree");
     stagebench::FrameRun own, reference;
     for (auto _ : state) {
-        if (!Stg10BenchTwoPlayerFrames(kStg10BenchFrames, &own)) return state.SkipWithError("stage 57 does not load");
+        if (!stagebench::TimeTwoPlayerFrames("stg57", 57, kStg10BenchFrames, &own))
+            return state.SkipWithError("stage 57 does not load");
         if (!stagebench::TimeDemoFrames("stg13", 13, 0, kStg10BenchFrames, &reference))
             return state.SkipWithError("stage 13 does not load");
     }

@@ -14,9 +14,12 @@
     STAGE(Stg08Module)               \
     STAGE(Stg09Module)               \
     STAGE(Stg10Module)               \
+    STAGE(Stg11Module)               \
     STAGE(Stg12Module)               \
     STAGE(Stg13Module)               \
+    STAGE(Stg14Module)               \
     STAGE(Stg15Module)               \
+    STAGE(Stg17Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \
     STAGE(Stg25Module)               \
@@ -27,6 +30,7 @@
     STAGE(Stg39Module)               \
     STAGE(Stg51Module)               \
     STAGE(Stg57Module)               \
+    STAGE(Stg58Module)               \
     STAGE(Stg59Module)
 
 #define KORVALE_DECLARE_STAGE(record) extern const StageModule record;

@@ -27,6 +27,9 @@ vec4 kv_texgen(vec4 uv, vec3 p, vec3 n) {
 );
 
 // Console-style lighting of one channel: material times (ambient + lights).
+// A light's distance term that is not positive (a light farther than its
+// coefficients reach, as the stage light's directional form is) gives no
+// light: dividing by a floor there would turn a faint light into a glaring one.
 const char kVertexLighting[] = KV_GLSL(
 vec4 kv_channel(int ch, vec3 wpos, vec3 n, vec4 vcolor) {
     vec4 material = vc[40 + ch].x > 0.5 ? vc[66 + (ch & 1)] : vcolor;
@@ -43,7 +46,7 @@ vec4 kv_channel(int ch, vec3 wpos, vec3 n, vec4 vcolor) {
             float c = dot(-l, normalize(vc[24 + i].xyz + vec3(1e-8)));
             float spot = vc[32 + i].x + vc[32 + i].y * c + vc[32 + i].z * c * c;
             float dist = vc[36 + i].x + vc[36 + i].y * d + vc[36 + i].z * d * d;
-            atten = max(spot, 0.0) / max(dist, 1e-4);
+            atten = dist > 0.0 ? max(spot, 0.0) / max(dist, 1e-4) : 0.0;
         }
         light += vc[28 + i] * diffuse * atten;
     }

@@ -140,6 +140,7 @@ ParticleNode* ParticleFreeList = nullptr;
 ParticleEmitter* ActiveEmitters = nullptr;
 Task* ParticleCoreTaskPtr = nullptr;
 int32_t ParticleSmokeShader = 0;
+int32_t& ParticleBlendOverride = ParticleSmokeShader;
 int32_t SirenChunkDraws = 0;
 
 void SirenChunkDraw(Task*) { ++SirenChunkDraws; }

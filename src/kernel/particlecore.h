@@ -85,6 +85,10 @@ extern Task* ParticleCoreTaskPtr;
 extern uint8_t& ParticleFreeze;
 // Set by some stages: particles and billboards use the smoke shader mode.
 extern int32_t ParticleSmokeShader;
+// The stage modules' name for the same flag (the dark base sets it while it
+// lives): particles and billboards draw in shader mode 3 (the smoke pair:
+// the vertex colour with the texture's alpha) instead of mode 2.
+extern int32_t& ParticleBlendOverride;
 
 void CreateParticleCoreTask();
 void FreeParticleCoreTask();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_mesh.h"
 #include "port/vx_texlist.h"
@@ -14,6 +15,7 @@
 #include "src/kernel/particlecore.h"
 #include "src/kernel/world_freeze.h"
 #include "src/player/player.h"
+#include "src/object/minimal.h"
 #include "src/object/set.h"
 #include "src/kernel/vx_sortqueue.h"
 
@@ -461,6 +463,33 @@ void PickableObjectDisplay(Task* task) {
     }
     epDrawModel(model);
     vxPopMatrix();
+}
+
+double CarriableAnimalChance(uint8_t contents) {
+    const int32_t n = contents >> 4;
+    if (n <= 0) return 0.0;
+    return double(static_cast<float>(n * 0.1)) + 0.05;
+}
+
+void CarriableObjectExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    ObjectWork* o = task->objectWork;
+    const int32_t carrier = (o->flags & kObjectFlagHeld) != 0 ? GetPlayerCarrying(task) : -1;
+    if (carrier >= 0 && PlayerObjectWorks[carrier] != nullptr) {
+        const VxAngle3& a = PlayerObjectWorks[carrier]->ang;
+        o->ang = {a.x, 0x4000 - a.y, a.z};
+        if (task->setEntry != nullptr && task->setEntry->savedByte == 0) {
+            task->setEntry->savedByte = 1;
+            const uint8_t contents = o->character;
+            if ((contents >> 4) > 0) {
+                const double r = double(crt::rand()) / 32768.0;
+                if (CarriableAnimalChance(contents) > r)
+                    SpawnMinimal((contents & 0x0F) % 3, o->pos.x, o->pos.y + 3.0f, o->pos.z);
+            }
+        }
+    }
+    UpdateObjectMoveWork(task);
 }
 
 void ReleasePickableObject(Task* task) {

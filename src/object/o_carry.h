@@ -93,6 +93,18 @@ void PickableObjectDisplay(Task* task);
 void ReleasePickableObject(Task* task);
 int32_t PickableObjectValue(const Task* task);
 
+// The common exec of carriable objects. The range test first (the placement's
+// unload range, 168,100 without one; nothing more once out of range). While a
+// player holds it (flag 0x8000), it takes the carrier's angles (x, 0x4000 - y,
+// z); the first lift of a placement (its saved byte 0, then 1) with a contents
+// byte of n in its high and k in its low four bits frees an animal (selector
+// k mod 3, 3 above the object) with chance n x 0.1 + 0.05 when n > 0. Then one
+// frame of its physics (UpdateObjectMoveWork). Its loader keeps the contents
+// byte in the ObjectWork's timer byte.
+void CarriableObjectExec(Task* task);
+// The chance of that animal for a contents byte: 0 without contents.
+double CarriableAnimalChance(uint8_t contents);
+
 // Switch pressers: 16 positions that switches treat like a standing player.
 constexpr int kSwitchPresserCapacity = 16;
 extern const VxVector* SwitchPressers[kSwitchPresserCapacity];

@@ -423,7 +423,7 @@ int32_t GetCarHitter(Task* car, int32_t* crashKind, int32_t toucher) {
     return player;
 }
 
-void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck) {
+void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck, int32_t stage) {
     ObjectWork* o = car->objectWork;
     const CarKind* kind = CarKindOf(car);
     if (o == nullptr || kind == nullptr) return;
@@ -521,7 +521,8 @@ void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck) {
         std::snprintf(line, sizeof line, "car wrecked (crash kind %d) at %.0f %.0f %.0f\n", int(crashKind),
                       double(o->pos.x), double(o->pos.y), double(o->pos.z));
     win::OutputDebugString(line);
-    CreateCarWreck(kind, &o->pos, &o->ang, &thrown, &o->pos, &o->ang, crashKind, byTruck ? 100 : 0, 13);
+    CreateCarWreck(kind, &o->pos, &o->ang, &thrown, &o->pos, &o->ang, crashKind, byTruck ? 100 : 0,
+                   stage == 17 ? 17 : 13);
     const uint32_t key = kCrashSoundKeys[gNextCrashKey];
     gNextCrashKey = (gNextCrashKey + 1) % 6;
     PlaySoundEffectTimedAt(key, &o->pos, (crt::rand() & 1) != 0 ? 0x0004 : 0x0003, 0, 60, 80);

@@ -24,9 +24,10 @@ constexpr int32_t kCrashNone = -1, kCrashLight = 0, kCrashStrong = 1, kCrashHeav
 // known only by the touch.
 int32_t GetCarHitter(Task* car, int32_t* crashKind, int32_t toucher = -1);
 
-// Takes the car off the road (stage 13): the throw, the hitter's score, flash
-// and rebound, the wreck, the crash sound and the shake; the car's task ends.
-void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck);
+// Takes the car off the road: the throw, the hitter's score, flash and
+// rebound, the wreck (of the stage's rules, 13 or 17), the crash sound and the
+// shake; the car's task ends.
+void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck, int32_t stage = 13);
 
 struct CarWreckWork {
     VxVector velocity;

@@ -5,6 +5,7 @@
 #include "src/kernel/particlecore.h"
 #include "src/kernel/task.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/object/set.h"
 #include "src/object/plain_box.h"
 
 namespace {
@@ -74,4 +75,12 @@ void DrawGasTankModelOrBox(VxMeshModel* model, uint32_t tint, bool tinted, float
     vxTranslate(vxCurrentMatrix(), 0.0f, y0, 0.0f);
     DrawCarBox(w, h, w, colour, tint);
     vxTranslate(vxCurrentMatrix(), 0.0f, -y0, 0.0f);
+}
+
+void GasTankDestructor(Task* task) {
+    if (task == nullptr) return;
+    FreeTaskWhenChildless(task);
+    if (task->setEntry != nullptr && task->objectWork != nullptr)
+        task->setEntry->savedByte = task->objectWork->nextAction;
+    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
 }

@@ -8,6 +8,7 @@
 #include "port/vx_math.h"
 
 struct ObjectWork;
+struct Task;
 struct VxMeshModel;
 
 // The blink's tints and its steps a frame (up to red, down to dark red).
@@ -33,3 +34,9 @@ void StepGasTankSpring(VxVector* speed, VxVector* offset);
 // A model from the data, tinted or not; or in its stead a plain box (half w x
 // h x w from y0) in the colour times the tint.
 void DrawGasTankModelOrBox(VxMeshModel* model, uint32_t tint, bool tinted, float w, float h, float y0, uint32_t colour);
+
+// The destructor of a gas tank that keeps its spring record in the
+// velocity-work slot: the task waits for its children (the valve targets),
+// the placement slot keeps the broken valves' bits (the next-action byte) and
+// the record is freed, its slot cleared.
+void GasTankDestructor(Task* task);

@@ -26,6 +26,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/say_once.h"
+#include "src/stagecommon/flying_papers.h"
 #include "src/stagecommon/stage_helpers.h"
 
 namespace {}  // namespace
@@ -557,10 +558,9 @@ void ObjectCrashObjDestroy(Task* task) {
 // ---------------------------------------------------------------------------
 // Papers and dust
 
-void SpawnFlyingPaper(const VxVector*, const VxAngle3*, float, const VxVector*, const VxVector*, VxObject*,
-                      VxTexlist*) {
-    static bool said = false;
-    SayOnce(said, "flying papers are not built yet: no paper is spawned\n");
+void SpawnFlyingPaper(const VxVector* start, const VxAngle3* angles, float floorY, const VxVector* velocity,
+                      const VxVector* spin, VxObject* node, VxTexlist* texlist) {
+    AddFlyingPaper(start, angles, floorY, velocity, spin, node, texlist);
 }
 
 void LiftDustRing(Task* task, float size, float density) {

@@ -196,8 +196,8 @@ uint32_t CrashPieceFadeColour(const Task* task);
 int32_t CrashPieceFade(const Task* task);
 int32_t CrashPieceLife(const Task* task);
 
-// Papers flying from a broken prop. Until the paper effect lands nothing is
-// spawned (said once in the debug output).
+// Papers flying from a broken prop: one paper of the papers' effect
+// (flying_papers.h), its task made with the first paper.
 void SpawnFlyingPaper(const VxVector* start, const VxAngle3* angles, float floorY, const VxVector* velocity,
                       const VxVector* spin, VxObject* node, VxTexlist* texlist);
 // A ring of dust round a lift, 3 units above its position.

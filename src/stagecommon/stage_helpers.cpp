@@ -220,6 +220,17 @@ float GetAreaWaterLevel(int32_t viewport) {
     }
 }
 
+void MissPlayersBelow(float height) {
+    if (CurrentDeathZoneTask == nullptr || CurrentDeathZoneTask->child != nullptr) return;
+    for (int32_t p = 0; p < 2; ++p) {
+        const ObjectWork* object = PlayerObjectWorks[p];
+        if (object == nullptr) continue;
+        const PlayerWork* work = PlayerWorks[p];
+        if (work != nullptr && (work->status & kPlayerStatusMissed) != 0) continue;
+        if (object->pos.y < height) StartPlayerMissed(p);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Geometry and motion helpers
 

@@ -103,6 +103,11 @@ void UpdateLandVisibilityMask(int32_t viewport);
 // The water level of the viewport's area: 0, 180 or 245.
 float GetAreaWaterLevel(int32_t viewport);
 
+// A stage's height miss: each player below `height` misses (a miss task
+// under the death-zone watcher), unless he already does; nothing without the
+// watcher or while a miss runs.
+void MissPlayersBelow(float height);
+
 // ---- Geometry and motion helpers ----
 
 // A float kept in a pointer-sized word (a task's spare word): its bits in the

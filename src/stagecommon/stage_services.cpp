@@ -76,6 +76,18 @@ void BreakableTargetExec(Task* task) {
     task->exec = &FreeTask;
 }
 
+const ObjectWork* BreakableBodyStruck(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return nullptr;
+    CollisionResetHitIterator();
+    const CollisionHit* hit = CollisionNextClass1Hit(task);
+    if (hit == nullptr || hit->partner == nullptr) {
+        CollisionRegister(task);
+        return nullptr;
+    }
+    DestroySetObject(task);
+    return task->objectWork;
+}
+
 VxVector* TankValvePoint(const Task* tank, int32_t valve, VxVector* out, VxVector* turn) {
     if (out == nullptr) return out;
     const int32_t yaw = tank != nullptr && tank->objectWork != nullptr ? tank->objectWork->ang.y : 0;

@@ -32,6 +32,12 @@ void PulsingLampExec(Task* task);
 constexpr uint16_t kTargetStruckFlag = 0x0004;
 void BreakableTargetExec(Task* task);
 
+// The first half of a breakable body's exec: without a class-1 hit this
+// frame it registers its collision and returns null; struck, its placement
+// is destroyed (it does not come back) and its ObjectWork is returned for the
+// stage's burst, score and sound.
+const ObjectWork* BreakableBodyStruck(Task* task);
+
 // Valve i of a tank lies at (15, 27.5 i, 0) from the tank turned about Y by
 // the tank's Y angle + i x 0x8000. The optional vector is turned likewise (in
 // place). Returns out.

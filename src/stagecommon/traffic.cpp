@@ -78,18 +78,21 @@ uint32_t Stage13Flags(int32_t row) {
     const uint32_t base = kStage13Rows[Stage13Source(row)].flags;
     return ((row >= 12 && row < 18) || row >= 24) ? base | kCarKindNoPush : base;
 }
-// Stage 17's rows 2-8 take the numbers of the single cars' rows; its police and
-// service rows those of the taxi.
-int32_t Stage17Source(int32_t row) {
-    static const int32_t kSource17[9] = {0, 1, 6, 8, 9, 10, 11, 6, 6};
-    return kSource17[row < 9 ? row : row - 7];
-}
-uint32_t Stage17Flags(int32_t row) {
-    const int32_t r = row < 9 ? row : row - 7;
-    if (r == 7) return kCarKindPolice;
-    if (r == 8) return kCarKindService;
-    return kStage13Rows[Stage17Source(row)].flags;
-}
+// Stage 17's own nine rows (rows 9-15 repeat rows 2-8): three shapes each;
+// the push box, the axles and, in the first and third unread floats, the
+// footprint box's half width and half length.
+constexpr KindRow kStage17Rows[9] = {
+    {"C RND", 0, 3, 15, 11, 30, 15, {15, 100, 30}},
+    {"C RND(NOPUSH)", kCarKindNoPush, 3, 20, 11, 30, 15, {15, 100, 30}},
+    {"CS'TAXI", 0, 3, 13, 8, 27, 26, {12.6f, 100, 26.4f}},
+    {"CS'BLACK", 0, 3, 13, 7, 27, 26, {12.6f, 100, 26.4f}},
+    {"CS'BLUE", 0, 3, 13.5f, 8.5f, 28, 27, {12.6f, 100, 26.8f}},
+    {"CS'RED", 0, 3, 13.5f, 8.5f, 28, 27, {12.6f, 100, 26.8f}},
+    {"CS'CIVIC", 0, 3, 13, 7, 25, 24, {12.4f, 100, 24.2f}},
+    {"CS'POLICE", kCarKindPolice, 3, 15, 8, 30, 25, {15, 100, 30}},
+    {"CS'DPT", kCarKindService, 3, 15, 8, 20, 25, {15, 100, 20}},
+};
+int32_t Stage17Row(int32_t row) { return row < 9 ? row : row - 7; }
 
 constexpr int32_t kMaxShapes = 3;
 struct KindTable {
@@ -136,8 +139,7 @@ void BuildShapes(CollisionShape* out, int32_t count, float w, float h, float l) 
 void BuildTable(KindTable& t, int32_t stage) {
     const int32_t n = stage == 17 ? kStage17CarKinds : kStage13CarKinds;
     for (int32_t row = 0; row < n; ++row) {
-        const int32_t src = stage == 17 ? Stage17Source(row) : Stage13Source(row);
-        const KindRow& k = kStage13Rows[src];
+        const KindRow& k = stage == 17 ? kStage17Rows[Stage17Row(row)] : kStage13Rows[Stage13Source(row)];
         CarKind& c = t.rows[row];
         c = CarKind{};
         c.name = stage == 17 ? kStage17Names[row] : kStage13Names[row];
@@ -152,7 +154,7 @@ void BuildTable(KindTable& t, int32_t stage) {
         c.pushHalfLength = k.l;
         c.frontAxle = k.axle;
         c.rearAxle = -k.axle;
-        c.flags = stage == 17 ? Stage17Flags(row) : Stage13Flags(row);
+        c.flags = stage == 17 ? k.flags : Stage13Flags(row);
     }
     t.built = true;
 }
@@ -520,6 +522,70 @@ void CarLoad(Task* task) {
     w->speed = o->action == 1 ? -o->scale.x : o->scale.x;
 }
 
+void CarShapesOffRegistered(Task* task) {
+    if (const CollisionRecord* record = task->objectWork->collision)
+        for (int32_t i = 0; i < record->shapeCount; ++i) CollisionDisableShape(task, i);
+    CollisionRegister(task);
+}
+
+int32_t PushPlayersFromCarBox(Task* task, const CarKind* kind, bool push, bool lookAhead, bool frontSideways) {
+    const ObjectWork* o = task->objectWork;
+    if (const CollisionRecord* record = o->collision)
+        for (int32_t i = 0; i < record->shapeCount; ++i) CollisionEnableShape(task, i);
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxTranslate(&m, o->pos.x, o->pos.y, o->pos.z);
+    vxRotateY(&m, o->ang.y);
+    vxRotateX(&m, o->ang.x);
+    vxRotateZ(&m, o->ang.z);
+    VxMatrix inverse = m;
+    vxInvertMatrix(&inverse);
+    int32_t toucher = -1;
+    const float hw = kind->pushHalfWidth, hh = kind->pushHalfHeight, hl = kind->pushHalfLength;
+    for (int32_t p = 0; p < 2; ++p) {
+        ObjectWork* po = PlayerObjectWorks[p];
+        PlayerWork* pw = PlayerWorks[p];
+        if (po == nullptr || pw == nullptr) continue;
+        VxVector point = po->pos;
+        if (po->collision != nullptr && po->collision->shapes != nullptr && po->collision->shapeCount > 0)
+            CollisionShapeCenter(po, &po->collision->shapes[0], &point);
+        if (lookAhead && PlayerVelocityWorks[p] != nullptr) {
+            const VxVector& v = PlayerVelocityOf(PlayerVelocityWorks[p])->velocity;
+            point = {point.x + v.x, point.y + v.y, point.z + v.z};
+        }
+        VxVector l{};
+        vxTransformPoint(&inverse, &l, &point);
+        if (!(std::fabs(l.x) < hw && std::fabs(l.y) < hh + 10.0f && std::fabs(l.z) < hl)) continue;
+        if (toucher < 0) toucher = p;
+        if (!push) continue;
+        if (frontSideways && l.z > 0.0f) {
+            l.x = l.x > 0.0f ? hw : -hw;
+        } else if (hl - std::fabs(l.z) <= hw - std::fabs(l.x)) {
+            l.z = l.z > 0.0f ? hl : -hl;
+        } else {
+            l.x = l.x > 0.0f ? hw : -hw;
+        }
+        VxVector moved{};
+        vxTransformPoint(&m, &moved, &l);
+        VxVector out{moved.x - point.x, moved.y - point.y, moved.z - point.z};
+        if (out.y < 0.0f) out.y = 0.0f;
+        pw->collisionPush = out;
+    }
+    return toucher;
+}
+
+void CrashOrRegisterCar(Task* task, int32_t toucher, int32_t stage) {
+    if (task->objectWork->character > 20 && (CollisionGetHitCount(task) > 0 || toucher >= 0)) {
+        int32_t crashKind = -1;
+        const int32_t hitter = GetCarHitter(task, &crashKind, toucher);
+        if (crashKind >= 0) {
+            CrashCar(task, crashKind, hitter, false, stage);
+            return;
+        }
+    }
+    CollisionRegister(task);
+}
+
 void CarExec(Task* task) {
     ObjectWork* o = task->objectWork;
     CarWork* w = CarWorkOf(task);
@@ -610,70 +676,19 @@ void CarExec(Task* task) {
     if (o->action == 1 && w->segment <= 0) o->action = 0;
     if (o->character < 125) ++o->character;
 
-    CollisionRecord* record = o->collision;
     if (far) {
-        if (record != nullptr)
-            for (int32_t i = 0; i < record->shapeCount; ++i) CollisionDisableShape(task, i);
-        CollisionRegister(task);
+        CarShapesOffRegistered(task);
         return;
     }
-    if (record != nullptr)
-        for (int32_t i = 0; i < record->shapeCount; ++i) CollisionEnableShape(task, i);
-    VxMatrix m;
-    vxIdentityMatrix(&m);
-    vxTranslate(&m, o->pos.x, o->pos.y, o->pos.z);
-    vxRotateY(&m, o->ang.y);
-    vxRotateX(&m, o->ang.x);
-    vxRotateZ(&m, o->ang.z);
-    VxMatrix inverse = m;
-    vxInvertMatrix(&inverse);
-
-    // The players in the push box.
-    int32_t toucher = -1;
-    const float hw = kind->pushHalfWidth, hh = kind->pushHalfHeight, hl = kind->pushHalfLength;
-    for (int32_t p = 0; p < 2; ++p) {
-        ObjectWork* po = PlayerObjectWorks[p];
-        PlayerWork* pw = PlayerWorks[p];
-        if (po == nullptr || pw == nullptr) continue;
-        VxVector point = po->pos;
-        if (po->collision != nullptr && po->collision->shapes != nullptr && po->collision->shapeCount > 0)
-            CollisionShapeCenter(po, &po->collision->shapes[0], &point);
-        if (PlayerVelocityWorks[p] != nullptr) {
-            const VxVector& v = PlayerVelocityOf(PlayerVelocityWorks[p])->velocity;
-            point = {point.x + v.x, point.y + v.y, point.z + v.z};
-        }
-        VxVector l{};
-        vxTransformPoint(&inverse, &l, &point);
-        if (!(std::fabs(l.x) < hw && std::fabs(l.y) < hh + 10.0f && std::fabs(l.z) < hl)) continue;
-        if (toucher < 0) toucher = p;
-        if (o->nextAction & kCarNoPush) continue;
-        if (!single && l.z > 0.0f) {
-            l.x = l.x > 0.0f ? hw : -hw;
-        } else if (hl - std::fabs(l.z) <= hw - std::fabs(l.x)) {
-            l.z = l.z > 0.0f ? hl : -hl;
-        } else {
-            l.x = l.x > 0.0f ? hw : -hw;
-        }
-        VxVector moved{};
-        vxTransformPoint(&m, &moved, &l);
-        VxVector push{moved.x - point.x, moved.y - point.y, moved.z - point.z};
-        if (push.y < 0.0f) push.y = 0.0f;
-        pw->collisionPush = push;
-    }
+    // The players in the push box, tested where their motion takes them; one
+    // in front of a driving car goes out sideways.
+    const int32_t toucher = PushPlayersFromCarBox(task, kind, (o->nextAction & kCarNoPush) == 0, true, !single);
     const bool truckHit = !single && CurrentTruck != nullptr && IsInTruckBox(CurrentTruck, &o->pos);
     if (truckHit) {
         CrashCar(task, 2, -1, true);
         return;
     }
-    if (o->character > 20 && (CollisionGetHitCount(task) > 0 || toucher >= 0)) {
-        int32_t crashKind = -1;
-        const int32_t hitter = GetCarHitter(task, &crashKind, toucher);
-        if (crashKind >= 0) {
-            CrashCar(task, crashKind, hitter, false);
-            return;
-        }
-    }
-    CollisionRegister(task);
+    CrashOrRegisterCar(task, toucher, 13);
 }
 
 void CarDisplay(Task* task) {

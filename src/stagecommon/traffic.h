@@ -135,6 +135,24 @@ void CarExec(Task* task);
 void CarDisplay(Task* task);
 void CarDestructor(Task* task);
 
+// ---- The push box (the cars on routes and the parked cars) ----
+
+// The car's collision shapes turned off (it cannot be touched) and its record
+// registered.
+void CarShapesOffRegistered(Task* task);
+// The car's collision shapes turned on, and the players in its push box (half
+// sizes pushHalfWidth, pushHalfHeight + 10 and pushHalfLength about its pose:
+// translated, turned by y, x, z) found at the centre of their first collision
+// shape (moved on by their velocity when `lookAhead`). With `push` each is
+// pushed out through the nearer side or end (through a side when
+// `frontSideways` and in front of the car's middle), never down. The first
+// player found, or -1.
+int32_t PushPlayersFromCarBox(Task* task, const CarKind* kind, bool push, bool lookAhead, bool frontSideways);
+// Past its first 20 frames, a car hit or touched by `toucher` (0 or more)
+// crashes when GetCarHitter names a kind (stage `stage`'s crash); else its
+// record is registered.
+void CrashOrRegisterCar(Task* task, int32_t toucher, int32_t stage);
+
 // The chasing truck while it runs (the truck sets and clears it), and its
 // velocity of this frame.
 extern Task* CurrentTruck;

@@ -274,16 +274,7 @@ void AskHintVoice() {
 
 // A player fallen below the building misses, unless he already does or a
 // miss is running.
-void RunDeathHeight() {
-    if (CurrentDeathZoneTask == nullptr || CurrentDeathZoneTask->child != nullptr) return;
-    for (int32_t p = 0; p < 2; ++p) {
-        const ObjectWork* object = PlayerObjectWorks[p];
-        if (object == nullptr) continue;
-        const PlayerWork* work = PlayerWorks[p];
-        if (work != nullptr && (work->status & kPlayerStatusMissed) != 0) continue;
-        if (object->pos.y < kStg08DeathHeight) StartPlayerMissed(p);
-    }
-}
+void RunDeathHeight() { MissPlayersBelow(kStg08DeathHeight); }
 
 // The fog the background last chose (-1: none yet), for the debug output.
 int gToldFog = -1;

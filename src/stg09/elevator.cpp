@@ -19,6 +19,7 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/riding_platforms.h"
 #include "src/stagecommon/scenery_data.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/stage_helpers.h"
@@ -55,19 +56,7 @@ constexpr int32_t kLiftStandMost = 10000;
 constexpr uint32_t kPlatformPlainColour = 0xFF7A7E86u;
 constexpr uint32_t kPlatformRailPlainColour = 0xFFB0A040u;
 
-// The local point in the platform's frame (translated to `origin`, turned
-// about y by the heading) in the world.
-VxVector PlatformPointInWorld(const VxVector& origin, int32_t heading, const VxVector& local) {
-    VxMatrix m;
-    vxIdentityMatrix(&m);
-    vxTranslate(&m, origin.x, origin.y, origin.z);
-    if (heading != 0) vxRotateY(&m, heading);
-    VxVector out;
-    vxMatrixTransform(&m, &out, &local, 0);
-    return out;
-}
-
-// A world point in the platform's frame (the inverse of the above).
+// A world point in the platform's frame (the inverse of RidingPlatformPoint).
 VxVector PlatformPointInFrame(const VxVector& origin, int32_t heading, const VxVector& world) {
     VxMatrix m;
     vxIdentityMatrix(&m);
@@ -84,9 +73,7 @@ VxObject* PlatformSolid(Stg09Data item) {
     VxObject* node = Stg09Node(item);
     if (node == nullptr || node->model == nullptr) return nullptr;
     if (Stg09DataOverride[int(item)] != nullptr) return node;
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    if (LandCheckNodeTree(node, base, size, true) == 0) {
+    if (!RidingPlatformTemplateSound(node)) {
         Stg09SayOnce(
             (std::string("stage 9: ") + Stg09DataName(item) + " is not a collision object: the platform is not solid\n")
                 .c_str());
@@ -98,16 +85,7 @@ VxObject* PlatformSolid(Stg09Data item) {
 // The copy of the collision object at `at`, entered in the dynamic list; its
 // model null when the data has none or the list is full.
 void PlatformEnter(Task* task, VxObject* copy, Stg09Data item, const VxVector& at) {
-    *copy = VxObject{};
-    if (const VxObject* source = PlatformSolid(item)) SceneryUprightCopy(source, copy, task->objectWork, 0);
-    // Without a model the copy still keeps the place the carry records
-    // measure the platform's move from.
-    copy->pos[0] = at.x;
-    copy->pos[1] = at.y;
-    copy->pos[2] = at.z;
-    if (copy->model == nullptr) return;
-    const uint32_t attribute = GetLandRadiusClass(SceneryCopyRadius(copy) + kPlatformEntryMargin) | kPlatformEntryBits;
-    if (AddDynamicCollision(attribute, task, copy) != 0) copy->model = nullptr;
+    EnterRidingPlatform(task, copy, PlatformSolid(item), at, kPlatformEntryMargin, kPlatformEntryBits);
 }
 
 // The common start-up: heading for the far end from home, or where the
@@ -137,19 +115,12 @@ void PlatformTail(Task* task, VxObject* copy, const SineRow* wobble, bool advanc
     if (advance) ++o->spare;
     *bob = PlatformBob(wobble, o->spare, bobSpeed, bobShift);
     const VxVector now = {o->pos.x, o->pos.y + *bob + rise, o->pos.z};
-    const VxVector move = {now.x - copy->pos[0], now.y - copy->pos[1], now.z - copy->pos[2]};
-    for (int32_t p = 0; p < kPlatformRiders; ++p) {
-        if (!PlatformPlayerThere(p)) continue;
-        if (LandCarryRecord* carry = LandCarryOf(task, p)) carry->positionChange = move;
-    }
-    copy->pos[0] = now.x;
-    copy->pos[1] = now.y;
-    copy->pos[2] = now.z;
+    MoveRidingPlatform(task, copy, now, kPlatformRiders);
     if (copy->model == nullptr) return;
     VxVector at = now;
     if (nearAtCentre) {
         if (const LandCollisionModel* model = LandModelOf(copy))
-            at = PlatformPointInWorld(now, copy->ang[1], model->centre);
+            at = RidingPlatformPoint(now, copy->ang[1], model->centre);
     }
     SceneryMarkNear(o, copy, at, nearMargin);
 }
@@ -194,7 +165,7 @@ void ElevatorPart(Stg09Data item, float offset, int32_t first, int32_t last) {
 // ---- BRIDGE ----
 
 void BridgeSmoke(const ObjectWork* o, float halfWidth) {
-    const VxVector at = PlatformPointInWorld(o->pos, o->ang.y, {-67.5f, 0.0f, 0.0f});
+    const VxVector at = RidingPlatformPoint(o->pos, o->ang.y, {-67.5f, 0.0f, 0.0f});
     const VxAngle3 angles = {0, o->ang.y, 0};
     SpawnSmokePuffRectOutlineNear(&at, halfWidth, 33.0f, &angles, 7.0f, 0.7f, 0.1f);
 }
@@ -265,7 +236,7 @@ void BridgeLoad(Task* task) {
     task->display = &BridgeDisplay;
     task->exec = &BridgeExec;
     task->destructor = &BridgeDestructor;
-    w->farEnd = PlatformPointInWorld(o->pos, o->ang.y, {-140.0f, 0.0f, 0.0f});
+    w->farEnd = RidingPlatformPoint(o->pos, o->ang.y, {-140.0f, 0.0f, 0.0f});
     PlatformStart(task, &w->home, w->farEnd);
     o->character = kPlatformIdleWait;
     PlatformEnter(task, &w->object, Stg09Data::BridgeSolid, o->pos);
@@ -323,7 +294,7 @@ void LiftLoad(Task* task) {
     task->display = &LiftDisplay;
     task->exec = &LiftExec;
     task->destructor = &LiftDestructor;
-    w->farEnd = PlatformPointInWorld(o->pos, o->ang.y, {0.0f, o->scale.x + 20.0f, 0.0f});
+    w->farEnd = RidingPlatformPoint(o->pos, o->ang.y, {0.0f, o->scale.x + 20.0f, 0.0f});
     PlatformStart(task, &w->home, w->farEnd);
     o->character = 90;
     w->standFrames = 0;

@@ -211,14 +211,7 @@ void Stg09TankDisplay(Task* task) {
     vxPopMatrix();
 }
 
-void Stg09TankDestructor(Task* task) {
-    if (task == nullptr) return;
-    FreeTaskWhenChildless(task);
-    if (task->setEntry != nullptr && task->objectWork != nullptr)
-        task->setEntry->savedByte = task->objectWork->nextAction;
-    // The spring's record goes, and its slot with it.
-    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
-}
+void Stg09TankDestructor(Task* task) { GasTankDestructor(task); }
 
 // ---- The targets ----
 
@@ -324,14 +317,8 @@ void Stg09CrateLoad(Task* task) {
 
 void Stg09CrateExec(Task* task) {
     if (task == nullptr || task->objectWork == nullptr || SceneryRangeOut(task)) return;
-    CollisionResetHitIterator();
-    const CollisionHit* hit = CollisionNextClass1Hit(task);
-    if (hit == nullptr || hit->partner == nullptr) {
-        CollisionRegister(task);
-        return;
-    }
-    const ObjectWork* o = task->objectWork;
-    DestroySetObject(task);
+    const ObjectWork* o = BreakableBodyStruck(task);
+    if (o == nullptr) return;
     AddScore(kStg09BreakScore);
     BurstIntoPieces09(o, Stg09Data::CratePieces, kCrateBurstLift09);
     PlayBreakSound(kCrateBreakKind, &o->pos);

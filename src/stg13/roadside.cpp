@@ -41,17 +41,7 @@ bool RoadsideTableSound(const RoadsideModelTable* table) {
         return false;
     for (uint32_t i = 0; i < table->count; ++i) {
         const RoadsideModel& row = table->rows[i];
-        if (row.shapes != nullptr &&
-            (row.shapeCount > 64 || !InsideDataModule(row.shapes, row.shapeCount * sizeof(CollisionShape))))
-            return false;
-        if (row.object != nullptr) {
-            size_t size = 0;
-            const uint8_t* base = DataModuleImage(&size);
-            if (!InsideDataModule(row.object, sizeof(VxObject)) ||
-                LandCheckNodeTree(row.object, base, size, false) == 0)
-                return false;
-        }
-        if (row.texlist != nullptr && !InsideDataModule(row.texlist, sizeof(VxTexlist))) return false;
+        if (!RoadModelPartsInModule(row.texlist, row.object, row.shapes, row.shapeCount, 64)) return false;
     }
     return true;
 }
@@ -137,6 +127,19 @@ float CameraDistance(const VxVector& p) {
 }
 
 }  // namespace
+
+bool RoadModelPartsInModule(const VxTexlist* texlist, const VxObject* tree, const CollisionShape* shapes,
+                            uint32_t shapeCount, uint32_t shapesMost) {
+    if (shapes != nullptr &&
+        (shapeCount > shapesMost || !InsideDataModule(shapes, size_t(shapeCount) * sizeof(CollisionShape))))
+        return false;
+    if (tree != nullptr) {
+        size_t size = 0;
+        const uint8_t* base = DataModuleImage(&size);
+        if (!InsideDataModule(tree, sizeof(VxObject)) || LandCheckNodeTree(tree, base, size, false) == 0) return false;
+    }
+    return texlist == nullptr || InsideDataModule(texlist, sizeof(VxTexlist));
+}
 
 void Stg13TakeRoadsideData() {
     RoadObjTable = TakeRoadsideTable(Stg13Data::RoadObjTable);

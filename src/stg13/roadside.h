@@ -51,6 +51,11 @@ constexpr uint32_t kRoadsideTableCapacity = 256;
 // said once in the debug output.
 extern const RoadsideModelTable* RoadObjTable;
 extern const RoadsideModelTable* SignsTable;
+// Whether the parts of a road-side model (stage 13's rows, stage 14's
+// families) lie whole in the data module: its texture list, every node of its
+// tree, and at most `shapesMost` collision shapes. Null parts pass.
+bool RoadModelPartsInModule(const VxTexlist* texlist, const VxObject* tree, const CollisionShape* shapes,
+                            uint32_t shapeCount, uint32_t shapesMost);
 void Stg13TakeRoadsideData();
 void Stg13ForgetRoadsideData();
 

@@ -428,14 +428,7 @@ int32_t Stg13Exec() {
         PlayVoice(0, kStg13StartVoice);
     // A player fallen below the stage misses, unless he already does or a
     // miss is running.
-    if (CurrentDeathZoneTask == nullptr || CurrentDeathZoneTask->child != nullptr) return 0;
-    for (int32_t p = 0; p < 2; ++p) {
-        const ObjectWork* object = PlayerObjectWorks[p];
-        if (object == nullptr) continue;
-        const PlayerWork* work = PlayerWorks[p];
-        if (work != nullptr && (work->status & kPlayerStatusMissed) != 0) continue;
-        if (object->pos.y < kStg13FallHeight) StartPlayerMissed(p);
-    }
+    MissPlayersBelow(kStg13FallHeight);
     return 0;
 }
 

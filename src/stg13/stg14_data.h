@@ -21,8 +21,36 @@ enum class Stg14Data : uint16_t {
     Sky,
     SkyTexlist,
     VisibilityPicture,
-    // The shaking lanes.
+    BattleMusic,  // the two-player battle stream's name (a NUL-ended string)
+    // The shaking lanes: the lane template, the intact and
+    // cracked slabs (node over a mesh model, its chunk-model twin, texture list)
+    // and the crack tree (a node whose children are the crack points).
+    Lane,
+    LaneIntact,
+    LaneIntactChunk,
+    LaneIntactTexlist,
+    LaneCracked,
+    LaneCrackedChunk,
+    LaneCrackedTexlist,
+    LaneCrackTree,
     // The roadside models, the road block and the placeable rail.
+    RoadFamilyObjects,  // counted tables of RoadModelRow (src/stg13/stg14_roadside.h)
+    RoadFamilyPoles,
+    RoadFamilyArrows,
+    ArrowLand,  // LandTemplate of the standable arrow child
+    TollGate,
+    TollGateTexlist,
+    TollGateLand,
+    Forked,
+    ForkedTexlist,
+    Panel,
+    PanelTexlist,
+    RoadBlock,
+    RoadBlockTexlist,
+    RoadBlockLamps,  // a node chain: the lamps are the first three nodes
+    RoadBlockGlow,
+    RailBlock,
+    RailBlockTexlist,
     Count,
 };
 constexpr int kStg14DataCount = int(Stg14Data::Count);

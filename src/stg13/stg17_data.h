@@ -21,8 +21,50 @@ enum class Stg17Data : uint16_t {
     Sky,
     SkyTexlist,
     VisibilityPicture,
-    // The shaking lanes.
+    // The shaking lanes: the lane template (other types), type 3's template, the intact and
+    // cracked slabs (node over a mesh model, its chunk-model twin, texture list)
+    // and the crack tree (a node whose children are the crack points).
+    Lane,
+    LaneRocking,
+    LaneIntact,
+    LaneIntactChunk,
+    LaneIntactTexlist,
+    LaneCracked,
+    LaneCrackedChunk,
+    LaneCrackedTexlist,
+    LaneCrackTree,
     // The road props, the flying papers and the parked cars.
+    // The three prop tables (counted RoadPropLooks rows), the lamp-chase glows,
+    // a paper (chunk node) and its list, the sign boards (chunk nodes), the sand
+    // barrier with its shape and 5-piece table, the sand pile (chunk twin, list,
+    // shape motion, motion), the fan (body with the blade node) and its shape,
+    // the parked cars' beacon glows and footprint box (8-vertex chunk).
+    RobjModels,
+    PoleModels,
+    PoleChildModels,
+    PropGlowTexlist,
+    PaperNode,
+    PaperTexlist,
+    SignBoardNode,
+    SignBoardTexlist,
+    SignBoardLargeNode,
+    SignBoardLargeTexlist,
+    BarrierNode,
+    BarrierTexlist,
+    BarrierShape,
+    BarrierPieces,
+    SandNode,
+    SandTexlist,
+    SandShape,
+    SandMotion,
+    FanNode,
+    FanTexlist,
+    FanShape,
+    CarBeaconTexlist,
+    CarFootprintBox,
+    // The roadside panel (PANEL, src/stg13/stg14_roadside.h).
+    Panel,
+    PanelTexlist,
     Count,
 };
 constexpr int kStg17DataCount = int(Stg17Data::Count);

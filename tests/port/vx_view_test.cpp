@@ -328,6 +328,48 @@ TEST_F(ViewDeviceTest, AmbientAndLightUploadsReachTheShaderSet) {
     EXPECT_FLOAT_EQ(vxShaderSet->lights[4].color[1], 0.0f);
 }
 
+// The lit shader's spot attenuation (code 1): a light's colour times its spot
+// term over its distance term. A grey-200 quad facing the camera, ambient
+// 0.25, light 0 of colour 0.5 in front of it along its normal and pointing at
+// it (spot term 1): with the stage light's directional form (distance terms
+// 4, 0, -3 at 100000: far below zero) the light adds nothing, exactly as
+// with its bit off; a distance term of 2 halves it; without attenuation
+// (code 2) it adds its whole colour.
+TEST_F(ViewDeviceTest, SpotAttenuationOverANegativeDistanceTermGivesNoLight) {
+    modeltest::ColourQuad quad(200, 200, 200, 1.0f, 1.0f);
+    // Lights 1 to 3 dark, whatever an earlier draw left in them.
+    for (int i = 1; i < 4; ++i) {
+        vxSetLightColor(i, 0.0f, 0.0f, 0.0f);
+        vxUploadLightIndex(i);
+    }
+    auto grey = [&](uint32_t mask, int code, float k0, float k2) {
+        ClearFrame();
+        vxSetAmbientColor(0.25f, 0.25f, 0.25f);
+        VxLight* light = vxLightTable[0];
+        vxSetLightColor(0, 0.5f, 0.5f, 0.5f);
+        const float pos[3] = {0.0f, 0.0f, 100000.0f}, dir[3] = {0.0f, 0.0f, -1.0f};
+        const float spot[4] = {0.0f, 0.0f, 1.0f, 90.0f}, atten[3] = {k0, 0.0f, k2};
+        for (int k = 0; k < 3; ++k) light->pos[k] = pos[k], light->dir[k] = dir[k], light->atten[k] = atten[k];
+        for (int k = 0; k < 4; ++k) light->spot[k] = spot[k];
+        vxUploadLightIndex(0);
+        VxActiveLightMask = mask;
+        VxLightAttenCode = code;
+        vxDrawChunkModel(&quad.model);
+        VxActiveLightMask = 0;
+        VxLightAttenCode = 2;
+        int px = 0, py = 0;
+        Project(0.0f, 0.0f, &px, &py);
+        return int(Pixel(Frame(), px, py) >> 8 & 0xFF);
+    };
+    // 200 x the packed register values: ambient 63/255, light 127/255.
+    const double ambient = 63.0 / 255.0, lightColour = 127.0 / 255.0;
+    const int unlit = grey(0, 1, 4.0f, -3.0f);
+    EXPECT_NEAR(unlit, 200.0 * ambient, 2.0);
+    EXPECT_EQ(grey(1, 1, 4.0f, -3.0f), unlit) << "the directional form under spot attenuation";
+    EXPECT_NEAR(grey(1, 1, 2.0f, 0.0f), 200.0 * (ambient + lightColour / 2.0), 2.0);
+    EXPECT_NEAR(grey(1, 2, 4.0f, -3.0f), 200.0 * (ambient + lightColour), 2.0);
+}
+
 TEST_F(ViewDeviceTest, SystemStartSetsTheRenderModesScreenAndOpaqueDepth) {
     using namespace Ostrel::RenderCore;
     VxRenderMode mode = vxDefaultRenderMode;

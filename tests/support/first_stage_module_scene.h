@@ -16,6 +16,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/mode.h"
 #include "src/kernel/sequence.h"
 #include "src/object/objects.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -118,6 +119,24 @@ protected:
         ReleaseDataModule();
         tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
         ASSERT_EQ(LoadDataModule(), 1);
+    }
+    // With the data module written again by `write` without what `leave`
+    // leaves out (so `symbol` is not in it), stage `stage`'s mode `modeName`
+    // is refused: no mode row, no step run, and "<modeName>: <symbol> is not
+    // in the data module: the stage is refused" said once.
+    template <class Writer, class Leave>
+    void ExpectModeRefusedWithout(Writer write, const Leave& leave, int16_t stage, const char* modeName,
+                                  const char* symbol) {
+        ASSERT_NO_FATAL_FAILURE(RewriteDataModuleWith(write, leave));
+        ASSERT_EQ(QTX_GetDataDllSymbol(symbol), nullptr);
+        StageStepLog().clear();
+        DebugLines.clear();
+        CurrentStage = stage;
+        EXPECT_FALSE(LoadModeByName(modeName, 0));
+        EXPECT_EQ(CurrentModeRow, nullptr);
+        EXPECT_TRUE(StageStepLog().empty());
+        EXPECT_EQ(Said(std::string(modeName) + ": " + symbol + " is not in the data module: the stage is refused\n"),
+                  1);
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "port/qtx_datadll.h"
+#include "port/render/vertex_stream.h"
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -64,6 +65,9 @@ void ReleaseGame() {
     ReleaseCaptions();
     vxReleaseAllTextures();
     DemoMode = 0;
+    // A demo started on its character's own input (StartStageDemo) leaves the
+    // choice for the next demo load otherwise.
+    DemoOwnInputCharacter = -1;
     PlayerCharacter[0] = 0;
     LandPointLightMode = 0;
 }
@@ -142,10 +146,16 @@ void SampleTreeScene::PlaceTestCamera(const VxVector& eye, const VxVector& look)
 }
 
 std::vector<uint8_t> SampleTreeScene::ShootFromTestCamera(const VxVector& eye, const VxVector& look) {
+    return ShootFromTestCamera(eye, look, 0xFF000000u);
+}
+
+std::vector<uint8_t> SampleTreeScene::ShootFromTestCamera(const VxVector& eye, const VxVector& look,
+                                                          uint32_t clearArgb) {
     // The shot is drawn even inside a run of undrawn frames.
     std::atomic<bool>& skip = GetD3dTestSwitches().skipRasterizing;
     const bool skipping = skip.exchange(false);
-    ClearFrame();
+    device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, clearArgb, 1.0f, 0);
+    vxResetVertexStream();
     SetScreenViewport(&FullScreenViewportRecord);
     ApplyScreenViewport(0);
     PlaceTestCamera(eye, look);
@@ -153,6 +163,13 @@ std::vector<uint8_t> SampleTreeScene::ShootFromTestCamera(const VxVector& eye, c
     std::vector<uint8_t> picture = Frame();
     skip = skipping;
     return picture;
+}
+
+uint32_t SampleTreeScene::PixelOfWorldPoint(const std::vector<uint8_t>& frame, const VxVector& eye,
+                                            const VxVector& look, const VxVector& p) const {
+    int px = 0, py = 0;
+    ProjectWorldPoint(eye, look, p, &px, &py);
+    return Pixel(frame, px, py);
 }
 
 void SampleTreeScene::ProjectWorldPoint(const VxVector& eye, const VxVector& look, const VxVector& p, int* px,

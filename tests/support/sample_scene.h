@@ -30,6 +30,12 @@ protected:
     // One off-screen frame of every task's display passes, over a cleared frame
     // on the full screen, seen by the test camera at `eye` looking along `look`.
     std::vector<uint8_t> ShootFromTestCamera(const VxVector& eye, const VxVector& look);
+    // The same over a frame cleared to `clearArgb`.
+    std::vector<uint8_t> ShootFromTestCamera(const VxVector& eye, const VxVector& look, uint32_t clearArgb);
+    // The pixel (0xAARRGGBB) of `frame` at the world point `p` seen from
+    // `eye` along `look` (ProjectWorldPoint).
+    uint32_t PixelOfWorldPoint(const std::vector<uint8_t>& frame, const VxVector& eye, const VxVector& look,
+                               const VxVector& p) const;
     // Starts a stage's demo as the session does: the mode named `modeName` of
     // `stage`, player 0 as `character` in one-player play, and (when
     // `ownInputCharacter` is 0 or more) that character's own demo file. Loads,

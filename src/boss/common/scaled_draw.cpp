@@ -53,6 +53,13 @@ int DrawMeshModelUniformScaled(VxMeshModel* model, float scale) {
     return vxDrawMeshModel(model);
 }
 
+int DrawMeshModelScaled(VxMeshModel* model, const VxVector* scale) {
+    if (model == nullptr || scale == nullptr) return 1;
+    ScopedRadiusScale radius(&model->r, LargestScaleComponent(scale));
+    vxScaleTop(scale->x, scale->y, scale->z);
+    return vxDrawMeshModel(model);
+}
+
 void ScaleMatrixUniform(const void* /*model*/, float scale) { MultiplyTopUniform(scale); }
 
 void ScaleTopByVector(const VxVector* scale, const void* /*model*/) {

@@ -44,6 +44,10 @@ void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
 // (radius times the size of scale for the view test); the draw's result (non-zero when
 // culled), or 1 for a null model.
 int DrawMeshModelUniformScaled(VxMeshModel* model, float scale);
+// The mesh model drawn with the current matrix scaled by the vector (radius
+// times the largest component for the view test); the draw's result (non-zero
+// when culled), or 1 for a null model or scale.
+int DrawMeshModelScaled(VxMeshModel* model, const VxVector* scale);
 // Only the matrix: the current matrix times diag(scale, scale, scale). The
 // model is not touched (a later draw tests the view with its own radius).
 void ScaleMatrixUniform(const void* model, float scale);

@@ -281,16 +281,15 @@ void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, con
         vxPopMatrix();
         return;
     }
-    ScopedRadiusScale radius(&model->r, LargestScaleComponent(scale));
-    vxScaleTop(scale->x, scale->y, scale->z);
+    // The lights near the scaled model, then the scaled draw.
     const VxVector centre = *position;
-    EnableNearPointLights(&centre, model->r);
+    EnableNearPointLights(&centre, model->r * LargestScaleComponent(scale));
     VxMatrix world;
     vxTranslationMatrix(&world, position->x, position->y, position->z);
     vxRotateZYX(angles->z, &world, angles->y, angles->x);
     vxScale(&world, scale->x, scale->y, scale->z);
     SetPointLightMatrix(&world);
-    vxDrawMeshModel(model);
+    DrawMeshModelScaled(model, scale);
     DisablePointLights();
 }
 

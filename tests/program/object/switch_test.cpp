@@ -370,8 +370,8 @@ protected:
         SequenceState = 0;
         PlayInterruptCode = 0;
         TwoPlayerMode = 0;
-        tree_.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
-        CurrentStage = 14;
+        tree_.WriteData("stg18D.REL", fixture::ModeDataFile(0x100));
+        CurrentStage = 18;
         ASSERT_EQ(PrepareGameSequence(), 1);
     }
     void TearDown() override {

@@ -53,6 +53,7 @@
 #include "src/stg08/zones.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/first_stage_module_scene.h"
+#include "tests/support/height_miss.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_exit.h"
@@ -66,17 +67,6 @@ namespace {
 using stagetest::CountTasks;
 
 void Stg08ModuleOtherHook() {}
-
-int Stg08ModuleChildren(const Task* task) {
-    if (task == nullptr || task->child == nullptr) return 0;
-    int n = 0;
-    const Task* c = task->child;
-    do {
-        ++n;
-        c = c->next;
-    } while (c != nullptr && c != task->child);
-    return n;
-}
 
 class Stg08ModuleTest : public stagetest::FirstStageModuleScene {
 protected:
@@ -503,41 +493,11 @@ TEST_F(Stg08ModuleTest, AHintVoiceIsAskedOnceAPlay) {
 TEST_F(Stg08ModuleTest, APlayerBelowTheBuildingMissesOnce) {
     ASSERT_TRUE(StartStage());
     stagetest::StageFrames(5);
-    ASSERT_NE(CurrentDeathZoneTask, nullptr);
-    ObjectWork* hero = PlayerObjectWorks[0];
-    PlayerWork* work = PlayerWorks[0];
-    ASSERT_NE(hero, nullptr);
-    ASSERT_NE(work, nullptr);
-    ASSERT_EQ(Stg08ModuleChildren(CurrentDeathZoneTask), 0);
-    struct Case {
-        float y;
-        bool missing;
-        bool missRunning;
-        int children;  // besides a running miss
-    } const cases[] = {
-        {-1100.0f, false, false, 0},
-        {-1100.5f, true, false, 0},
-        {-1100.5f, false, true, 0},
-        {-1100.5f, false, false, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.y) + (c.missing ? " missing" : "") + (c.missRunning ? " running" : ""));
-        hero->pos.y = c.y;
-        const uint16_t status = work->status;
-        if (c.missing) work->status = uint16_t(work->status | kPlayerStatusMissed);
-        Task* running = c.missRunning ? CreateChildTask(0, &EmptyFunction, CurrentDeathZoneTask) : nullptr;
-        Stg08Exec();
-        EXPECT_EQ(Stg08ModuleChildren(CurrentDeathZoneTask), c.children + (running != nullptr ? 1 : 0));
-        if (running != nullptr) {
-            FreeTask(running);
-            SweepDeferredFree(1);
-        }
-        work->status = status;
-    }
+    ASSERT_NO_FATAL_FAILURE(stagetest::ExpectHeightMissCases(-1100.0f, -1100.5f, &Stg08Exec));
     // The miss runs: the next frames start none.
     Stg08Exec();
     Stg08Exec();
-    EXPECT_EQ(Stg08ModuleChildren(CurrentDeathZoneTask), 1);
+    EXPECT_EQ(stagetest::ChildCount(CurrentDeathZoneTask), 1);
     EndStage();
 }
 
@@ -635,13 +595,8 @@ TEST_F(Stg08ModuleTest, TheTwoPlayerLandIsUndoneByTheFree) {
 // Without "objLandTable0008" the stage's row refuses the mode, said in the
 // debug output, and nothing is built: the session goes back to the title.
 TEST_F(Stg08ModuleTest, WithoutTheLandTableTheModeIsRefused) {
-    ASSERT_NO_FATAL_FAILURE(RewriteDataModule({.landTable = true}));
-    ASSERT_EQ(QTX_GetDataDllSymbol("objLandTable0008"), nullptr);
-    CurrentStage = 8;
-    EXPECT_FALSE(LoadModeByName("stg08", 0));
-    EXPECT_EQ(CurrentModeRow, nullptr);
-    EXPECT_EQ(stagetest::Said("stg08: objLandTable0008 is not in the data module: the stage is refused\n"), 1);
-    EXPECT_TRUE(StageStepLog().empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectModeRefusedWithout(
+        fixture::WriteSampleStage8, fixture::Stage8Leave{.landTable = true}, 8, "stg08", "objLandTable0008"));
 }
 
 // Without the stage data the stage still builds and plays: the objects stand

@@ -34,6 +34,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/scenery_scene.h"
+#include "tests/support/stage_draw_scene.h"
 
 namespace {
 
@@ -452,18 +453,6 @@ TEST_F(CageDoorTest, LoaderOutOfRangeFreesItself) {
 
 // ---- Pictures
 
-// A node over a mesh quad x0..x1 by y0..y1 in one colour.
-struct CageQuadNode {
-    modeltest::ColourMeshQuad quad;
-    lowtest::LowObject<VxObject> record;
-    VxObject& node = *record;
-    CageQuadNode(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b)
-        : quad(x0, x1, y0, y1, r, g, b) {
-        node.model = &quad.model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
-
 class CageDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
@@ -500,8 +489,8 @@ protected:
 // The frame (blue, left) stays where it stands; the door (red, right) is
 // drawn moved by its offset: up for "CAGE" and "WALL", down for "CAGEB".
 TEST_F(CageDrawTest, TheDoorIsDrawnWhereItStands) {
-    CageQuadNode frameQuad(-1.0f, -0.5f, -0.3f, 0.3f, 0, 0, 255);
-    CageQuadNode doorQuad(0.5f, 1.0f, -0.3f, 0.3f, 255, 0, 0);
+    stagetest::ColourQuadNode frameQuad(-1.0f, -0.5f, -0.3f, 0.3f, 0, 0, 255);
+    stagetest::ColourQuadNode doorQuad(0.5f, 1.0f, -0.3f, 0.3f, 255, 0, 0);
     struct Case {
         TaskCallback display;
         Stg09Data frame, door;

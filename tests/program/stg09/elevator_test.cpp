@@ -37,6 +37,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/scenery_scene.h"
+#include "tests/support/stage_draw_scene.h"
 
 namespace {
 
@@ -519,18 +520,6 @@ TEST_F(PlatformRig, LoadersOutOfRangeFreeThemselves) {
 
 // ---- Pictures
 
-// A node over a mesh quad x0..x1 by y0..y1 in one colour.
-struct PlatformQuadNode {
-    modeltest::ColourMeshQuad quad;
-    lowtest::LowObject<VxObject> record;
-    VxObject& node = *record;
-    PlatformQuadNode(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b)
-        : quad(x0, x1, y0, y1, r, g, b) {
-        node.model = &quad.model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
-
 class PlatformDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
@@ -560,9 +549,9 @@ protected:
 // (green, middle, its node 0.1 to the right) raised by its offset within the
 // car, the gate (red, right) lowered by its.
 TEST_F(PlatformDrawTest, TheCarRailingAndGateAreDrawnAtTheirOffsets) {
-    PlatformQuadNode car(-1.0f, -0.5f, -0.2f, 0.2f, 0, 0, 255);
-    PlatformQuadNode railing(-0.3f, 0.1f, -0.2f, 0.2f, 0, 255, 0);
-    PlatformQuadNode gate(0.5f, 1.0f, -0.2f, 0.2f, 255, 0, 0);
+    stagetest::ColourQuadNode car(-1.0f, -0.5f, -0.2f, 0.2f, 0, 0, 255);
+    stagetest::ColourQuadNode railing(-0.3f, 0.1f, -0.2f, 0.2f, 0, 255, 0);
+    stagetest::ColourQuadNode gate(0.5f, 1.0f, -0.2f, 0.2f, 255, 0, 0);
     railing.node.pos[0] = 0.1f;
     Stg09DataOverride[int(Stg09Data::ElevatorCar)] = &car.node;
     Stg09DataOverride[int(Stg09Data::ElevatorRailing)] = &railing.node;
@@ -590,8 +579,8 @@ TEST_F(PlatformDrawTest, TheCarRailingAndGateAreDrawnAtTheirOffsets) {
 // The lift's base stays at home; its platform is drawn 3 above its
 // position plus the bob.
 TEST_F(PlatformDrawTest, TheLiftsBaseStaysHomeAndItsPlatformRides) {
-    PlatformQuadNode base(-1.0f, -0.5f, -0.2f, 0.2f, 0, 0, 255);
-    PlatformQuadNode platform(0.5f, 1.0f, -0.2f, 0.2f, 255, 0, 0);
+    stagetest::ColourQuadNode base(-1.0f, -0.5f, -0.2f, 0.2f, 0, 0, 255);
+    stagetest::ColourQuadNode platform(0.5f, 1.0f, -0.2f, 0.2f, 255, 0, 0);
     Stg09DataOverride[int(Stg09Data::LiftBase)] = &base.node;
     Stg09DataOverride[int(Stg09Data::LiftPlatform)] = &platform.node;
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "stage 9 lift");

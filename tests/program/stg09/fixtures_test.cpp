@@ -39,6 +39,7 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/scenery_scene.h"
+#include "tests/support/stage_draw_scene.h"
 
 namespace {
 
@@ -372,22 +373,10 @@ protected:
     }
 };
 
-// A node over a mesh quad in one colour.
-struct Stg09FixtureQuadNode {
-    modeltest::ColourMeshQuad quad;
-    lowtest::LowObject<VxObject> record;
-    VxObject& node = *record;
-    Stg09FixtureQuadNode(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b)
-        : quad(x0, x1, y0, y1, r, g, b) {
-        node.model = &quad.model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
-
 // The fence draws the model its loader borrowed, at its place, turned about
 // Y: a quad on the right turned half a turn shows on the left.
 TEST_F(Stg09FixtureDrawTest, TheFenceIsDrawnTurnedAboutY) {
-    Stg09FixtureQuadNode fence(0.2f, 1.0f, -0.3f, 0.3f, 255, 0, 0);
+    stagetest::ColourQuadNode fence(0.2f, 1.0f, -0.3f, 0.3f, 255, 0, 0);
     Stg09DataOverride[int(Stg09Data::FenceShort)] = &fence.node;
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &FenceShortLoad, "FENCES");
     SetObjectSlot slot{};
@@ -409,8 +398,8 @@ TEST_F(Stg09FixtureDrawTest, TheFenceIsDrawnTurnedAboutY) {
 
 // The roller's frame stands; the roller turns about Z by the roll angle.
 TEST_F(Stg09FixtureDrawTest, TheRollerTurnsInItsFrame) {
-    Stg09FixtureQuadNode frameModel(-1.0f, -0.8f, -1.0f, -0.8f, 0, 0, 255);
-    Stg09FixtureQuadNode roller(0.4f, 1.0f, -0.1f, 0.1f, 0, 255, 0);
+    stagetest::ColourQuadNode frameModel(-1.0f, -0.8f, -1.0f, -0.8f, 0, 0, 255);
+    stagetest::ColourQuadNode roller(0.4f, 1.0f, -0.1f, 0.1f, 0, 255, 0);
     Stg09DataOverride[int(Stg09Data::RollFrame)] = &frameModel.node;
     Stg09DataOverride[int(Stg09Data::Roller)] = &roller.node;
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "ROLL");

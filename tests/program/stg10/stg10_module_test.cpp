@@ -538,17 +538,7 @@ TEST_F(Stg10ModuleTest, WithoutTheLandOrItsTextureListTheModeIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(RewriteDataModule(c.leave));
-        ASSERT_EQ(QTX_GetDataDllSymbol(c.symbol), nullptr);
-        StageStepLog().clear();
-        stagetest::DebugLines.clear();
-        CurrentStage = 10;
-        EXPECT_FALSE(LoadModeByName("stg10", 0));
-        EXPECT_EQ(CurrentModeRow, nullptr);
-        EXPECT_TRUE(StageStepLog().empty());
-        EXPECT_EQ(
-            stagetest::Said(std::string("stg10: ") + c.symbol + " is not in the data module: the stage is refused\n"),
-            1);
+        ASSERT_NO_FATAL_FAILURE(ExpectModeRefusedWithout(fixture::WriteSampleStage10, c.leave, 10, "stg10", c.symbol));
     }
 }
 

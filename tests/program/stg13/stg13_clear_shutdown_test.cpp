@@ -27,6 +27,9 @@ namespace {
 TEST(Stg13ClearShutdownTest, ShutDownAfterTheFlowMovesOnFromTheClearLeavesNoGameBlock) {
     EnterSampleGameDir();
     InstallAllocatorTable();
+    // As at program start: no player histories yet (a scene run earlier in the
+    // process keeps them, and the shut-down frees them with the game's own).
+    FreePlayerCommon();
     SweepDeferredFree(1);
     const size_t before = GameBlocksHeld();
     GameInit();

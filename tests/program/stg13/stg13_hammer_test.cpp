@@ -21,6 +21,7 @@
 #include "src/stg13/hammer.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
+#include "tests/program/stg13/road_object_scene.h"
 
 namespace {
 
@@ -45,45 +46,28 @@ double ExpectedOffset(uint32_t speed, int pause, int phase, bool up, double stro
     return up ? offset : -offset;
 }
 
-class HammerTest : public ::testing::Test {
+class HammerTest : public roadobjecttest::RoadObjectScene {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            PlayerObjectWorks[p] = nullptr;
-        }
-        LandInitBuffers();
-        EnterSampleGameDir();
-        InitSound();
-        SoundEffectTables[0] = &kTable;
-        SoundListeners[0] = VxVector{0, 0, 0};
+        RoadObjectScene::SetUp();
         savedFrame_ = GlobalFrameCounter;
         GlobalFrameCounter = 1000;
     }
     void TearDown() override {
-        StopAllSoundEffects();
-        SoundEffectTables[0] = nullptr;
-        ExitSound();
-        FreeAllTasks();
+        CloseSoundAndTasks();
         LandFreeBuffers();
-        for (int p = 0; p < 2; ++p) PlayerObjectWorks[p] = savedObjects_[p];
+        RestorePlayers();
         Hammer3DynamiteCount = savedCount_;
         Hammer3ReleaseHook = nullptr;
         ObjectFreezeFlag = 0;
         GlobalFrameCounter = savedFrame_;
         SweepDeferredFree(1);
-        EXPECT_EQ(GameBlocksHeld(), baseHeld_);
+        ExpectNoBlocksLeft();
     }
 
-    // A placement's task as the placement manager makes it (row work flags).
-    // A placement slot that outlives the test body: the hammers' destructors
-    // still write to their slots when the tear-down frees the tasks.
-    SetObjectSlot& NewSlot() { return slots_.emplace_back(); }
-
+    // A placement's task as the placement manager makes it (row work flags),
+    // on a slot of NewSlot's: the hammers' destructors still write to their
+    // slots when the tear-down frees the tasks.
     Task* Place(TaskCallback load, uint32_t works, VxAngle3 ang, VxVector pos, VxVector scale, SetObjectSlot* slot) {
         Task* t = CreateTaskWithWorks(works, 2, load, "HAMMER");
         if (t == nullptr) return nullptr;
@@ -107,10 +91,6 @@ protected:
     }
     static float HeadY(const Task* t) { return HammerHeadNode(t)->node.pos[1]; }
 
-    static constexpr SeEntry kRows[8] = {{5, 10, 0, 0, 0, 0}, {5, 10, 0, 0, 1, 0}, {5, 10, 0, 0, 2, 0},
-                                         {5, 10, 0, 0, 3, 0}, {5, 10, 0, 0, 4, 0}, {5, 10, 0, 0, 5, 0},
-                                         {5, 10, 0, 0, 6, 0}, {5, 10, 0, 0, 7, 0}};
-    static constexpr SeTable kTable{8, kRows};
     static std::vector<const SoundChannel*> Channels(int effect, uint32_t owner) {
         std::vector<const SoundChannel*> out;
         for (const SoundChannel& c : SoundChannels)
@@ -118,11 +98,8 @@ protected:
         return out;
     }
 
-    size_t baseHeld_ = 0;
-    ObjectWork* savedObjects_[2]{};
     uint32_t savedFrame_ = 0;
     int32_t (*savedCount_)(int32_t) = Hammer3DynamiteCount;
-    std::list<SetObjectSlot> slots_;
 };
 
 // ---- HAMMER ----

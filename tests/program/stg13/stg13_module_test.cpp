@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/stage_exit.h"
+#include "src/camera/camera.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/kernel/mode.h"
@@ -34,6 +35,7 @@
 #include "src/land/landcoll.h"
 #include "src/land/c_colli.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/height_miss.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage13.h"
@@ -42,17 +44,6 @@
 namespace {
 
 using stagetest::CountTasks;
-
-int CountChildren(const Task* task) {
-    if (task == nullptr || task->child == nullptr) return 0;
-    int count = 0;
-    const Task* t = task->child;
-    do {
-        ++count;
-        t = t->next;
-    } while (t != nullptr && t != task->child);
-    return count;
-}
 
 class Stg13ModuleTest : public sampletest::SampleTreeScene {
 protected:
@@ -63,6 +54,10 @@ protected:
     }
     void TearDown() override {
         HideObjectsMode = 0;
+        // A two-player start leaves the players' start pose up (the next stage
+        // start clears it): it would keep later split-screen pictures to one view.
+        PoseEffectActive = 0;
+        CameraSingleViewport = 0;
         TwoPlayerMode = 0;
         DemoMode = 0;
         MissionNumber = 0;
@@ -152,38 +147,7 @@ TEST_F(Stg13ModuleTest, TheStartVoiceOnlyInOnePlayerPlayOutsideMissionsAndDemos)
 TEST_F(Stg13ModuleTest, APlayerBelowTheStageMissesButNotAtTheEdgeOrTwice) {
     ASSERT_TRUE(StartStage());
     stagetest::StageFrames(5);
-    ASSERT_NE(CurrentDeathZoneTask, nullptr);
-    ObjectWork* hero = PlayerObjectWorks[0];
-    PlayerWork* work = PlayerWorks[0];
-    ASSERT_NE(hero, nullptr);
-    ASSERT_NE(work, nullptr);
-    ASSERT_EQ(CountChildren(CurrentDeathZoneTask), 0);
-
-    struct Case {
-        float y;
-        bool missing;
-        bool missRunning;
-        int children;  // besides a running miss
-    } const cases[] = {
-        {-22195.0f, false, false, 0},
-        {-22196.0f, true, false, 0},
-        {-22196.0f, false, true, 0},
-        {-22196.0f, false, false, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.y) + (c.missing ? " missing" : "") + (c.missRunning ? " running" : ""));
-        hero->pos.y = c.y;
-        const uint16_t status = work->status;
-        if (c.missing) work->status = uint16_t(work->status | kPlayerStatusMissed);
-        Task* running = c.missRunning ? CreateChildTask(0, &EmptyFunction, CurrentDeathZoneTask) : nullptr;
-        Stg13Exec();
-        EXPECT_EQ(CountChildren(CurrentDeathZoneTask), c.children + (running != nullptr ? 1 : 0));
-        if (running != nullptr) {
-            FreeTask(running);
-            SweepDeferredFree(1);
-        }
-        work->status = status;
-    }
+    ASSERT_NO_FATAL_FAILURE(stagetest::ExpectHeightMissCases(-22195.0f, -22196.0f, &Stg13Exec));
     EndStage();
 }
 
@@ -215,14 +179,14 @@ TEST_F(Stg13ModuleTest, EachOfTheThreeDeathZonesCatchesAHeroJustUnderIt) {
             EXPECT_EQ(CurrentDeathZoneList[fixture::kStage13DeathZoneCount].model, nullptr);
             // On the road: nothing.
             watcher->exec(watcher);
-            EXPECT_EQ(CountChildren(watcher), 0);
+            EXPECT_EQ(stagetest::ChildCount(watcher), 0);
         }
         hero->pos.y = surface + 10.0f;
         watcher->exec(watcher);
-        EXPECT_EQ(CountChildren(watcher), 0) << "above the zone";
+        EXPECT_EQ(stagetest::ChildCount(watcher), 0) << "above the zone";
         hero->pos.y = surface - 10.0f;
         watcher->exec(watcher);
-        EXPECT_EQ(CountChildren(watcher), 1) << "just under the zone";
+        EXPECT_EQ(stagetest::ChildCount(watcher), 1) << "just under the zone";
         EndStage();
     }
 }
