@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "port/vx_dlist.h"
@@ -64,5 +65,11 @@ protected:
         return Frame();
     }
 };
+
+// Whether each channel of the colour `c` lies within `tolerance` of `grey`.
+inline bool NearGrey(uint32_t c, int grey, int tolerance = 6) {
+    return std::abs(int(c >> 16 & 0xFF) - grey) <= tolerance && std::abs(int(c >> 8 & 0xFF) - grey) <= tolerance &&
+           std::abs(int(c & 0xFF) - grey) <= tolerance;
+}
 
 }  // namespace stagetest

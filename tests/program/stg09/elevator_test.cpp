@@ -38,6 +38,7 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/scenery_scene.h"
 #include "tests/support/stage_draw_scene.h"
+#include "tests/support/stage_scenery_rigs.h"
 
 namespace {
 
@@ -47,47 +48,8 @@ namespace {
 constexpr int kGateLoweringFrames = 182;  // 36.3 / 0.2 = 181.5
 constexpr int kGateRisingFrames = 114;    // 36.3 / 0.32 = 113.4
 
-class PlatformRig : public scenerytest::SceneryScene {
+class PlatformRig : public stagetest::StagePlatformRig<Stg09DataOverride, ElevatorTable> {
 protected:
-    void SetUp() override {
-        SceneryScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (auto& o : Stg09DataOverride) o = nullptr;
-        for (Task*& e : ElevatorTable) e = nullptr;
-        sound_.Start({0, 1}, 64);
-        ResetSoundCallRecord();
-    }
-    void TearDown() override {
-        sound_.Stop();
-        for (auto& o : Stg09DataOverride) o = nullptr;
-        SceneryScene::TearDown();
-        for (Task*& e : ElevatorTable) EXPECT_EQ(e, nullptr);
-        for (Task*& e : ElevatorTable) e = nullptr;
-    }
-    static void Supply(Stg09Data item, const void* record) { Stg09DataOverride[int(item)] = record; }
-    // A placed platform (object and aux work, a slot holding `saved`) run
-    // through its loader.
-    Task* Platform(TaskCallback load, VxVector at, VxVector scale = {0, 0, 0}, VxAngle3 ang = {0, 0, 0},
-                   uint8_t saved = 0) {
-        Task* t = Place(load, at, ang, kTaskWorkObject | kTaskWorkAux);
-        if (t == nullptr) return nullptr;
-        t->objectWork->scale = scale;
-        t->setEntry->savedByte = saved;
-        t->exec(t);
-        return t;
-    }
-    // Player p standing on the task (or on nothing with null).
-    void StandOn(Task* t, int p = 0) {
-        if (t != nullptr) players_[p]->objectWork->flags |= kPlayerFlagOnGround;
-        else players_[p]->objectWork->flags &= uint16_t(~kPlayerFlagOnGround);
-        works_[p].objectUnder = t;
-    }
-    static int32_t PlatformSoundLife(const Task* t, int32_t effect) {
-        for (const SoundChannel& c : SoundChannels)
-            if ((c.state & kChannelUsed) != 0 && c.effect == effect && c.owner == SoundOwnerKey(t->objectWork))
-                return c.life;
-        return -1;
-    }
     static void StopSounds() { StopAllSoundEffects(); }
     // An elevator stand-in in every slot of the table: a task at `at`, idle
     // or travelling.
@@ -100,7 +62,6 @@ protected:
     }
     static VxVector CopyPos(const VxObject& o) { return {o.pos[0], o.pos[1], o.pos[2]}; }
 
-    soundtest::PlainSoundTables sound_;
     scenerytest::SolidSquare solid_{30.0f, 0.0f, 50.0f};
 };
 
@@ -154,12 +115,12 @@ TEST_F(PlatformRig, ElevatorTripFromStepOnToArrival) {
         Step();
         ASSERT_EQ(o->nextAction, 0) << "frame " << f;
         ASSERT_GT(w->gate, -36.3f);
-        ASSERT_EQ(PlatformSoundLife(t, kPlatformArriveSound), -1);
+        ASSERT_EQ(SoundLife(t, kPlatformArriveSound), -1);
     }
     const int vibrations = SoundCallCount("Vibrate");
     Step();  // the gate is down: the sound, and the rider starts it
     EXPECT_EQ(w->gate, -36.3f);
-    EXPECT_EQ(PlatformSoundLife(t, kPlatformArriveSound), 60);
+    EXPECT_EQ(SoundLife(t, kPlatformArriveSound), 60);
     EXPECT_EQ(o->nextAction, 1);
     EXPECT_EQ(o->character, 0);
     EXPECT_EQ(SoundCallCount("Vibrate"), vibrations + 1);
@@ -180,7 +141,7 @@ TEST_F(PlatformRig, ElevatorTripFromStepOnToArrival) {
         y += 0.6f;
         ASSERT_NEAR(o->pos.y, y, 0.001f) << "moving frame " << moving;
         ASSERT_EQ(o->spare, moving);
-        EXPECT_EQ(PlatformSoundLife(t, kElevatorTravelSound), 20);
+        EXPECT_EQ(SoundLife(t, kElevatorTravelSound), 20);
         const int phase = moving - 1;
         if (phase > 15 && phase % 18 == 0) ++rumbles;
         // The carry record: the car's move of this frame, bob included.
@@ -197,7 +158,7 @@ TEST_F(PlatformRig, ElevatorTripFromStepOnToArrival) {
     EXPECT_EQ(o->action, 2);
     EXPECT_EQ(o->nextAction, 0);
     EXPECT_EQ(o->spare, 0);
-    EXPECT_EQ(PlatformSoundLife(t, kElevatorArriveSound), 60);
+    EXPECT_EQ(SoundLife(t, kElevatorArriveSound), 60);
 }
 
 // A rider who rides to the far end and stays does not start the return:
@@ -323,12 +284,12 @@ TEST_F(PlatformRig, LiftDepartsOnThe31stStandingFrameAndReturnsAfter91Idle) {
         if (o->nextAction != 1) break;
         y += 0.5f;
         ASSERT_NEAR(o->pos.y, y, 0.001f);
-        ASSERT_EQ(PlatformSoundLife(t, kLiftTravelSound), 3);
+        ASSERT_EQ(SoundLife(t, kLiftTravelSound), 3);
     }
     EXPECT_EQ(up, 200);
     EXPECT_EQ(o->pos.y, 110.0f);
     EXPECT_EQ(o->action, 2);
-    EXPECT_EQ(PlatformSoundLife(t, kPlatformArriveSound), 60);
+    EXPECT_EQ(SoundLife(t, kPlatformArriveSound), 60);
     // Standing at the top keeps it there.
     for (int f = 0; f < 200; ++f) Step();
     EXPECT_EQ(o->nextAction, 0);
@@ -340,7 +301,7 @@ TEST_F(PlatformRig, LiftDepartsOnThe31stStandingFrameAndReturnsAfter91Idle) {
     Step();
     EXPECT_EQ(o->nextAction, 1);
     Step();
-    EXPECT_EQ(PlatformSoundLife(t, kLiftTravelSound), 60);
+    EXPECT_EQ(SoundLife(t, kLiftTravelSound), 60);
     for (int f = 0; f < 300 && o->nextAction == 1; ++f) Step();
     EXPECT_EQ(o->pos.y, 10.0f);
     EXPECT_EQ(o->action, 1);

@@ -40,40 +40,14 @@
 #include "tests/support/sample_scene.h"
 #include "tests/support/scenery_scene.h"
 #include "tests/support/stage_draw_scene.h"
+#include "tests/support/stage_scenery_rigs.h"
 
 namespace {
 
 // ---- The logic
 
-class Stg09FixturesTest : public scenerytest::SceneryScene {
+class Stg09FixturesTest : public stagetest::StageSceneryRig<Stg09DataOverride> {
 protected:
-    void SetUp() override {
-        SceneryScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (auto& o : Stg09DataOverride) o = nullptr;
-        sound_.Start({0});
-        SoundListeners[0] = VxVector{0.0f, 0.0f, 0.0f};
-    }
-    void TearDown() override {
-        sound_.Stop();
-        for (auto& o : Stg09DataOverride) o = nullptr;
-        SceneryScene::TearDown();
-    }
-    Task* Loaded(TaskCallback load, VxVector at = {10.0f, 0.0f, 0.0f}, VxAngle3 ang = {0, 0, 0}) {
-        Task* t = Place(load, at, ang);
-        if (t != nullptr) t->exec(t);
-        return t;
-    }
-    // The channels playing `effect` for `owner`, and the life of the last.
-    static int Playing(int32_t effect, uint32_t owner, int32_t* life = nullptr) {
-        int n = 0;
-        for (const SoundChannel& c : SoundChannels) {
-            if ((c.state & kChannelUsed) == 0 || c.effect != effect || c.owner != owner) continue;
-            ++n;
-            if (life != nullptr) *life = c.life;
-        }
-        return n;
-    }
     static const SoundChannel* ChannelOf(uint32_t owner) {
         for (const SoundChannel& c : SoundChannels)
             if ((c.state & kChannelUsed) != 0 && c.owner == owner) return &c;
@@ -86,7 +60,6 @@ protected:
         Stg09DataOverride[int(Stg09Data::PanelLand)] = panelLand_.get();
     }
 
-    soundtest::PlainSoundTables sound_;
     scenerytest::SolidSquare panelSquare_{30.0f, 0.5f, 43.0f};
     lowtest::LowObject<LandTemplate> panelLand_;
 };

@@ -37,6 +37,7 @@
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/scenery_scene.h"
+#include "tests/support/stage_draw_scene.h"
 
 namespace {
 
@@ -334,11 +335,6 @@ protected:
     StageLight savedLight_{};
 };
 
-bool Stg09LampGrey(uint32_t c, int grey, int tolerance = 6) {
-    return std::abs(int(c >> 16 & 0xFF) - grey) <= tolerance && std::abs(int(c >> 8 & 0xFF) - grey) <= tolerance &&
-           std::abs(int(c & 0xFF) - grey) <= tolerance;
-}
-
 // Lit, the tube (left) and its light (right) are drawn white; dark, the tube
 // at grey 204 and the light at grey 51.
 TEST_F(Stg09LampDrawTest, TheTubeAndItsLightAreDrawnInTheirGreys) {
@@ -355,8 +351,8 @@ TEST_F(Stg09LampDrawTest, TheTubeAndItsLightAreDrawnInTheirGreys) {
         SCOPED_TRACE(c.brightness);
         t->objectWork->scale.z = c.brightness;
         const auto frame = Draw(&FluoDisplay, t);
-        EXPECT_TRUE(Stg09LampGrey(At(frame, -0.6f, 0.0f), c.tube)) << std::hex << At(frame, -0.6f, 0.0f);
-        EXPECT_TRUE(Stg09LampGrey(At(frame, 0.6f, 0.0f), c.light)) << std::hex << At(frame, 0.6f, 0.0f);
+        EXPECT_TRUE(stagetest::NearGrey(At(frame, -0.6f, 0.0f), c.tube)) << std::hex << At(frame, -0.6f, 0.0f);
+        EXPECT_TRUE(stagetest::NearGrey(At(frame, 0.6f, 0.0f), c.light)) << std::hex << At(frame, 0.6f, 0.0f);
     }
 }
 
@@ -373,7 +369,7 @@ TEST_F(Stg09LampDrawTest, TheMachinesLampIsDrawnAtItsNodeInItsBlink) {
         SCOPED_TRACE(frame);
         StageFrameCounter = frame;
         const auto picture = Draw(&MechaDisplay, t);
-        EXPECT_TRUE(Stg09LampGrey(At(picture, 0.6f, 0.0f), grey)) << std::hex << At(picture, 0.6f, 0.0f);
+        EXPECT_TRUE(stagetest::NearGrey(At(picture, 0.6f, 0.0f), grey)) << std::hex << At(picture, 0.6f, 0.0f);
         EXPECT_EQ(At(picture, 0.0f, 0.0f), 0u) << "the lamp is not at the body's origin";
         EXPECT_TRUE(modeltest::Near(At(picture, -0.7f, 0.0f), 0x0000FFu, 8)) << std::hex << At(picture, -0.7f, 0.0f);
     }
@@ -393,14 +389,14 @@ TEST_F(Stg09LampDrawTest, TheSignalLampBlinksAtItsNode) {
         SCOPED_TRACE(frame);
         GlobalFrameCounter = frame;
         const auto picture = Draw(&SignaDisplay, t);
-        EXPECT_TRUE(Stg09LampGrey(At(picture, 0.0f, 0.6f), grey)) << std::hex << At(picture, 0.0f, 0.6f);
+        EXPECT_TRUE(stagetest::NearGrey(At(picture, 0.0f, 0.6f), grey)) << std::hex << At(picture, 0.0f, 0.6f);
         EXPECT_TRUE(modeltest::Near(At(picture, -0.7f, 0.0f), 0x00FF00u, 8)) << std::hex << At(picture, -0.7f, 0.0f);
     }
     // Turned half a turn about Z, the lamp hangs under the body's origin.
     t->objectWork->ang.z = 0x8000;
     GlobalFrameCounter = 0;
     const auto turned = Draw(&SignaDisplay, t);
-    EXPECT_TRUE(Stg09LampGrey(At(turned, 0.0f, -0.6f), 255)) << std::hex << At(turned, 0.0f, -0.6f);
+    EXPECT_TRUE(stagetest::NearGrey(At(turned, 0.0f, -0.6f), 255)) << std::hex << At(turned, 0.0f, -0.6f);
     EXPECT_EQ(At(turned, 0.0f, 0.6f), 0u);
     GlobalFrameCounter = savedGlobal;
 }

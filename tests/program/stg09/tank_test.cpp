@@ -44,53 +44,12 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/scenery_scene.h"
+#include "tests/support/stage_object_probes.h"
 #include "tools/fixture/byte_writer.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage9_tank.h"
 
 namespace {
-
-int Stg09DebrisCount() {
-    int n = 0;
-    for (const CrashDebris* d = CrashDebrisList(); d != nullptr; d = d->next) ++n;
-    return n;
-}
-
-int Stg09EffectsPlaying(int32_t effect) {
-    int n = 0;
-    for (const SoundChannel& c : SoundChannels)
-        if ((c.state & kChannelUsed) != 0 && c.effect == effect) ++n;
-    return n;
-}
-
-std::vector<Task*> Stg09Children(const Task* parent) {
-    std::vector<Task*> out;
-    for (Task* c = parent->child; c != nullptr;) {
-        out.push_back(c);
-        c = c->next;
-        if (c == parent->child) break;
-    }
-    return out;
-}
-
-Task* Stg09ChildOfIndex(const Task* parent, int index) {
-    for (Task* c : Stg09Children(parent))
-        if (c->objectWork != nullptr && c->objectWork->character == index) return c;
-    return nullptr;
-}
-
-// (x, y, z) turned about Y by `yaw` as the game turns (yaw 0x4000 takes +x to
-// -z), then moved to `at`.
-VxVector Stg09Turned(VxVector at, int32_t yaw, float x, float y, float z) {
-    const double a = double(yaw & 0xFFFF) * 2.0 * 3.14159265358979 / 65536.0;
-    const double c = std::cos(a), s = std::sin(a);
-    return {at.x + float(x * c + z * s), at.y + y, at.z + float(z * c - x * s)};
-}
-
-// The game's angle toward (dx, dz): trunc(atan2(dx, dz) x 65536 / 2 pi).
-int32_t Stg09AngleToward(double dx, double dz) {
-    return int32_t(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979));
-}
 
 // A mesh node over a one-colour quad in the x-y plane.
 struct Stg09QuadNode {
@@ -199,12 +158,12 @@ TEST_F(Stg09TankTest, FittingsAreTargetsAtTheirPoints) {
         ASSERT_NE(tank->objectWork->collision, nullptr);
         EXPECT_EQ(tank->objectWork->collision->collisionClass, 4);
         EXPECT_EQ(tank->objectWork->collision->shapes[0].form, kShapeCylinder);
-        ASSERT_EQ(Stg09Children(tank).size(), 2u);
+        ASSERT_EQ(stagetest::Children(tank).size(), 2u);
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            Task* f = Stg09ChildOfIndex(tank, i);
+            Task* f = stagetest::ChildOfIndex(tank, i);
             ASSERT_NE(f, nullptr);
-            const VxVector want = Stg09Turned(at, yaw + i * 0x8000, 15.0f, 27.5f * float(i), 0.0f);
+            const VxVector want = stagetest::Turned(at, yaw + i * 0x8000, 15.0f, 27.5f * float(i), 0.0f);
             EXPECT_NEAR(f->objectWork->pos.x, want.x, 1e-3f);
             EXPECT_NEAR(f->objectWork->pos.y, want.y, 1e-3f);
             EXPECT_NEAR(f->objectWork->pos.z, want.z, 1e-3f);
@@ -229,7 +188,7 @@ TEST_F(Stg09TankTest, OneFittingGlowsAndSmokesFromThatFitting) {
         SCOPED_TRACE(broken);
         const VxVector at = {0.0f, 0.0f, 0.0f};
         Task* tank = PlaceAndLoad(&Stg09TankLoad, at, 0x1000);
-        Task* fitting = Stg09ChildOfIndex(tank, broken);
+        Task* fitting = stagetest::ChildOfIndex(tank, broken);
         ASSERT_NE(fitting, nullptr);
         const VxVector point = fitting->objectWork->pos;
         const int32_t flashes = FlashCallCount;
@@ -237,7 +196,7 @@ TEST_F(Stg09TankTest, OneFittingGlowsAndSmokesFromThatFitting) {
         Frame();
         EXPECT_EQ(tank->objectWork->nextAction, 1 << broken);
         EXPECT_EQ(fitting->exec, &FreeTask);
-        EXPECT_EQ(Stg09EffectsPlaying(kTankFittingEffect), 1);
+        EXPECT_EQ(stagetest::EffectsPlaying(kTankFittingEffect), 1);
         EXPECT_EQ(FlashCallCount, flashes + 1);
         EXPECT_EQ(LastFlashCall.size, 20.0f);
         EXPECT_EQ(LastFlashCall.kind, 3);
@@ -274,7 +233,7 @@ TEST_F(Stg09TankTest, OneFittingGlowsAndSmokesFromThatFitting) {
             Frame();
             ASSERT_EQ(Stg09TankGlow(tank), expected[i]) << i;
             if (i == 0) {
-                EXPECT_EQ(Stg09Children(tank).size(), 1u);
+                EXPECT_EQ(stagetest::Children(tank).size(), 1u);
                 EXPECT_FLOAT_EQ(w->wobbleShift.y, 1.5f);
                 EXPECT_FLOAT_EQ(w->wobbleSpeed.y, 1.5f * 0.8f - 1.5f * 0.62f);
             }
@@ -313,18 +272,18 @@ TEST_F(Stg09TankTest, AnUnbrokenTankStaysWhiteWithoutSmoke) {
 TEST_F(Stg09TankTest, TheSecondFittingBurstsTheTankTheNextFrame) {
     Task* tank = PlaceAndLoad(&Stg09TankLoad, {0.0f, 0.0f, 0.0f});
     SetObjectSlot* slot = tank->setEntry;
-    Strike(Stg09ChildOfIndex(tank, 0));
+    Strike(stagetest::ChildOfIndex(tank, 0));
     Frames(5);
-    Strike(Stg09ChildOfIndex(tank, 1));
+    Strike(stagetest::ChildOfIndex(tank, 1));
     Frame();
     EXPECT_EQ(tank->objectWork->nextAction, 3);
     EXPECT_EQ(LiveCounters.score, 0);
-    EXPECT_EQ(Stg09DebrisCount(), 0);
-    EXPECT_EQ(Stg09EffectsPlaying(kTankBurstEffect09), 0);
+    EXPECT_EQ(stagetest::DebrisCount(), 0);
+    EXPECT_EQ(stagetest::EffectsPlaying(kTankBurstEffect09), 0);
     Frame();  // bursts
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(Stg09DebrisCount(), 6);
-    EXPECT_EQ(Stg09EffectsPlaying(kTankBurstEffect09), 1);
+    EXPECT_EQ(stagetest::DebrisCount(), 6);
+    EXPECT_EQ(stagetest::EffectsPlaying(kTankBurstEffect09), 1);
     EXPECT_EQ(slot->flags & (kSetSlotActive | kSetSlotLoaded), 0);
     Frame();
     EXPECT_FALSE(TaskAlive(tank));
@@ -335,7 +294,7 @@ TEST_F(Stg09TankTest, TheSecondFittingBurstsTheTankTheNextFrame) {
 // (the hit flag of a struck target); the player walking into it does not.
 TEST_F(Stg09TankTest, AShotBreaksAFittingAWalkDoesNot) {
     Task* tank = PlaceAndLoad(&Stg09TankLoad, {0.0f, 0.0f, 0.0f});
-    const VxVector point = Stg09ChildOfIndex(tank, 0)->objectWork->pos;
+    const VxVector point = stagetest::ChildOfIndex(tank, 0)->objectWork->pos;
     SetPlayer(0, 0, {point.x + 3.0f, point.y, point.z});
     Frames(20);
     EXPECT_GT(player_->objectWork->collision->hitCount, 0);
@@ -348,8 +307,8 @@ TEST_F(Stg09TankTest, AShotBreaksAFittingAWalkDoesNot) {
     NoShot();
     EXPECT_EQ(tank->objectWork->nextAction, 1);
     Frame();
-    EXPECT_EQ(Stg09ChildOfIndex(tank, 0), nullptr);
-    EXPECT_NE(Stg09ChildOfIndex(tank, 1), nullptr);
+    EXPECT_EQ(stagetest::ChildOfIndex(tank, 0), nullptr);
+    EXPECT_NE(stagetest::ChildOfIndex(tank, 1), nullptr);
 }
 
 // A tank left behind keeps its broken fitting in its slot: its destructor
@@ -358,7 +317,7 @@ TEST_F(Stg09TankTest, AShotBreaksAFittingAWalkDoesNot) {
 // the slot bursts it at once.
 TEST_F(Stg09TankTest, ABrokenFittingOutlivesTheTask) {
     Task* tank = PlaceAndLoad(&Stg09TankLoad, {0.0f, 0.0f, 0.0f});
-    Strike(Stg09ChildOfIndex(tank, 1));
+    Strike(stagetest::ChildOfIndex(tank, 1));
     Frames(30);
     ASSERT_EQ(tank->objectWork->nextAction, 2);
     ASSERT_NE(Stg09TankGlow(tank), kTankGlowWhite);
@@ -366,7 +325,7 @@ TEST_F(Stg09TankTest, ABrokenFittingOutlivesTheTask) {
     Stg09TankDestructor(tank);
     EXPECT_EQ(tank->velocityWork, nullptr);
     EXPECT_EQ(slot->savedByte, 2);
-    EXPECT_TRUE(Stg09Children(tank).empty());
+    EXPECT_TRUE(stagetest::Children(tank).empty());
     tank->destructor = nullptr;
     FreeTask(tank);  // the kernel's free finds the slot empty: nothing freed twice
     // Placed again on the same slot.
@@ -376,8 +335,8 @@ TEST_F(Stg09TankTest, ABrokenFittingOutlivesTheTask) {
     slot->flags |= kSetSlotLoaded;
     Frame();
     EXPECT_EQ(again->objectWork->nextAction, 2);
-    ASSERT_EQ(Stg09Children(again).size(), 1u);
-    EXPECT_NE(Stg09ChildOfIndex(again, 0), nullptr);
+    ASSERT_EQ(stagetest::Children(again).size(), 1u);
+    EXPECT_NE(stagetest::ChildOfIndex(again, 0), nullptr);
     Frame();
     EXPECT_EQ(Stg09TankGlow(again), kTankGlowWhite);
     Frame();
@@ -390,7 +349,7 @@ TEST_F(Stg09TankTest, ABrokenFittingOutlivesTheTask) {
     burst->setEntry = slot;
     slot->task = burst;
     Frame();  // the load: no fittings
-    EXPECT_TRUE(Stg09Children(burst).empty());
+    EXPECT_TRUE(stagetest::Children(burst).empty());
     Frame();
     EXPECT_EQ(LiveCounters.score, 20);
     EXPECT_EQ(slot->flags & kSetSlotActive, 0);
@@ -418,7 +377,7 @@ TEST_F(Stg09TankTest, TheHeadTurnsTowardANearPlayer) {
         // The load's frame ran the first exec too.
         const double distance = std::sqrt(double(c.player.x) * c.player.x + double(c.player.y) * c.player.y +
                                           double(c.player.z) * c.player.z);
-        const int32_t target = Stg09AngleToward(c.player.x, c.player.z);
+        const int32_t target = stagetest::AngleToward(c.player.x, c.player.z);
         int32_t head = c.yaw;
         for (int f = 0; f < c.frames && distance < 300.0; ++f) {
             const int32_t d = int16_t(uint16_t(target - head));
@@ -440,10 +399,10 @@ TEST_F(Stg09TankTest, ALensHitBreaksTheCameraNextFrame) {
     const VxVector at = {100.0f, 20.0f, 30.0f};
     Task* cam = PlaceAndLoad(&SecurityCameraLoad, at, 0x4000);
     SetObjectSlot* slot = cam->setEntry;
-    std::vector<Task*> lens = Stg09Children(cam);
+    std::vector<Task*> lens = stagetest::Children(cam);
     ASSERT_EQ(lens.size(), 1u);
     // The lens at the head node's point: (0, -6, 4) turned by 0x4000.
-    const VxVector want = Stg09Turned(at, 0x4000, 0.0f, -6.0f, 4.0f);
+    const VxVector want = stagetest::Turned(at, 0x4000, 0.0f, -6.0f, 4.0f);
     EXPECT_NEAR(lens[0]->objectWork->pos.x, want.x, 1e-3f);
     EXPECT_NEAR(lens[0]->objectWork->pos.y, want.y, 1e-3f);
     EXPECT_NEAR(lens[0]->objectWork->pos.z, want.z, 1e-3f);
@@ -462,13 +421,13 @@ TEST_F(Stg09TankTest, ALensHitBreaksTheCameraNextFrame) {
     Frame();  // the camera's exec breaks it
     EXPECT_EQ(cam->objectWork->action, 1);
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(Stg09DebrisCount(), 1);
+    EXPECT_EQ(stagetest::DebrisCount(), 1);
     const CrashDebris* piece = CrashDebrisList();
     ASSERT_NE(piece, nullptr);
     const VxVector head = SecurityCameraHeadPoint(cam);
     EXPECT_NEAR(piece->position.x, head.x, 1e-3f);
     EXPECT_NEAR(piece->position.y, head.y - 10.0f, 1e-3f);
-    EXPECT_EQ(Stg09EffectsPlaying(BreakSoundEffect(kCameraBreakKind)), 1);
+    EXPECT_EQ(stagetest::EffectsPlaying(BreakSoundEffect(kCameraBreakKind)), 1);
     EXPECT_EQ(player_->objectWork->collision->hitCount, 0);  // not registered this frame
     Frame();
     EXPECT_GT(player_->objectWork->collision->hitCount, 0);  // its sphere stays
@@ -484,10 +443,10 @@ TEST_F(Stg09TankTest, ALensHitBreaksTheCameraNextFrame) {
     slot->flags |= kSetSlotLoaded;
     Frame();
     EXPECT_EQ(again->objectWork->action, 1);
-    Strike(Stg09Children(again).at(0));
+    Strike(stagetest::Children(again).at(0));
     Frames(3);
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(Stg09DebrisCount(), 1);
+    EXPECT_EQ(stagetest::DebrisCount(), 1);
 }
 
 // The crate: a walk into it only collides; a class-1 hit bursts it at once
@@ -508,8 +467,8 @@ TEST_F(Stg09TankTest, AClassOneHitBurstsTheCrate) {
     Frame();
     NoShot();
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(Stg09DebrisCount(), 6);
-    EXPECT_EQ(Stg09EffectsPlaying(BreakSoundEffect(kCrateBreakKind)), 1);
+    EXPECT_EQ(stagetest::DebrisCount(), 6);
+    EXPECT_EQ(stagetest::EffectsPlaying(BreakSoundEffect(kCrateBreakKind)), 1);
     EXPECT_EQ(crate->exec, &FreeTask);
     EXPECT_EQ(slot->flags & (kSetSlotActive | kSetSlotLoaded), 0);
     Frame();
@@ -575,7 +534,7 @@ TEST_F(Stg09TankTest, TheSampleDataIsFoundAndBadPieceTablesRefused) {
     tank->setEntry->savedByte = 3;
     Frames(2);
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(Stg09DebrisCount(), 0);
+    EXPECT_EQ(stagetest::DebrisCount(), 0);
     ReleaseDataModule();
 }
 
@@ -700,8 +659,8 @@ TEST_F(Stg09TankDrawTest, TheCameraHeadStandsAtItsOffsetTurnedByItsYaw) {
         t->objectWork->spare = uint16_t(yaw);
         const auto frame = Drawn(t);
         const uint32_t background = At(frame, 2.6f, 1.9f);
-        const VxVector middle = Stg09Turned(point, yaw, 0.6f, 0.0f, 0.0f);
-        const VxVector other = Stg09Turned(point, yaw + 0x8000, 0.6f, 0.0f, 0.0f);
+        const VxVector middle = stagetest::Turned(point, yaw, 0.6f, 0.0f, 0.0f);
+        const VxVector other = stagetest::Turned(point, yaw + 0x8000, 0.6f, 0.0f, 0.0f);
         EXPECT_TRUE(modeltest::Near(At(frame, middle), 0x00FF00u, 8)) << std::hex << At(frame, middle);
         EXPECT_EQ(At(frame, other), background);
         // The body at the camera's own place.

@@ -37,47 +37,9 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/scenery_scene.h"
 #include "tests/support/stage_draw_scene.h"
+#include "tests/support/stage_object_probes.h"
 
 namespace {
-
-int DebrisCount11() {
-    int n = 0;
-    for (const CrashDebris* d = CrashDebrisList(); d != nullptr; d = d->next) ++n;
-    return n;
-}
-
-int Playing11(int32_t effect) {
-    int n = 0;
-    for (const SoundChannel& c : SoundChannels)
-        if ((c.state & kChannelUsed) != 0 && c.effect == effect) ++n;
-    return n;
-}
-
-std::vector<Task*> Children11(const Task* parent) {
-    std::vector<Task*> out;
-    for (Task* c = parent->child; c != nullptr;) {
-        out.push_back(c);
-        c = c->next;
-        if (c == parent->child) break;
-    }
-    return out;
-}
-
-Task* ChildOfIndex11(const Task* parent, int index) {
-    for (Task* c : Children11(parent))
-        if (c->objectWork != nullptr && c->objectWork->character == index) return c;
-    return nullptr;
-}
-
-// (x, y, z) turned about Y by `yaw` (0x4000 takes +x to -z), moved to `at`.
-VxVector Turned11(VxVector at, int32_t yaw, float x, float y, float z) {
-    const double a = double(yaw & 0xFFFF) * 2.0 * 3.14159265358979 / 65536.0;
-    const double c = std::cos(a), s = std::sin(a);
-    return {at.x + float(x * c + z * s), at.y + y, at.z + float(z * c - x * s)};
-}
-
-// The angle toward (dx, dz): trunc(atan2(dx, dz) x 65536 / 2 pi).
-int32_t AngleToward11(double dx, double dz) { return int32_t(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979)); }
 
 // The pulse from its rule: phase 0 starts phase 1 in white; then 0.05 a frame
 // white to 0xFFFF5050, 1/30 down to 0xFF803838, 0.05 back up, and so on.
@@ -190,11 +152,11 @@ TEST_F(Stg11BreakableRig, ATankLoadedWithOneBrokenValveHasOneTargetAndPulsesAtOn
     Task* tank = PlaceAndLoad(&ObjectTank11, at, yaw, 1);
     ASSERT_EQ(tank->exec, &TankExec11);
     EXPECT_EQ(tank->objectWork->nextAction, 1);
-    const std::vector<Task*> valves = Children11(tank);
+    const std::vector<Task*> valves = stagetest::Children(tank);
     ASSERT_EQ(valves.size(), 1u);
     Task* v = valves[0];
     EXPECT_EQ(v->objectWork->character, 1);
-    const VxVector want = Turned11(at, yaw + 0x8000, 15.0f, 27.5f, 0.0f);
+    const VxVector want = stagetest::Turned(at, yaw + 0x8000, 15.0f, 27.5f, 0.0f);
     EXPECT_NEAR(v->objectWork->pos.x, want.x, 1e-3f);
     EXPECT_NEAR(v->objectWork->pos.y, want.y, 1e-3f);
     EXPECT_NEAR(v->objectWork->pos.z, want.z, 1e-3f);
@@ -211,7 +173,7 @@ TEST_F(Stg11BreakableRig, ATankLoadedWithOneBrokenValveHasOneTargetAndPulsesAtOn
         ASSERT_EQ(TankTint11(tank), pulse[i]) << i;
     }
     Frames(200);
-    const VxVector smokeAt = Turned11(at, yaw, 15.0f, 0.0f, 0.0f);
+    const VxVector smokeAt = stagetest::Turned(at, yaw, 15.0f, 0.0f, 0.0f);
     const std::vector<ParticleNode*> smoke = DarkSmoke();
     EXPECT_GE(smoke.size(), 5u);
     for (const ParticleNode* p : smoke) {
@@ -228,14 +190,14 @@ TEST_F(Stg11BreakableRig, AStruckValveSoundsFlashesAndKicksTheWobble) {
     Frames(50);
     EXPECT_EQ(TankTint11(tank), 0xFFFFFFFFu);
     EXPECT_TRUE(DarkSmoke().empty());
-    Task* valve = ChildOfIndex11(tank, 0);
+    Task* valve = stagetest::ChildOfIndex(tank, 0);
     ASSERT_NE(valve, nullptr);
     const VxVector point = valve->objectWork->pos;
     const int32_t flashes = FlashCallCount;
     Strike(valve);
     Frame();
     EXPECT_EQ(tank->objectWork->nextAction, 1);
-    EXPECT_EQ(Playing11(kValveStruckEffect), 1);
+    EXPECT_EQ(stagetest::EffectsPlaying(kValveStruckEffect), 1);
     EXPECT_EQ(FlashCallCount, flashes + 1);
     EXPECT_EQ(LastFlashCall.size, 20.0f);
     EXPECT_EQ(LastFlashCall.kind, 3);
@@ -243,7 +205,7 @@ TEST_F(Stg11BreakableRig, AStruckValveSoundsFlashesAndKicksTheWobble) {
     EXPECT_EQ(LastFlashCall.position.x, point.x);
     EXPECT_FLOAT_EQ(TankWorkOf11(tank)->wobbleVelocity.y, 1.5f);
     Frame();
-    EXPECT_EQ(Children11(tank).size(), 1u);
+    EXPECT_EQ(stagetest::Children(tank).size(), 1u);
     // offset += 1.5, then velocity 1.5 x 0.8 - 1.5 x 0.62.
     EXPECT_FLOAT_EQ(TankWorkOf11(tank)->wobbleOffset.y, 1.5f);
     EXPECT_FLOAT_EQ(TankWorkOf11(tank)->wobbleVelocity.y, 1.5f * 0.8f - 1.5f * 0.62f);
@@ -255,17 +217,17 @@ TEST_F(Stg11BreakableRig, AStruckValveSoundsFlashesAndKicksTheWobble) {
 TEST_F(Stg11BreakableRig, ABurstTankNeverReturns) {
     Task* tank = PlaceAndLoad(&ObjectTank11, {0, 0, 0});
     SetObjectSlot* slot = tank->setEntry;
-    Strike(ChildOfIndex11(tank, 0));
+    Strike(stagetest::ChildOfIndex(tank, 0));
     Frames(30);
-    Strike(ChildOfIndex11(tank, 1));
+    Strike(stagetest::ChildOfIndex(tank, 1));
     Frame();
     EXPECT_EQ(tank->objectWork->nextAction, 3);
     EXPECT_EQ(LiveCounters.score, 0);
-    EXPECT_EQ(DebrisCount11(), 0);
+    EXPECT_EQ(stagetest::DebrisCount(), 0);
     Frame();
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(DebrisCount11(), 6);
-    EXPECT_EQ(Playing11(kTankBurstEffect), 1);
+    EXPECT_EQ(stagetest::DebrisCount(), 6);
+    EXPECT_EQ(stagetest::EffectsPlaying(kTankBurstEffect), 1);
     EXPECT_EQ(slot->flags & (kSetSlotActive | kSetSlotLoaded), 0);
     Frame();
     EXPECT_FALSE(TaskAlive(tank));
@@ -276,7 +238,7 @@ TEST_F(Stg11BreakableRig, ABurstTankNeverReturns) {
 // the record and clears the slot; a saved byte of 3 bursts it at once.
 TEST_F(Stg11BreakableRig, BrokenValvesOutliveTheTask) {
     Task* tank = PlaceAndLoad(&ObjectTank11, {0, 0, 0});
-    Strike(ChildOfIndex11(tank, 1));
+    Strike(stagetest::ChildOfIndex(tank, 1));
     Frames(3);
     SetObjectSlot* slot = tank->setEntry;
     TankDestructor11(tank);
@@ -286,7 +248,7 @@ TEST_F(Stg11BreakableRig, BrokenValvesOutliveTheTask) {
     FreeTask(tank);
     SweepDeferredFree(1);
     Task* burst = PlaceAndLoad(&ObjectTank11, {0, 0, 0}, 0, 3);
-    EXPECT_TRUE(Children11(burst).empty());
+    EXPECT_TRUE(stagetest::Children(burst).empty());
     Frame();
     EXPECT_EQ(LiveCounters.score, 20);
     EXPECT_EQ(burst->setEntry->flags & (kSetSlotActive | kSetSlotLoaded), 0);
@@ -308,7 +270,7 @@ TEST_F(Stg11BreakableRig, AClassOneHitBurstsTheBombForGood) {
     Frames(2);
     NoShot();
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(DebrisCount11(), 6);
+    EXPECT_EQ(stagetest::DebrisCount(), 6);
     EXPECT_EQ(slot->flags & (kSetSlotActive | kSetSlotLoaded), 0);
     Frame();
     EXPECT_FALSE(TaskAlive(bomb));
@@ -326,16 +288,16 @@ TEST_F(Stg11BreakableRig, TheCameraFollowsThePlayerUntilItsLensIsShot) {
     Task* cam = PlaceAndLoad(&ObjectCam11, {0, 0, 0}, yaw);
     ASSERT_EQ(cam->exec, &CameraExec11);
     EXPECT_EQ(CameraHeadYaw11(cam), yaw);
-    ASSERT_EQ(Children11(cam).size(), 1u);
-    Task* lens = Children11(cam)[0];
-    const VxVector lensAt = Turned11({0, 0, 0}, yaw, 0.0f, -6.0f, 4.0f);
+    ASSERT_EQ(stagetest::Children(cam).size(), 1u);
+    Task* lens = stagetest::Children(cam)[0];
+    const VxVector lensAt = stagetest::Turned({0, 0, 0}, yaw, 0.0f, -6.0f, 4.0f);
     EXPECT_NEAR(lens->objectWork->pos.x, lensAt.x, 1e-3f);
     EXPECT_NEAR(lens->objectWork->pos.z, lensAt.z, 1e-3f);
     EXPECT_EQ(lens->objectWork->collision->shapes[0].a, 4.0f);
     Frames(20);  // the player is 380 away
     EXPECT_EQ(CameraHeadYaw11(cam), yaw);
     SetPlayer(0, 0, {-200.0f, 0.0f, 100.0f});
-    const int32_t target = AngleToward11(-200.0, 100.0) & 0xFFFF;
+    const int32_t target = stagetest::AngleToward(-200.0, 100.0) & 0xFFFF;
     uint16_t last = CameraHeadYaw11(cam);
     for (int f = 0; f < 200; ++f) {
         Frame();
@@ -350,7 +312,7 @@ TEST_F(Stg11BreakableRig, TheCameraFollowsThePlayerUntilItsLensIsShot) {
     Frame();  // the camera breaks
     EXPECT_EQ(cam->objectWork->action, 1);
     EXPECT_EQ(LiveCounters.score, 20);
-    EXPECT_EQ(DebrisCount11(), 1);
+    EXPECT_EQ(stagetest::DebrisCount(), 1);
     const uint16_t broken = CameraHeadYaw11(cam);
     SetPlayer(0, 0, {100.0f, 0.0f, 100.0f});
     Frames(50);

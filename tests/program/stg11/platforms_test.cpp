@@ -33,56 +33,18 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/scenery_scene.h"
 #include "tests/support/stage_draw_scene.h"
+#include "tests/support/stage_scenery_rigs.h"
 
 namespace {
 
-class Stg11PlatformRig : public scenerytest::SceneryScene {
+class Stg11PlatformRig : public stagetest::StagePlatformRig<Stg11DataOverride, ElevatorRegistry> {
 protected:
-    void SetUp() override {
-        SceneryScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (auto& o : Stg11DataOverride) o = nullptr;
-        for (Task*& e : ElevatorRegistry) e = nullptr;
-        sound_.Start({0, 1}, 64);
-        ResetSoundCallRecord();
-    }
-    void TearDown() override {
-        sound_.Stop();
-        for (auto& o : Stg11DataOverride) o = nullptr;
-        SceneryScene::TearDown();
-        for (Task*& e : ElevatorRegistry) EXPECT_EQ(e, nullptr);
-        for (Task*& e : ElevatorRegistry) e = nullptr;
-    }
-    static void Supply(Stg11Data item, const void* record) { Stg11DataOverride[int(item)] = record; }
-    // A placed platform (object and aux work, a slot holding `saved`) run
-    // through its loader.
-    Task* Platform(TaskCallback load, VxVector at, VxVector scale = {0, 0, 0}, VxAngle3 ang = {0, 0, 0},
-                   uint8_t saved = 0) {
-        Task* t = Place(load, at, ang, kTaskWorkObject | kTaskWorkAux);
-        if (t == nullptr) return nullptr;
-        t->objectWork->scale = scale;
-        t->setEntry->savedByte = saved;
-        t->exec(t);
-        return t;
-    }
-    void StandOn(Task* t, int p = 0) {
-        if (t != nullptr) players_[p]->objectWork->flags |= kPlayerFlagOnGround;
-        else players_[p]->objectWork->flags &= uint16_t(~kPlayerFlagOnGround);
-        works_[p].objectUnder = t;
-    }
-    static int32_t SoundLife(const Task* t, int32_t effect) {
-        for (const SoundChannel& c : SoundChannels)
-            if ((c.state & kChannelUsed) != 0 && c.effect == effect && c.owner == SoundOwnerKey(t->objectWork))
-                return c.life;
-        return -1;
-    }
     static VxVector NodePos(const VxObject& o) { return {o.pos[0], o.pos[1], o.pos[2]}; }
     static void Free(Task* t) {
         FreeTask(t);
         SweepDeferredFree(1);
     }
 
-    soundtest::PlainSoundTables sound_;
     scenerytest::SolidSquare solid_{30.0f, 0.0f, 50.0f};
 };
 

@@ -40,41 +40,13 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/scenery_scene.h"
 #include "tests/support/stage_draw_scene.h"
+#include "tests/support/stage_scenery_rigs.h"
 
 namespace {
 
 // ---- The logic
 
-class Stg11SceneryTest : public scenerytest::SceneryScene {
-protected:
-    void SetUp() override {
-        SceneryScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (auto& o : Stg11DataOverride) o = nullptr;
-        sound_.Start({0});
-        SoundListeners[0] = VxVector{0.0f, 0.0f, 0.0f};
-    }
-    void TearDown() override {
-        sound_.Stop();
-        for (auto& o : Stg11DataOverride) o = nullptr;
-        SceneryScene::TearDown();
-    }
-    Task* Loaded(TaskCallback load, VxVector at = {10.0f, 0.0f, 0.0f}, VxAngle3 ang = {0, 0, 0}) {
-        Task* t = Place(load, at, ang);
-        if (t != nullptr) t->exec(t);
-        return t;
-    }
-    static int Playing(int32_t effect, uint32_t owner, int32_t* life = nullptr) {
-        int n = 0;
-        for (const SoundChannel& c : SoundChannels) {
-            if ((c.state & kChannelUsed) == 0 || c.effect != effect || c.owner != owner) continue;
-            ++n;
-            if (life != nullptr) *life = c.life;
-        }
-        return n;
-    }
-    soundtest::PlainSoundTables sound_;
-};
+class Stg11SceneryTest : public stagetest::StageSceneryRig<Stg11DataOverride> {};
 
 // Each loader out of its range (410 from every viewer) frees its task in its
 // first frame; in range it installs its exec, display and destructor.
@@ -306,11 +278,6 @@ protected:
     StageLight savedLight_{};
 };
 
-bool Stg11Grey(uint32_t c, int grey, int tolerance = 6) {
-    return std::abs(int(c >> 16 & 0xFF) - grey) <= tolerance && std::abs(int(c >> 8 & 0xFF) - grey) <= tolerance &&
-           std::abs(int(c & 0xFF) - grey) <= tolerance;
-}
-
 // The strip lamp's tube (left) and glow (right), white models, are drawn in
 // their greys: lit both white; at brightness 0.75 (the frame after its first
 // flicker) the tube int(0.95 x 255) = 242 and the glow int(0.8 x 255) = 204;
@@ -329,8 +296,8 @@ TEST_F(Stg11SceneryDrawTest, TheStripLampIsDrawnInItsGreys) {
         SCOPED_TRACE(c.brightness);
         t->objectWork->scale.z = c.brightness;
         const auto frame = Draw(&FluoLampDisplay, t);
-        EXPECT_TRUE(Stg11Grey(At(frame, -0.6f, 0.0f), c.tube)) << std::hex << At(frame, -0.6f, 0.0f);
-        EXPECT_TRUE(Stg11Grey(At(frame, 0.6f, 0.0f), c.glow)) << std::hex << At(frame, 0.6f, 0.0f);
+        EXPECT_TRUE(stagetest::NearGrey(At(frame, -0.6f, 0.0f), c.tube)) << std::hex << At(frame, -0.6f, 0.0f);
+        EXPECT_TRUE(stagetest::NearGrey(At(frame, 0.6f, 0.0f), c.glow)) << std::hex << At(frame, 0.6f, 0.0f);
     }
 }
 
@@ -344,9 +311,9 @@ TEST_F(Stg11SceneryDrawTest, ALoadedStripLampIsWhiteFor52Frames) {
     ObjectFluo(t);
     ASSERT_EQ(t->exec, &FlickerExec);
     for (int f = 0; f < 52; ++f) t->exec(t);
-    EXPECT_TRUE(Stg11Grey(At(Draw(&FluoLampDisplay, t), 0.0f, 0.0f), 255));
+    EXPECT_TRUE(stagetest::NearGrey(At(Draw(&FluoLampDisplay, t), 0.0f, 0.0f), 255));
     t->exec(t);
-    EXPECT_TRUE(Stg11Grey(At(Draw(&FluoLampDisplay, t), 0.0f, 0.0f), 242));
+    EXPECT_TRUE(stagetest::NearGrey(At(Draw(&FluoLampDisplay, t), 0.0f, 0.0f), 242));
 }
 
 // Lamps behind the camera are left out: the strip lamp beyond 35 behind
@@ -391,7 +358,7 @@ TEST_F(Stg11SceneryDrawTest, TheMachinesLampBlinksAtItsPlace) {
         SCOPED_TRACE(frame);
         StageFrameCounter = frame;
         const auto picture = Draw(&Mecha11Display, t);
-        EXPECT_TRUE(Stg11Grey(At(picture, 0.0f, 0.0f), grey)) << std::hex << At(picture, 0.0f, 0.0f);
+        EXPECT_TRUE(stagetest::NearGrey(At(picture, 0.0f, 0.0f), grey)) << std::hex << At(picture, 0.0f, 0.0f);
     }
     // Moved by the lamp's offset the other way, the middle stays empty.
     t->objectWork->pos = {0.0f, 0.0f, -40.0f};
@@ -412,13 +379,13 @@ TEST_F(Stg11SceneryDrawTest, TheSignsLampBlinksAtItsNode) {
         SCOPED_TRACE(frame);
         GlobalFrameCounter = frame;
         const auto picture = Draw(&Signa11Display, t);
-        EXPECT_TRUE(Stg11Grey(At(picture, 0.0f, 0.6f), grey)) << std::hex << At(picture, 0.0f, 0.6f);
+        EXPECT_TRUE(stagetest::NearGrey(At(picture, 0.0f, 0.6f), grey)) << std::hex << At(picture, 0.0f, 0.6f);
         EXPECT_TRUE(modeltest::Near(At(picture, -0.7f, 0.0f), 0x00FF00u, 8)) << std::hex << At(picture, -0.7f, 0.0f);
     }
     t->objectWork->ang.z = 0x8000;
     GlobalFrameCounter = 0;
     const auto turned = Draw(&Signa11Display, t);
-    EXPECT_TRUE(Stg11Grey(At(turned, 0.0f, -0.6f), 255)) << std::hex << At(turned, 0.0f, -0.6f);
+    EXPECT_TRUE(stagetest::NearGrey(At(turned, 0.0f, -0.6f), 255)) << std::hex << At(turned, 0.0f, -0.6f);
     EXPECT_EQ(At(turned, 0.0f, 0.6f), 0u);
 }
 
