@@ -338,19 +338,23 @@ void CollisionBoxExec(Task* task) {
     CollisionRegister(task);
 }
 
+void PlaceLoneNodeCopy(VxObject* out, const VxObject& from, const VxVector& at, const VxAngle3& angles) {
+    *out = from;
+    out->flags &= ~3u;
+    out->child = nullptr;
+    out->sibling = nullptr;
+    out->pos[0] = at.x;
+    out->pos[1] = at.y;
+    out->pos[2] = at.z;
+    out->ang[0] = angles.x;
+    out->ang[1] = angles.y;
+    out->ang[2] = angles.z;
+}
+
 bool TakeStageSolid(VxObject* solid, const char* name, const VxVector& at, const VxAngle3& angles) {
     const VxObject* node = FindStageModelNode(name);
     if (node == nullptr || node->model == nullptr) return false;
-    *solid = *node;
-    solid->flags &= ~3u;
-    solid->child = nullptr;
-    solid->sibling = nullptr;
-    solid->pos[0] = at.x;
-    solid->pos[1] = at.y;
-    solid->pos[2] = at.z;
-    solid->ang[0] = angles.x;
-    solid->ang[1] = angles.y;
-    solid->ang[2] = angles.z;
+    PlaceLoneNodeCopy(solid, *node, at, angles);
     solid->scl[0] = solid->scl[1] = solid->scl[2] = 1.0f;
     return true;
 }

@@ -88,6 +88,9 @@ void CollisionBoxExec(Task* task);
 // `angles`: unit scale, no links, its draw flags cleared. False when the data
 // lacks it (or it holds no model).
 bool TakeStageSolid(VxObject* solid, const char* name, const VxVector& at, const VxAngle3& angles);
+// Makes `out` a lone copy of `from` (no child or sibling, the two low flag
+// bits clear) placed at `at` with `angles`; its scale is the copy's.
+void PlaceLoneNodeCopy(VxObject* out, const VxObject& from, const VxVector& at, const VxAngle3& angles);
 // The data module's model `name` drawn at the current matrix; false when the
 // data lacks it.
 bool DrawStageChunkModel(const char* name);

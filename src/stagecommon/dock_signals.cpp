@@ -268,17 +268,8 @@ void LoadStopperNode(Task* task, const LandTemplate* templ, TaskCallback display
     auto* node = static_cast<StopperNode*>(CallocTagged(1, sizeof(StopperNode), __FILE__, __LINE__));
     if (node == nullptr) return;
     task->userWork = reinterpret_cast<TaskUserWork*>(node);
-    node->object = templ->object;
+    PlaceLoneNodeCopy(&node->object, templ->object, o->pos, VxAngle3{0, o->ang.y, 0});
     node->word = templ->word;
-    node->object.flags &= ~3u;
-    node->object.child = nullptr;
-    node->object.sibling = nullptr;
-    node->object.pos[0] = o->pos.x;
-    node->object.pos[1] = o->pos.y;
-    node->object.pos[2] = o->pos.z;
-    node->object.ang[0] = 0;
-    node->object.ang[1] = o->ang.y;
-    node->object.ang[2] = 0;
     const LandCollisionModel* model = LandModelOf(&node->object);
     const float radius = model != nullptr ? model->radius : 0.0f;
     AddDynamicCollision(LandObjectAttributes(radius), task, &node->object);

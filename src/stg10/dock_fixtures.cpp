@@ -189,17 +189,8 @@ void LoadMissileBridge(Task* task, MissileBridgeKind kind) {
     record->worldCentre = o->pos;
     const LandTemplate* templ = DockFixtureTemplate(row.land);
     if (templ == nullptr) return;
-    record->object = templ->object;
+    PlaceLoneNodeCopy(&record->object, templ->object, o->pos, VxAngle3{0, o->ang.y, 0});
     record->word = templ->word;
-    record->object.flags &= ~3u;
-    record->object.child = nullptr;
-    record->object.sibling = nullptr;
-    record->object.pos[0] = o->pos.x;
-    record->object.pos[1] = o->pos.y;
-    record->object.pos[2] = o->pos.z;
-    record->object.ang[0] = 0;
-    record->object.ang[1] = o->ang.y;
-    record->object.ang[2] = 0;
     const LandCollisionModel* model = LandModelOf(&record->object);
     AddDynamicCollision(MissileBridgeAttributes(model != nullptr ? model->radius : 0.0f), task, &record->object);
     const VxVector centre = model != nullptr ? model->centre : VxVector{0.0f, 0.0f, 0.0f};

@@ -93,15 +93,7 @@ void AddFigureLand(Task* task, const LandTemplate* templ) {
     task->userWork = reinterpret_cast<TaskUserWork*>(record);
     record->node = *templ;
     VxObject& node = record->node.object;
-    node.flags &= ~3u;
-    node.child = nullptr;
-    node.sibling = nullptr;
-    node.pos[0] = o->pos.x;
-    node.pos[1] = o->pos.y;
-    node.pos[2] = o->pos.z;
-    node.ang[0] = 0;
-    node.ang[1] = o->ang.y;
-    node.ang[2] = 0;
+    PlaceLoneNodeCopy(&node, templ->object, o->pos, VxAngle3{0, o->ang.y, 0});
     AddDynamicCollision(LandObjectAttributes(LandModelRadius(&node)), task, &node);
     VxMatrix m;
     vxIdentityMatrix(&m);
