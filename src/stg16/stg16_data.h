@@ -1,0 +1,35 @@
+// Stage 16's names of its own stage data.
+// It looks its own stage data up in the data module by these names (through
+// FindStageData of src/kernel/stage_data.h) under the prefix "korvaleStg16";
+// the sample tree and users' trees export the data under them. The stage's
+// music, bank code and motion list use the common names of StageModuleData;
+// its effect table the common StageTable::SoundEffects.
+//
+// The look-ups are checked (src/stagecommon/stage_data_finds.h): a record is
+// taken only when it lies whole in the data module; each miss is said once
+// for each data module loaded, and the object then draws a plain shape in
+// place of its model (or runs without the table).
+#pragma once
+#include <cstdint>
+
+#include "src/stagecommon/stage_data_finds.h"
+
+// Each owner adds its items at the end of its own group, and their names at
+// the same place of the name table in stg16_data.cpp.
+enum class Stg16Data : uint16_t {
+    // The module: the sky, the two vortices of the wind column, the glow, the death zone.
+    Sky,
+    // The wind columns and their flying rocks.
+    // The stone heads and their grooves; the warps.
+    // The boxes and the floating rocks.
+    // The scenery: fans, bones, flags, boards, poles and lens flares.
+    Count,
+};
+constexpr int kStg16DataCount = int(Stg16Data::Count);
+
+// The stage's finds (Name, Node, MeshNode, ChunkNode, Mesh, Texlist, Record,
+// CountedTable by item).
+StageItemFinds<Stg16Data>& Stg16Finds();
+// Records the program supplies in place of the data module's (tests; null:
+// the data module's), taken as they are.
+extern const void* Stg16DataOverride[kStg16DataCount];
