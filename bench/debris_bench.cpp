@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/effect_bench_scene.h"
+#include "bench/grid_piece_model.h"
 #include "bench/side_timer.h"
 #include "platform/crt.h"
 #include "platform/d3d9/d3d9_gl.h"
@@ -54,34 +55,8 @@ bool Scene() {
     return ready;
 }
 
-// A small box-like piece: a 3 x 3 grid of vertices drawn as two strips.
-struct PieceModel {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    PieceModel() {
-        std::vector<fixture::ChunkVertex> v;
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 3; ++x) v.push_back({{float(x) - 1.0f, float(y) - 1.0f, 0.0f}, {0, 0, 1}});
-        vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-        std::vector<int16_t> lengths;
-        std::vector<fixture::StripVertex> strip;
-        for (int y = 0; y < 2; ++y) {
-            lengths.push_back(6);
-            for (int x = 0; x < 3; ++x) {
-                strip.push_back({static_cast<uint16_t>(y * 3 + x)});
-                strip.push_back({static_cast<uint16_t>((y + 1) * 3 + x)});
-            }
-        }
-        pwords = fixture::PolygonChunkList().Material(200, 120, 60, 255).Strips(64, 0, lengths, strip).Finish();
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        model.r = 1.5f;
-    }
-};
-
-PieceModel& Model() {
-    static PieceModel model;
+benchpiece::GridPieceModel& Model() {
+    static benchpiece::GridPieceModel model(200, 120, 60);
     return model;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 struct SideTimer {
     using Clock = std::chrono::steady_clock;
@@ -18,3 +19,16 @@ struct SideTimer {
         return s;
     }
 };
+
+// The counters of a side-by-side benchmark: `ours` and `theirs` each side's
+// time per run (the total over `runs`, at least 1) in `unit`s of a second
+// (1e6: microseconds), `ratio` the ratio of the two totals and `ratio`_best
+// that of the two fastest iterations (0 without a reference time).
+template <class State>
+void SetSideCounters(State& state, const char* ours, const char* theirs, const std::string& ratio, const SideTimer& a,
+                     const SideTimer& b, double runs, double unit) {
+    state.counters[ours] = a.total / runs * unit;
+    state.counters[theirs] = b.total / runs * unit;
+    state.counters[ratio] = b.total > 0 ? a.total / b.total : 0.0;
+    state.counters[ratio + "_best"] = b.best > 0 ? a.best / b.best : 0.0;
+}

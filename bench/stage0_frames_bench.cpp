@@ -15,10 +15,18 @@
 //       and the renderer's data) and its file pages (program and library code,
 //       the software renderer's shader compiler among them). Both runs must end
 //       in play (their exit reports' step counts).
+// Each benchmark also gives the program's peak resident memory over its runs
+// (the kernel's peak), so the title's figure stands beside the play's: the
+// memory the program holds before any stage is loaded (its code, the software
+// renderer and its shader compiler among it). And the processors the run may use
+// (its affinity) and the software renderer's rasterizer threads as asked
+// (LP_NUM_THREADS, 0 when not given), so each figure says on how many cores it
+// was taken.
 // The programs run with a lock folder of their own, so that a game started
 // elsewhere on the machine does not turn them away as a second instance.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,9 +72,11 @@ void SampleResident(pid_t pid, ChildUse* use) {
 }
 
 // Runs `program` in `dir` with the environment additions; false unless it exits
-// 0. Its standard output goes to `output` when given.
+// 0. Its standard output goes to `output` when given. With `use`, what it used;
+// its pages are sampled while it runs only when `sample` is set (the samples
+// wake this program every 20 ms).
 bool Run(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
-         ChildUse* use = nullptr, const std::string& output = std::string()) {
+         ChildUse* use = nullptr, const std::string& output = std::string(), bool sample = true) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -89,7 +99,7 @@ bool Run(const std::vector<std::string>& args, const std::string& dir, const std
     }
     int status = 0;
     rusage usage{};
-    if (use == nullptr) {
+    if (use == nullptr || !sample) {
         wait4(pid, &status, 0, &usage);
     } else {
         while (wait4(pid, &status, WNOHANG, &usage) == 0) {
@@ -136,6 +146,16 @@ const std::string& GameDir() {
     return dir;
 }
 
+// The processors this program may run on, and the rasterizer threads its
+// children are asked for.
+void CountCores(benchmark::State& state) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    state.counters["cores"] = sched_getaffinity(0, sizeof set, &set) == 0 ? double(CPU_COUNT(&set)) : 0.0;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.counters["rasterizer_threads"] = threads != nullptr ? std::strtod(threads, nullptr) : 0.0;
+}
+
 // The programs' lock folder (the sample tree's "run", private to its owner).
 std::string LockFolder(const std::string& dir) { return "XDG_RUNTIME_DIR=" + dir + "/run"; }
 
@@ -151,16 +171,21 @@ void RunFrames(benchmark::State& state, const char* frontEnd) {
                                           "KORVALE_FRAMES=" + std::to_string(kLogoFrames + kFrames),
                                           std::string("KORVALE_FRONTEND=") + frontEnd,
                                           LockFolder(dir)};
+    double peakMiB = 0;
     for (auto _ : state) {
+        ChildUse use;
         const auto start = std::chrono::steady_clock::now();
-        if (!Run({KORVALE_GAME_PROGRAM}, dir, env)) {
+        if (!Run({KORVALE_GAME_PROGRAM}, dir, env, &use, std::string(), false)) {
             state.SkipWithError("the game did not exit cleanly");
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peakMiB = std::max(peakMiB, use.peakMiB);
     }
     state.counters["fps"] =
         benchmark::Counter(double(kLogoFrames + kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_rss_mib"] = peakMiB;
+    CountCores(state);
 }
 
 void BM_Stage0DemoFrames1280x720(benchmark::State& state) { RunFrames(state, "demo:stg00"); }
@@ -221,6 +246,7 @@ void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
     state.counters["peak_anon_mib"] = anonMiB;
     state.counters["peak_file_mib"] = fileMiB;
     state.counters["play_steps"] = double(stepsLong - stepsShort);
+    CountCores(state);
 }
 BENCHMARK(BM_Stage0PlayFrames1280x720)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -234,6 +234,16 @@ int32_t HeadlessFrameLimit() {
 
 int32_t FramesRun() { return g_framesRun; }
 
+namespace {
+bool CountNestedLoopFrame() {
+    QTXFrameTimer::GetInstance()->Advance();
+    ShellFramePacer().EndFrame();
+    ++g_framesRun;
+    const int32_t limit = HeadlessFrameLimit();
+    return limit > 0 && g_framesRun >= limit;
+}
+}  // namespace
+
 bool ShellEnteredLoop() { return g_enteredLoop; }
 
 bool ShellOpenedWindow() { return g_openedWindow; }
@@ -515,7 +525,9 @@ bool MessageLoopStep() {
 }
 
 void RunMessageLoop() {
+    NestedLoopFrame = &CountNestedLoopFrame;
     while (MessageLoopStep()) {}
+    NestedLoopFrame = nullptr;
 }
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {

@@ -13,4 +13,5 @@ int32_t FullScreenMode = 0;
 uint8_t ScreenSaverWasActive = 0;
 uint8_t MetricsEnabled = 0;
 int32_t WindowActive = 1;
+bool (*NestedLoopFrame)() = nullptr;
 KeyMapEntry KeyMap[kKeyMapEntries] = {};

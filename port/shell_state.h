@@ -19,6 +19,11 @@ extern int32_t FullScreenMode;
 extern uint8_t ScreenSaverWasActive;
 extern uint8_t MetricsEnabled;
 extern int32_t WindowActive;  // 1 at load
+// Set by the shell once its loop runs: one pass of a frame loop the game runs
+// inside a frame (the blocking movie loop), timed, paced and counted as the
+// shell's own frames; true when the pass reached the headless frame limit.
+// Null outside the shell's loop (nothing counted).
+extern bool (*NestedLoopFrame)();
 
 struct KeyMapEntry {
     int32_t action;

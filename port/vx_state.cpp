@@ -14,6 +14,7 @@
 #include "port/qtx_dir.h"
 #include "port/qtx_file.h"
 #include "port/qtx_pak.h"
+#include "port/render/deferred_release.h"
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
@@ -509,6 +510,9 @@ void vxStartPortDrawing() {
 }
 
 void vxStopPortDrawing() {
+    // Objects still waiting out their frames may hold this device's textures:
+    // they go now, before the device does.
+    vxFlushDeferredReleases();
     vxFreeVertexStream();
     // Cached display lists hold buffers and declarations of this device, and
     // are keyed by the address of data that may not outlive it.

@@ -1,11 +1,12 @@
 // Byte-swap guard. The set of converted addresses is a bitmap per 4 KiB page
 // of address space (one bit per byte address in four lanes, 512 bytes per
-// page), found through one flat table of every page of a 32-bit space (4 MiB of
-// address space, of which only the parts covering pages in use are ever
-// touched); pages past 32 bits (64-bit hosts) go to a hash map. The inline test
-// reads the table and the bit, never a hash; words converted in order past every
-// page seen only compare their address with the one the run expects (see
-// vx_swap.h).
+// page). The aligned words' lane of every page of a 32-bit space lies in one
+// flat array and the other lanes are found through one flat table of those
+// pages (of both, only the parts covering pages in use are ever touched); pages
+// past 32 bits (64-bit hosts) go to a hash map. The inline test of a word reads
+// its bit straight from its address, never a table or a hash; words converted in
+// order past every page seen only compare their address with the one the run
+// expects (see vx_swap.h).
 #include "port/vx_swap.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 namespace vx_swap_detail {
 uintptr_t pageBits[kTablePages];
+uint32_t laneZero[kTablePages * (kLaneBytes / 4)];
 const FullBitmap fullBitmap;
 uintptr_t runNext = 0;
 }  // namespace vx_swap_detail
@@ -27,6 +29,7 @@ using vx_swap_detail::kLaneBytes;
 using vx_swap_detail::kLaneStride;
 using vx_swap_detail::kPageShift;
 using vx_swap_detail::kTablePages;
+using vx_swap_detail::laneZero;
 using vx_swap_detail::pageBits;
 using vx_swap_detail::runNext;
 constexpr uintptr_t kPageBytes = uintptr_t(1) << kPageShift;
@@ -35,6 +38,13 @@ constexpr size_t kStrideUnits = kLaneStride / 4;
 // Bitmaps are made in slabs of this many (four lanes of kLaneStride bytes), so
 // that the bitmaps of a pass lie together and a new page rarely asks the heap.
 constexpr size_t kSlabBitmaps = kLaneStride / kLaneBytes;
+
+// A page's bitmap: its lane 0 (a set bit: not seen) and the stretch lanes 1 to
+// 3 are kept in, lane l at `lanes + l * kStrideUnits` (a set bit: seen).
+struct PageLanes {
+    uint32_t* zero;
+    uint32_t* lanes;
+};
 
 struct AddressSet {
     std::vector<std::unique_ptr<uint32_t[]>> slabs;  // the first `used` bitmaps are live
@@ -48,32 +58,40 @@ struct AddressSet {
     // Lane 0 of bitmap i; lane l lies l * kStrideUnits units further.
     uint32_t* Bitmap(size_t i) const { return slabs[i / kSlabBitmaps].get() + (i % kSlabBitmaps) * kLaneUnits; }
 
+    // Lane 0 of a page: in the flat array for pages of the table, else the
+    // first lane of its stretch.
+    static uint32_t* ZeroLane(uintptr_t page, uint32_t* lanes) {
+        return page < kTablePages ? &laneZero[page * kLaneUnits] : lanes;
+    }
+
     uint32_t* NewBitmap(uintptr_t page) {
         if (used == slabs.size() * kSlabBitmaps) slabs.emplace_back(new uint32_t[4 * kStrideUnits]());
         livePages.push_back(page);
         if (page >= pagesEnd) pagesEnd = page + 1;
-        return Bitmap(used++);
+        uint32_t* const lanes = Bitmap(used++);
+        std::fill_n(ZeroLane(page, lanes), kLaneUnits, ~0u);  // nothing seen yet
+        return lanes;
     }
 
     // The bitmap of a page, made when it has none. No run may be open.
-    uint32_t* PageBitmap(uintptr_t page) {
+    PageLanes PageBitmap(uintptr_t page) {
         if (page >= kTablePages) {
             uint32_t*& slot = highPages[page];
             if (!slot) slot = NewBitmap(page);
-            return slot;
+            return {slot, slot};
         }
         if (pageBits[page] == 0)
             pageBits[page] = reinterpret_cast<uintptr_t>(NewBitmap(page)) -
                              reinterpret_cast<uintptr_t>(vx_swap_detail::fullBitmap.units);
-        return vx_swap_detail::UnitAt(pageBits[page], 0);
+        return {&laneZero[page * kLaneUnits], vx_swap_detail::UnitAt(pageBits[page], 0)};
     }
 
-    // Calls f(units, count) for the used part of each lane of each slab.
+    // Calls f(units, count) for the used part of lanes 1 to 3 of each slab.
     template <class F>
     void ForUsedLanes(F f) const {
         for (size_t s = 0; s * kSlabBitmaps < used; ++s) {
             const size_t n = std::min(used - s * kSlabBitmaps, kSlabBitmaps) * kLaneUnits;
-            for (size_t lane = 0; lane < 4; ++lane) f(slabs[s].get() + lane * kStrideUnits, n);
+            for (size_t lane = 1; lane < 4; ++lane) f(slabs[s].get() + lane * kStrideUnits, n);
         }
     }
 
@@ -82,13 +100,20 @@ struct AddressSet {
         ForUsedLanes([&n](const uint32_t* units, size_t count) {
             for (size_t k = 0; k < count; ++k) n += static_cast<size_t>(__builtin_popcount(units[k]));
         });
+        for (size_t i = 0; i < used; ++i) {
+            const uint32_t* const zero = ZeroLane(livePages[i], Bitmap(i));
+            for (size_t k = 0; k < kLaneUnits; ++k) n += static_cast<size_t>(__builtin_popcount(~zero[k]));
+        }
         return n;
     }
 
     void Clear() {
         ForUsedLanes([](uint32_t* units, size_t count) { std::memset(units, 0, count * 4); });
-        for (size_t i = 0; i < used; ++i)
-            if (livePages[i] < kTablePages) pageBits[livePages[i]] = 0;
+        for (size_t i = 0; i < used; ++i) {
+            if (livePages[i] >= kTablePages) continue;
+            pageBits[livePages[i]] = 0;
+            std::memset(&laneZero[livePages[i] * kLaneUnits], 0, kLaneBytes);  // back to "no bitmap"
+        }
         // Slabs far beyond what this pass needed are given back.
         const size_t keep = (std::max(used, size_t(256)) + kSlabBitmaps - 1) / kSlabBitmaps;
         if (slabs.size() > keep && slabs.size() * kSlabBitmaps > 4 * used) slabs.resize(keep);
@@ -104,26 +129,37 @@ uint32_t gPassSerial = 0;
 AddressSet gSet;
 uintptr_t gRunFirst = 0;  // the first word of the open run
 
-// Tests and sets the bit of an address in its page's bitmap.
-bool TestAndSet(uint32_t* units, uintptr_t a) {
-    uint32_t& unit = units[(a & 3) * kStrideUnits + ((a >> 7) & (kLaneUnits - 1))];
+// Tests and records an address in its page's bitmap.
+bool TestAndSet(PageLanes page, uintptr_t a) {
+    const size_t u = (a >> 7) & (kLaneUnits - 1);
     const uint32_t mask = 1u << ((a >> 2) & 31);
+    if ((a & 3) == 0) {
+        if ((page.zero[u] & mask) == 0) return true;
+        page.zero[u] &= ~mask;
+        return false;
+    }
+    uint32_t& unit = page.lanes[(a & 3) * kStrideUnits + u];
     if (unit & mask) return true;
     unit |= mask;
     return false;
 }
 
-// Sets bits [from, to) of a lane (bit b at bit b % 32 of unit b / 32).
-void SetBits(uint32_t* lane, size_t from, size_t to) {
+// Records bits [from, to) of a lane (bit b at bit b % 32 of unit b / 32) as
+// seen: set, or cleared in lane 0.
+void MarkBits(uint32_t* lane, bool zero, size_t from, size_t to) {
     while (from < to) {
         const size_t u = from / 32;
         const size_t end = std::min(to, u * 32 + 32);
         const unsigned width = static_cast<unsigned>(end - from);
-        const uint32_t ones = width == 32 ? ~0u : (1u << width) - 1;
-        lane[u] |= ones << (from % 32);
+        const uint32_t ones = (width == 32 ? ~0u : (1u << width) - 1) << (from % 32);
+        if (zero) lane[u] &= ~ones;
+        else lane[u] |= ones;
         from = end;
     }
 }
+
+// The lane of a page's bitmap that holds addresses equal to `lane` modulo 4.
+uint32_t* LaneOf(PageLanes page, size_t lane) { return lane == 0 ? page.zero : page.lanes + lane * kStrideUnits; }
 
 // Ends the open run, if any: the bits of its words (every fourth address from
 // its first up to `runNext`, all in one lane) are set page by page.
@@ -131,14 +167,14 @@ void EndRun() {
     if (runNext == 0) return;
     const uintptr_t end = runNext;
     runNext = 0;
-    const size_t lane = static_cast<size_t>(gRunFirst & 3) * kStrideUnits;
+    const size_t lane = static_cast<size_t>(gRunFirst & 3);
     for (uintptr_t a = gRunFirst; a < end;) {
         const uintptr_t page = a >> kPageShift;
         const uintptr_t pageEnd = (page + 1) << kPageShift;
         const uintptr_t stop = end < pageEnd ? end : pageEnd;
         const size_t from = static_cast<size_t>((a & (kPageBytes - 1)) >> 2);
         const size_t words = static_cast<size_t>((stop - a + 3) / 4);
-        SetBits(gSet.PageBitmap(page) + lane, from, from + words);
+        MarkBits(LaneOf(gSet.PageBitmap(page), lane), lane == 0, from, from + words);
         a += 4 * words;
     }
 }
@@ -234,26 +270,28 @@ void vxSwapWordsOnce(void* first, size_t count) {
     // Page by page, the words' bits are one stretch of one lane: a unit's worth
     // (up to 32 words) is tested at once and, when none or all were seen,
     // converted or skipped together.
-    const size_t lane = static_cast<size_t>(a & 3) * kStrideUnits;
+    const size_t lane = static_cast<size_t>(a & 3);
+    // Lane 0 keeps its bits the other way round: a set bit is a word not seen.
+    const uint32_t flip = lane == 0 ? ~0u : 0u;
     while (count > 0) {
         const uintptr_t page = a >> kPageShift;
         const size_t from = static_cast<size_t>((a & (kPageBytes - 1)) >> 2);
         const size_t onPage = static_cast<size_t>((kPageBytes - (a & (kPageBytes - 1)) + 3) / 4);
         const size_t n = count < onPage ? count : onPage;
-        uint32_t* const bits = gSet.PageBitmap(page) + lane;
+        uint32_t* const bits = LaneOf(gSet.PageBitmap(page), lane);
         for (size_t b = from; b < from + n;) {
             const size_t u = b / 32;
             const size_t end = std::min(from + n, u * 32 + 32);
             const unsigned width = static_cast<unsigned>(end - b);
             const uint32_t mask = (width == 32 ? ~0u : (1u << width) - 1) << (b % 32);
-            const uint32_t seen = bits[u] & mask;
+            const uint32_t seen = (bits[u] ^ flip) & mask;
             if (seen == 0) {
                 SwapWords(p, width);
             } else if (seen != mask) {
                 for (unsigned k = 0; k < width; ++k)
                     if (((seen >> ((b + k) % 32)) & 1) == 0) SwapWordAt(p + 4 * k);
             }
-            bits[u] |= mask;
+            bits[u] = ((bits[u] ^ flip) | mask) ^ flip;
             p += 4 * width;
             b = end;
         }

@@ -48,20 +48,29 @@ namespace vx_swap_detail {
 // The set is one bit per byte address, 512 bytes per 4 KiB page kept in four
 // lanes of 128 bytes by the address's two low bits: lane l holds the page's
 // addresses equal to l modulo 4, offset o at bit (o / 4) % 32 of the lane's unit
-// o / 128. Bitmaps are made 64 at a time, each lane of the 64 in one stretch of
-// 8 KiB (`kLaneStride` from a bitmap's lane to its next): words are mostly
-// aligned, so their bits lie together and fill whole cache lines and pages.
-// Each page of a 32-bit address space has an entry in one flat table, so that
-// one table read finds any page, in order or not: the distance from
-// `fullBitmap` to the page's lane 0, or 0 for a page without a bitmap. The
-// test of an aligned word reads `fullBitmap`, which has every bit set, for a
-// page without one, so only the answer "seen" looks at the entry (0 sends the
-// test further).
+// o / 128.
+//
+// Lane 0 (the aligned words, nearly every address a pass asks about) of every
+// page of a 32-bit address space lies in one flat array, `laneZero`, page p's
+// 32 units at p * 32, so that the test of a word reads its unit straight from
+// the address. In lane 0 a set bit means "not seen": a page without a bitmap
+// has a lane of zeros (the array is never written there, so it costs no
+// memory), which reads as "seen", and only that answer looks at the page's
+// entry (0 sends the test further). Making a page's bitmap sets its lane 0 to
+// ones; emptying the set puts it back to zeros.
+//
+// Lanes 1 to 3 are made 64 bitmaps at a time, each lane of the 64 in one
+// stretch of 8 KiB (`kLaneStride` from a bitmap's lane to its next), with a
+// set bit meaning "seen". Each page of a 32-bit address space has an entry in
+// one flat table: the distance from `fullBitmap` to the page's lane 0 in its
+// stretch (unused for pages of the table, whose lane 0 is in `laneZero`), or
+// 0 for a page without a bitmap.
 constexpr unsigned kPageShift = 12;
 constexpr uintptr_t kTablePages = uintptr_t(1) << (32 - kPageShift);
 constexpr uintptr_t kLaneBytes = 128;
 constexpr uintptr_t kLaneStride = 64 * kLaneBytes;
 extern uintptr_t pageBits[kTablePages];
+extern uint32_t laneZero[kTablePages * (kLaneBytes / 4)];
 struct FullBitmap {
     uint32_t units[kLaneBytes / 4];
     constexpr FullBitmap() : units() {
@@ -94,13 +103,30 @@ inline void SwapWordAt(void* address) {
     std::memcpy(address, &v, sizeof v);
 }
 
-// The unit at `offset` bytes into a page's lane 0 (into `fullBitmap` for entry 0).
+// The unit at `offset` bytes into a page's lane 0 in its stretch (into
+// `fullBitmap` for entry 0).
 inline uint32_t* UnitAt(uintptr_t entry, uintptr_t offset) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(fullBitmap.units) + entry + offset);
 }
 
+// The test of a word. The address rotated right by two bits is, for an aligned
+// address, its lane-0 bit number (page number above bit 10); an unaligned one
+// comes out past the table, its two low bits on top, and goes further.
+inline bool TestWordAndInsert(uintptr_t a) {
+    constexpr unsigned kBits = sizeof(uintptr_t) * 8;
+    const uintptr_t r = (a >> 2) | (a << (kBits - 2));
+    if ((r >> (kPageShift - 2)) >= kTablePages) return TestWordElsewhere(a);
+    uint32_t* const unit = &laneZero[r >> 5];
+    const uint32_t u = *unit;
+    const uint32_t bit = uint32_t(1) << (static_cast<unsigned>(r) & 31);
+    if (__builtin_expect((u & bit) == 0, 0)) return pageBits[r >> (kPageShift - 2)] != 0 || TestWordElsewhere(a);
+    *unit = u & ~bit;
+    return false;
+}
+
 // The test of any address: its lane's unit in its page's bitmap.
 inline bool TestAndInsert(uintptr_t a) {
+    if ((a & 3) == 0) return TestWordAndInsert(a);
     if constexpr (sizeof(uintptr_t) > 4) {
         if ((a >> kPageShift) >= kTablePages) return TestAndInsertElsewhere(a);
     }
@@ -110,23 +136,6 @@ inline bool TestAndInsert(uintptr_t a) {
     const uint32_t u = *unit;
     const unsigned bit = static_cast<unsigned>(a >> 2) & 31;
     if (__builtin_expect((u >> bit) & 1, 0)) return true;
-    *unit = u | (uint32_t(1) << bit);
-    return false;
-}
-
-// The test of a word. The address rotated right by two bits is, for an aligned
-// address, its lane-0 bit number (page number above bit 10); an unaligned one
-// comes out past the table, its two low bits on top, and goes further.
-inline bool TestWordAndInsert(uintptr_t a) {
-    constexpr unsigned kBits = sizeof(uintptr_t) * 8;
-    const uintptr_t r = (a >> 2) | (a << (kBits - 2));
-    const uintptr_t page = r >> (kPageShift - 2);
-    if (page >= kTablePages) return TestWordElsewhere(a);
-    const uintptr_t entry = pageBits[page];
-    uint32_t* const unit = UnitAt(entry, (a >> 5) & 124);
-    const uint32_t u = *unit;
-    const unsigned bit = static_cast<unsigned>(r) & 31;
-    if (__builtin_expect((u >> bit) & 1, 0)) return entry != 0 || TestWordElsewhere(a);
     *unit = u | (uint32_t(1) << bit);
     return false;
 }

@@ -19,6 +19,7 @@
     STAGE(Stg13Module)               \
     STAGE(Stg14Module)               \
     STAGE(Stg15Module)               \
+    STAGE(Stg16Module)               \
     STAGE(Stg17Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \

@@ -596,6 +596,21 @@ void ConvertBlocksOfFour(const CftSrcBuf* src, const CftDstBuf* dst, const CftLa
             pair ? reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r + 1) * dst->pitch) : out0;
         int x = 0;
         if (pair) {
+            // Eight pixels of both rows a step (four blocks), then four; the
+            // places advance as pointers, so that no index is widened or halved
+            // in the loop.
+            const uint8_t *pcb = cb, *pcr = cr, *py0 = y0, *py1 = y1;
+            uint32_t *po0 = out0, *po1 = out1;
+            for (; x + 8 <= w; x += 8, pcb += 4, pcr += 4, py0 += 8, py1 += 8, po0 += 8, po1 += 8) {
+                const __m128i c0 = block(pcb, pcr, 0), c1 = block(pcb, pcr, 1);
+                const __m128i c2 = block(pcb, pcr, 2), c3 = block(pcb, pcr, 3);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(po0), _mm_packus_epi16(two(py0, c0), two(py0 + 2, c1)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(po1), _mm_packus_epi16(two(py1, c0), two(py1 + 2, c1)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(po0 + 4),
+                                 _mm_packus_epi16(two(py0 + 4, c2), two(py0 + 6, c3)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(po1 + 4),
+                                 _mm_packus_epi16(two(py1 + 4, c2), two(py1 + 6, c3)));
+            }
             for (; x + 4 <= w; x += 4) {
                 const __m128i c0 = block(cb, cr, x / 2), c1 = block(cb, cr, x / 2 + 1);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + x),

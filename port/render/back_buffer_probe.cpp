@@ -41,6 +41,30 @@ bool ReadBackBufferRgb(std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* hei
     return true;
 }
 
+bool ReadTextureRgb(RenderTexture* texture, std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height) {
+    if (texture == nullptr || rgb == nullptr || width == nullptr || height == nullptr) return false;
+    RenderDevice* device = GetRenderDevice();
+    IDirect3DDevice9* native = device != nullptr ? device->GetNativeDevice() : nullptr;
+    auto* base = dynamic_cast<IDirect3DBaseTexture9*>(texture->native);
+    if (native == nullptr || base == nullptr || base->GetType() != D3DRTYPE_TEXTURE) return false;
+    IDirect3DSurface9* level = nullptr;
+    if (FAILED(base->GetSurfaceLevel(0, 0, &level)) || level == nullptr) return false;
+    std::vector<uint8_t> bgra;
+    uint32_t w = 0, h = 0;
+    const bool read = native->ReadRenderTarget(level, &bgra, &w, &h);
+    level->Release();
+    if (!read || w == 0 || h == 0 || bgra.size() < size_t(w) * h * 4) return false;
+    rgb->resize(size_t(w) * h * 3);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        (*rgb)[i * 3 + 0] = bgra[i * 4 + 2];
+        (*rgb)[i * 3 + 1] = bgra[i * 4 + 1];
+        (*rgb)[i * 3 + 2] = bgra[i * 4 + 0];
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
 bool ProbeBackBuffer(float x0, float y0, float x1, float y1, BackBufferProbe* out) {
     if (out == nullptr) return false;
     *out = BackBufferProbe{};

@@ -6,6 +6,8 @@
 
 namespace Ostrel::RenderCore {
 
+class RenderTexture;
+
 struct BackBufferProbe {
     uint32_t width = 0, height = 0;  // the back buffer's size
     uint32_t sum = 0;                // FNV-1a over the rectangle's red, green and blue bytes, row by row
@@ -20,6 +22,12 @@ bool ProbeBackBuffer(float x0, float y0, float x1, float y1, BackBufferProbe* ou
 // The whole back buffer as red, green, blue bytes, top row first. False without
 // a device or when the buffer cannot be read.
 bool ReadBackBufferRgb(std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height);
+
+// A 2-D texture's first level as red, green, blue bytes, top row first, read
+// back from the GL (the texels a draw samples, after their upload). Main
+// thread; false without a device, for a texture of another kind or when it
+// cannot be read.
+bool ReadTextureRgb(RenderTexture* texture, std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height);
 
 // While set, the device rasterises nothing: every draw does its other work
 // (states, uploads), so a frame nobody looks at costs little. Probed runs use

@@ -7,6 +7,7 @@
 #include "port/shell_state.h"
 #include "port/qtx_log.h"
 #include "port/qtx_resource.h"
+#include "port/render/deferred_release.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_state.h"
@@ -127,6 +128,8 @@ void vxPresentFrame() {
     if (dev->Present() == D3DERR_DEVICELOST) DeviceLostFlag = 1;
     vxResetVertexStream();
     dev->Clear(7, 0xFF000000u, 1.f, 0);
+    // Objects queued for release count one frame after each present.
+    vxSweepDeferredReleases();
 }
 
 void vxBeginRenderToTexture(RenderTexture* texture) {

@@ -9,7 +9,8 @@
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
 #include "src/event/event_convert.h"
-#include "src/event/event_movie_standin.h"
+#include "src/event/event_effects.h"
+#include "src/event/event_movie.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/memory.h"
@@ -19,6 +20,7 @@
 #include "src/event/event_mode.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/tint.h"
+#include "src/object/common_textures.h"
 
 int32_t EventQueuePos = 0;
 int32_t EventLoaderState = 0;
@@ -49,6 +51,7 @@ struct LoadedEvent {
     void* texlistBlock = nullptr;
     VxTexlist* texlist = nullptr;
     bool texturesLoaded = false;
+    bool commonEffects = false;  // the common effect textures are this event's
     int32_t language = -1;
 } gLoaded;
 
@@ -272,7 +275,11 @@ int32_t LoadSceneEvent(int32_t event) {
         auto* scenes = reinterpret_cast<uint8_t*>(uintptr_t(*reinterpret_cast<uint32_t*>(gLoaded.scene)));
         if (!ResolveEventMotionNumbers(motions, scenes, last)) return Fail();
     }
+    // 11. The event effect textures, from the event folder; then the common
+    // effect textures (the particles' and the lens flare's), from the data folder.
+    LoadEventEffectTexlist();
     QTX_ChangeDataDir("..");
+    gLoaded.commonEffects = LoadCommonEffectTextures() == 1;
     // 12. The sound bank.
     QTX_ChangeDataDir("EVENT");
     std::snprintf(name, sizeof name, "e%04d.mlt", event);
@@ -325,6 +332,8 @@ int32_t LoadEvent() {
 }
 
 void ReleaseEventLoad() {
+    ReleaseEventEffectTexlist();
+    if (gLoaded.commonEffects) ReleaseCommonEffectTextures();
     if (gLoaded.texturesLoaded && gLoaded.texlist != nullptr) vxReleaseTexlist(gLoaded.texlist);
     if (gLoaded.texlistBlock != nullptr) FreeTagged(gLoaded.texlistBlock, kSourceName, 0);
     gLoaded = LoadedEvent{};

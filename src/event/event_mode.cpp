@@ -17,7 +17,7 @@
 #include "src/sound/adx.h"
 #include "src/event/event_convert.h"
 #include "src/event/event_load.h"
-#include "src/event/event_movie_standin.h"
+#include "src/event/event_movie.h"
 #include "src/event/event_scene.h"
 #include "src/event/event_timeline.h"
 #include "src/kernel/fade.h"
@@ -125,12 +125,6 @@ void DrawCaption() {
     if (wide) DrawTextSurface(gCaptionSurface, nullptr, float(gCaption.x), 201.6f, 1.2f, 1.2f);
     else DrawTextSurface(gCaptionSurface, nullptr, float(gCaption.x) + 40.0f, 208.0f, 1.0f, 1.0f);
 }
-
-// Movie hooks for the read-error warning screen: no movie of the event mode
-// plays outside the blocking player, so pausing and stopping find nothing.
-void MovieHookPause(int32_t) {}
-int32_t MovieHookStatus() { return GetMovieStatus(); }
-void MovieHookStop() {}
 
 void FillEventStageHooks() {
     StageHooks[0] = reinterpret_cast<StageHook>(&OpenMessageWindowHook);
@@ -328,6 +322,8 @@ int32_t StateSave() {
 
 }  // namespace
 
+VxTexlist* EventMovieTexlist() { return gMovieTexlist; }
+
 int32_t IsSideBarEvent(int32_t event) {
     for (int16_t e : SideBarEventTable)
         if (e == event) return 1;
@@ -495,6 +491,7 @@ void EventInit() {
         gExecTask->preDisplay = EventScenePreDisplay;
     }
     RecordTask(gExecTask);
+    ResetEventMovieWork();
     FillEventStageHooks();
     EventState = 0;
     gSavedHudVisible = HudVisible;
@@ -547,6 +544,7 @@ void EventFree() {
     if (AdxTask != nullptr && GetAdxTaskWork() != nullptr && GetAdxTaskWork()->musicHandle != 0) StopBgm();
     StopAllSoundEffects();
     SoundStatusByte = 0;
+    FreeEventMovieWork();
     if (gMovieTexlist != nullptr) {
         vxReleaseTexlist(gMovieTexlist);
         FreeTexlistBlock(gMovieTexlist);

@@ -15,6 +15,7 @@
 #include "src/kernel/tint.h"
 
 struct ModeDescriptor;
+struct VxTexlist;
 struct TextSurface;
 
 // The events to play (a negative entry ends the queue), filled by the story
@@ -29,6 +30,10 @@ extern ModeDescriptor EventMode;
 void EventInit();
 void EventFree();
 int32_t EventExec();  // 0 continue, 1 the queue is finished
+
+// The mode's movie texture list ("forMovie"; null outside the mode or when it
+// could not be made).
+VxTexlist* EventMovieTexlist();
 
 // The events drawn with side bars on windows wider than 4:3.
 constexpr int kSideBarEventCount = 14;

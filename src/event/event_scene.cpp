@@ -16,10 +16,13 @@
 #include "port/vx_pointlight.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
+#include "src/event/event_attach.h"
+#include "src/event/event_effects.h"
 #include "src/event/event_load.h"
-#include "src/event/event_movie_standin.h"
+#include "src/event/event_movie.h"
 #include "src/event/event_timeline.h"
 #include "src/sound/adx.h"
+#include "src/kernel/event_probe.h"
 #include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
 #include "src/player/key_anim.h"
@@ -447,6 +450,7 @@ void eventExec(Task*) {
         SceneFrame = 1.0f;
     }
     SelectSceneCut();
+    StepEventAfterImages();
     AnimateTextures();
 }
 
@@ -579,8 +583,14 @@ void DrawSceneEntities(EventScene* scene, int32_t layer, int32_t mode) {
         const EventEntity* e = &scene->entities[i];
         if (e->layer != layer || (cut1Of24 && i == 8)) continue;
         const int32_t kind = GetEntityDrawKind(e);
-        if (mode == 1) CastShade(e, kind);
-        else DrawEntity(e, kind, cut, i);
+        if (mode == 1) {
+            CastShade(e, kind);
+            continue;
+        }
+        // The attachments' nodes are captured while an owner tree is drawn.
+        SelectAttachmentCallback(Tree(e));
+        DrawEntity(e, kind, cut, i);
+        vxSetMotionNodeHook(nullptr);
     }
     if (mode == 0 && layer == 0 && scene == PlaybackSceneRecord(SceneCut)) DrawStepSequence(scene);
 }
@@ -624,6 +634,9 @@ void EventScenePreDisplay(Task*) {
 
 void EventSceneDisplay(Task*) {
     if (Idle() || Paused() || SceneFrame == 0.0f || PlaybackScene() == nullptr) return;
+    NoteEventSceneFrame(CurrentEvent, SceneFrame);  // for a scripted run's look at the frame
+    NoteEventSceneTexlist(static_cast<VxTexlist*>(PlaybackScene()->texlist));
+    ClearAttachmentCapture();
     SetEventSceneCamera();
     SetEventSceneLights();
     EventScene* scene0 = PlaybackSceneRecord(0);
@@ -634,6 +647,12 @@ void EventSceneDisplay(Task*) {
         DrawSceneEntities(scene0, layer, 0);
         DrawSceneEntities(cut, layer, 0);
     }
+    const uint32_t drawFlags = VxDrawFlags;
+    VxDrawFlags |= 0x2400u;
+    DrawAttachmentObjects();
+    VxDrawFlags = drawFlags;
+    DrawEventLensFlare();
+    DrawEventSprites3D();
 }
 
 void EventSceneLateDisplay(Task*) {
@@ -734,6 +753,9 @@ void ApplyUpgradeVisibility() {
 }
 
 void EventEndCleanup() {
+    // The movie tasks first: a texture movie writes its entry back into the
+    // scene's list, which goes below.
+    FreeEventMovieTasks();
     if (FrontEndCalls.freeStaffRollTask != nullptr) FrontEndCalls.freeStaffRollTask();
     StopAllVoices();
     const int32_t event = CurrentEvent;
@@ -768,4 +790,4 @@ void ReleaseMovieTextureSlots() {
     gShadeCount = 0;
 }
 
-int32_t GetMovieStatus() { return 4; }
+int32_t GetMovieStatus() { return MovieHookStatus(); }

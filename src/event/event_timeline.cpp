@@ -7,8 +7,9 @@
 #include "port/vx_angle.h"
 #include "src/sound/adx.h"
 #include "src/event/event_convert.h"
-#include "src/event/event_effect_standin.h"
+#include "src/event/event_effects.h"
 #include "src/event/event_load.h"
+#include "src/event/event_movie.h"
 #include "src/event/event_scene.h"
 #include "src/kernel/frontend_hooks.h"
 #include "src/kernel/main_gc.h"
@@ -246,8 +247,8 @@ void StepScreenCue(const TimelineScreenCue& cue) {
         case 2: EventFadeColour = EventFadeTarget = cue.colour; break;
         case 3:
         case 4:
-            StartEventScreenSprite(cue.texture, cue.duration, cue.fadeOut & 0xFF, cue.x, cue.y, cue.scaleX, cue.scaleY,
-                                   cue.kind == 3 ? 1 : 0);
+            StartScreenSprite(cue.texture, cue.duration, cue.fadeOut & 0xFF, cue.x, cue.y, cue.scaleX, cue.scaleY,
+                              cue.kind == 3 ? 1 : 0);
             break;
         case 5: EventSecondColour = EventSecondTarget = cue.colour; break;
         case 6: EventSecondTarget = cue.colour; break;
@@ -263,7 +264,7 @@ void StepParticleCue(const TimelineParticleCue& cue) {
         return;
     }
     if (kind == 18) {
-        RemoveEvent3DSprites(cue.velocity[1]);
+        RemoveEventSprites3D(cue.velocity[1]);
         return;
     }
     // The locator must name a motion of the current cut's list.
@@ -277,7 +278,7 @@ void StepParticleCue(const TimelineParticleCue& cue) {
         return;
     }
     if (kind == 17) {
-        StartEvent3DSprite(&position, cue.size, cue.velocity[0], cue.velocity[1], cue.velocity[2]);
+        AddEventSprite3D(cue);
         return;
     }
     const EventParticleSpawner spawn = EventParticleSpawners[kind];
@@ -402,7 +403,7 @@ void ResetEventTimeline() {
                 ++gState.afterImageTrees;
         }
     }
-    ClearRecordedEventEffectCalls();
+    ClearEventSprites3D();
     if (gState.event != gState.lastResetEvent) {
         for (int32_t& mode : EventLightModes) mode = 1;
         for (int32_t& word : gState.auxiliary) word = 0;
@@ -444,8 +445,19 @@ void StepEventTimeline() {
         // Degrees to angle units (65536 per turn).
         const int32_t angleY = crt::FloatToInt(float(c.angleY) * kDegreesToAngle4PlacesF);
         const int32_t angleX = crt::FloatToInt(float(c.angleX) * kDegreesToAngle4PlacesF);
-        StartEventModelEffect(c.position, c.acceleration, angleY, angleX, c.spread, c.speed, c.scale, c.count, c.model,
-                              c.particleKind, c.interval);
+        ModelEffectStart start{};
+        std::memcpy(start.position, c.position, sizeof start.position);
+        std::memcpy(start.acceleration, c.acceleration, sizeof start.acceleration);
+        start.angleX = angleX;
+        start.angleY = angleY;
+        start.spread = c.spread;
+        start.speed = c.speed;
+        start.scale = c.scale;
+        start.count = c.count;
+        start.model = c.model;
+        start.particleKind = c.particleKind;
+        start.particleSteps = c.interval;
+        StartModelEffects(start);
     }
     auto* movies = Table<TimelineMovieCue>(kTimelineMovieOffset);
     for (size_t i = 0; i < kTimelineMovieCount; ++i)

@@ -58,6 +58,8 @@ bool g_scriptSet = false;
 // and every later front end waits at the title (a new script arms again).
 bool g_scriptDisarmed = false;
 FrontEndScript g_active;
+// An event script's events were handed over (once a run).
+bool g_eventsHandedOver = false;
 int32_t g_frames = 0;
 int32_t g_starts = 0;
 // The script's effect: played once per front-end start; frames left to the
@@ -747,6 +749,18 @@ int32_t AdvertiseExec() {
         GameNextState = MainStatePrepareGame;
         return 1;
     }
+    // The events of an event script, handed over once as a story command hands
+    // them; the title idles when the front end comes back.
+    if (g_active.kind == FrontEndScript::Event && !g_eventsHandedOver && g_frames >= g_active.afterFrames) {
+        g_eventsHandedOver = true;
+        EventQueueCount = 0;
+        for (int i = 0; i < 4; ++i) {
+            EventQueue[i] = g_active.events[i];
+            if (g_active.events[i] >= 0) EventQueueCount = i + 1;
+        }
+        GameNextState = MainStateEnterEvent;
+        return 1;
+    }
     if (g_active.kind == FrontEndScript::Title && g_frames >= g_active.afterFrames) return -2;
     const PadState* pad = GetPadState(0);
     const uint32_t pressed = (pad != nullptr ? pad->pressed : 0) | ScriptedInput();
@@ -822,6 +836,8 @@ void StepScriptedStageClear() {
 }
 
 void StepScriptedEventSkip() {
+    // The event mode an event script entered goes back to the front end.
+    if (g_active.kind == FrontEndScript::Event && GameMainState == MainStateEvent) GameNextState = MainStateToFrontEnd;
     static int32_t pressedFor = -1;  // the event the press was given to
     if (g_active.skipFrame <= 0) return;
     if (GameMainState != MainStateEvent || EventState != 3) {
@@ -960,6 +976,19 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
             from = end + 1;
         }
         std::memcpy(script.movieName, name.c_str(), name.size() + 1);
+        if (!takeTail(2)) return false;
+    } else if (kind == "event") {
+        script.kind = FrontEndScript::Event;
+        if (parts.size() < 2 || parts[1].empty()) return false;
+        // Up to four event numbers joined by '+'.
+        int32_t count = 0;
+        for (size_t from = 0; from <= parts[1].size();) {
+            const size_t end = std::min(parts[1].find('+', from), parts[1].size());
+            int32_t v = 0;
+            if (count == 4 || !ParseInt(parts[1].substr(from, end - from), &v) || v < 0 || v > 799) return false;
+            script.events[count++] = v;
+            from = end + 1;
+        }
         if (!takeTail(2)) return false;
     } else if (kind == "quit" || kind == "title") {
         script.kind = kind == "quit" ? FrontEndScript::Quit : FrontEndScript::Title;

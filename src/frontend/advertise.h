@@ -54,6 +54,8 @@
 //                          then the title waits
 //   "movie:A+B...[:F]"     the files A, B, ... one after another with no gap
 //   "movieloop:NAME[:F]"   the file NAME again and again with no gap
+//   "event:N[+N...][:F]"   the event mode plays up to four events (0-799) as a
+//                          story command hands them over, then the title idles
 // KORVALE_SAVE_FILE=N (1-99) makes the first front end of the run load save file
 // N, or start a new game in it when the file is missing or damaged.
 #pragma once
@@ -64,7 +66,7 @@
 struct ModeDescriptor;
 
 struct FrontEndScript {
-    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo, Garden, Kart, Continue, Option, Movie };
+    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo, Garden, Kart, Continue, Option, Movie, Event };
     Kind kind = Idle;
     int32_t value = 0;  // stage, story, entry kind, course, save file or option row
     int32_t afterFrames = 60;
@@ -82,6 +84,8 @@ struct FrontEndScript {
     int32_t clearFrame = 0;     // Stage, Story, Mode: "clear@P" (0 none)
     int32_t missFrame = 0;      // Stage, Mode, Demo: "miss@P" (0 none)
     int32_t skipFrame = 0;      // Story: "skip@P" (0 none)
+    // Event: the event numbers (0-799), -1 after the last.
+    int32_t events[4] = {-1, -1, -1, -1};
 };
 
 // The script's effect step, run once a frame (before the frame's logic): plays

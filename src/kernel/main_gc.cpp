@@ -19,6 +19,7 @@
 #include "port/vx_texdecode.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/event_probe.h"
 #include "src/kernel/frame_probe.h"
 #include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
@@ -566,6 +567,7 @@ int32_t RunFrame() {
     // A scripted run's look at the frame just drawn, before it is shown.
     ProbePlayFrame();
     ProbeMovieFrame();
+    ProbeEventFrame();
 
     if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
     ++DrawnFrameCount;

@@ -9,6 +9,7 @@
 
 #include "platform/win_debug.h"
 #include "port/render/back_buffer_probe.h"
+#include "src/kernel/probe_pictures.h"
 
 namespace {
 
@@ -55,17 +56,6 @@ bool TakePicture(const Placement& p, const std::vector<uint8_t>& screen, uint32_
     return true;
 }
 
-// Written beside its place and then renamed: a reader never sees half a picture.
-bool WritePicture(const std::string& path, const std::vector<uint8_t>& rgb, int32_t w, int32_t h) {
-    const std::string part = path + ".part";
-    std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (f == nullptr) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", int(w), int(h));
-    bool written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    written = std::fclose(f) == 0 && written;
-    return written && std::rename(part.c_str(), path.c_str()) == 0;
-}
-
 }  // namespace
 
 void NoteMoviePicture(float x, float y, float width, float height, int32_t texWidth, int32_t texHeight) {
@@ -87,14 +77,14 @@ void ProbeMovieFrame() {
         win::OutputDebugString(line);
         return;
     }
-    uint32_t sum = 2166136261u;
-    for (const uint8_t b : picture) sum = (sum ^ b) * 16777619u;
+    const uint32_t sum = ProbeSum(picture.data(), picture.size());
     if (g_pictures == 0 || sum != g_lastSum) {
         ++g_pictures;
         g_lastSum = sum;
         char name[32];
         std::snprintf(name, sizeof name, "/movie-%u.ppm", unsigned(g_pictures));
-        if (!WritePicture(ProbeFolder() + name, picture, p.texWidth, p.texHeight)) {
+        if (!WriteProbePicture(ProbeFolder() + name, picture.data(), picture.size(), uint32_t(p.texWidth),
+                               uint32_t(p.texHeight))) {
             const std::string line = "movie probe: the picture could not be written to " + ProbeFolder() + name + "\n";
             win::OutputDebugString(line.c_str());
         }

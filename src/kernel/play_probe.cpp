@@ -9,6 +9,7 @@
 #include "platform/win_debug.h"
 #include "port/render/back_buffer_probe.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/probe_pictures.h"
 #include "src/kernel/stage_session.h"
 
 namespace {
@@ -25,18 +26,8 @@ struct ProbeSteps {
 const ProbeSteps& Steps() {
     static const ProbeSteps steps = [] {
         ProbeSteps s;
-        const char* text = std::getenv("KORVALE_PLAY_PROBE");
-        if (text == nullptr || text[0] == '\0') return s;
-        const char* p = text;
-        while (s.count < kMaxProbeSteps) {
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(p, &end, 10);
-            if (end == p || v == 0 || v >= 1000000ul || (*end != '\0' && *end != ',')) return ProbeSteps{};
-            s.step[s.count++] = uint32_t(v);
-            if (*end == '\0') return s;
-            p = end + 1;
-        }
-        return ProbeSteps{};  // more steps than a session probes
+        s.count = ReadProbeList("KORVALE_PLAY_PROBE", s.step, kMaxProbeSteps, false);
+        return s;
     }();
     return steps;
 }
@@ -74,17 +65,8 @@ void WriteProbeImage(uint32_t step) {
     char name[64];
     std::snprintf(name, sizeof name, "/probe-%d-%u.ppm", int(CurrentStage), unsigned(step));
     const std::string path = folder + name;
-    // Written beside its place and then renamed: a reader never sees half a picture.
-    const std::string part = path + ".part";
-    bool written = false;
-    if (Ostrel::RenderCore::ReadBackBufferRgb(&rgb, &w, &h)) {
-        if (std::FILE* f = std::fopen(part.c_str(), "wb")) {
-            std::fprintf(f, "P6\n%u %u\n255\n", unsigned(w), unsigned(h));
-            written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-            written = std::fclose(f) == 0 && written;
-            written = written && std::rename(part.c_str(), path.c_str()) == 0;
-        }
-    }
+    const bool written =
+        Ostrel::RenderCore::ReadBackBufferRgb(&rgb, &w, &h) && WriteProbePicture(path, rgb.data(), rgb.size(), w, h);
     if (!written) {
         char line[160];
         std::snprintf(line, sizeof line, "play probe: the frame could not be written to %s\n", path.c_str());

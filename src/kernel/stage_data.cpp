@@ -130,6 +130,9 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::ReelBody, "korvaleReelBody"},
     {CommonModel::ReelCable, "korvaleReelCable"},
     {CommonModel::ReelHandle, "korvaleReelHandle"},
+    {CommonModel::EventEffect0, "korvaleEventEffect0"},
+    {CommonModel::EventEffect1, "korvaleEventEffect1"},
+    {CommonModel::EventEffect2, "korvaleEventEffect2"},
 };
 
 struct CommonObjectDataEntry {

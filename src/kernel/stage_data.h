@@ -229,6 +229,11 @@ enum class CommonModel {
     ReelBody,
     ReelCable,
     ReelHandle,
+    // The three models the event effects throw (model numbers 0 to 2), drawn
+    // with the event effect texture list.
+    EventEffect0,
+    EventEffect1,
+    EventEffect2,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module

@@ -1566,6 +1566,13 @@ void IntegratePlayerSpeedOnObject(ObjectWork* object, PlayerWork* work, PlayerVe
     VxVector w = s;
     VectorToObjectWorld(&w, object);
     if (pushed != nullptr) *pushed = {w.x, 0.0f, w.z};
+    // The pushed object (the carried one, or else the partner of the latest
+    // contact) takes the push into its velocity work, where its own step
+    // (SlideObjectStep) moves it by it.
+    Task* target = work->carriedObject;
+    if (target == nullptr && object->collision != nullptr && object->collision->lastPartner != nullptr)
+        target = object->collision->lastPartner->owner;
+    if (Alive(target) && target->velocityWork != nullptr) Vel(target->velocityWork)->push = {w.x, 0.0f, w.z};
     ClampPlayerWorldVelocity(&w, work, object);
     v->velocity = w;
 }

@@ -133,7 +133,8 @@ void CalcPlayerRideBrakeAccel(ObjectWork* object, PlayerWork* work, PlayerVeloci
 void IntegratePlayerSpeed(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
 void IntegratePlayerSpeedFineStop(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
 // `pushable` is whether the contact class of the pushed object holds 0x400;
-// `pushed` receives (w.x, 0, w.z) when given.
+// `pushed` receives (w.x, 0, w.z) when given; the pushed object (the carried
+// one, or else the partner of the latest contact) takes it as its push.
 void IntegratePlayerSpeedOnObject(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, bool pushable,
                                   VxVector* pushed);
 void SetPlayerSpeedFromAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);

@@ -1,4 +1,23 @@
 // The state the last stage's shared objects keep between them (last_kit.h).
 #include "src/stagecommon/last_kit.h"
 
+#include <algorithm>
+
+#include "src/sound/sound.h"
+
 Task* ClearSwitchTask = nullptr;
+
+void VibSlightExec(Task* task) {
+    if (task == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    // A task without its work or with no period cannot pulse: it ends.
+    if (o == nullptr || o->ang.y <= 0) {
+        task->exec = &FreeTask;
+        return;
+    }
+    const uint32_t period = static_cast<uint32_t>(o->ang.y);
+    uint32_t& counter = TaskSpareWord32(task, 0);
+    if (counter % period == 0) Vibrate(o->character, o->ang.x, 0, static_cast<int16_t>(o->flags));
+    ++counter;
+    if (counter / period >= static_cast<uint32_t>(std::max(o->ang.z, 0))) task->exec = &FreeTask;
+}

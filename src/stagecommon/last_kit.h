@@ -25,3 +25,9 @@ inline uint8_t* const ControlLock = PlayerControlEnabled;
 // The additive pass: a chunk model with the constant material colour
 // (a, r, g, b), the blend state restored afterwards.
 void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, float b);
+// The slight vibration task's exec: its ObjectWork holds the player in the
+// character byte, the strength in the flags word, and the second value, the
+// period and the pulse count in the X, Y and Z angles; it calls Vibrate at its
+// first step and every period after, and ends after the last pulse (or at
+// once without its work or a period).
+void VibSlightExec(Task* task);

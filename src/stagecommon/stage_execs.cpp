@@ -28,6 +28,7 @@
 #include "src/kernel/say_once.h"
 #include "src/stagecommon/flying_papers.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/warp_sequence.h"
 
 namespace {}  // namespace
 
@@ -160,7 +161,7 @@ void FollowTurntable(Task* task) {
 }
 
 // ---------------------------------------------------------------------------
-// Butterflies and warps (stand-ins)
+// Butterflies (stand-ins) and the upright warp pad
 
 void MoveButterfly(ButterflyEntry* entry) {
     static bool said = false;
@@ -177,12 +178,7 @@ void ObjectButterflyExec(Task* task) {
     for (int i = 0; entry != nullptr && i < kMostEntries; ++i, entry = entry->next) MoveButterfly(entry);
 }
 
-void ObjectWarpExec(Task* task) {
-    static bool said = false;
-    if (task == nullptr) return;
-    SayOnce(said, "warp holes are not built yet: a warp hole only keeps to its range\n");
-    CheckRangeOutDefault(task);
-}
+void ObjectWarpExec(Task* task) { RunWarpSequence(task, kWarpUprightPad); }
 
 // ---------------------------------------------------------------------------
 // Engine sound

@@ -90,8 +90,9 @@ void MoveButterfly(ButterflyEntry* entry);
 // The exec of a flock: range check, then MoveButterfly for every entry.
 void ObjectButterflyExec(Task* task);
 
-// A warp hole's exec. Until the warp holes' stage lands only the range check
-// runs (said once in the debug output).
+// The upright warp pad's exec: the shared warp sequence (warp_sequence.h)
+// with the trigger of actions 65 to 67 from trigger value 10.0, the camera
+// reset, the sparkles and both players' lights made the scene light.
 void ObjectWarpExec(Task* task);
 
 // A sound child of a moving object: the engine sound (effect 7) kept alive

@@ -37,6 +37,14 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg25/o_bat.h"
+#include "src/stg25/o_decorations.h"
+#include "src/stg25/o_machines.h"
+#include "src/stg25/o_sandglass.h"
+#include "src/stg25/o_shrine.h"
+#include "src/stg25/o_timed_door.h"
+#include "src/stg25/o_wall_map.h"
+#include "src/stg25/o_warp_pad.h"
 #include "src/stg25/stg25_draw.h"
 #include "src/stagecommon/o_treasure.h"
 #include "src/kernel/texture.h"
@@ -188,8 +196,24 @@ constexpr int kMouthRow = 63, kDoorLightRow = 81, kLastEnemyRow = 94;
 ObjectListRow gRows[kStage25ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
 
+// The chamber rows take stage 25's own loaders (stage 59 through the same
+// rows); the fire rows keep the placeholder of their names.
+struct ChamberRow {
+    int index;
+    TaskCallback load;
+};
+constexpr ChamberRow kChamberRows[] = {
+    {57, &ObjectSandglass},    {58, &ObjectTimedDoor},    {66, &LoadObjectShrine},   {68, &LoadObjectStore},
+    {69, &LoadObjectPainting}, {70, &LoadObjectShade},    {71, &LoadObjectBatFlock}, {73, &LoadObjectWarp},
+    {74, &LoadObjectWarp2},    {75, &LoadObjectFan},      {76, &LoadObjectMecha},    {77, &LoadObjectShaft},
+    {78, &LoadObjectSpinner},  {79, &LoadObjectLionHead}, {80, &LoadObjectBiribiri}, {81, &ObjectDoorLight},
+    {84, &LoadObjectWallMap},  {90, &LoadObjectScorpion}, {91, &LoadObjectInsect},
+};
+
 TaskCallback LoadOf(const RowSpec& r, int index) {
     if (index == kStage25TreasureRow) return &LoadObjectTreasureStage25;
+    for (const ChamberRow& row : kChamberRows)
+        if (row.index == index) return row.load;
     char trimmed[32];
     std::snprintf(trimmed, sizeof trimmed, "%s", r.name);
     for (size_t n = std::strlen(trimmed); n > 0 && trimmed[n - 1] == ' '; --n) trimmed[n - 1] = '\0';

@@ -16,6 +16,7 @@
 #include "src/camera/camera.h"
 #include "src/land/land.h"
 #include "src/object/ef_tint.h"
+#include "src/object/plain_square.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_data.h"
 #include "src/stg25/stg25_data.h"
@@ -59,38 +60,8 @@ uint32_t ScreenWord() { return LandVisibleGroups[ScreenIndex()]; }
 
 // ---- The built-in plain shape ----
 
-uint32_t FloatWord(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-struct PlainShape {
-    int32_t vwords[2 + 4 * 4 + 1];
-    int16_t pwords[2 + 6 + 1];
-    VxChunkModel model{};
-    PlainShape() {
-        const float h = 10.0f;
-        const float corners[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
-        vwords[0] = int32_t(uint32_t(kVxChunkVertexColorPos) | (uint32_t(1 + 4 * 4) << 16));
-        vwords[1] = int32_t(4u << 16);
-        for (int i = 0; i < 4; ++i) {
-            vwords[2 + 4 * i] = int32_t(FloatWord(corners[i][0]));
-            vwords[3 + 4 * i] = int32_t(FloatWord(corners[i][1]));
-            vwords[4 + 4 * i] = 0;
-            vwords[5 + 4 * i] = int32_t(0xFFFFFFFFu);
-        }
-        vwords[18] = kVxChunkEnd;
-        const int16_t poly[] = {64, 6, 1, 4, 0, 1, 2, 3, int16_t(kVxPolyEnd)};
-        std::memcpy(pwords, poly, sizeof poly);
-        model.vlist = vwords;
-        model.plist = pwords;
-        model.r = h * 1.5f;
-    }
-};
-
-PlainShape& Plain() {
-    static PlainShape shape;
+PlainSquareModel& Plain() {
+    static PlainSquareModel shape(10.0f);
     return shape;
 }
 

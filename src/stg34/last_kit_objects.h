@@ -60,8 +60,6 @@ NodeModelKind KindOfNodeModel(const void* model);
 void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour);
 // A slight vibration of player 0: three pulses, 30 frames apart.
 void StartVibSlight();
-// The vibration task's exec.
-void VibSlightExec(Task* task);
 
 // ---- The lasers and electric pillars ("LAZER", "ELEPIL", "ELEPIL2") ----
 // The additive pass over a chunk model, its vertex colours tinted by the

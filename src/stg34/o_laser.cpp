@@ -482,18 +482,3 @@ Task* StartVibSlightFor(int32_t player) {
 }
 
 void StartVibSlight() { StartVibSlightFor(0); }
-
-void VibSlightExec(Task* task) {
-    if (task == nullptr) return;
-    const ObjectWork* o = task->objectWork;
-    // A task without its work or with no period cannot pulse: it ends.
-    if (o == nullptr || o->ang.y <= 0) {
-        task->exec = &FreeTask;
-        return;
-    }
-    const uint32_t period = static_cast<uint32_t>(o->ang.y);
-    uint32_t& counter = TaskSpareWord32(task, 0);
-    if (counter % period == 0) Vibrate(o->character, o->ang.x, 0, static_cast<int16_t>(o->flags));
-    ++counter;
-    if (counter / period >= static_cast<uint32_t>(std::max(o->ang.z, 0))) task->exec = &FreeTask;
-}

@@ -189,6 +189,49 @@ TEST_F(SwapGuard, WordsInOrderAcrossAPageEnd) {
     if (mapped != MAP_FAILED) munmap(mapped, sizeof lowArea);
 }
 
+// A page whose words were tested out of order in one pass keeps nothing of it
+// in the next: there the page's words first stream in order (a run, which
+// records nothing until another test ends it), then come again shuffled, and
+// every one of them must be found seen, whether the earlier pass saw it or not.
+TEST_F(SwapGuard, APageSeenOutOfOrderStartsTheNextPassEmpty) {
+    constexpr size_t kWords = 4096 / 4;
+    uint32_t* const page = static_cast<uint32_t*>(LowAllocPages(4096));
+    ASSERT_NE(page, nullptr);
+    std::vector<uint32_t> original(kWords);
+    for (size_t i = 0; i < kWords; ++i) page[i] = original[i] = 0x01020300u + static_cast<uint32_t>(i);
+    std::vector<size_t> order(kWords);
+    for (size_t i = 0; i < kWords; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(99));
+
+    // First pass: the odd words, shuffled, each twice.
+    vxBeginSwapPass();
+    for (int visit = 0; visit < 2; ++visit)
+        for (size_t i : order)
+            if (i % 2 == 1) vxSwapWordOnce(&page[i]);
+    EXPECT_EQ(vxSwappedCount(), kWords / 2);
+    vxEndSwapPass();
+
+    // Second pass: every word in order, then every word shuffled, then tests.
+    vxBeginSwapPass();
+    for (size_t i = 0; i < kWords; ++i) vxSwapWordOnce(&page[i]);
+    for (size_t i : order) vxSwapWordOnce(&page[i]);
+    EXPECT_EQ(vxSwappedCount(), kWords);
+    for (size_t i : order) EXPECT_TRUE(vxWasSwapped(&page[i])) << i;
+    vxEndSwapPass();
+
+    // Odd words were converted in both passes, even ones in the second only.
+    for (size_t i = 0; i < kWords; ++i) {
+        const uint32_t expected = i % 2 == 1 ? original[i] : __builtin_bswap32(original[i]);
+        ASSERT_EQ(page[i], expected) << i;
+    }
+    // A third pass starts empty again: a shuffled visit converts every word.
+    vxBeginSwapPass();
+    for (size_t i : order) EXPECT_FALSE(vxWasSwapped(&page[i])) << i;
+    EXPECT_EQ(vxSwappedCount(), kWords);
+    vxEndSwapPass();
+    LowFreePages(page, 4096);
+}
+
 // Every kind of call, mixed, against a model of the set kept here: streams of
 // words in order (long ones across page boundaries, at every alignment), words
 // in shuffled stretches, halves and bare tests inside and next to those

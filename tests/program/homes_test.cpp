@@ -74,10 +74,9 @@ const std::vector<Home>& Homes() {
         {"a say-once flag",
          "aid",
          R"([sS]aid[A-Za-z0-9_]*(\[[^\]]*\])*\s*=\s*true)",
-         {"src/kernel/say_once.cpp", "src/frontend/hud.cpp", "src/kernel/stage_session.cpp",
-          "src/event/event_movie_standin.cpp"},
-         "a line said once in the debug output is said through the say-once helper (the HUD, the stage session "
-         "and the movie stand-in keep their flags: their lines go to a log that discards them)",
+         {"src/kernel/say_once.cpp", "src/frontend/hud.cpp", "src/kernel/stage_session.cpp"},
+         "a line said once in the debug output is said through the say-once helper (the HUD and the stage "
+         "session keep their flags: their lines go to a log that discards them)",
          "if (!gSaidMissing) { Say(\"missing\"); gSaidMissing = true; }"},
     };
     return homes;

@@ -1386,7 +1386,8 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
     WriteEnglishConfig(game_, Fixture());
     // The environment keeps pointers to its values: the frame count outlives it.
-    const std::string frames = AfterLogos(1130);
+    // The event's 180 scene frames are 360 frames.
+    const std::string frames = AfterLogos(1250);
     // Paced at 60 frames a second: the save waits a second of real time, which
     // an unpaced run on a fast machine does not spend within its frames.
     auto envFor = [&](const char* script) {
@@ -1402,7 +1403,7 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     ASSERT_EQ(Wait(first, 240), 0) << ReadAll(first.err);
     std::string err = ReadAll(first.err);
     const size_t loaded = err.find("Event 0: loaded, caption A NEW DAY BEGINS");
-    const size_t ended = err.find("Event 0: ended at scene frame 119.0");
+    const size_t ended = err.find("Event 0: ended at scene frame 179.0");
     const size_t done = err.find("Event queue done: saved");
     const size_t step = err.find("story 1 step 1");
     const size_t stage = err.find("Stage No=13");
@@ -1430,7 +1431,7 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     ASSERT_NE(next, std::string::npos) << err;
     EXPECT_LT(pressed, skipped);
     EXPECT_LT(skipped, next);
-    EXPECT_EQ(err.find("Event 0: ended at scene frame 119.0"), std::string::npos);
+    EXPECT_EQ(err.find("Event 0: ended at scene frame 179.0"), std::string::npos);
     // The story's new game starts the file afresh: the skipped event's save is
     // its first.
     s = ReadSavedStage3(save);

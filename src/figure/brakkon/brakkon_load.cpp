@@ -29,9 +29,14 @@ const char kBrakkonSource[] = "..\\..\\src\\figure\\brakkon\\brakkon_load";
 
 // Row n plays motion slot n on the variant's model slot, mode 3, looping on
 // itself, blend 0.25, speed 0.5. The rows the exec names: 0 standing (slow
-// blend), 24 the bump (plays once, then standing), 106 the wall grab (plays
+// blend), 19 the push's start (plays once, then 20, the push: while 19 is
+// requested the push brakes the body, so a looping start would never push),
+// 24 the bump (plays once, then standing), 106 the wall grab (plays
 // once, then 103, holding the wall: a looping grab would keep the climber
-// from ever climbing), 211 standing on a kind-25 object.
+// from ever climbing), 211 standing on a kind-25 object. The blows of the
+// punch combo (109 and 110, the dash punch's 112 and 113) play once and go
+// back to standing: each blow waits for its motion's end (or its last step)
+// to end or to chain the next, which a looping row never reaches.
 template <int16_t Model>
 constexpr auto MakeBrakkonRows() {
     struct Rows {
@@ -39,8 +44,10 @@ constexpr auto MakeBrakkonRows() {
     } out{};
     for (int n = 0; n < kBrakkonMotionRowCount; ++n) out.rows[n] = {int16_t(n), Model, 3, uint8_t(n), 0.25f, 0.5f};
     out.rows[0].blendSpeed = 0.0625f;
+    out.rows[19] = {19, Model, 4, 20, 0.25f, 0.5f};
     out.rows[24] = {24, Model, 4, 0, 0.5f, 0.4f};
     out.rows[106] = {106, Model, 4, 103, 0.25f, 0.5f};
+    for (int16_t n : {109, 110, 112, 113}) out.rows[n] = {n, Model, 4, 0, 0.25f, 0.5f};
     return out;
 }
 

@@ -18,7 +18,7 @@
 #include "src/frontend/advertise.h"
 #include "src/event/event_load.h"
 #include "src/event/event_mode.h"
-#include "src/event/event_movie_standin.h"
+#include "src/event/event_movie.h"
 #include "src/event/event_scene.h"
 #include "src/sound/adx.h"
 #include "src/event/event_timeline.h"
@@ -306,7 +306,7 @@ public:
         EventStartDelay = 3;
         std::memset(StoryFlags, 0, StoryFlagCount);
         std::memset(&PadStates[0], 0, sizeof PadStates[0]);
-        ClearRecordedMovieCalls();
+        std::memset(EventMovie.name, 0, sizeof EventMovie.name);
         ActiveSaveSlot = -1;
         StoryNumber = 1;
         StoryStep = 4;
@@ -395,8 +395,8 @@ TEST_F(EventModeRun, ASceneEventTypesItsCaptionPlaysToItsLastFrameSavesOnceAndMo
     EXPECT_EQ(inState[7], 63);
     EXPECT_EQ(SaveCount, saves + 1);
     EXPECT_EQ(StoryStep, 5);
-    EXPECT_EQ(StoryFlags[5], 1);  // viewed once
-    EXPECT_TRUE(RecordedMovieCalls().empty());
+    EXPECT_EQ(StoryFlags[5], 1);                  // viewed once
+    EXPECT_STREQ(EventMovie.name, "sample.sfd");  // no movie started since the mode's start
     EventFree();
 }
 
@@ -414,8 +414,10 @@ TEST_F(EventModeRun, EventTwentyEightPlaysItsFollowUpMovieAndEndsWithoutASave) {
     EXPECT_EQ(EventState, 3);  // Start does not skip event 28
     int frames = 0;
     ASSERT_EQ(RunToEnd(200, &frames), 1);
-    ASSERT_EQ(RecordedMovieCalls().size(), 1u);
-    EXPECT_EQ(RecordedMovieCalls()[0].name, "e0428_m.sfd");
+    // The blocking player started the follow-up movie (without a movie player
+    // here it ends at once).
+    EXPECT_STREQ(EventMovie.name, "e0428_m.sfd");
+    EXPECT_EQ(MoviePlayingFlag, 0);
     EXPECT_EQ(SaveCount, saves);
     EXPECT_EQ(StoryStep, 5);
     EventFree();
@@ -431,8 +433,7 @@ TEST_F(EventModeRun, AMovieEventEndsInTheSaveState) {
     while (EventState != 7 && guard++ < 20) ASSERT_EQ(Frame(), 0);
     ASSERT_EQ(EventState, 7);
     EXPECT_EQ(SaveCount, saves);
-    ASSERT_EQ(RecordedMovieCalls().size(), 1u);
-    EXPECT_EQ(RecordedMovieCalls()[0].name, "e0450_m.sfd");
+    EXPECT_STREQ(EventMovie.name, "e0450_m.sfd");
     const int64_t entered = nowMs_;
     int frames = 0;
     ASSERT_EQ(RunToEnd(200, &frames), 1);

@@ -17,13 +17,14 @@
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_view.h"
-#include "src/event/event_movie_standin.h"
+#include "src/event/event_movie.h"
 #include "src/event/event_timeline.h"
 #include "src/kernel/mode.h"
 #include "src/player/player_input.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/tint.h"
 #include "tests/support/low_object.h"
+#include "tests/support/still_motion.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/play_session.h"
 
@@ -31,25 +32,6 @@ namespace {
 
 using lowtest::LowObject;
 using lowtest::LowVector;
-
-// A motion whose root stands at (x, y, z) on every frame. Scene records refer
-// to it through 32-bit references: it lies below 4 GiB and is not copied.
-struct EventSceneStillMotion {
-    struct Parts {
-        VxVectorKey key;
-        Ref32<VxVectorKey> keys;  // the node data: one key-array pointer, one count
-        uint32_t count;
-        VxMotion motion;
-    };
-    LowObject<Parts> parts;
-    VxMotion& motion = parts->motion;
-    EventSceneStillMotion(float x, float y, float z, uint32_t frames = 100) {
-        parts->key = VxVectorKey{0, x, y, z};
-        parts->keys = &parts->key;
-        parts->count = 1;
-        motion = VxMotion{&parts->keys, frames, kVxMotionPosition, 1};
-    }
-};
 
 // A table of motion references below 4 GiB.
 LowVector<Ref32<VxMotion>> Motions(std::initializer_list<VxMotion*> motions) {
@@ -168,7 +150,7 @@ TEST_F(Playback, ALastSceneIndexPastTheStartTableIsBounded) {
 
 TEST_F(Playback, TheCameraFollowsItsCutAndACutWithoutCamerasKeepsTheView) {
     SceneSet set({400, 100, 100});
-    EventSceneStillMotion camera(100.0f, 200.0f, 300.0f);
+    lowtest::StillMotion camera(100.0f, 200.0f, 300.0f);
     LowVector<Ref32<VxMotion>> cameras = Motions({&camera.motion});
     set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
@@ -193,7 +175,7 @@ TEST_F(Playback, TheCameraFollowsItsCutAndACutWithoutCamerasKeepsTheView) {
 
 TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
     LowObject<VxObject> tree;
-    EventSceneStillMotion m(0, 0, 0);
+    lowtest::StillMotion m(0, 0, 0);
     LowObject<VxMotion> shape(m.motion);
     struct Case {
         bool chunk, mesh, motion, shape;
@@ -219,14 +201,14 @@ TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
 
 TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
     SceneSet set({400, 300});
-    EventSceneStillMotion camera(0.0f, 0.0f, 0.0f);  // at the origin, looking down -z
+    lowtest::StillMotion camera(0.0f, 0.0f, 0.0f);  // at the origin, looking down -z
     LowVector<Ref32<VxMotion>> cameras = Motions({&camera.motion});
     set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
     SceneFrame = 10.0f;
     SelectSceneCut();
     LowObject<VxObject> tree;
-    EventSceneStillMotion far(0.0f, 0.0f, 9000.0f);
+    lowtest::StillMotion far(0.0f, 0.0f, 9000.0f);
     struct Case {
         float x, y, z;
         uint32_t flags;
@@ -256,7 +238,7 @@ TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
 
 TEST_F(Playback, AStepSequenceWaitsForTheAButtonBeforeEachStepAndEnds) {
     SceneSet set({400, 300});
-    EventSceneStillMotion a(0, 0, 0, 2), b(0, 0, 0, 3);
+    lowtest::StillMotion a(0, 0, 0, 2), b(0, 0, 0, 3);
     LowVector<Ref32<VxMotion>> pairs = Motions({&a.motion, nullptr, &b.motion, nullptr});
     LowObject<VxObject> tree;
     LowObject<EventStepSequence> seq(EventStepSequence{tree.get(), pairs.data(), 2, 0});
@@ -368,6 +350,7 @@ class ScenePictures : public modeltest::ModelScene {
 protected:
     void SetUp() override {
         ModelScene::SetUp();
+        savedFog_ = vxFogSettings;
         ResetEventView();
         EventState = 3;
         CurrentEvent = 5;
@@ -375,12 +358,16 @@ protected:
         SceneCut = 1;
     }
     void TearDown() override {
+        // The whole fog record goes back, not only its switch: a later test
+        // that turns fog on must not find this test's colour and distances.
+        vxFogSettings = savedFog_;
         vxFogSettings.enable = 0;
         vxApplyFog();
         std::memset(StoryStateBlock, 0, 29);
         EventState = 0;
         ModelScene::TearDown();
     }
+    VxFogSettings savedFog_{};
     static void Place(VxObject& node, VxChunkModel* model, float x) {
         node = VxObject{};
         node.model = model;
@@ -545,7 +532,7 @@ TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheSc
     SceneSet set({400, 100, 100});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
-    EventSceneStillMotion eyeLeft(0.0f, 0.0f, 5.0f), eyeRight(1.2f, 0.0f, 5.0f);
+    lowtest::StillMotion eyeLeft(0.0f, 0.0f, 5.0f), eyeRight(1.2f, 0.0f, 5.0f);
     LowVector<Ref32<VxMotion>> firstCameras = Motions({&eyeLeft.motion});
     LowVector<Ref32<VxMotion>> secondCameras = Motions({&eyeRight.motion});
     set.scenes[1].cameras = firstCameras.data();
@@ -598,7 +585,7 @@ TEST_F(ScenePictures, APausedGameDrawsNoSceneAndNoFade) {
     SceneSet set({400, 100});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
-    EventSceneStillMotion eye(0.0f, 0.0f, 5.0f);
+    lowtest::StillMotion eye(0.0f, 0.0f, 5.0f);
     LowVector<Ref32<VxMotion>> cameras = Motions({&eye.motion});
     set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
@@ -652,7 +639,7 @@ TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes)
     modeltest::ColourQuad red(255, 0, 0);
     LowObject<VxObject> node;
     Place(*node, &red.model, 0.0f);
-    EventSceneStillMotion still(0.0f, 0.0f, 0.0f);
+    lowtest::StillMotion still(0.0f, 0.0f, 0.0f);
     SceneSet set({1000, 100, 100, 100, 100, 100, 100, 100, 100, 100});
     EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
     SetEventSceneLights();

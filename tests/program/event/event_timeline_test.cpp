@@ -1,7 +1,7 @@
 // The event timeline on a timeline buffer and a scene built in memory: cues
 // fire once as the clock passes their frames, the fades approach their
 // targets, mode-2 lights interpolate, voices come from the event voice table,
-// music and movie names reach the sound layer and the movie stand-in as plain
+// music and movie names reach the sound layer and the movie tasks as plain
 // names, and the file's counts and kinds are bounded.
 #include "src/event/event_timeline.h"
 
@@ -14,7 +14,9 @@
 
 #include "port/shell_state.h"
 #include "port/vx_motion.h"
-#include "src/event/event_effect_standin.h"
+#include "port/vx_texlist.h"
+#include "src/event/event_effects.h"
+#include "src/event/event_movie.h"
 #include "src/event/event_scene.h"
 #include "src/frontend/message_window.h"
 #include "src/sound/sound.h"
@@ -24,6 +26,7 @@
 #include "src/kernel/text_surface.h"
 #include "src/kernel/tint.h"
 #include "tests/support/low_object.h"
+#include "tests/support/still_motion.h"
 #include "tests/support/play_session.h"
 
 namespace {
@@ -277,66 +280,87 @@ TEST_F(Timeline, TheStaffRollSpeedComesFromItsLengthAndALengthOf0KeepsTheDefault
     EXPECT_EQ(RollSpeed, 0.0f);
 }
 
-TEST_F(Timeline, MovieCuesReachTheStandInWithTheEnglishOpeningRenamed) {
+TEST_F(Timeline, MovieCuesStartOnlyPlainNamesAndTheEnglishOpeningIsRenamed) {
+    FreeEventMovieTasks();
+    // A texture movie whose name leaves the movie folder starts nothing.
+    auto& other = Cue<TimelineMovieCue>(kTimelineMovieOffset, 1);
+    other.frame = 10;
+    other.kind = 2;
+    other.slot = 0;
+    std::memcpy(other.name, "../up.m1v", 9);
+    StepAt(9.5f);
+    EXPECT_EQ(TextureMovieTask, nullptr);
+    EXPECT_EQ(EffectMovieTask, nullptr);
+    // In English the opening's "jp" cut plays as "us".
     auto& cue = Cue<TimelineMovieCue>(kTimelineMovieOffset, 0);
-    cue.frame = 10;
+    cue.frame = 20;
     cue.kind = 1;
     cue.position = int32_t(uint32_t(uint16_t(-20)) << 16 | 100u);  // x 100, y -20
     cue.depth = 2.0f;
     std::memcpy(cue.name, "op360jp.m1v", 11);
-    auto& other = Cue<TimelineMovieCue>(kTimelineMovieOffset, 1);
-    other.frame = 10;
-    other.kind = 2;
-    other.slot = 3;
-    std::memcpy(other.name, "../up.m1v", 9);
-    auto& pause = Cue<TimelineMovieCue>(kTimelineMovieOffset, 2);
-    pause.frame = 10;
-    pause.kind = 5;
     TextLanguage = 1;
-    ClearRecordedEventEffectCalls();
-    StepAt(9.5f);
-    const auto& calls = RecordedEventEffectCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].routine, "EffectMovie");
-    EXPECT_EQ(calls[0].name, "op360us.m1v");
-    EXPECT_EQ(calls[0].ints[0], 100);
-    EXPECT_EQ(calls[0].ints[1], -20);
-    EXPECT_EQ(calls[0].ints[2], 1);
-    EXPECT_FLOAT_EQ(calls[0].floats[0], -2.0f);
-    EXPECT_EQ(calls[1].routine, "PauseMovie");  // the texture movie's name is refused
-    // In Japanese the name stays; a depth of 0.0 draws at 1.0.
-    std::memcpy(cue.name, "op360jp.m1v", 11);
-    cue.frame = 20;
-    cue.depth = 0.0f;
-    TextLanguage = 0;
-    ClearRecordedEventEffectCalls();
     StepAt(19.5f);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].name, "op360jp.m1v");
-    EXPECT_FLOAT_EQ(calls[0].floats[0], 1.0f);
+    EXPECT_NE(EffectMovieTask, nullptr);
+    EXPECT_STREQ(EventMovie.name, "op360us.m1v");
+    FreeEventMovieTasks();
+    // In Japanese the name stays.
+    std::memcpy(cue.name, "op360jp.m1v", 11);
+    cue.frame = 30;
+    TextLanguage = 0;
+    StepAt(29.5f);
+    EXPECT_NE(EffectMovieTask, nullptr);
+    EXPECT_STREQ(EventMovie.name, "op360jp.m1v");
+    FreeEventMovieTasks();
 }
 
-// A motion whose root stands at (x, y, z) on every frame. Scene records refer
-// to it through 32-bit references: it lies below 4 GiB and is not copied.
-struct EventTimelineStillMotion {
-    struct Parts {
-        VxVectorKey key;
-        Ref32<VxVectorKey> keys;  // the node data: one key-array pointer, one count
-        uint32_t count;
-        VxMotion motion;
-    };
-    lowtest::LowObject<Parts> parts;
-    VxMotion& motion = parts->motion;
-    EventTimelineStillMotion(float x, float y, float z) {
-        parts->key = VxVectorKey{0, x, y, z};
-        parts->keys = &parts->key;
-        parts->count = 1;
-        motion = VxMotion{&parts->keys, 100, kVxMotionPosition, 1};
-    }
+// What an effect-movie task keeps of its cue, four words in its user work:
+// the place, the depth and the cue's kind.
+struct TimelineEffectMovieKept {
+    int32_t x, y;
+    float depth;
+    int32_t kind;
 };
 
+// A movie cue's float is the effect movie's depth: 1.0 when it is 0.0, else
+// its negative; the place comes from the one 32-bit word (x the low half, y
+// the high half, both signed), the kind as the cue gives it.
+TEST_F(Timeline, AnEffectMovieCuesFloatBecomesItsDepthAndItsWordItsPlace) {
+    struct Case {
+        float cueFloat;
+        int8_t kind;
+        int16_t x, y;
+        float depth;
+    } const cases[] = {
+        {0.0f, 1, 100, -20, 1.0f},
+        {2.0f, 3, -7, 12, -2.0f},
+        {1.0f, 4, 0, 0, -1.0f},
+        {-0.5f, 1, -320, 240, 0.5f},
+    };
+    auto& cue = Cue<TimelineMovieCue>(kTimelineMovieOffset, 0);
+    int32_t frame = 10;
+    for (const Case& c : cases) {
+        FreeEventMovieTasks();
+        cue = TimelineMovieCue{};
+        cue.frame = frame;
+        cue.kind = c.kind;
+        cue.position = int32_t(uint32_t(uint16_t(c.y)) << 16 | uint16_t(c.x));
+        cue.depth = c.cueFloat;
+        std::memcpy(cue.name, "ev0board.m1v", 12);
+        StepAt(float(frame) - 0.5f);
+        ASSERT_NE(EffectMovieTask, nullptr) << c.cueFloat;
+        const auto* kept = TaskUserWorkAs<TimelineEffectMovieKept>(EffectMovieTask);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->depth, c.depth) << c.cueFloat;
+        EXPECT_EQ(kept->x, c.x) << c.cueFloat;
+        EXPECT_EQ(kept->y, c.y) << c.cueFloat;
+        EXPECT_EQ(kept->kind, c.kind) << c.cueFloat;
+        frame += 10;
+    }
+    FreeEventMovieTasks();
+}
+
 TEST_F(Timeline, ParticleCuesUseTheirCutsLocatorsAndIgnoreKindsWithoutSpawner) {
-    EventTimelineStillMotion locator(5.0f, 6.0f, 7.0f);
+    lowtest::StillMotion locator(5.0f, 6.0f, 7.0f);
     lowtest::LowVector<Ref32<VxMotion>> locators{&locator.motion};
     scenes[2].locators = locators.data();
     scenes[2].locatorCount = 1;
@@ -357,19 +381,29 @@ TEST_F(Timeline, ParticleCuesUseTheirCutsLocatorsAndIgnoreKindsWithoutSpawner) {
     sprite.kind = 17;
     sprite.locator = 0;
     sprite.size = 4.0f;
+    sprite.velocity[0] = 2.0f;
     sprite.velocity[1] = 9.0f;
-    ClearRecordedEventEffectCalls();
+    sprite.velocity[2] = 1.5f;
+    // The scene's list of five textures and their sizes.
+    lowtest::LowObject<VxTexlist> list(VxTexlist{nullptr, 5});
+    lowtest::LowVector<int16_t> sizes(10, 16);
+    file.texlist = list.get();
+    file.textureSizes = sizes.data();
     StepAt(149.5f);
     EXPECT_EQ(SceneCut, 2);
     EXPECT_EQ(EventLensFlareOn, 1);
     EXPECT_FLOAT_EQ(EventLensFlarePosition.x, 5.0f);
     EXPECT_FLOAT_EQ(EventLensFlarePosition.z, 7.0f);
-    const auto& calls = RecordedEventEffectCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].routine, "Sprite3D");
-    EXPECT_FLOAT_EQ(calls[0].floats[1], 6.0f);
-    EXPECT_FLOAT_EQ(calls[0].floats[3], 4.0f);
-    EXPECT_FLOAT_EQ(calls[0].floats[5], 9.0f);
+    // The sprite takes the first slot at the cut's locator; the cue whose
+    // locator lies past the list takes none.
+    EXPECT_EQ(EventSprite3DSlots[0].id, 9);
+    EXPECT_EQ(EventSprite3DSlots[0].animation, 2);
+    EXPECT_EQ(EventSprite3DSlots[0].texture, 4);
+    EXPECT_EQ(EventSprite3DSlots[0].cut, 2);
+    EXPECT_EQ(EventSprite3DSlots[0].locator, 0);
+    EXPECT_FLOAT_EQ(EventSprite3DSlots[0].scale, 1.5f);
+    EXPECT_FLOAT_EQ(EventSprite3DSlots[0].startFrame, 150.0f);
+    EXPECT_EQ(EventSprite3DSlots[1].id, 0);
     EXPECT_EQ(EventParticleSpawners[16], nullptr);
     EXPECT_NE(EventParticleSpawners[15], nullptr);
     // In cut 1 (no locators) the flare cue does nothing; kind 9 turns it off.

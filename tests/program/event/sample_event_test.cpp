@@ -29,7 +29,7 @@
 #include "src/frontend/story.h"
 #include "src/kernel/task.h"
 #include "src/kernel/text_surface.h"
-#include "tests/support/sample_scene.h"
+#include "tests/support/sample_event_scene.h"
 #include "tools/fixture/sample_event.h"
 
 namespace {
@@ -51,28 +51,15 @@ bool Letter(uint32_t c) {
     return p.r > 220 && p.g > 220 && p.b > 220;
 }
 
-class SampleEventTest : public sampletest::SampleTreeScene {
+class SampleEventTest : public sampletest::SampleEventScene {
 protected:
     void SetUp() override {
-        SampleTreeScene::SetUp();
+        SampleEventScene::SetUp();
         if (HasFatalFailure()) return;
-        ScreenWidth = 640.0f;
-        ScreenHeight = 480.0f;
-        TextLanguage = 1;
-        VoiceLanguage = 1;
         EventLoaderState = 0;
         EventStartDelay = 3;
-        std::memset(StoryFlags, 0, StoryFlagCount);
-        std::memset(&PadStates[0], 0, sizeof PadStates[0]);
-        ActiveSaveSlot = -1;
         nowMs_ = 5000;
         win::SetTestClock(nowMs_ * 1000000);
-        StartMessageSystem();  // as the program does when it starts
-    }
-    void TearDown() override {
-        StopMessageSystem();
-        win::SetTestClock(-1);
-        SampleTreeScene::TearDown();
     }
     // The pixel where a world point of the cut's camera lands.
     static void Project(int cut, float x, float y, float z, int* px, int* py) {

@@ -72,7 +72,7 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
         {"boss_golemE", "GOLEME  ", 0}, {"boss_last1", "LASTBS1 ", 0}, {"boss_last2", "LASTBS2 ", 0},
         {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
         {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
-        {"stg00", "STG00   ", 0},       {"stg16", "STG16   ", 0},      {"stg18", "STG18   ", 0},
+        {"stg00", "STG00   ", 0},       {"stg26", "STG26   ", 0},      {"stg18", "STG18   ", 0},
         {"stg48", "STG48   ", 0},       {"stg59", "STG25   ", 0},
     };
     for (const Case& c : cases) {
@@ -137,10 +137,10 @@ TEST(StageList, ListedStagesReplaceTheirStandInRows) {
     CurrentMode = nullptr;
     CurrentModeRow = nullptr;
     // Rows that no stage module replaces.
-    EXPECT_EQ(FindStageModule("stg16"), nullptr);
-    const ModeTableRow* stage16 = FindModeRow("stg16");
-    ASSERT_NE(stage16, nullptr);
-    EXPECT_TRUE(stage16 >= ModeTable && stage16 < ModeTable + ModeTableRowCount);
+    EXPECT_EQ(FindStageModule("stg18"), nullptr);
+    const ModeTableRow* stage18 = FindModeRow("stg18");
+    ASSERT_NE(stage18, nullptr);
+    EXPECT_TRUE(stage18 >= ModeTable && stage18 < ModeTable + ModeTableRowCount);
     EXPECT_EQ(FindModeRow("TITLE"), &ModeTable[18]);
     EXPECT_EQ(FindModeRow("STG13"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(FindModeRow("nothing"), nullptr);
@@ -187,7 +187,7 @@ TEST(StageList, StageDataLookupsFindTheRowsTheModulesGive) {
     EXPECT_EQ(paths->controls[1], PathControl::Rail);
     EXPECT_EQ(paths->controls[2], PathControl::Trigger);
     EXPECT_EQ(paths->controls[6], PathControl::None);
-    EXPECT_EQ(FindStageDataNames(16), nullptr);
+    EXPECT_EQ(FindStageDataNames(18), nullptr);
     EXPECT_EQ(FindStagePathNames(24), nullptr);
     EXPECT_EQ(StageObjectListName(13), nullptr);
 }

@@ -91,6 +91,47 @@ protected:
     PlayerVelocityWork velocityWork_{};
 };
 
+// Pushing an object, the body's speed turned into the world (its height
+// dropped) becomes the push of the object pushed: the carried one, or else
+// the partner of the latest contact; an object that is not pushable stops
+// the body and takes nothing. Facing 0x8000, the stage-16 pace 0.1 forward
+// is 0.1 toward -x.
+TEST_F(PlayerPhysicsTest, TheObjectPushedTakesTheBodysSpeedAsItsPush) {
+    CurrentStage = 16;
+    object_.ang.y = 0x8000;
+    struct Pushed {
+        Task task{};
+        PlayerVelocityWork velocity{};
+        CollisionRecord record{};
+        Pushed() {
+            task.velocityWork = &velocity;
+            record.owner = &task;
+        }
+        const VxVector& Push() { return PlayerVelocityOf(&velocity)->push; }
+    };
+    Pushed carried, partner;
+    CollisionRecord own{};
+    own.lastPartner = &partner.record;
+    object_.collision = &own;
+    work_.acceleration = {0.05f, 0.02f, 0.0f};
+    for (bool carrying : {true, false}) {
+        SCOPED_TRACE(carrying);
+        work_.carriedObject = carrying ? &carried.task : nullptr;
+        work_.localSpeed = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 5; ++i) IntegratePlayerSpeedOnObject(&object_, &work_, &velocityWork_, true, nullptr);
+        const VxVector& push = (carrying ? carried : partner).Push();
+        EXPECT_NEAR(push.x, -0.1f, 1e-5f);
+        EXPECT_EQ(push.y, 0.0f);
+        EXPECT_NEAR(push.z, 0.0f, 1e-5f);
+        EXPECT_NE(V()->velocity.y, 0.0f);
+    }
+    PlayerVelocityOf(&partner.velocity)->push = {0.0f, 0.0f, 0.0f};
+    IntegratePlayerSpeedOnObject(&object_, &work_, &velocityWork_, false, nullptr);
+    EXPECT_EQ(partner.Push().x, 0.0f);
+    EXPECT_EQ(V()->velocity.x, 0.0f);
+    object_.collision = nullptr;
+}
+
 TEST_F(PlayerPhysicsTest, RunningFromRestOnLevelGround) {
     Stick(0, 1.0f);  // straight ahead (facing 0)
     GroundStep();

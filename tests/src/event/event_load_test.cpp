@@ -10,7 +10,7 @@
 #include "port/vx_motion.h"
 #include "port/vx_texlist.h"
 #include "src/event/event_load.h"
-#include "src/event/event_movie_standin.h"
+#include "src/event/event_movie.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
 #include "src/frontend/save_data.h"
@@ -91,7 +91,7 @@ public:
         std::memset(StoryFlags, 0, StoryFlagCount);
         SaveGameData[0x3493] = 0;
         SaveGameData[0x3494] = 0;
-        ClearRecordedMovieCalls();
+        std::memset(EventMovie.name, 0, sizeof EventMovie.name);
     }
     void TearDown() override {
         ReleaseEventLoad();
@@ -249,17 +249,17 @@ TEST_F(EventLoad, MovieEventsPlayAtOnceWithTheirSubstitutions) {
         {450, 1, 1, 450, "e0450_m.sfd"},
     };
     for (const Case& c : cases) {
-        ClearRecordedMovieCalls();
+        std::memset(EventMovie.name, 0, sizeof EventMovie.name);
         SaveGameData[0x3493] = c.unlock3493;
         SaveGameData[0x3494] = c.unlock3494;
         Queue({c.queued});
         int waits = 0;
         EXPECT_EQ(Load(&waits), c.played) << c.queued;
         EXPECT_EQ(waits, 1);
-        ASSERT_EQ(RecordedMovieCalls().size(), 1u) << c.queued;
-        EXPECT_EQ(RecordedMovieCalls()[0].name, c.movie);
-        EXPECT_EQ(RecordedMovieCalls()[0].first, 0);
-        EXPECT_EQ(RecordedMovieCalls()[0].second, 17);
+        // The blocking player started the event's movie (here without a movie
+        // player it ends at once) and is over.
+        EXPECT_STREQ(EventMovie.name, c.movie) << c.queued;
+        EXPECT_EQ(MoviePlayingFlag, 0);
     }
 }
 

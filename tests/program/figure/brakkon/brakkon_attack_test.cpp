@@ -345,6 +345,74 @@ TEST_F(BrakkonAttackTest, ATapDuringABlowQueuesTheNextNoneEndsTheCombo) {
     EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
 }
 
+// Whole steps with the family's own motion rows and the sample's blow motions
+// (12 frames at half a frame a step: 22 steps, after a blend of 4 and within
+// a few steps of the controller's and the action's turns): a press punches
+// and, without another tap, the punch plays its motion through and ends; a tap in the first blow chains the second,
+// which ends the combo on its last step. Standing gives the punch, running the dash punch.
+TEST_F(BrakkonAttackTest, APunchPlaysItsMotionThroughAndEnds) {
+    StartStanding();
+    const int playSteps = int((fixture::kBrakkonBlowFrames - 1) * 2), mostSteps = playSteps + 4 + 6;
+    struct Case {
+        const char* name;
+        float speed;
+        uint8_t first, second;
+    };
+    const Case cases[] = {{"standing", 0.0f, 71, 72}, {"running", 2.0f, 74, 75}};
+    for (const Case& c : cases) {
+        for (bool tap : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (tap ? " with a tap" : ""));
+            for (int i = 0; i < 60 && O()->action > 1; ++i) Step();
+            ASSERT_LE(O()->action, 1);
+            W()->localSpeed = {c.speed, 0.0f, 0.0f};
+            Release();
+            Pad(kAction);
+            Decide();
+            ASSERT_EQ(O()->action, c.first);
+            W()->localSpeed = {0.0f, 0.0f, 0.0f};
+            int inFirst = 1, inSecond = 0;
+            for (int i = 0; i < 200 && O()->action == c.first; ++i) {
+                Pad(tap && i == 5 ? kAction : 0);
+                Step();
+                if (O()->action == c.first) ++inFirst;
+            }
+            EXPECT_GE(inFirst, playSteps);
+            EXPECT_LE(inFirst, mostSteps);
+            if (tap) {
+                ASSERT_EQ(O()->action, c.second);
+                Pad(0);
+                for (int i = 0; i < 200 && O()->action == c.second; ++i) {
+                    Step();
+                    ++inSecond;
+                }
+                EXPECT_GE(inSecond, playSteps);
+                EXPECT_LE(inSecond, mostSteps);
+            }
+            EXPECT_LE(O()->action, 1);
+            EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
+        }
+    }
+}
+
+// The push against a wall or a pushable object starts with row 19, which
+// plays once (the push brakes the body while it is requested) and goes on
+// to the push itself, row 20, which loops. The sample's motion 19 has 40
+// frames, played at half a frame a step.
+TEST_F(BrakkonAttackTest, ThePushStartPlaysOnceAndGoesOnToThePush) {
+    StartStanding();
+    const int startSteps = 40 * 2;
+    PlayerMotionControl& m = W()->motion;
+    m.requested = 19;
+    int steps = 0;
+    for (; steps < 400 && m.requested == 19; ++steps) PlayerMotionControlExec(&m);
+    EXPECT_EQ(m.requested, 20);
+    EXPECT_GE(steps, startSteps - 2);
+    EXPECT_LE(steps, startSteps + 12);
+    for (int i = 0; i < 200; ++i) PlayerMotionControlExec(&m);
+    EXPECT_EQ(m.requested, 20);
+    EXPECT_EQ(m.current, 20);
+}
+
 // The same press turns into the running combo above the jog speed (1.39), not
 // at it; the running combo's taps lead to its third blow, which ends after 40
 // steps while the button is held, from its 11th step once it is not.
