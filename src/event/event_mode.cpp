@@ -88,17 +88,6 @@ CaptionState gCaption{};
 TextSurface* gCaptionSurface = nullptr;
 char gSurfaceText[kEventCaptionTextSize];
 
-// A line of the debug output.
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Say(const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    win::OutputDebugString(line);
-}
-
 void RecordTask(Task* task) {
     if (task != nullptr && gTasks.count < kEventTaskListSize) gTasks.tasks[gTasks.count++] = task;
 }
@@ -209,7 +198,7 @@ int32_t StateLoad() {
     // A scene event whose scene file is missing or empty has nothing to play:
     // it is over at once (its scene clock would never reach an end).
     if (EventSceneHeader() == nullptr) {
-        Say("Event %d: no scene, nothing to play\n", int(event));
+        EventSay("Event %d: no scene, nothing to play\n", int(event));
         EventEndCleanup();
         gCleanedUp = 1;
         return EndOfEvent();
@@ -229,7 +218,7 @@ int32_t StateLoad() {
     }
     FadeColour = 0;
     EventState = 1;
-    Say("Event %d: loaded%s%s\n", int(event), gHasCaption ? ", caption " : "", gHasCaption ? gCaption.text : "");
+    EventSay("Event %d: loaded%s%s\n", int(event), gHasCaption ? ", caption " : "", gHasCaption ? gCaption.text : "");
     return 0;
 }
 
@@ -266,7 +255,7 @@ void StatePlay() {
     }
     DisplayAllTasks();
     DrawEventSideBars();
-    if (EventState == 4) Say("Event %d: ended at scene frame %.1f\n", int(CurrentEvent), double(SceneFrame));
+    if (EventState == 4) EventSay("Event %d: ended at scene frame %.1f\n", int(CurrentEvent), double(SceneFrame));
     if (EventRestartRequest != 0) {
         EventState = 4;
         PauseAllSound();
@@ -276,7 +265,7 @@ void StatePlay() {
     if (EventState == 3 && event >= 0 && event < int32_t(StoryFlagCount) && StoryFlags[event] != 0 &&
         !EventCannotBeSkipped(event) && StartPressed()) {
         EventState = 4;
-        Say("Event %d: skipped at scene frame %.1f\n", int(event), double(SceneFrame));
+        EventSay("Event %d: skipped at scene frame %.1f\n", int(event), double(SceneFrame));
     }
 }
 
@@ -316,11 +305,20 @@ int32_t StateSave() {
     // Without the save data there is nothing to write, as with no save file chosen.
     const int32_t saved = FrontEndCalls.saveGameProgress != nullptr ? FrontEndCalls.saveGameProgress() : 1;
     AdvanceStoryStep();
-    Say("Event queue done: saved (%d), story %d step %d\n", int(saved), int(StoryNumber), int(StoryStep));
+    EventSay("Event queue done: saved (%d), story %d step %d\n", int(saved), int(StoryNumber), int(StoryStep));
     return 1;
 }
 
 }  // namespace
+
+void EventSay(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    win::OutputDebugString(line);
+}
 
 VxTexlist* EventMovieTexlist() { return gMovieTexlist; }
 

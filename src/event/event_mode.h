@@ -71,3 +71,6 @@ bool EventCaptionActive();
 int32_t BuildCaptionText(const char* text, int32_t units, char* out, int32_t outSize);
 constexpr int32_t kEventCaptionTextSize = 256;
 constexpr int32_t kCaptionTypingSound = 0x801E;
+
+// One line of the debug output, formatted as printf does (at most 511 bytes).
+void EventSay(const char* format, ...) __attribute__((format(printf, 1, 2)));

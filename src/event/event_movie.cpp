@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -83,16 +82,6 @@ struct EffectMovieCue {
     float depth;
     int32_t kind;
 };
-
-void MovieSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void MovieSay(const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    win::OutputDebugString(line);
-}
 
 QTXMovieHolder* MovieHolder() { return GetMovieManager(); }
 QTXMoviePlayer* CurrentMoviePlayer() { return MovieManagerExists() ? GetMovieManager()->current : nullptr; }
@@ -523,7 +512,7 @@ void PlayMovieBlocking(const char* name, int32_t first, int32_t second) {
     const char* ending = "cannot play";
     int32_t passes = 0;
     if (opened != 1) {
-        MovieSay("event movie %s: %s\n", EventMovie.name, opened < 0 ? "no movie player" : "cannot open it");
+        EventSay("event movie %s: %s\n", EventMovie.name, opened < 0 ? "no movie player" : "cannot open it");
         running = false;
     }
     const VxView movieView{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0, 0x2AAA};
@@ -582,7 +571,7 @@ void PlayMovieBlocking(const char* name, int32_t first, int32_t second) {
         if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
         ++DrawnFrameCount;
     }
-    MovieSay("event movie %s: %s after %d passes\n", EventMovie.name, ending, int(passes));
+    EventSay("event movie %s: %s after %d passes\n", EventMovie.name, ending, int(passes));
     gMovieLoopFrames = 0.0f;
     if (QTXMoviePlayer* player = CurrentMoviePlayer()) player->Stop();
     vxBeginFrame();
@@ -604,7 +593,7 @@ bool LoadMovieOverlay() {
     gOverlay.view.px = gOverlay.view.py = 0.0f;
     gOverlay.frame = 0.0f;
     auto refuse = [](const char* why) {
-        MovieSay("movie overlay ferrinPlain.prs: %s; the movie plays without it\n", why);
+        EventSay("movie overlay ferrinPlain.prs: %s; the movie plays without it\n", why);
         ReleaseMovieOverlay();
         return false;
     };
