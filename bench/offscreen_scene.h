@@ -12,6 +12,7 @@
 #include "port/app_shell.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_object.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "tools/fixture/shader_pak.h"
@@ -48,5 +49,18 @@ inline bool StartOffscreenBenchScene(char* folderTemplate) {
     vxResetMatrixStack();
     vxBeginFrame();
     vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+    return true;
+}
+
+// The scene above, looking through `view` with the stage field of view, a
+// 4:3 projection from 1 to 10,000 units, full ambient light and the models'
+// sphere cull on.
+inline bool StartOffscreenBenchView(char* folderTemplate, const VxView& view) {
+    if (!StartOffscreenBenchScene(folderTemplate)) return false;
+    vxSetFieldOfView(10922);
+    vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
+    vxSetView(&view);
+    vxSetAmbientColor(1.0f, 1.0f, 1.0f);
+    VxDrawFlags |= kVxDrawCull;
     return true;
 }

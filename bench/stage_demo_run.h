@@ -65,6 +65,27 @@ inline bool StartDemoStage(const char* name, int16_t stage, int8_t character) {
     return StartEnteredStage();
 }
 
+// The stage loaded, initialised and started in play (not a demo) by
+// `character`, in the play sequence once the start's fade-in is over.
+inline bool StartPlayStage(const char* name, int16_t stage, int8_t character) {
+    EnterStageMode(name, stage, false, false);
+    PlayerCharacter[0] = character;
+    return StartEnteredStage();
+}
+
+// Reads the drawn frame back from the device's back buffer, so the timing
+// includes the drawing's end.
+inline void ReadBackFrame(Ostrel::RenderCore::RenderDevice* device) {
+    IDirect3DDevice9* native = device != nullptr ? device->GetNativeDevice() : nullptr;
+    IDirect3DSurface9* back = nullptr;
+    if (native != nullptr && SUCCEEDED(native->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        std::vector<uint8_t> pixels;
+        native->ReadRenderTarget(back, &pixels, nullptr, nullptr);
+        back->Release();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
 // The stage started as a two-player play starts (no demo, both players the
 // hero), in the play sequence from its first frame.
 inline bool StartTwoPlayerStage(const char* name, int16_t stage) {
@@ -100,15 +121,25 @@ struct StepTimes {
     }
 };
 
-// `steps` logic steps of the stage from its start, each timed.
-inline bool TimeDemoSteps(const char* name, int16_t stage, int8_t character, int steps, StepTimes* out) {
-    if (!StartDemoStage(name, stage, character)) return false;
+// `steps` logic steps of the started stage, each timed; then the stage is left.
+inline void TimeStartedSteps(int steps, StepTimes* out) {
     for (int i = 0; i < steps; ++i) {
         const auto a = DemoClock::now();
         LogicStep();
         out->us.push_back(std::chrono::duration<double, std::micro>(DemoClock::now() - a).count());
     }
     EndDemoStage();
+}
+// `steps` logic steps of the stage from its demo start, each timed.
+inline bool TimeDemoSteps(const char* name, int16_t stage, int8_t character, int steps, StepTimes* out) {
+    if (!StartDemoStage(name, stage, character)) return false;
+    TimeStartedSteps(steps, out);
+    return true;
+}
+// The same for the stage started in play (StartPlayStage).
+inline bool TimePlaySteps(const char* name, int16_t stage, int8_t character, int steps, StepTimes* out) {
+    if (!StartPlayStage(name, stage, character)) return false;
+    TimeStartedSteps(steps, out);
     return true;
 }
 

@@ -47,33 +47,8 @@ constexpr int kLogicSteps = 6000;
 constexpr int kFrames = 200;
 constexpr int8_t kWalker = 7;  // the scientist's walker
 
-// The stage loaded, initialised and started in play (not a demo) by
-// `character`, in the play sequence once the start's fade-in is over.
-bool StartPlayStage(const char* name, int16_t stage, int8_t character) {
-    stagebench::EnterStageMode(name, stage, false, false);
-    PlayerCharacter[0] = character;
-    crt::srand(0xDEAD0CABu);
-    PrepareGameSequence();
-    if (!LoadStageMode()) return false;
-    InitStageMode();
-    StartStageMode();
-    SequenceState = 16;
-    StageTransitionActive = 0;
-    PlayerInputEnabled = 1;
-    StageIntroActive = 0;
-    FadeColour = 0;
-    return true;
-}
-
 bool TimePlaySteps(const char* name, int16_t stage, int8_t character, stagebench::StepTimes* out) {
-    if (!StartPlayStage(name, stage, character)) return false;
-    for (int i = 0; i < kLogicSteps; ++i) {
-        const auto a = stagebench::DemoClock::now();
-        stagebench::LogicStep();
-        out->us.push_back(std::chrono::duration<double, std::micro>(stagebench::DemoClock::now() - a).count());
-    }
-    stagebench::EndDemoStage();
-    return true;
+    return stagebench::TimePlaySteps(name, stage, character, kLogicSteps, out);
 }
 
 void BM_Stage11LogicStepBesideStage13(benchmark::State& state) {
@@ -135,14 +110,7 @@ void DrawFinishedFrame() {
     gLightWatch.alwaysOn &= gLightWatch.frame;
     ++gLightWatch.frames;
     vxResetVertexStream();
-    IDirect3DDevice9* native = device->GetNativeDevice();
-    IDirect3DSurface9* back = nullptr;
-    if (native != nullptr && SUCCEEDED(native->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-        std::vector<uint8_t> pixels;
-        native->ReadRenderTarget(back, &pixels, nullptr, nullptr);
-        back->Release();
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    stagebench::ReadBackFrame(device);
 }
 
 // Two flashes beside player 0: the first from an explosion, the second in
@@ -206,7 +174,7 @@ void BM_Stage11LitFrameBesideUnlit(benchmark::State& state) {
     double lit = 0, unlit = 0;
     uint32_t litMask = 0, unlitMask = 0;
     for (auto _ : state) {
-        if (!StartPlayStage("stg11", 11, kWalker)) return state.SkipWithError("stage 11 does not load");
+        if (!stagebench::StartPlayStage("stg11", 11, kWalker)) return state.SkipWithError("stage 11 does not load");
         for (int i = 0; i < 30; ++i) stagebench::LogicStep();
         // Every return below leaves the stage first.
         auto fail = [&state](const char* why) {

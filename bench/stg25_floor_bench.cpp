@@ -55,15 +55,9 @@ struct TileModel {
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stg25-floor-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
         // From high above both floors.
-        VxView view{700.0f, 1500.0f, 900.0f, 0.0f, -1580.0f, -500.0f, 0, 10922};
-        vxSetFieldOfView(10922);
-        vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
-        vxSetView(&view);
-        vxSetAmbientColor(1.0f, 1.0f, 1.0f);
-        VxDrawFlags |= kVxDrawCull;
-        return true;
+        const VxView view{700.0f, 1500.0f, 900.0f, 0.0f, -1580.0f, -500.0f, 0, 10922};
+        return StartOffscreenBenchView(dir, view);
     }();
     return ready;
 }

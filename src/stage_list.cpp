@@ -21,9 +21,12 @@
     STAGE(Stg15Module)               \
     STAGE(Stg16Module)               \
     STAGE(Stg17Module)               \
+    STAGE(Stg18Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg24Module)               \
     STAGE(Stg25Module)               \
+    STAGE(Stg26Module)               \
+    STAGE(Stg27Module)               \
     STAGE(Stg30Module)               \
     STAGE(Stg32Module)               \
     STAGE(Stg33Module)               \

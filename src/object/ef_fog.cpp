@@ -13,6 +13,7 @@ FogControlRecord FogControl = {nullptr, nullptr, 0.0f};
 Task* FogTask = nullptr;
 Task* FogWorkerTask = nullptr;
 int32_t StageFogFileActive = 0;
+int32_t UnfoggedItemsFlag = 0;
 
 namespace {
 

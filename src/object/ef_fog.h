@@ -37,6 +37,9 @@ extern Task* FogWorkerTask;
 // Non-zero while a stage fog file is in force; the view defaults, the task
 // display and the screen fade apply their own fog only when it is 0.
 extern int32_t StageFogFileActive;
+// Set for a stage's duration by the stages that want the common pick-ups
+// drawn without fog; 0 otherwise.
+extern int32_t UnfoggedItemsFlag;
 
 // The graphics layer's mode for a record: the mode index table for indexes 0-5;
 // any other index gives mode 5.

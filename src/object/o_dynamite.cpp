@@ -33,6 +33,8 @@ DynamiteRow DynamiteTable[kDynamiteTableRows] = {};
 uint8_t DynamiteTableReady = 0;
 int32_t DynamitesDestroyed = 0;
 
+int32_t DynamiteBlastCount = 0;
+
 namespace {
 
 constexpr const char* kDynamiteSource = "..\\..\\src\\OBJECT\\o_dynamite";
@@ -101,6 +103,7 @@ void GoOff(Task* task, int32_t hitter) {
     o->character = 1;
     AddScore(kDynamiteScore);
     AddBombBlast(&o->pos, kDynamiteBlastRadius);
+    ++DynamiteBlastCount;
     if (ObjectCalls.createExplosion != nullptr) ObjectCalls.createExplosion(&o->pos, kDynamiteExplosionKind);
     PlaySoundEffectAt(&o->pos, kDynamiteSound, 0, 0, 127);
     UnregisterDynamite(task);

@@ -50,6 +50,10 @@ void UnregisterDynamite(Task* task);
 // The rows of that group.
 int32_t DynamiteGroupCount(int32_t group);
 
+// Each charge that goes off adds 1; the stage execs that use it read and
+// clear it every frame.
+extern int32_t DynamiteBlastCount;
+
 // The charge's values.
 constexpr int32_t kDynamiteScore = 100;
 constexpr float kDynamiteBlastRadius = 100.0f;

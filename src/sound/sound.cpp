@@ -8,6 +8,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/qtx_datadll.h"
 #include "port/qtx_file.h"
 #include "port/pad.h"
 #include "port/qtx_sound.h"
@@ -68,8 +69,11 @@ std::vector<VibrateCall>& VibrateCalls() {
 bool IsMenuEffect(int32_t effect) { return effect >= kMenuEffectFirst && effect <= kMenuEffectLast; }
 
 // The row of an effect id: the top four bits pick the table, the low byte the row.
+bool CommonTableCurrent(const SeTable* table);
+
 const SeEntry* FindRow(int32_t effect) {
     const SeTable* table = SoundEffectTables[(effect >> 12) & 0xF];
+    if (!CommonTableCurrent(table)) return nullptr;
     const uint32_t row = static_cast<uint32_t>(effect) & 0xFF;
     if (!table || !table->rows || row >= table->count) return nullptr;
     return &table->rows[row];
@@ -548,6 +552,9 @@ void LoadBank(const char* name) {
 constexpr const char* kCommonSoundBank = "se_common.mlt";
 constexpr int32_t kCommonTables[] = {1, 4, 7, 8};
 SeTable g_commonTables[16] = {};
+// The data module each common table was read from (its generation + 1; 0:
+// none): a table of a data module released since points at nothing.
+uint32_t g_commonGenerations[16] = {};
 
 void InstallCommonTables() {
     LoadBank(kCommonSoundBank);
@@ -557,8 +564,17 @@ void InstallCommonTables() {
         const void* rows = FindCountedTable(StageTableName(StageTable::CommonSoundEffects, t), kRows, &count);
         if (rows == nullptr) continue;
         g_commonTables[t] = SeTable{count, static_cast<const SeEntry*>(rows)};
+        g_commonGenerations[t] = DataModuleGeneration() + 1;
         SoundEffectTables[t] = &g_commonTables[t];
     }
+}
+
+// A common table counts only while the data module it lies in is the one
+// loaded; any other table (a stage's own) always does.
+bool CommonTableCurrent(const SeTable* table) {
+    for (int t = 0; t < 16; ++t)
+        if (table == &g_commonTables[t]) return g_commonGenerations[t] == DataModuleGeneration() + 1;
+    return true;
 }
 
 }  // namespace

@@ -21,3 +21,19 @@ void VibSlightExec(Task* task) {
     ++counter;
     if (counter / period >= static_cast<uint32_t>(std::max(o->ang.z, 0))) task->exec = &FreeTask;
 }
+
+Task* StartVibSlightTask(int32_t player, const char* name, int32_t strength, int32_t value, int32_t period,
+                         int32_t pulses) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, &VibSlightExec, name);
+    if (task == nullptr) return nullptr;
+    if (task->objectWork == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    ObjectWork* o = task->objectWork;
+    o->character = static_cast<uint8_t>(player);
+    o->flags = static_cast<uint16_t>(strength);
+    o->ang = {value, period, pulses};
+    task->spare[0] = 0;
+    return task;
+}

@@ -31,3 +31,8 @@ void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, floa
 // first step and every period after, and ends after the last pulse (or at
 // once without its work or a period).
 void VibSlightExec(Task* task);
+// Starts such a task (level 2, under the name given) for the player with
+// the strength, the second value, the period and the pulse count: null when
+// the task or its work cannot be had.
+Task* StartVibSlightTask(int32_t player, const char* name, int32_t strength, int32_t value, int32_t period,
+                         int32_t pulses);

@@ -19,9 +19,11 @@
 #include "src/land/land_ground.h"
 #include "src/object/o_trail.h"
 #include "src/kernel/memory.h"
+#include "src/kernel/world_freeze.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
+#include "src/player/key_anim.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
@@ -161,12 +163,32 @@ void FollowTurntable(Task* task) {
 }
 
 // ---------------------------------------------------------------------------
-// Butterflies (stand-ins) and the upright warp pad
+// Butterflies and the upright warp pad
 
 void MoveButterfly(ButterflyEntry* entry) {
-    static bool said = false;
-    if (entry == nullptr) return;
-    SayOnce(said, "butterfly flight is not built yet: butterflies keep their place\n");
+    if (entry == nullptr || entry->owner == nullptr || entry->owner->objectWork == nullptr) return;
+    const ObjectWork* flock = entry->owner->objectWork;
+    // The entry's clock: its phase plus the stage's frame counter, in 32-bit
+    // wrapping arithmetic; the products are angles of which only the low 16
+    // bits count.
+    const uint32_t t = uint32_t(entry->phase) + StageFrameCounter;
+    const float amplitude = float(flock->ang.x);
+    const float h = flock->scale.x;
+    const float height = vxSin(int32_t(t * uint32_t(entry->heightRate))) * h * 0.333f + h * 0.667f;
+    const int32_t pitch = int16_t(crt::FloatToInt(amplitude * vxSin(int32_t(uint32_t(entry->pitchRate) * t))));
+    const int32_t yaw = int16_t(crt::FloatToInt(amplitude * vxSin(int32_t(t * uint32_t(entry->yawRate)))));
+    // (0, height, 0) turned about X, then about Y, then moved to the centre.
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxTranslate(&m, flock->pos.x, flock->pos.y, flock->pos.z);
+    vxRotateY(&m, yaw);
+    vxRotateX(&m, pitch);
+    const VxVector local = {0.0f, height, 0.0f};
+    VxVector now;
+    vxMatrixTransform(&m, &now, &local, 0);
+    const VxVector before = entry->position;
+    entry->position = now;
+    VectorToAnglesXY(&entry->angleX, now.x - before.x, now.y - before.y, now.z - before.z, &entry->angleY);
 }
 
 void ObjectButterflyExec(Task* task) {

@@ -84,8 +84,11 @@ struct ButterflyEntry {
     Task* owner;
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(ButterflyEntry) == 56, "ButterflyEntry is 56 bytes");
-// One flight step of an entry. Until the flocks' stages land this keeps the
-// entry as it is (said once in the debug output).
+// One flight step of an entry, T = its phase + the stage frame counter, A the
+// flock's X angle, h its scale x (the dome's height): the point (0, sin(T x
+// height rate) x h x 0.333 + h x 0.667, 0) turned about X by A x sin(pitch
+// rate x T), then about Y by A x sin(T x yaw rate) (both truncated to 16-bit
+// angles), at the flock's position; the entry's facing that of the move.
 void MoveButterfly(ButterflyEntry* entry);
 // The exec of a flock: range check, then MoveButterfly for every entry.
 void ObjectButterflyExec(Task* task);

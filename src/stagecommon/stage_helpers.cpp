@@ -533,3 +533,16 @@ const DeathZoneEntry* FindStageDeathZones(int32_t stage) {
     return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
                                                             : nullptr;
 }
+
+const DeathZoneEntry* FindStageDeathZonesOrSay(int32_t stage, const char* logName) {
+    const DeathZoneEntry* zones = FindStageDeathZones(stage);
+    if (zones == nullptr)
+        SayOnce(std::string(logName != nullptr ? logName : "stage") +
+                ": the death zones are not in the stage data: the stage runs without them\n");
+    return zones;
+}
+
+void StartNoStagePaths() {
+    static const PathRecord* const kNoPaths[1] = {nullptr};
+    StartManagePath(kNoPaths);
+}

@@ -92,6 +92,11 @@ void ForgetStageModelTints();
 // fit.
 struct DeathZoneEntry;
 const DeathZoneEntry* FindStageDeathZones(int32_t stage);
+// The same, saying once (under the stage's log name) that the stage runs
+// without them when the stage data lacks them.
+const DeathZoneEntry* FindStageDeathZonesOrSay(int32_t stage, const char* logName);
+// Starts the path manager over an empty list: a stage without rails.
+void StartNoStagePaths();
 
 // The area code of one stage for a viewport's camera eye (x, y, z).
 uint32_t GetStageAreaAt(float x, float y, float z);

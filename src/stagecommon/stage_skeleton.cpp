@@ -12,6 +12,7 @@
 #include "src/sound/adx.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/message_window.h"
+#include "src/kernel/mode.h"
 #include "src/object/ef_ground.h"
 #include "src/object/ef_water.h"
 #include "src/object/o_trail.h"
@@ -786,6 +787,14 @@ bool StageFrameCanBuild(const StageFrame& frame) {
     Say(std::string(frame.logName != nullptr ? frame.logName : "stage") + ": " + missing +
         " is not in the data module: the stage is refused\n");
     return false;
+}
+
+void SelectStageModeIfBuildable(const StageFrame& frame, ModeDescriptor* mode) {
+    if (!StageFrameCanBuild(frame)) {
+        CurrentModeRow = nullptr;
+        return;
+    }
+    SetCurrentMode(mode);
 }
 
 bool RunStageInit(const StageFrame& frame) {

@@ -240,6 +240,9 @@ VxTexlist* LookUpStageLandTexlist(int32_t stage);
 // 256 entries.
 bool ModelListsFit(TexlistTable table);
 bool StageFrameCanBuild(const StageFrame& frame);
+// A stage's select: its mode when the frame can be built; otherwise the mode
+// is refused (no current row), as without its mode file.
+void SelectStageModeIfBuildable(const StageFrame& frame, struct ModeDescriptor* mode);
 
 // The init's steps in order. False (nothing made) when the stage cannot be
 // built (the Skeleton order only: the Module order always builds).

@@ -15,7 +15,7 @@
 #include "src/player/player_service.h"
 
 const WarpSequenceKind kWarpUprightPad = {
-    {65, 66, 67, 0}, 3, kWarpResetsCamera | kWarpSprays | kWarpSceneLights, 10.0f};
+    {65, 66, 67, 0}, 3, kWarpResetsCamera | kWarpSprays | kWarpSceneLights | kWarpStopsClock, 10.0f};
 const WarpSequenceKind kWarpFlatPad = {{61, 62, 63, 78}, 4, kWarpResetsCamera | kWarpSprays, 0.5f};
 const WarpSequenceKind kWarpVolume = {{0, 0, 0, 0}, 0, kWarpSceneLights, 0.0f};
 
@@ -98,6 +98,7 @@ bool RunWarpSequence(Task* task, const WarpSequenceKind& kind) {
         if (n == uint32_t(kWarpMoveFrame)) MoveWarpedPlayer(task, kind);
         if (n == uint32_t(kWarpControlBackFrame)) {
             HudVisible = 1;
+            if ((kind.flags & kWarpStopsClock) != 0) HudClockFlag = 1;
             PauseLocked = 0;
             n = 0;
         }
@@ -106,6 +107,7 @@ bool RunWarpSequence(Task* task, const WarpSequenceKind& kind) {
     // ends one does not start the next.
     if (idle && CollisionWasHit(task) != 0 && CollisionNextPlayerHitTask(task) != nullptr && WarpTriggerHolds(kind)) {
         HudVisible = 0;
+        if ((kind.flags & kWarpStopsClock) != 0) HudClockFlag = 0;
         PauseLocked = 1;
         // The fade starts from clear black.
         FadeColour = 0;

@@ -24,6 +24,7 @@ constexpr uint32_t kWarpBlack = 0xFF000000u;
 constexpr uint8_t kWarpResetsCamera = 0x01;  // camera 0 put behind the player at the destination
 constexpr uint8_t kWarpSprays = 0x02;        // sparkles through the sparkle hook
 constexpr uint8_t kWarpSceneLights = 0x04;   // both players' lights made the scene light
+constexpr uint8_t kWarpStopsClock = 0x08;    // the stage clock stopped while the warp runs
 
 struct WarpSequenceKind {
     // Player 0's actions that let a touch start the warp (count 0: any
@@ -35,7 +36,8 @@ struct WarpSequenceKind {
 };
 
 // The upright pad (the common warp exec, ObjectWarpExec): actions 65 to 67
-// from trigger value 10.0; camera, sparkles and scene lights.
+// from trigger value 10.0; camera, sparkles and scene lights; besides the HUD
+// the stage clock is stopped until the control comes back.
 extern const WarpSequenceKind kWarpUprightPad;
 // The flat pad: actions 61, 62, 63, 78 from 0.5; camera and sparkles.
 extern const WarpSequenceKind kWarpFlatPad;

@@ -25,6 +25,7 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/solid_template.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stg16/stg16_data.h"
 #include "src/stg16/stg16_level.h"
@@ -327,17 +328,7 @@ VxChunkModel* Stg16ChunkModel(Stg16Data item) {
     return node != nullptr ? static_cast<VxChunkModel*>(node->model.get()) : nullptr;
 }
 
-const VxObject* Stg16SolidTemplate(Stg16Data item) {
-    StageItemFinds<Stg16Data>& finds = Stg16Finds();
-    if (const void* own = finds.Overridden(item)) return static_cast<const VxObject*>(own);
-    const VxObject* node = finds.Node(item);
-    if (node == nullptr) return nullptr;
-    if (node->model == nullptr || !InsideDataModule(node->model, sizeof(LandCollisionModel))) {
-        finds.SayMissing(item, " has no land collision model in the data module: the object is not solid\n");
-        return nullptr;
-    }
-    return node;
-}
+const VxObject* Stg16SolidTemplate(Stg16Data item) { return FindSolidTemplate(Stg16Finds(), int32_t(item)); }
 
 LandObjectNode* Stg16AddSolid(Task* task, const VxObject* templ, const VxAngle3& angles, const VxVector& scale,
                               uint32_t attributes) {

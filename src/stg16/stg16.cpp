@@ -28,6 +28,7 @@
 #include "src/player/key_anim.h"
 #include "src/player/player.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/chunk_first_texture.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_module_parts.h"
@@ -321,34 +322,12 @@ bool Stg16InsideColumnView(int i, const VxVector& player) {
            Stg16AxisDistanceSq(eye) > kStg16InsideEyeAwaySq;
 }
 
-// The first texture chunk of a chunk model takes the texture number (its top
-// two bits kept); a model of the data module is walked only inside it.
-constexpr int kStg16VortexChunkGuard = 4096;
-void Stg16SetFirstTexture(VxChunkModel* model, uint32_t number) {
-    if (model == nullptr || model->plist == nullptr) return;
-    const bool bounded = InsideDataModule(model->plist.get(), 2);
-    int16_t* p = model->plist;
-    for (int guard = 0; guard < kStg16VortexChunkGuard; ++guard) {
-        if (bounded && !InsideDataModule(p, 4)) return;
-        const int type = static_cast<uint16_t>(p[0]) & 0xFF;
-        if (type == kVxPolyEnd) return;
-        if (type < kVxPolyTextureFirst) {
-            p += 1;
-        } else if (type <= kVxPolyTextureLast) {
-            p[1] = int16_t((static_cast<uint16_t>(p[1]) & 0xC000u) | (number & 0x3FFFu));
-            return;
-        } else {
-            p += static_cast<uint16_t>(p[1]) + 2;
-        }
-    }
-}
-
 int Stg16DrawVortexNode(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
 
 void Stg16DrawVortex(const Stg16VortexLook& v, const VxVector& at, int32_t keyTime) {
     if (v.node == nullptr || vxPushMatrix() == 0) return;
     const uint32_t frame = GlobalFrameCounter;
-    Stg16SetFirstTexture(v.node->chunkModel(), frame % kStg16WindFrames);
+    SetChunkFirstTexture(v.node->chunkModel(), frame % kStg16WindFrames);
     vxSetTexlist(&gStg16Lists[kStg16WindPair]);
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, at.x, at.y, at.z);
@@ -497,11 +476,7 @@ const StageFrame& Stg16Frame() { return KeepStageFrame(&gStg16Frame, &gStg16Moti
 void Stage16Select() {
     // Without the land table or the land's texture list the stage cannot be
     // built: refused as without its mode file, before anything is made.
-    if (!StageFrameCanBuild(Stg16Frame())) {
-        CurrentModeRow = nullptr;
-        return;
-    }
-    SetCurrentMode(&Stg16Mode);
+    SelectStageModeIfBuildable(Stg16Frame(), &Stg16Mode);
 }
 
 void Stage16Init() {

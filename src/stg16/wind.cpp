@@ -394,18 +394,8 @@ void Wind16Destructor(Task* task) {
 // ---- The vibration ----
 
 Task* StartWindVibration(int32_t player) {
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, &VibSlightExec, "VibSlightExec_stg16");
-    if (task == nullptr) return nullptr;
-    if (task->objectWork == nullptr) {
-        FreeTask(task);
-        return nullptr;
-    }
-    ObjectWork* o = task->objectWork;
-    o->character = uint8_t(player);
-    o->flags = uint16_t(kWindVibStrength);
-    o->ang = {kWindVibValue, kWindVibPeriod, kWindVibCount};
-    task->spare[0] = 0;
-    return task;
+    return StartVibSlightTask(player, "VibSlightExec_stg16", kWindVibStrength, kWindVibValue, kWindVibPeriod,
+                              kWindVibCount);
 }
 
 // ---- The rocks ----

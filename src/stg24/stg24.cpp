@@ -31,10 +31,15 @@
 #include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
+#include "src/stagecommon/capsule_bomb.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/station_shutter.h"
+#include "src/stg24/o_gun.h"
+#include "src/stg24/o_reactor.h"
+#include "src/stg24/o_tank.h"
 #include "src/stg24/stg24_bg.h"
+#include "src/stg24/stg24_steps.h"
 #include "src/kernel/texture.h"
-#include "src/kernel/say_once.h"
 #include "src/kernel/vx_sortqueue.h"
 
 ModeDescriptor Stage24Mode = {
@@ -71,6 +76,7 @@ struct RowSpec {
     uint16_t flags;
     float spawn;  // the spawn distance (0: the default range)
     bool common;
+    TaskCallback own = nullptr;  // the stage's own kind's loader (null: the placeholder)
 };
 constexpr float Sq(float d) { return d * d; }
 const RowSpec kRows[kStage24ObjectRows] = {
@@ -143,18 +149,18 @@ const RowSpec kRows[kStage24ObjectRows] = {
     {"BRIDGE", 0x06, 0x0001, 800, false},
     {"HATCH_A", 0x06, 0x0001, 800, false},
     {"HATCH_B", 0x06, 0x0001, 800, false},
-    {"STEP", 0x06, 0x0001, 600, false},
+    {"STEP", 0x06, 0x0001, 600, false, &stg24::LoadObjectStep},
     {"WIND", 0x02, 0x0001, 1000, false},
     {"WIND2", 0x02, 0x0001, 1000, false},
     {"BRIDGE_DYNA", 0x06, 0x0001, 800, false},
-    {"DORYOKURO", 0x06, 0x0001, 1000, false},
-    {"SHUTTER", 0x02, 0, 0, false},
-    {"MUJINGUN", 0x02, 0x0001, 600, false},
+    {"DORYOKURO", 0x06, 0x0001, 1000, false, &stg24::LoadObjectReactor},
+    {"SHUTTER", 0x02, 0, 0, false, &station_shutter::LoadObjectShutter24},
+    {"MUJINGUN", 0x02, 0x0001, 600, false, &stg24::LoadObjectUnmannedGun},
     {"KAZOBJ", 0x02, 0x0001, 1000, false},
-    {"LASTSTEP", 0x06, 0x0001, 1000, false},
+    {"LASTSTEP", 0x06, 0x0001, 1000, false, &stg24::LoadObjectLastStep},
     {"CAMV", 0x02, 0x0001, 600, false},
     {"CAMH", 0x02, 0x0001, 600, false},
-    {"CAPSULEBOMB_FAR", 0x02, 0x0001, 1200, false},
+    {"CAPSULEBOMB_FAR", 0x02, 0x0001, 1200, false, &LoadObjectCapsuleBomb},
     {"L_ORANGE", 0x02, 0x0001, 600, false},
     {"L_BLUE", 0x02, 0x0001, 600, false},
     {"EECONT", 0x02, 0x0001, 1000, false},
@@ -162,12 +168,12 @@ const RowSpec kRows[kStage24ObjectRows] = {
     {"MACHINE", 0x02, 0x0001, 800, false},
     {"LAZER", 0x06, 0, 0, false},
     {"E STG24 E", 0x02, 0x0004, 0, true},
-    {"STEPB", 0x06, 0x0001, 600, false},
-    {"TANK", 0x02, 0x0001, 600, false},
-    {"CAPSULEBOMB", 0x02, 0x0001, 600, false},
-    {"SHUTTER_FAR", 0x02, 0x0001, 1000, false},
-    {"STEP_FAR", 0x06, 0x0001, 1000, false},
-    {"STEPB_FAR", 0x06, 0x0001, 1000, false},
+    {"STEPB", 0x06, 0x0001, 600, false, &stg24::LoadObjectStepB},
+    {"TANK", 0x02, 0x0001, 600, false, &stg24::LoadObjectTank},
+    {"CAPSULEBOMB", 0x02, 0x0001, 600, false, &LoadObjectCapsuleBomb},
+    {"SHUTTER_FAR", 0x02, 0x0001, 1000, false, &station_shutter::LoadObjectShutter24},
+    {"STEP_FAR", 0x06, 0x0001, 1000, false, &stg24::LoadObjectStep},
+    {"STEPB_FAR", 0x06, 0x0001, 1000, false, &stg24::LoadObjectStepB},
 };
 
 ObjectListRow gRows[kStage24ObjectRows] = {};
@@ -177,7 +183,9 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStage24ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        const TaskCallback load = r.common ? FindObjectLoadFunction(r.name) : &PlaceholderObjectExec;
+        const TaskCallback load = r.common           ? FindObjectLoadFunction(r.name)
+                                  : r.own != nullptr ? r.own
+                                                     : &PlaceholderObjectExec;
         gRows[i] = {r.workFlags, 2, r.flags, Sq(r.spawn), load, r.name};
     }
     gObjectList = {kStage24ObjectRows, gRows};
@@ -260,16 +268,9 @@ const LandVisibilityColour* VisibilityColours(bool, int32_t* rows) {
 }
 
 // The stage has no rails: the path manager runs over an empty list.
-void StartPaths() {
-    static const PathRecord* const kNoPaths[1] = {nullptr};
-    StartManagePath(kNoPaths);
-}
+void StartPaths() { StartNoStagePaths(); }
 
-const DeathZoneEntry* DeathZones() {
-    const DeathZoneEntry* zones = FindStageDeathZones(kStage);
-    if (zones == nullptr) SayOnce("stg24: the death zones are not in the stage data: the stage runs without them\n");
-    return zones;
-}
+const DeathZoneEntry* DeathZones() { return FindStageDeathZonesOrSay(kStage, "stg24"); }
 
 // ---- Stage motions: {86, 33 nodes, the stage data's motion}, then the end ----
 
@@ -429,16 +430,13 @@ void stg24::ObjSetManDestroy(Task* task) {
     if (Stage24Manager == task) Stage24Manager = nullptr;
 }
 
-void stg24::ReactorStandInExec(Task*) {}
-
 void stg24::ObjSetManExec(Task* task) {
     if (PlayerObjectWorks[0] != nullptr && IsPlayerNearPoint(&kStage24ReactorPoint, kStage24ReactorRange) != 0) {
         if (task->child == nullptr) {
-            Task* reactor = CreateChildTask(kTaskWorkObject, stg24::ReactorStandInExec, task);
+            Task* reactor = CreateChildTask(kTaskWorkObject, stg24::LoadObjectReactor, task);
             if (reactor != nullptr && reactor->objectWork != nullptr) {
                 reactor->objectWork->pos = kStage24ReactorPoint;
                 reactor->objectWork->ang = {0, 0, 0};
-                win::OutputDebugString("stg24: the reactor is made\n");
             }
         }
     } else if (task->child != nullptr) {

@@ -58,8 +58,6 @@ const StageMotionList* Stage24MotionList();
 namespace stg24 {
 void ObjSetManExec(Task* task);
 void ObjSetManDestroy(Task* task);
-// The stand-in of the reactor the manager makes: it idles until freed.
-void ReactorStandInExec(Task* task);
 }  // namespace stg24
 extern Task* Stage24Manager;
 

@@ -38,9 +38,6 @@ constexpr CollisionShape kLionHeadShapes[3] = {
     {0, kShapeCylinder, 0x27, 0x00, 0x402000, {0.0f, 2.0f, 0.0f}, 0.2f, 4.5f, 0.0f, 0, 0, 0},
     {0, kShapeSphere, 0x77, 0x00, 0x0, {0.0f, 0.0f, 0.0f}, 3.8f, 0.0f, 0.0f, 0, 0, 0},
 };
-constexpr int32_t kLionHeadCollisionClass = 4;
-constexpr int kLionHeadValueWord = 12;  // the velocity work's thirteenth 32-bit field
-constexpr int kCarriableContactKind = 10;
 
 VxMeshModel* ShrineMesh(const Stg25ModelRow* row) {
     return row != nullptr && row->node.get() != nullptr ? row->node.get()->meshModel() : nullptr;
@@ -69,13 +66,6 @@ const CrashPiece* ShrinePieceTable(int32_t variant) {
         return nullptr;
     }
     return table;
-}
-
-uint8_t LionHeadChanceByte(const ObjectWork* o) { return o->character; }
-
-int32_t* LionHeadValueSlot(Task* task) {
-    return task->velocityWork != nullptr ? reinterpret_cast<int32_t*>(task->velocityWork->data) + kLionHeadValueWord
-                                         : nullptr;
 }
 
 }  // namespace
@@ -166,13 +156,6 @@ void ObjectShrineDisplay(Task* task) {
 
 // ---- Lion head
 
-double LionHeadAnimalChance(uint8_t chance) {
-    const int32_t h = chance >> 4;
-    return h >= 1 ? double(h) * 0.1 + 0.05 : 0.0;
-}
-
-int32_t LionHeadAnimalSelector(uint8_t chance) { return int32_t((chance & 0x0Fu) % 3u); }
-
 void ObjectLionHeadDisplay(Task* task) {
     const ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
     if (o == nullptr) return;
@@ -195,48 +178,11 @@ void ObjectLionHeadDisplay(Task* task) {
 }  // namespace stg25
 
 void LoadObjectLionHead(Task* task) {
-    ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
-    if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
-    task->exec = &ObjectLionHeadExec;
-    task->display = &stg25::ObjectLionHeadDisplay;
-    task->destructor = &FreeObjectMoveWork;
-    // The chance byte goes into the byte after the kind byte: the kind byte
-    // is the contact kind, which the carriable kind below writes.
-    o->character = uint8_t(o->ang.z & 0xFF);
-    CollisionInit(task, kLionHeadShapes, 3, kLionHeadCollisionClass);
-    if (task->velocityWork != nullptr) SetObjectContactKind(o, kCarriableContactKind);
-    // The move record in the aux-work slot, taken only while the slot is free.
-    if (task->auxWork == nullptr) {
-        if (ObjectMoveWork* w = AllocObjectMoveWork(&o->pos)) {
-            w->floorRestitution = kLionHeadBounce;
-            w->flags |= kCarryMayRest;
-            task->auxWork = reinterpret_cast<TaskAuxWork*>(w);
-        } else {
-            StageDataSayOnce("stage 25: no move record for a lion head; it stays where it is\n");
-        }
-    }
-    o->nextAction = 0;
-    if (int32_t* value = LionHeadValueSlot(task)) *value = kLionHeadValue;
-}
-
-void ObjectLionHeadExec(Task* task) {
-    ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
-    if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
-    const int32_t carrier = (o->flags & kObjectFlagHeld) != 0 ? GetPlayerCarrying(task) : -1;
-    if (carrier >= 0 && carrier < 2 && PlayerObjectWorks[carrier] != nullptr) {
-        o->ang.y = 0x4000 - PlayerObjectWorks[carrier]->ang.y;
-        if (task->setEntry != nullptr && task->setEntry->savedByte == 0) {
-            task->setEntry->savedByte = 1;
-            const uint8_t chance = LionHeadChanceByte(o);
-            if ((chance >> 4) >= 1) {
-                const double r = double(crt::rand()) / 32768.0;
-                if (r < stg25::LionHeadAnimalChance(chance)) {
-                    SpawnMinimal(stg25::LionHeadAnimalSelector(chance), o->pos.x, o->pos.y + 3.0f, o->pos.z);
-                    win::OutputDebugString("LIONHEAD: an animal freed\n");
-                }
-            }
-        }
-    }
-    // Without a move record it stays put.
-    if (GetObjectMoveWork(task) != nullptr) UpdateObjectMoveWork(task);
+    static const CarriedAnimalKind kLionHead = {kLionHeadShapes,
+                                                3,
+                                                kLionHeadValue,
+                                                kLionHeadBounce,
+                                                &stg25::ObjectLionHeadDisplay,
+                                                "stage 25: no move record for a lion head"};
+    LoadCarriedAnimalObject(task, kLionHead);
 }

@@ -46,6 +46,7 @@
 #include "src/stg25/o_wall_map.h"
 #include "src/stg25/o_warp_pad.h"
 #include "src/stg25/stg25_draw.h"
+#include "src/stagecommon/fire_kinds.h"
 #include "src/stagecommon/o_treasure.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
@@ -197,7 +198,7 @@ ObjectListRow gRows[kStage25ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
 
 // The chamber rows take stage 25's own loaders (stage 59 through the same
-// rows); the fire rows keep the placeholder of their names.
+// rows); so do the fire rows (kFireRows).
 struct ChamberRow {
     int index;
     TaskCallback load;
@@ -209,10 +210,16 @@ constexpr ChamberRow kChamberRows[] = {
     {78, &LoadObjectSpinner},  {79, &LoadObjectLionHead}, {80, &LoadObjectBiribiri}, {81, &ObjectDoorLight},
     {84, &LoadObjectWallMap},  {90, &LoadObjectScorpion}, {91, &LoadObjectInsect},
 };
+constexpr ChamberRow kFireRows[] = {
+    {62, &LoadObjectFirePotStage25}, {63, &LoadObjectMouthStage25},    {64, &LoadObjectTorchStage25},
+    {65, &LoadObjectTorch2Stage25},  {72, &LoadObjectTaimatsuStage25},
+};
 
 TaskCallback LoadOf(const RowSpec& r, int index) {
     if (index == kStage25TreasureRow) return &LoadObjectTreasureStage25;
     for (const ChamberRow& row : kChamberRows)
+        if (row.index == index) return row.load;
+    for (const ChamberRow& row : kFireRows)
         if (row.index == index) return row.load;
     char trimmed[32];
     std::snprintf(trimmed, sizeof trimmed, "%s", r.name);

@@ -22,6 +22,7 @@
 #include "src/stg25/stg25_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/draw_additive.h"
+#include "src/stagecommon/fire_kinds.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"
 
@@ -127,27 +128,6 @@ uint32_t CountNodes(const VxObject* tree) {
     return nodes;
 }
 
-// Writes the texture number into the model's first texture chunk (the low 14
-// bits; the top two stay). A model of the data module is walked only inside it.
-void SetFirstTextureNumber(VxChunkModel* model, uint32_t number) {
-    if (model == nullptr || model->plist == nullptr) return;
-    const bool bounded = InsideDataModule(model->plist, 2);
-    int16_t* p = model->plist;
-    for (int guard = 0; guard < 4096; ++guard) {
-        if (bounded && !InsideDataModule(p, 4)) return;
-        const int type = static_cast<uint16_t>(p[0]) & 0xFF;
-        if (type == kVxPolyEnd || type == kVxPolyCache) return;
-        if (type < kVxPolyTextureFirst) {
-            p += 1;
-        } else if (type <= kVxPolyTextureLast) {
-            p[1] = int16_t((static_cast<uint16_t>(p[1]) & 0xC000u) | (number & 0x3FFFu));
-            return;
-        } else {
-            p += static_cast<uint16_t>(p[1]) + 2;
-        }
-    }
-}
-
 // A model placed at (x, y, z), turned about Y, and drawn tinted.
 void PlaceTinted(VxChunkModel* model, float x, float y, float z, int32_t angleY, uint32_t colour) {
     if (model == nullptr || !vxPushMatrix()) return;
@@ -206,7 +186,8 @@ void DrawWater(const Stage25DrawModels& d, uint32_t word, uint32_t f) {
     for (int i = 0; i < 3; ++i) {
         VxChunkModel* model = d.pool[i];
         if ((word & kSurfaces[i].bits) == 0 || model == nullptr) continue;
-        SetFirstTextureNumber(model, f % kStage25WaterPictures);
+        // The fire kinds' first-texture writer also steps the water pictures.
+        SetFlameTextureNumber(model, f % kStage25WaterPictures);
         if (!vxPushMatrix()) continue;
         vxTranslate(vxCurrentMatrix(), kSurfaces[i].x, 0.0f, kSurfaces[i].z);
         vxDrawChunkModel(model);
@@ -299,22 +280,6 @@ float GetStage25WaterHeight() {
     if (750.0f < x && x <= 850.0f && -850.0f < z && z <= -750.0f) return 10.0f;
     if (750.0f < x && x <= 920.0f && -920.0f < z && z <= -750.0f) return -40.0f;
     return -20000.0f;
-}
-
-int32_t CameraViewCrossesHeight(float height) {
-    const CameraState* camera = ScreenCamera();
-    if (camera == nullptr) return 0;
-    const float y = camera->eye.y;
-    if (y < height || y - height > 3.0f) return 0;
-    // One unit ahead on the lower edge of a 640 x 480 view whose half width
-    // subtends 0.6108118 radians, turned by the camera's X angle.
-    const VxVector probe{0.0f, -240.0f / (320.0f / std::tan(0.6108118f)), -1.0f};
-    VxMatrix m;
-    vxIdentityMatrix(&m);
-    vxRotateX(&m, camera->angleX);
-    VxVector turned{};
-    vxTransformPoint(&m, &turned, &probe);
-    return height > y + turned.y ? 1 : 0;
 }
 
 void Stage25MachinePoints(uint32_t frame, VxVector out[4]) {

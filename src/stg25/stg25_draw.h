@@ -11,6 +11,7 @@
 #include "src/object/ef_fog.h"
 #include "src/kernel/task.h"
 #include "src/stg25/stg25_data.h"
+#include "src/stagecommon/view_height.h"
 
 struct VxChunkModel;
 struct VxMotion;
@@ -24,10 +25,7 @@ extern FogData Stage59FogRecord;
 // The pool surface height under the current screen's camera (x, z), or
 // -20000 where there is no pool.
 float GetStage25WaterHeight();
-// 1 when the current screen's camera is not below the height, at most 3 units
-// above it, and the height lies above the probe point one unit ahead of the
-// camera on the lower edge of its view; else 0.
-int32_t CameraViewCrossesHeight(float height);
+// CameraViewCrossesHeight: src/stagecommon/view_height.h.
 
 // The four rotating points of the machine's sound sources and sparks at a
 // stage frame (one turn in 1,024 frames, radius 35.5, height 160).

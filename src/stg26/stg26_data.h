@@ -20,8 +20,40 @@ enum class Stg26Data : uint16_t {
     // The module: the death zone, room lights, moving pieces, pool surface, the floating dirt, piece models, hint
     // table, candidate sets.
     DeathZone,
+    RoomLightA,
+    RoomLightB,
+    MovingPiece1,
+    MovingPiece2,
+    MovingPiece3,
+    MovingPiece4,
+    MovingPieceTexlist1,
+    MovingPieceTexlist2,
+    MovingPieceTexlist3,
+    MovingPieceTexlist4,
+    PoolSurface,
+    DirtTexlist,
     // Hiding volumes, the patrol robots and their eyes, the fog radar.
+    // The loop (a PathRecord of kind 0 over 301 points), the robot's object tree and texture list, the searchlight
+    // cone and the lamp (chunk nodes), the glow and puff texture lists, the eye and beam (chunk nodes) and their list.
+    RobotLoop,
+    RobotTree,
+    RobotTexlist,
+    RobotCone,
+    RobotLamp,
+    RobotGlowTexlist,
+    RobotPuffTexlist,
+    EyeModel,
+    BeamModel,
+    EyeTexlist,
     // Propellers and the small kinds (NOREN, ARROW, VASE, WARPCOLI, NOCOLSKULL).
+    PropellerModels,   // PROPELLER: 3 ChamberModelRow rows (chunk models), one a variant
+    Propeller2Models,  // PROPELLER2: the same
+    ArrowBases,        // ARROW: 3 ChamberModelRow rows (mesh models: the marker on its base; its list)
+    ArrowGlows,        // ARROW: 3 ChamberModelRow rows (chunk models: the glowing triangle)
+    VaseModel,         // chunk model node
+    VaseTexlist,
+    NorenModel,  // mesh model node
+    NorenTexlist,
     Count,
 };
 constexpr int kStg26DataCount = int(Stg26Data::Count);

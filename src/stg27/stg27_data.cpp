@@ -7,7 +7,7 @@ namespace {
 // The items' names after "korvaleStg27", in the order of Stg27Data.
 constexpr const char* kStg27ItemNames[] = {
     // The module: the death zones, the distant scene, the visibility picture, lamps and markers.
-    "DeathZone",
+    "DeathZone", "DistantScene",
     // Stage 27's own kinds.
 };
 static_assert(std::size(kStg27ItemNames) == kStg27DataCount, "every item has its name");

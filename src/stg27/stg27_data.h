@@ -19,6 +19,7 @@
 enum class Stg27Data : uint16_t {
     // The module: the death zones, the distant scene, the visibility picture, lamps and markers.
     DeathZone,
+    DistantScene,
     // Stage 27's own kinds.
     Count,
 };

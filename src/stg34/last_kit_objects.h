@@ -43,6 +43,11 @@ extern const StageObjectLoad LastKitObjectLoads[kLastKitObjectCount];
 // ---- Shared services ----
 // A child task's exec that registers its collision every frame.
 void BgColi(Task* task);
+// An exec that keeps to the placement's range, then holds the ObjectWork
+// flag 0x100 set while a player is within 80 of the position, clear otherwise.
+void ProximityFlagExec(Task* task);
+constexpr uint16_t kProximityFlag = 0x100;
+constexpr float kProximityDistance = 80.0f;
 // Player 0's ride delta y in the task's aux work := 0.
 void ClearRiderDeltaY(Task* task);
 

@@ -470,3 +470,11 @@ void ObjectBlockDestroy(Task* task) {
 }
 
 void BgColi(Task* task) { CollisionRegister(task); }
+
+void ProximityFlagExec(Task* task) {
+    CheckRangeOutDefault(task);
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr) return;
+    if (IsPlayerNearPoint(&o->pos, kProximityDistance) != 0) o->flags |= kProximityFlag;
+    else o->flags &= uint16_t(~kProximityFlag);
+}

@@ -467,18 +467,8 @@ void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int3
 // ---- Vibration ----
 
 Task* StartVibSlightFor(int32_t player) {
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, &VibSlightExec, "VibSlightExec");
-    if (task == nullptr) return nullptr;
-    if (task->objectWork == nullptr) {
-        FreeTask(task);
-        return nullptr;
-    }
-    ObjectWork* o = task->objectWork;
-    o->character = static_cast<uint8_t>(player);
-    o->flags = static_cast<uint16_t>(kVibSlightStrength);
-    o->ang = {kVibSlightValue, kVibSlightPeriod, kVibSlightCount};
-    task->spare[0] = 0;
-    return task;
+    return StartVibSlightTask(player, "VibSlightExec", kVibSlightStrength, kVibSlightValue, kVibSlightPeriod,
+                              kVibSlightCount);
 }
 
 void StartVibSlight() { StartVibSlightFor(0); }

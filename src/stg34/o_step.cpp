@@ -19,6 +19,7 @@
 #include "src/kernel/stage_data.h"
 #include "src/stg34/stg34_data.h"
 #include "src/stg34/last_kit_objects.h"
+#include "src/stagecommon/step_motion.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"
 
@@ -183,87 +184,38 @@ StepParams StepParamsOf(const ObjectWork& placed) {
     return p;
 }
 
+namespace {
+// The placement as the shared platform motion reads it; this stage's swing
+// converts degrees with the three-place factor.
+StepMotionParams MotionOf(const StepParams& p) {
+    return {p.mode, p.callN, p.facing, p.direction, p.travel, p.speed, p.wait, kDegreesToAngle3PlacesF};
+}
+}  // namespace
+
 StepTiming StepTimingOf(const StepParams& p) {
-    StepTiming t{};
-    t.wait = crt::FloatToInt(p.wait + 0.1f);
-    float moving;
-    if (p.mode == 3) {
-        float w = 360.0f * (p.speed + 0.1f) / (2.0f * 3.14f * p.travel);
-        if (!(w >= 0.1f)) w = 0.1f;
-        moving = 90.0f / w;
-    } else {
-        float s = p.speed + 0.1f;
-        if (!(s >= 0.01f)) s = 0.01f;
-        moving = p.travel / s;
-    }
-    t.half = crt::FloatToInt(moving + static_cast<float>(t.wait));
-    // A short travel with no wait truncates to 0: the clock is taken modulo
-    // the full cycle, which must not be empty.
-    if (t.half < 1) t.half = 1;
-    return t;
+    const StepMotionTiming t = StepMotionTimingOf(MotionOf(p));
+    return {t.dwell, t.half};
 }
 
-float StepPathFraction(const StepParams& p, uint32_t frame) {
-    const StepTiming t = StepTimingOf(p);
-    const int64_t full = 2 * static_cast<int64_t>(t.half);
-    const int64_t phase = static_cast<int64_t>(frame) % full;
-    const int64_t wait = t.wait;
-    const float span = static_cast<float>(t.half - wait);
-    float f;
-    if (phase < t.half) {
-        f = phase < wait ? 0.0f : static_cast<float>(phase - wait) / span;
-    } else {
-        const int64_t q = phase - t.half;
-        f = q < wait ? 1.0f : 1.0f - static_cast<float>(q - wait) / span;
-    }
-    if (!(f >= 0.0f)) f = 0.0f;
-    if (f > 1.0f) f = 1.0f;
-    return f;
-}
+float StepPathFraction(const StepParams& p, uint32_t frame) { return StepMotionFraction(MotionOf(p), frame); }
 
-VxVector StepTurnedX(float length, int32_t angle) {
-    // Points are column vectors: the x axis turned about y by a goes to (cos a, 0, -sin a).
-    return {length * vxCos(angle), 0.0f, -length * vxSin(angle)};
-}
+VxVector StepTurnedX(float length, int32_t angle) { return StepMotionTurnedX(length, angle); }
 
 VxVector StepFarPoint(const StepParams& p, const VxVector& start) {
     if (p.travel < 0.1f) return start;
-    const VxVector d = StepTurnedX(p.travel, p.direction);
-    return {start.x + d.x, start.y + d.y, start.z + d.z};
+    return StepMotionEndPoint(MotionOf(p), start);
 }
 
 VxVector StepTimedPosition(const StepParams& p, const VxVector& start, const VxVector& far, uint32_t frame) {
     if (p.mode < 1 || p.mode > 3) return start;
-    const float f = StepPathFraction(p, frame);
-    switch (p.mode) {
-        case 1: return {start.x, start.y + p.travel * f, start.z};
-        case 2: {
-            if (p.travel < 0.1f) return start;
-            const VxVector d = StepTurnedX(p.travel * f, p.direction);
-            return {start.x + d.x, start.y, start.z + d.z};
-        }
-        default: {
-            if (p.travel < 0.1f) return start;
-            const int32_t swing = static_cast<int32_t>(f * 90.0f * kDegreesToAngle3PlacesF);
-            const VxVector d = StepTurnedX(p.travel, swing + p.direction + 0x8000);
-            return {far.x + d.x, far.y, far.z + d.z};
-        }
-    }
+    // A slide or swing shorter than 0.1 stays at its start point.
+    if (p.mode >= 2 && p.travel < 0.1f) return start;
+    return StepMotionRunPosition(MotionOf(p), start, far, StepPathFraction(p, frame));
 }
 
-float StepBob(const VxVector& start, uint32_t frame) {
-    const uint32_t base = static_cast<uint32_t>(crt::FloatToInt(vxVectorLength(&start)));
-    const uint32_t phase = (base + frame) * 512u;
-    return vxSin(static_cast<int32_t>(phase & 0xFFFFu)) * 3.0f;
-}
+float StepBob(const VxVector& start, uint32_t frame) { return StepMotionBob(StepMotionBobPhase(start, frame)); }
 
-uint32_t StepCollisionAttributes(float radius) {
-    const float r = radius + 15.0f;
-    if (r > 200.0f) return 0x08000001u;
-    if (r > 100.0f) return 0x28000001u;
-    if (r > 30.0f) return 0x48000001u;
-    return 0x68000001u;
-}
+uint32_t StepCollisionAttributes(float radius) { return StepMotionCollisionFlags(radius); }
 
 StepWork* StepWorkOf(Task* task) {
     if (task == nullptr || task->exec == &ObjectStep || task->exec == &ObjectStepB) return nullptr;
@@ -305,12 +257,10 @@ void ObjectStepExec(Task* task) {
         default:
             o->pos = StepTimedPosition(p, w->start, w->far, frame);
             if (p.mode == 2) w->fraction = StepPathFraction(p, frame);
-            if (p.mode == 3)
-                w->swing = static_cast<int32_t>(StepPathFraction(p, frame) * 90.0f * kDegreesToAngle3PlacesF);
+            if (p.mode == 3) w->swing = StepMotionSwingAngle(MotionOf(p), StepPathFraction(p, frame));
             break;
     }
-    w->bobPhase = static_cast<int32_t>(
-        ((static_cast<uint32_t>(crt::FloatToInt(vxVectorLength(&w->start))) + frame) * 512u) & 0xFFFFu);
+    w->bobPhase = StepMotionBobPhase(w->start, frame);
     w->bob = StepBob(w->start, frame);
     if (task->auxWork != nullptr) {
         const VxVector d = {o->pos.x - old.x, o->pos.y + w->bob - (old.y + oldBob), o->pos.z - old.z};

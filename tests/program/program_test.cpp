@@ -1167,8 +1167,12 @@ TEST_F(ProgramTest, SampleStageTwentyTwoDemoTurnsGravityBreaksTheCoverAndRidesTh
 }
 
 // The sample stage 24's demo: the hero starts outside the reactor's reach
-// and walks towards its point; the stage manager makes the reactor once he is
-// within 1500 of it. Two runs of the program give the same exit report.
+// and walks towards its point past the stage's machines; the stage manager
+// makes the reactor's task once he is within 1500 of it. The real reactor
+// frees itself again while no viewer is within 410 of it, and the manager
+// makes the task anew the next frame; the reactor stands (and says so) only
+// once he is within 410, where it stays: it is said once in each run. Two
+// runs of the program give the same exit report.
 TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
     const std::string frames = AfterLogos(fixture::kStage24DemoFrames);
     std::vector<Env> env = PlayEnv(frames);
@@ -1183,13 +1187,14 @@ TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
         EXPECT_EQ(CountLines(err, "stg24 init: 21 Extras"), 1) << err;
         EXPECT_EQ(CountLines(err, "stg24: the reactor is made"), 1) << err;
     }
+    EXPECT_EQ(CountLines(errs[0], "stg24: the reactor is made"), CountLines(errs[1], "stg24: the reactor is made"));
     float x = 0, y = 0, z = 0;
     const size_t at = report.find(" player0=");
     ASSERT_NE(at, std::string::npos) << report;
     ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
-    // Within the reactor's reach, on the hall's floor.
+    // Within the reach where the reactor keeps itself, on the hall's floor.
     const VxVector& r = kStage24ReactorPoint;
-    EXPECT_LT(std::sqrt((x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) + (z - r.z) * (z - r.z)), 1500.0f) << report;
+    EXPECT_LT(std::sqrt((x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) + (z - r.z) * (z - r.z)), 410.0f) << report;
     EXPECT_NEAR(y, fixture::kStage24HallY, 1.0f) << report;
 }
 

@@ -39,6 +39,17 @@ protected:
         if (t != nullptr) t->exec(t);
         return t;
     }
+    // A placement with its scale, its works and a slot that keeps `saved`,
+    // run through its loader.
+    Task* PlacedKeeping(TaskCallback load, VxVector at, VxAngle3 ang, VxVector scale, uint8_t saved,
+                        uint32_t works = kTaskWorkObject) {
+        Task* t = Place(load, at, ang, works);
+        if (t == nullptr) return nullptr;
+        t->objectWork->scale = scale;
+        t->setEntry->savedByte = saved;
+        t->exec(t);
+        return t;
+    }
     // The channels playing `effect` for `owner`, and the life of the last.
     static int Playing(int32_t effect, uint32_t owner, int32_t* life = nullptr) {
         int n = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "src/land/c_colli.h"
+#include "src/land/land.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/kernel/game_flow.h"
 #include "src/player/player_action_kit.h"
@@ -38,8 +39,14 @@ void StrokeStart(ObjectWork* o, PlayerWork* w) {
 }  // namespace
 
 void CheckBrakkonRideRequest(ObjectWork* o, PlayerWork* w) {
+    // The object under the bat: a resting hit of this frame's contact pass,
+    // or else the owner of the moving land she stood on in the last move (the
+    // contact pass starts each frame without it; the move sets it after this
+    // check).
+    const Task* under = w->objectUnder;
+    if (under == nullptr && w->lastFloor != nullptr) under = FindDynamicCollisionOwner(w->lastFloor);
     if (w->characterId == 5 && (o->flags & kPlayerFlagOnGround) != 0 && (o->action == 0 || o->action == 1) &&
-        w->objectUnder != nullptr && w->objectUnder->objectWork != nullptr && w->objectUnder->objectWork->kind == 25)
+        under != nullptr && under->objectWork != nullptr && under->objectWork->kind == 25)
         PushActionRequest(w, 86);
     if (o->action >= 79 && o->action <= 81) {
         Task* self = PlayerTasks[w->playerNumber & 7];

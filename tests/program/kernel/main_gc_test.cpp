@@ -425,8 +425,8 @@ TEST_F(MainStateTest, StatesWithoutWorkAndNumbersOutOfRangeDoNothing) {
 
 TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
     FrontEndScript script;
-    // Stage 18 (a stand-in, which needs no data).
-    ASSERT_TRUE(ParseFrontEndScript("stage:18:2", &script));
+    // Stage 35 (a stand-in, which needs no data).
+    ASSERT_TRUE(ParseFrontEndScript("stage:35:2", &script));
     SetFrontEndScript(script);
     SaveDataClearPending = 0;
     LogoScreenAllowed = 0;  // straight into the front end
@@ -435,11 +435,11 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
     for (int i = 0; i < 40; ++i) {
         GameMainStep();
         if (GameMainState == MainStatePlay) reachedPlay = true;
-        if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG18   ", 8) == 0) loadedStage = true;
+        if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG35   ", 8) == 0) loadedStage = true;
     }
     EXPECT_TRUE(reachedPlay);
     EXPECT_TRUE(loadedStage);
-    EXPECT_EQ(CurrentStage, 18);
+    EXPECT_EQ(CurrentStage, 35);
 }
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {

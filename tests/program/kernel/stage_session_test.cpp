@@ -68,7 +68,7 @@ protected:
         PlayerCharacter[1] = 0;
         FadeColour = 0;
         g_inits = g_frees = g_execs = 0;
-        tree_.WriteData("stg18D.REL", fixture::ModeDataFile(0x100));
+        tree_.WriteData("stg19D.REL", fixture::ModeDataFile(0x100));
     }
     void TearDown() override {
         testplay::ResetPlaySession();
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
-    CurrentStage = 18;
+    CurrentStage = 19;
     ASSERT_EQ(PrepareGameSequence(), 1);
     ASSERT_EQ(SequenceState, 0);
     std::vector<int16_t> seen = {0};
@@ -137,7 +137,7 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
 
     // The stage is finished: the next stage is chosen, state 8 fades out, state 19
     // unloads the mode and the call returns 1.
-    NextStage = 18;
+    NextStage = 19;
     PlayInterruptCode = InterruptFinished;
     seen.assign(1, SequenceState);
     ASSERT_EQ(GameSequenceStep(), 0);
@@ -150,8 +150,8 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(seen, (std::vector<int16_t>{16, 8, 19, 0}));
-    EXPECT_EQ(CurrentStage, 18);
-    EXPECT_EQ(PreviousStage, 18);
+    EXPECT_EQ(CurrentStage, 19);
+    EXPECT_EQ(PreviousStage, 19);
     EXPECT_EQ(g_frees, 1);
     EXPECT_FALSE(StageModeLoaded());
     EXPECT_EQ(StageModeTask, nullptr);
@@ -162,7 +162,7 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
 // and takes the timer from its start values unless counters are kept; the
 // stage start raises flag 1 for mission 3 (with its countdown), else flag 2.
 TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
-    CurrentStage = 18;
+    CurrentStage = 19;
     for (uint8_t chain : {1, 0}) {
         SCOPED_TRACE(int(chain));
         for (int i = 0; i < 3; ++i) HudMissionBytes[i] = HudMissionMirror[i] = uint8_t(i + 1);
@@ -212,7 +212,7 @@ TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
 
     // The stage start clears the pedestal slots' eight bits, except through the
     // run of stages 34 to 38, where switched slots are carried on.
-    for (int16_t stage : {18, 36}) {
+    for (int16_t stage : {19, 36}) {
         SCOPED_TRACE(stage);
         CurrentStage = stage;
         PedestalActivationMask = 0x1A5u;
@@ -220,7 +220,7 @@ TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
         EXPECT_EQ(PedestalActivationMask, stage == 36 ? 0x1A5u : 0x100u);
     }
     PedestalActivationMask = 0;
-    CurrentStage = 18;
+    CurrentStage = 19;
 }
 
 TEST_F(StageSessionTest, FiftyHertzRuleRunsTwoStepsEveryFifthFrame) {
@@ -272,7 +272,7 @@ TEST_F(StageSessionTest, PauseRequestsByPad) {
 }
 
 TEST_F(StageSessionTest, StartDuringTheFadeInDoesNotPause) {
-    CurrentStage = 18;
+    CurrentStage = 19;
     PrepareGameSequence();
     SequenceState = 3;  // load and start at once
     ASSERT_EQ(GameSequenceStep(), 0);
@@ -291,7 +291,7 @@ TEST_F(StageSessionTest, StartDuringTheFadeInDoesNotPause) {
 }
 
 TEST_F(StageSessionTest, DemoEndsOnStartOrWhenThePlayerLosesControl) {
-    CurrentStage = 18;
+    CurrentStage = 19;
     DemoMode = 1;
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
@@ -359,8 +359,8 @@ TEST_F(StageSessionTest, CharacterFixUpsByStage) {
         int8_t character;
         int8_t after;
     };
-    const Case cases[] = {{18, 3, 7}, {18, 2, 6}, {60, 3, 7}, {70, 2, 6}, {61, 3, 3},
-                          {90, 7, 3}, {90, 6, 2}, {18, 0, 0}, {90, 3, 3}};
+    const Case cases[] = {{19, 3, 7}, {19, 2, 6}, {60, 3, 7}, {70, 2, 6}, {61, 3, 3},
+                          {90, 7, 3}, {90, 6, 2}, {19, 0, 0}, {90, 3, 3}};
     for (const Case& c : cases) {
         PlayerCharacter[0] = c.character;
         CreatePlayerCharacters();
@@ -377,7 +377,7 @@ TEST_F(StageSessionTest, CharacterFixUpsByStage) {
     PendingCharacterChoice = 5;
     PlayerCharacter[0] = 3;
     CreatePlayerCharacters();
-    CurrentStage = 18;
+    CurrentStage = 19;
     LoadStageMode();
     EXPECT_EQ(PlayerCharacter[0], 5);
     EXPECT_EQ(PendingCharacterChoice, -2);
@@ -395,8 +395,8 @@ TEST_F(StageSessionTest, StagesZeroAndOneLoadTheGarden) {
 }
 
 TEST_F(StageSessionTest, MissingModeFileGoesBackToTheTitle) {
-    tree_.Remove("resource/gd_PC/stg18D.REL");
-    CurrentStage = 18;
+    tree_.Remove("resource/gd_PC/stg19D.REL");
+    CurrentStage = 19;
     PrepareGameSequence();
     // A mode selected earlier must not be run in its place.
     SetCurrentMode(&g_testStage);
@@ -413,7 +413,7 @@ TEST_F(StageSessionTest, MissingModeFileGoesBackToTheTitle) {
 }
 
 TEST_F(StageSessionTest, ASecondSessionReplacesThePlayersAndTheIconRow) {
-    CurrentStage = 18;
+    CurrentStage = 19;
     PrepareGameSequence();
     PrepareGameSequence();
     EXPECT_EQ(CountTasks(1, "VantuTheSprinter"), 1);
@@ -436,7 +436,7 @@ TEST_F(StageSessionTest, KartStagesSetTheKartFlagInsteadOfPlayers) {
     PrepareGameSequence();
     EXPECT_EQ(KartModeFlag, 1);
     EXPECT_EQ(PlayerTasks[0], nullptr);
-    CurrentStage = 18;
+    CurrentStage = 19;
     PrepareGameSequence();
     EXPECT_EQ(KartModeFlag, 0);
     EXPECT_NE(PlayerTasks[0], nullptr);

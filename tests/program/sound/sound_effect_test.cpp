@@ -81,6 +81,26 @@ TEST_F(SoundEffectTest, TheCommonTablesComeFromTheStageData) {
     EXPECT_EQ(PlaySoundEffect(0x8003, 0, 0, 0), kSoundRefused);
 }
 
+// A common table lies in the data module it was read from: once that module
+// is released (or another loaded) the table plays nothing, and installing the
+// tables of the module loaded then brings them back.
+TEST_F(SoundEffectTest, ACommonTableOfAReleasedDataModulePlaysNothing) {
+    SoundEffectTables[8] = nullptr;
+    ASSERT_EQ(LoadDataModule(), 1);
+    InstallCommonSoundEffects();
+    ASSERT_NE(PlaySoundEffect(0x8001, 0, 0, 0), kSoundRefused);
+    StopAllSoundEffects();
+    ReleaseDataModule();
+    EXPECT_EQ(PlaySoundEffect(0x8001, 0, 0, 0), kSoundRefused);
+    ASSERT_EQ(LoadDataModule(), 1);
+    EXPECT_EQ(PlaySoundEffect(0x8001, 0, 0, 0), kSoundRefused) << "the table of the earlier load";
+    InstallCommonSoundEffects();
+    EXPECT_NE(PlaySoundEffect(0x8001, 0, 0, 0), kSoundRefused);
+    // A stage's own table is not the data module's: it plays throughout.
+    ReleaseDataModule();
+    EXPECT_NE(PlaySoundEffect(0x0003, 0, 0, 0), kSoundRefused);
+}
+
 TEST_F(SoundEffectTest, WhilePausedOnlyTheMenuEffectsStart) {
     SoundPauseFlag = 1;
     struct Case {

@@ -44,6 +44,7 @@
 #include "tests/support/plain_sound_table.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/scenery_scene.h"
+#include "tests/support/stage_draw_scene.h"
 #include "tests/support/stage_object_probes.h"
 #include "tools/fixture/byte_writer.h"
 #include "tools/fixture/pe_writer.h"
@@ -52,16 +53,7 @@
 namespace {
 
 // A mesh node over a one-colour quad in the x-y plane.
-struct Stg09QuadNode {
-    modeltest::ColourMeshQuad quad;
-    lowtest::LowObject<VxObject> nodeRecord;
-    VxObject& node = *nodeRecord;
-    Stg09QuadNode(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b)
-        : quad(x0, x1, y0, y1, r, g, b) {
-        node.model = &quad.model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
+using Stg09QuadNode = stagetest::ColourQuadNode;
 
 // A class-1 record (a shot's: attack level 1, the damage bits of every class)
 // touching what stands at its position.
@@ -540,53 +532,25 @@ TEST_F(Stg09TankTest, TheSampleDataIsFoundAndBadPieceTablesRefused) {
 
 // ---- Drawn ----
 
-class Stg09TankDrawTest : public effecttest::EffectDrawScene {
+class Stg09TankDrawTest : public stagetest::PlacedDrawScene<Stg09DataOverride> {
 protected:
     void SetUp() override {
-        EffectDrawScene::SetUp();
+        PlacedDrawScene::SetUp();
         if (HasFatalFailure()) return;
-        VxMeshPassMask = 3;
-        ASSERT_NE(CreateEpTask(8, nullptr), nullptr);
-        for (auto& o : Stg09DataOverride) o = nullptr;
         Stg09DataOverride[int(Stg09Data::TankBase)] = &lower_.node;
         Stg09DataOverride[int(Stg09Data::TankUpper)] = &upper_.node;
         Stg09DataOverride[int(Stg09Data::CamBody)] = &lower_.node;
         Stg09DataOverride[int(Stg09Data::CamHead)] = &upper_.node;
         Stg09DataOverride[int(Stg09Data::CamHeadNode)] = &*origin_;
     }
-    void TearDown() override {
-        for (auto& o : Stg09DataOverride) o = nullptr;
-        EffectDrawScene::TearDown();
-    }
     Task* Loaded(TaskCallback load) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, load, "drawn");
-        SetObjectSlot& slot = slots_.emplace_back();
-        slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
-        t->setEntry = &slot;
+        Task* t = Placed(load, {0.0f, 0.0f, 0.0f});
         t->exec(t);
         return t;
-    }
-    std::vector<uint8_t> Drawn(Task* t) {
-        vxClearDisplayListCache();
-        ClearFrame();
-        t->display(t);
-        return Frame();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        int px = 0, py = 0;
-        Project(x, y, &px, &py);
-        return Pixel(frame, px, py) & 0x00FFFFFFu;
-    }
-    // The colour where a world point lands (the camera at (0, 0, 5) looking
-    // down -z): the point is brought to depth 5 along its ray.
-    uint32_t At(const std::vector<uint8_t>& frame, VxVector p) const {
-        const float toFive = 5.0f / (5.0f - p.z);
-        return At(frame, p.x * toFive, p.y * toFive);
     }
     Stg09QuadNode lower_{-0.5f, 0.5f, -1.0f, -0.2f, 255, 255, 255};
     Stg09QuadNode upper_{-0.5f, 0.5f, 0.2f, 1.0f, 255, 255, 255};
     lowtest::LowObject<VxObject> origin_;
-    std::list<SetObjectSlot> slots_;
 };
 
 // The base in its own colours, the upper part in the glow colour.

@@ -26,6 +26,7 @@
 #include "src/stg11/stg11.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/flat_quad.h"
+#include "tests/support/lit_floor_scene.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(LightBombTest, AFarExplosionFeedsTheLiveFlashAndTheSecondSlotIsNeverTaken
 // The floor (a level grey quad) seen face on: the model turned a quarter
 // about X, so the world's up points at the camera and the flash's light hangs
 // 180 in front of the floor.
-class LightBombDrawTest : public LightBombTest {
+class LightBombDrawTest : public modeltest::LitFloorScene<LightBombTest> {
 protected:
     void SetUp() override {
         LightBombTest::SetUp();
@@ -157,23 +158,6 @@ protected:
         if (ShutManTaskPointer != nullptr) FreeTask(ShutManTaskPointer);
         LightBombTest::TearDown();
     }
-    // The floor's grey where the flash hangs, drawn after `before` set the
-    // frame's lights.
-    int FloorGrey(void (*before)()) {
-        VxActiveLightMask = 0;
-        vxSetAmbientColor(0.25f, 0.25f, 0.25f);
-        ClearFrame();
-        vxPushMatrix();
-        vxRotateXTop(int32_t(90.0 * kDegreesToAngle), nullptr);
-        if (before != nullptr) before();
-        vxDrawChunkModel(&floor_.model);
-        vxPopMatrix();
-        const std::vector<uint8_t> frame = Frame();
-        int px = 0, py = 0;
-        Project(0.0f, 0.0f, &px, &py);
-        return int(Pixel(frame, px, py) >> 8 & 0xFF);
-    }
-    modeltest::FlatQuad floor_ = modeltest::FlatQuad::Level(-2.0f, 2.0f, -2.0f, 2.0f, 0.0f, 160, 160, 160);
     uint32_t savedFrame_ = 0;
 };
 

@@ -40,6 +40,7 @@
 #include "tests/support/resource_tree.h"
 #include "tests/support/scenery_scene.h"
 #include "tests/support/stage_draw_scene.h"
+#include "tests/support/stage_object_probes.h"
 #include "tests/support/stage_scenery_rigs.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage16_scenery.h"
@@ -105,18 +106,9 @@ protected:
     // A placement whose slot keeps `saved`, run through its loader.
     Task* Placed(TaskCallback load, VxVector at, VxAngle3 ang = {0, 0, 0}, VxVector scale = {0, 0, 0},
                  uint8_t saved = 0) {
-        Task* t = Place(load, at, ang);
-        if (t == nullptr) return nullptr;
-        t->objectWork->scale = scale;
-        t->setEntry->savedByte = saved;
-        t->exec(t);
-        return t;
+        return PlacedKeeping(load, at, ang, scale, saved);
     }
-    static int PieceCount() {
-        int n = 0;
-        for (const CrashDebris* d = CrashDebrisList(); d != nullptr; d = d->next) ++n;
-        return n;
-    }
+    static int PieceCount() { return stagetest::DebrisCount(); }
     static const SoundChannel* Channel(int32_t effect, uint32_t owner) {
         for (const SoundChannel& c : SoundChannels)
             if ((c.state & kChannelUsed) != 0 && c.effect == effect && c.owner == owner) return &c;

@@ -37,6 +37,7 @@
 #include "tests/support/colour_chunk_square.h"
 #include "tests/support/effect_scene.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/moving_players.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/player_slots.h"
@@ -72,18 +73,7 @@ protected:
         EffectDrawScene::TearDown();
     }
 
-    Task* MakePlayer(int p, VxVector pos, uint8_t action = 0) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, &EmptyFunction, "player");
-        if (t == nullptr) return nullptr;
-        t->objectWork->pos = pos;
-        t->objectWork->action = action;
-        PlayerObjectWorks[p] = t->objectWork;
-        PlayerVelocityWorks[p] = t->velocityWork;
-        works_[p] = PlayerWork{};
-        PlayerWorks[p] = &works_[p];
-        PlayerTasks[p] = t;
-        return t;
-    }
+    Task* MakePlayer(int p, VxVector pos, uint8_t action = 0) { return players_.Make(p, pos, action); }
     static PlayerVelocity* Velocity(int p) { return PlayerVelocityOf(PlayerVelocityWorks[p]); }
 
     // A column kept loaded (its reach is tested, not its range), loaded once.
@@ -133,7 +123,8 @@ protected:
 
     size_t held_ = 0;
     sampletest::PlayerSlotsAside slots_;
-    PlayerWork works_[2]{};
+    stagetest::MovingPlayers players_;
+    PlayerWork (&works_)[2] = players_.works;
     uint8_t savedTwoPlayer_ = 0;
     uint32_t savedFrame_ = 0;
     SetObjectSlot slot_{};

@@ -37,6 +37,11 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg24/stg24.h"
+#include "src/stagecommon/capsule_bomb.h"
+#include "src/stagecommon/station_shutter.h"
+#include "src/stg24/o_gun.h"
+#include "src/stg24/o_reactor.h"
+#include "src/stg24/o_tank.h"
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/task.h"
 #include "src/kernel/vx_sortqueue.h"
@@ -174,7 +179,10 @@ TEST_F(Stg24Test, TheRowSelectsTheModuleAndAFullRunFreesCleanly) {
             reactorWork = child->objectWork;
         }
     }
-    EXPECT_EQ(made, 1);
+    // The walk keeps 1000 or more from the point: within 1500 the manager
+    // makes the reactor, which frees itself at once with no viewer within 410,
+    // so it is made again and again.
+    EXPECT_GT(made, 100);
     ASSERT_NE(Stage24Manager, nullptr);
     EXPECT_EQ(Stage24Manager->child, nullptr) << "freed again once the player walked back out";
     ASSERT_NE(Stage24BgTask, nullptr);
@@ -366,10 +374,17 @@ TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
         EXPECT_NE(r.load, nullptr);
     }
     // The stage's own kinds keep to their range until the program has them.
-    for (int row = 65; row <= 92; ++row)
-        if (row != 86) {
-            EXPECT_EQ(list->rows[row].load, &PlaceholderObjectExec) << row;
-        }
+    for (int row : {65, 66, 67, 69, 70, 71, 75, 77, 78, 80, 81, 82, 83, 84, 85})
+        EXPECT_EQ(list->rows[row].load, &PlaceholderObjectExec) << row;
+    // The reactor, the shutter (both distances) and the unmanned gun.
+    EXPECT_EQ(list->rows[72].load, &stg24::LoadObjectReactor);
+    EXPECT_EQ(list->rows[73].load, &station_shutter::LoadObjectShutter24);
+    EXPECT_EQ(list->rows[90].load, &station_shutter::LoadObjectShutter24);
+    EXPECT_EQ(list->rows[74].load, &stg24::LoadObjectUnmannedGun);
+    // The capsule bomb (both distances) and the tank.
+    EXPECT_EQ(list->rows[79].load, &LoadObjectCapsuleBomb);
+    EXPECT_EQ(list->rows[89].load, &LoadObjectCapsuleBomb);
+    EXPECT_EQ(list->rows[88].load, &stg24::LoadObjectTank);
     EXPECT_EQ(list->rows[0].load, FindObjectLoadFunction("RING"));
 }
 
@@ -394,10 +409,22 @@ TEST_F(Stg24Test, TheReactorIsMadeWithin1500OfItsPointAndFreedBeyond) {
     EXPECT_EQ(reactor->objectWork->ang.x, 0);
     EXPECT_EQ(reactor->objectWork->ang.y, 0);
     EXPECT_EQ(reactor->objectWork->ang.z, 0);
-    // Within reach it stays the one reactor, idling.
+    // No viewer within 410 of it: its loader frees it at once (the manager
+    // makes another on a later frame).
+    EXPECT_EQ(reactor->exec, &stg24::LoadObjectReactor);
+    ExecAllTaskLevels();
+    EXPECT_EQ(reactor->exec, &FreeTask);
+    ExecAllTaskLevels();
+    EXPECT_EQ(manager->child, nullptr);
+    // With the hero at the point it stays, the one reactor.
+    hero->pos.x = r.x;
+    stg24::ObjSetManExec(manager);
+    reactor = manager->child;
+    ASSERT_NE(reactor, nullptr);
     for (int i = 0; i < 5; ++i) ExecAllTaskLevels();
     EXPECT_EQ(manager->child, reactor);
-    // Beyond: its exec becomes the free, and the next pass frees it.
+    EXPECT_EQ(reactor->exec, &stg24::ReactorExec);
+    // Beyond 1500: its exec becomes the free, and the next pass frees it.
     hero->pos.x = r.x + 1501.0f;
     stg24::ObjSetManExec(manager);
     EXPECT_EQ(reactor->exec, &FreeTask);

@@ -16,6 +16,7 @@
 #include "platform/crt.h"
 #include "src/boss/common/boss_land_object.h"
 #include "src/land/land.h"
+#include "src/stagecommon/fire_kinds.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stg25/o_bat.h"
 #include "src/stg25/o_decorations.h"
@@ -182,8 +183,7 @@ TEST_F(StoreTest, WithoutAFreeLandNodeItStandsWithoutItsBody) {
     EXPECT_EQ(bare->objectWork->flags & kStoreSolidFlag, 0);
 }
 
-// The chamber rows of stages 25 and 59 take stage 25's own loaders; the fire
-// rows keep the loads their names find.
+// The chamber and fire rows of stages 25 and 59 take stage 25's own loaders.
 TEST(ChamberRowsTest, BothStagesBindTheChamberLoaders) {
     struct Row {
         int index;
@@ -200,8 +200,10 @@ TEST(ChamberRowsTest, BothStagesBindTheChamberLoaders) {
         std::array<ObjectListRow, kStage25ObjectRows> list{};
         BuildStage25ObjectRows(list.data(), stage59);
         for (const Row& r : rows) EXPECT_EQ(list[size_t(r.index)].load, r.load) << r.index;
-        for (int fire : {62, 63, 64, 65, 72})
-            EXPECT_EQ(list[size_t(fire)].load, FindObjectLoadFunction(list[size_t(fire)].name)) << fire;
+        const TaskCallback fire[] = {&LoadObjectFirePotStage25, &LoadObjectMouthStage25, &LoadObjectTorchStage25,
+                                     &LoadObjectTorch2Stage25, &LoadObjectTaimatsuStage25};
+        const int fireRows[] = {62, 63, 64, 65, 72};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(list[size_t(fireRows[i])].load, fire[i]) << fireRows[i];
     }
 }
 

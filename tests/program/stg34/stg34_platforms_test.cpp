@@ -28,6 +28,7 @@
 #include "src/kernel/world_freeze.h"
 #include "support/game_dir.h"
 #include "support/object_step_frame.h"
+#include "tests/support/platform_riders.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ double ExpectedBob(const VxVector& start, uint32_t frame) {
     return 3.0 * std::sin(double(phase) * kAngleToRadians);
 }
 
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public ::testing::Test, protected platformtest::PlatformRiders {
 protected:
     void SetUp() override {
         frame_.Begin(1600);  // a multiple of the 160-frame lift cycle and of 180
@@ -61,19 +62,8 @@ protected:
         frame_.End();
     }
 
-    SetObjectSlot& NewSlot() { return slots_.emplace_back(); }
     Task* Place(TaskCallback load, uint32_t works, VxAngle3 ang, VxVector pos, VxVector scale) {
-        Task* t = CreateTaskWithWorks(works, 2, load, "PLATFORM");
-        if (t == nullptr) return nullptr;
-        t->objectWork->ang = ang;
-        t->objectWork->pos = pos;
-        t->objectWork->scale = scale;
-        SetObjectSlot& slot = NewSlot();
-        slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
-        slot.task = t;
-        slot.unloadRangeSquared = 1.0e12f;
-        t->setEntry = &slot;
-        return t;
+        return PlaceKept(load, works, ang, pos, scale);
     }
     // The rows' work flags: "STEP" object + aux, "BLOCK" object + aux + user.
     Task* PlaceStep(VxAngle3 ang, VxVector pos, VxVector scale, TaskCallback load = &ObjectStep) {
@@ -87,32 +77,6 @@ protected:
         SweepDeferredFree(0);
         if (WorldFreeze == 0) ++GlobalFrameCounter;
     }
-    // Player 0 (and 1 when asked) as a small sphere at `at`, standing on nothing.
-    void MakePlayer(int p, VxVector at) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
-        static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
-        CollisionInit(t, &body, 1, 0);
-        t->objectWork->pos = at;
-        works_[p] = PlayerWork{};
-        PlayerObjectWorks[p] = t->objectWork;
-        PlayerWorks[p] = &works_[p];
-        players_[p] = t;
-    }
-    void StandOn(int p, Task* platform) {
-        PlayerObjectWorks[p]->flags = uint16_t(PlayerObjectWorks[p]->flags | 1);
-        PlayerWorks[p]->objectUnder = platform;
-    }
-    void StepOff(int p, VxVector at) {
-        PlayerObjectWorks[p]->flags = uint16_t(PlayerObjectWorks[p]->flags & ~1);
-        PlayerWorks[p]->objectUnder = nullptr;
-        PlayerObjectWorks[p]->pos = at;
-    }
-    static int ChannelsOf(int effect) {
-        int n = 0;
-        for (const SoundChannel& c : SoundChannels)
-            if ((c.state & kChannelUsed) && c.effect == effect) ++n;
-        return n;
-    }
 
     static constexpr SeEntry kRows[0x13] = {
         {5, 10, 0, 0, 0, 0},  {5, 10, 0, 0, 1, 0},  {5, 10, 0, 0, 2, 0},  {5, 10, 0, 0, 3, 0},  {5, 10, 0, 0, 4, 0},
@@ -123,10 +87,7 @@ protected:
 
     StepLook stepLook_{};
     BlockLook blockLook_{};
-    PlayerWork works_[2]{};
-    Task* players_[2]{};
     sampletest::ObjectStepFrame frame_;
-    std::list<SetObjectSlot> slots_;
 };
 
 // ---- STEP, timed modes ----

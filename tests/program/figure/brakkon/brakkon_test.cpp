@@ -3,6 +3,7 @@
 // the request dispatch and the bat's wing overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,10 +16,12 @@
 #include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/land_table.h"
 #include "src/land/land.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/mode.h"
 #include "src/player/player_actions.h"
+#include "src/player/player_flags.h"
 #include "src/player/player_input.h"
 #include "src/player/player_miss.h"
 #include "src/player/player_physics.h"
@@ -423,6 +426,50 @@ TEST_F(BrakkonTest, StandingQueuesFortyTwoAndTheSunglasses) {
         EXPECT_EQ(ring, c.ring);
         Free(task);
     }
+}
+
+// The bat asks for the ride (86) while she stands on an object of kind 25:
+// an object found by this frame's resting hit, or the owner of the moving
+// land she stood on in her last move (the contact pass starts each frame
+// without it, and the move sets it only after the check). Another kind, a
+// solid switched off, or a still land gives no request.
+TEST_F(BrakkonTest, TheBatAsksForTheRideOnTheMovingLandOfAKind25Object) {
+    ASSERT_NE(StartScene(BrakkonFloorScene()), nullptr);
+    Task* task = LoadVelisse(0);
+    ASSERT_NE(task, nullptr);
+    BrakkonWork* b = Work(task);
+    Task* ferry = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "ferry back");
+    ASSERT_NE(ferry, nullptr);
+    VxObject back{};
+    ASSERT_NE(AddDynamicCollision(kLandMoving | kLandSolid, ferry, &back), 256);
+    VxObject still{};
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint16_t solidFlag;
+        void* floor;
+        bool asks;
+    } cases[] = {
+        {"on the ferry's back", 25, 0x100, &back, true}, {"on another kind's back", 24, 0x100, &back, false},
+        {"on a back switched off", 25, 0, &back, false}, {"on land of no owner", 25, 0x100, &still, false},
+        {"on nothing", 25, 0x100, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ferry->objectWork->kind = c.kind;
+        ferry->objectWork->flags = c.solidFlag;
+        task->objectWork->action = 0;
+        task->objectWork->flags = uint16_t(task->objectWork->flags | kPlayerFlagOnGround);
+        b->player.objectUnder = nullptr;
+        b->player.lastFloor = c.floor;
+        b->player.requestCount = 0;
+        CheckBrakkonRideRequest(task->objectWork, &b->player);
+        const std::vector<int8_t> ring(b->player.requests, b->player.requests + b->player.requestCount);
+        EXPECT_EQ(std::count(ring.begin(), ring.end(), int8_t(86)), c.asks ? 1 : 0);
+    }
+    RemoveDynamicCollision(ferry, &back);
+    FreeTask(ferry);
+    Free(task);
 }
 
 // The bat's wing overlay: the wanted row is 205 for the gliding and falling

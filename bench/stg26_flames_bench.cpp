@@ -1,0 +1,112 @@
+// Stage 26's flames off-screen: 40 FIREPOT flames drawn by their third-pass
+// display (each with its frame written into the flame model, the flame
+// material switched on and back, a scaled draw), beside 40 plain
+// vxDrawChunkModel draws of the same flame model at the same places in the
+// same loop. The flame: a textured square of 4 vertices. Counters: flames_us,
+// plain_us (per 40, mean) and flames_over_plain (from the fastest iteration
+// of each side).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/offscreen_scene.h"
+#include "bench/side_timer.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_chunk.h"
+#include "port/vx_math.h"
+#include "port/vx_object.h"
+#include "port/vx_view.h"
+#include "src/kernel/task.h"
+#include "src/stagecommon/fire_kinds.h"
+#include "src/stagecommon/fire_kinds_data.h"
+#include "tools/fixture/model_writer.h"
+
+namespace {
+
+constexpr int kFlames = 40;
+
+struct FlameModel {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    VxObject node{};
+    FlameModel() {
+        const std::vector<fixture::ChunkVertex> v = {
+            {{-5, 16, 0}, {0, 0, 1}}, {{-5, 0, 0}, {0, 0, 1}}, {{5, 16, 0}, {0, 0, 1}}, {{5, 0, 0}, {0, 0, 1}}};
+        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish();
+        pwords = fixture::PolygonChunkList()
+                     .Texture(0)
+                     .Strips(65, kVxStripNoLight, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
+                     .Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+        model.r = 16.0f;
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    }
+};
+
+bool Scene() {
+    static const bool ready = [] {
+        static char dir[] = "/tmp/korvale-stg26-flames-bench-XXXXXX";
+        // Above and before a row of pots.
+        const VxView view{0.0f, 60.0f, 400.0f, 0.0f, -40.0f, -400.0f, 0, 10922};
+        return StartOffscreenBenchView(dir, view);
+    }();
+    return ready;
+}
+
+void BM_Stage26Flames(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device");
+    // Static: the node and the model refer to each other in 32 bits.
+    static FlameModel flame;
+    for (int c = 0; c < kFireColours; ++c)
+        FireDataOverride[int(FireStage::Stage26)][int(FireDataOf(FireData::FirePotFlame, c))] = &flame.node;
+    // The pots' tasks: only their works and spare words are read by the
+    // flame display (the stage in the first, the frame in the second).
+    std::vector<ObjectWork> works(kFlames);
+    std::vector<Task> tasks(kFlames);
+    for (int i = 0; i < kFlames; ++i) {
+        works[size_t(i)] = ObjectWork{};
+        works[size_t(i)].pos = {float(i % 8) * 40.0f - 140.0f, 0.0f, -float(i / 8) * 40.0f};
+        works[size_t(i)].ang.y = i * 0x600;
+        works[size_t(i)].scale = {0.0f, 0.0f, float(i % 3)};
+        tasks[size_t(i)] = Task{};
+        tasks[size_t(i)].objectWork = &works[size_t(i)];
+        tasks[size_t(i)].spare[0] = uintptr_t(FireStage::Stage26);
+        tasks[size_t(i)].spare[1] = uintptr_t(i % 16);
+    }
+    auto flames = [&] {
+        for (Task& t : tasks) ObjectFirePotFlameDisplay(&t);
+    };
+    auto plain = [&] {
+        for (const ObjectWork& o : works) {
+            vxPushMatrix();
+            vxTranslate(vxCurrentMatrix(), o.pos.x, o.pos.y + kFirePotFlameY, o.pos.z);
+            vxDrawChunkModel(&flame.model);
+            vxPopMatrix();
+        }
+    };
+    flames();
+    plain();
+    vxResetVertexStream();
+    SideTimer flameTime, plainTime;
+    for (auto _ : state) {
+        const auto t0 = SideTimer::Clock::now();
+        flames();
+        const auto t1 = SideTimer::Clock::now();
+        plain();
+        const auto t2 = SideTimer::Clock::now();
+        flameTime.Add(t0, t1);
+        plainTime.Add(t1, t2);
+        vxResetVertexStream();
+    }
+    const double n = double(state.iterations());
+    state.counters["flames_us"] = n > 0 ? flameTime.total * 1e6 / n : 0.0;
+    state.counters["plain_us"] = n > 0 ? plainTime.total * 1e6 / n : 0.0;
+    state.counters["flames_over_plain"] = plainTime.best > 0 ? flameTime.best / plainTime.best : 0.0;
+    for (auto& o : FireDataOverride[int(FireStage::Stage26)]) o = nullptr;
+}
+BENCHMARK(BM_Stage26Flames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
