@@ -2,6 +2,7 @@
 // fire_kinds.h.
 #include "src/stagecommon/fire_kinds.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,12 +92,22 @@ const FireStageRecord& FireStageRecordOf(FireStage stage) {
     return kFireStageRecords[int(stage) < kFireStages ? int(stage) : 1];
 }
 
-std::string FlamePackName(FireStage stage, int32_t colour) {
-    const FireStageRecord& record = FireStageRecordOf(stage);
+const char* FlamePackName(FireStage stage, int32_t colour) {
+    // Made once: the flames' displays ask every frame.
+    static const auto names = [] {
+        std::array<std::array<std::string, kFireColours>, kFireStages> all;
+        for (int st = 0; st < kFireStages; ++st)
+            for (int c = 0; c < kFireColours; ++c) {
+                const FireStageRecord& record = kFireStageRecords[st];
+                char number[4];
+                std::snprintf(number, sizeof number, "%02u", unsigned(record.stageNumber % 100u));
+                all[size_t(st)][size_t(c)] = std::string("stg") + number + record.flameListEnds[c];
+            }
+        return all;
+    }();
+    const int st = int(stage) < kFireStages ? int(stage) : 1;
     const int c = colour >= 0 && colour < kFireColours ? colour : 0;
-    char number[4];
-    std::snprintf(number, sizeof number, "%02u", unsigned(record.stageNumber % 100u));
-    return std::string("stg") + number + record.flameListEnds[c];
+    return names[size_t(st)][size_t(c)].c_str();
 }
 
 int32_t FireColourIndex(float scaleZ) {
@@ -447,7 +458,7 @@ FireLook FireLookOf(const Task* task, FireData body, FireData bodyList, FireData
     l.body = meshBody ? f.MeshNode(FireDataOf(body, c)) : f.ChunkNode(FireDataOf(body, c));
     l.bodyList = f.Texlist(FireDataOf(bodyList, c));
     if (VxObject* n = f.ChunkNode(FireDataOf(flame, c))) l.flame = static_cast<VxChunkModel*>(n->model.get());
-    l.flameList = FindStagePackTexlist(FlamePackName(stage, c).c_str());
+    l.flameList = FindStagePackTexlist(FlamePackName(stage, c));
     return l;
 }
 

@@ -27,7 +27,6 @@
 // missing (no write into a node, no nearness test).
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
@@ -88,7 +87,7 @@ struct FireStageRecord {
 extern const FireStageRecord kFireStageRecords[kFireStages];
 const FireStageRecord& FireStageRecordOf(FireStage stage);
 // The name of the loaded texture pack of the stage's flames of a colour.
-std::string FlamePackName(FireStage stage, int32_t colour);
+const char* FlamePackName(FireStage stage, int32_t colour);
 
 // Stage 26's hiding query; stage 26's record reads it. Stage 26 sets it
 // (src/stg26's TAIMATSU loader); null: nobody is hidden.

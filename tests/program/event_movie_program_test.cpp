@@ -20,6 +20,7 @@
 #include "support/reference_decoder.h"
 #include "support/temp_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/movie_probe_pictures.h"
 #include "tools/fixture/event_movie_writer.h"
 #include "tools/fixture/sample_event.h"
 
@@ -27,70 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct EventMoviePicture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-EventMoviePicture ReadEventMoviePicture(const std::string& path) {
-    EventMoviePicture p;
-    const std::string bytes = ReadAll(path);
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0 || h <= 0)
-        return p;
-    const size_t start = static_cast<size_t>(used) + 1;
-    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
-    if (bytes.size() < start + size) return p;
-    p.width = w;
-    p.height = h;
-    p.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start + size));
-    return p;
-}
-
-// The reference picture: yuv420p to red, green and blue by the studio-range
-// equations.
-std::vector<uint8_t> EventMovieStudioRgb(const uint8_t* yuv, int w, int h) {
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-    const uint8_t* cb = yuv + w * h;
-    const uint8_t* cr = cb + (w / 2) * (h / 2);
-    for (int r = 0; r < h; ++r)
-        for (int x = 0; x < w; ++x) {
-            const double y = 1.164 * (yuv[r * w + x] - 16);
-            const double u = cb[(r / 2) * (w / 2) + x / 2] - 128, v = cr[(r / 2) * (w / 2) + x / 2] - 128;
-            const double rgb[3] = {y + 1.596 * v, y - 0.392 * u - 0.813 * v, y + 2.017 * u};
-            for (int c = 0; c < 3; ++c)
-                out[(static_cast<size_t>(r) * w + x) * 3 + c] =
-                    static_cast<uint8_t>(std::clamp(std::round(rgb[c]), 0.0, 255.0));
-        }
-    return out;
-}
-
-// The worst (or with `best` the best) of the three channels' PSNR.
-double EventMovieChannels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
-    double worst = best ? 0 : 99;
-    for (int c = 0; c < 3; ++c) {
-        double se = 0;
-        for (size_t i = c; i < a.size() && i < b.size(); i += 3) {
-            const double d = static_cast<double>(a[i]) - b[i];
-            se += d * d;
-        }
-        const double n = static_cast<double>(a.size() / 3);
-        const double psnr = se == 0 ? 99.0 : 10 * std::log10(255.0 * 255 * n / se);
-        worst = best ? std::max(worst, psnr) : std::min(worst, psnr);
-    }
-    return worst;
-}
-
 // The number of distinct pictures the probe saw.
 int EventMoviePicturesSeen(const std::string& err) {
-    int last = 0;
-    const std::string key = "movie probe: frame ";
-    for (size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + 1)) {
-        unsigned frame = 0, picture = 0;
-        if (std::sscanf(err.c_str() + at, "movie probe: frame %u picture %u", &frame, &picture) == 2)
-            last = std::max(last, static_cast<int>(picture));
-    }
-    return last;
+    const std::vector<int> pictures = movieprobe::ProbedPictures(err);
+    return pictures.empty() ? 0 : *std::max_element(pictures.begin(), pictures.end());
 }
 
 class EventMovieProgramTest : public ::testing::Test {
@@ -128,25 +69,26 @@ protected:
         const size_t size = size_t(w) * h * 3 / 2;
         ASSERT_EQ(yuv.size(), size * size_t(frames));
         std::vector<std::vector<uint8_t>> reference;
-        for (int k = 0; k < frames; ++k) reference.push_back(EventMovieStudioRgb(yuv.data() + size_t(k) * size, w, h));
+        for (int k = 0; k < frames; ++k)
+            reference.push_back(movieprobe::StudioRgb(yuv.data() + size_t(k) * size, w, h));
         int previous = 0, passedOver = 0, unclear = 0;
         double worst = 99.0;
         for (int n = 1; n <= count; ++n) {
-            const EventMoviePicture got = ReadEventMoviePicture(probe_ + "/movie-" + std::to_string(n) + ".ppm");
+            const movieprobe::Picture got = movieprobe::ReadPicture(probe_ + "/movie-" + std::to_string(n) + ".ppm");
             ASSERT_EQ(got.width, w) << n;
             ASSERT_EQ(got.height, h) << n;
             int best = -1;
             double bestPsnr = 0.0;
             for (int k = previous + 1; k < frames && k <= previous + 3; ++k) {
-                const double psnr = EventMovieChannels(got.rgb, reference[size_t(k)]);
+                const double psnr = movieprobe::ChannelPsnr(got.rgb, reference[size_t(k)]);
                 if (psnr > bestPsnr) best = k, bestPsnr = psnr;
             }
             ASSERT_GE(best, 1) << "picture " << n << " follows none of the movie's pictures after " << previous;
             passedOver += best - previous - 1;
             worst = std::min(worst, bestPsnr);
-            double nearest = EventMovieChannels(got.rgb, reference[size_t(best - 1)], true);
+            double nearest = movieprobe::ChannelPsnr(got.rgb, reference[size_t(best - 1)], true);
             if (best + 1 < frames)
-                nearest = std::max(nearest, EventMovieChannels(got.rgb, reference[size_t(best + 1)], true));
+                nearest = std::max(nearest, movieprobe::ChannelPsnr(got.rgb, reference[size_t(best + 1)], true));
             if ((bestPsnr < 40.0 || nearest >= 25.0) && unclear++ < 5)
                 ADD_FAILURE() << "picture " << n << ": " << bestPsnr << " dB, a neighbour " << nearest << " dB";
             previous = best;
@@ -163,7 +105,8 @@ protected:
         const size_t size = size_t(w) * h * 3 / 2;
         if (yuv.size() != size * size_t(frames)) return {};
         std::vector<std::vector<uint8_t>> reference;
-        for (int k = 0; k < frames; ++k) reference.push_back(EventMovieStudioRgb(yuv.data() + size_t(k) * size, w, h));
+        for (int k = 0; k < frames; ++k)
+            reference.push_back(movieprobe::StudioRgb(yuv.data() + size_t(k) * size, w, h));
         return reference;
     }
 
@@ -292,7 +235,7 @@ TEST_F(EventMovieProgramTest, TheTextureMovieShowsOnTheBoardsEntryAndItsColourCo
     ProjectEventPoint(fixture::kSampleEventEye[0], fixture::kSampleEventTarget, fixture::kSampleEventBoardCentre, &cx,
                       &cy);
     auto centrePixel = [&](int frame, uint8_t out[3]) {
-        const EventMoviePicture shot = ReadEventMoviePicture(images + "/event-0-" + std::to_string(frame) + ".ppm");
+        const movieprobe::Picture shot = movieprobe::ReadPicture(images + "/event-0-" + std::to_string(frame) + ".ppm");
         if (shot.height != 480 || shot.width < 640) return false;
         const int x = int(std::floor(cx + (shot.width - 640) / 2.0)), y = int(std::floor(cy));
         if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
@@ -306,19 +249,19 @@ TEST_F(EventMovieProgramTest, TheTextureMovieShowsOnTheBoardsEntryAndItsColourCo
         const EventTextureLine line = FindEventTextureLine(err, frame, entry);
         ASSERT_TRUE(line.found) << err;
         EXPECT_EQ(line.movie, 1) << "the entry does not hold the player's texture";
-        const EventMoviePicture texels =
-            ReadEventMoviePicture(images + "/event-0-" + std::to_string(frame) + "-texture.ppm");
+        const movieprobe::Picture texels =
+            movieprobe::ReadPicture(images + "/event-0-" + std::to_string(frame) + "-texture.ppm");
         ASSERT_EQ(texels.width, kW);
         ASSERT_EQ(texels.height, kH);
         int best = -1;
         double bestPsnr = 0.0;
         for (int k = 0; k < kN; ++k) {
-            const double psnr = EventMovieChannels(texels.rgb, reference[size_t(k)]);
+            const double psnr = movieprobe::ChannelPsnr(texels.rgb, reference[size_t(k)]);
             if (psnr > bestPsnr) best = k, bestPsnr = psnr;
         }
         EXPECT_GE(bestPsnr, 40.0) << "picture " << best;
-        if (best > 0) EXPECT_LT(EventMovieChannels(texels.rgb, reference[size_t(best - 1)], true), 25.0);
-        if (best + 1 < kN) EXPECT_LT(EventMovieChannels(texels.rgb, reference[size_t(best + 1)], true), 25.0);
+        if (best > 0) EXPECT_LT(movieprobe::ChannelPsnr(texels.rgb, reference[size_t(best - 1)], true), 25.0);
+        if (best + 1 < kN) EXPECT_LT(movieprobe::ChannelPsnr(texels.rgb, reference[size_t(best + 1)], true), 25.0);
         EXPECT_GT(best, previous) << "a later frame shows an earlier picture";
         previous = best;
         // The board's centre: between the middle columns (159 and 160), within
@@ -341,7 +284,7 @@ TEST_F(EventMovieProgramTest, TheTextureMovieShowsOnTheBoardsEntryAndItsColourCo
     ASSERT_TRUE(after.found) << err;
     EXPECT_FALSE(after.none);
     EXPECT_EQ(after.movie, 0);
-    const EventMoviePicture own = ReadEventMoviePicture(images + "/event-0-56-texture.ppm");
+    const movieprobe::Picture own = movieprobe::ReadPicture(images + "/event-0-56-texture.ppm");
     ASSERT_GT(own.width, 0);
     const uint8_t floor[3] = {uint8_t(fixture::kSampleEventFloorColour >> 16),
                               uint8_t(fixture::kSampleEventFloorColour >> 8),

@@ -23,6 +23,7 @@
 #include "support/sample_compare.h"
 #include "support/temp_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/movie_probe_pictures.h"
 #include "tests/support/disk_capture.h"
 #include "tools/fixture/blocks_movie_writer.h"
 #include "tools/fixture/cpk_writer.h"
@@ -31,74 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A picture the probe wrote: red, green, blue, top row first.
-struct ProbePicture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-ProbePicture ReadProbePicture(const std::string& path) {
-    ProbePicture p;
-    const std::string bytes = ReadAll(path);
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0 || h <= 0)
-        return p;
-    const size_t start = static_cast<size_t>(used) + 1;  // one white space after the maximum
-    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
-    if (bytes.size() < start + size) return p;
-    p.width = w;
-    p.height = h;
-    p.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start + size));
-    return p;
-}
-
-// What the probe said of a run: the picture number of each probed frame, in
-// order (numbers count the distinct pictures from 1).
-std::vector<int> ProbedFrames(const std::string& err) {
-    std::vector<int> pictures;
-    const std::string key = "movie probe: frame ";
-    for (size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + 1)) {
-        unsigned frame = 0, picture = 0;
-        if (std::sscanf(err.c_str() + at, "movie probe: frame %u picture %u", &frame, &picture) == 2)
-            pictures.push_back(static_cast<int>(picture));
-    }
-    return pictures;
-}
-
-// A packed yuv420p picture to red, green and blue by the studio-range equations,
-// one chroma sample per 2 x 2 pixels.
-std::vector<uint8_t> PeripheryStudioRgb(const uint8_t* yuv, int w, int h) {
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-    const uint8_t* cb = yuv + w * h;
-    const uint8_t* cr = cb + (w / 2) * (h / 2);
-    for (int r = 0; r < h; ++r)
-        for (int x = 0; x < w; ++x) {
-            const double y = 1.164 * (yuv[r * w + x] - 16);
-            const double u = cb[(r / 2) * (w / 2) + x / 2] - 128, v = cr[(r / 2) * (w / 2) + x / 2] - 128;
-            const double rgb[3] = {y + 1.596 * v, y - 0.392 * u - 0.813 * v, y + 2.017 * u};
-            for (int c = 0; c < 3; ++c)
-                out[(static_cast<size_t>(r) * w + x) * 3 + c] =
-                    static_cast<uint8_t>(std::clamp(std::round(rgb[c]), 0.0, 255.0));
-        }
-    return out;
-}
-
-// The worst (or with `best` the best) of the three channels' PSNR.
-double PeripheryChannels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
-    double worst = best ? 0 : 99;
-    for (int c = 0; c < 3; ++c) {
-        double se = 0;
-        for (size_t i = c; i < a.size(); i += 3) {
-            const double d = static_cast<double>(a[i]) - b[i];
-            se += d * d;
-        }
-        const double n = static_cast<double>(a.size() / 3);
-        const double psnr = se == 0 ? 99.0 : 10 * std::log10(255.0 * 255 * n / se);
-        worst = best ? std::max(worst, psnr) : std::min(worst, psnr);
-    }
-    return worst;
-}
 
 class MoviePeripheryTest : public ::testing::Test {
 protected:
@@ -137,7 +70,9 @@ protected:
         }
         return env;
     }
-    ProbePicture Picture(int n) const { return ReadProbePicture(probe_ + "/movie-" + std::to_string(n) + ".ppm"); }
+    movieprobe::Picture Picture(int n) const {
+        return movieprobe::ReadPicture(probe_ + "/movie-" + std::to_string(n) + ".ppm");
+    }
 
     std::string game_, runtime_, probe_;
 };
@@ -159,7 +94,7 @@ TEST_F(MoviePeripheryTest, ALoopedMovieShowsItsPicturesAgainAndAgainAndItsSoundR
     const size_t frame = kW * kH * 3 / 2;
     ASSERT_EQ(yuv.size(), frame * kN);
     std::vector<std::vector<uint8_t>> reference;
-    for (int k = 0; k < kN; ++k) reference.push_back(PeripheryStudioRgb(yuv.data() + k * frame, kW, kH));
+    for (int k = 0; k < kN; ++k) reference.push_back(movieprobe::StudioRgb(yuv.data() + k * frame, kW, kH));
 
     const std::string capture = game_ + "/loop.raw";
     // Three passes of 3.003 s (541 frames) after the script's 5, and some more.
@@ -169,20 +104,20 @@ TEST_F(MoviePeripheryTest, ALoopedMovieShowsItsPicturesAgainAndAgainAndItsSoundR
     EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << ReadAll(c.out);
 
     // The pictures shown, in order: the first pass from picture 1, then whole passes.
-    const std::vector<int> shown = ProbedFrames(ReadAll(c.err));
+    const std::vector<int> shown = movieprobe::ProbedPictures(ReadAll(c.err));
     ASSERT_FALSE(shown.empty()) << "the probe saw no movie";
     const int pictures = shown.back();
     ASSERT_GE(pictures, 3 * kN - 1) << "three passes";
     int poor = 0, close = 0;
     for (int n = 1; n <= 3 * kN - 1; ++n) {
         const int k = n % kN;  // picture n shows the movie's picture n mod 90
-        const ProbePicture got = Picture(n);
+        const movieprobe::Picture got = Picture(n);
         ASSERT_EQ(got.width, kW) << n;
         ASSERT_EQ(got.height, kH) << n;
-        if (PeripheryChannels(got.rgb, reference[k]) < 40.0 && poor++ < 5) ADD_FAILURE() << "picture " << n;
+        if (movieprobe::ChannelPsnr(got.rgb, reference[k]) < 40.0 && poor++ < 5) ADD_FAILURE() << "picture " << n;
         if (k % 10 == 5) {
-            close += PeripheryChannels(got.rgb, reference[k - 1], true) >= 25.0;
-            close += PeripheryChannels(got.rgb, reference[k + 1], true) >= 25.0;
+            close += movieprobe::ChannelPsnr(got.rgb, reference[k - 1], true) >= 25.0;
+            close += movieprobe::ChannelPsnr(got.rgb, reference[k + 1], true) >= 25.0;
         }
     }
     EXPECT_EQ(poor, 0);
@@ -259,7 +194,7 @@ TEST_F(MoviePeripheryTest, AMovieInTheBoundArchivePlaysAsItsLooseTwin) {
     const size_t frame = kW * kH * 3 / 2;
     ASSERT_EQ(yuv.size(), frame * kN);
     std::vector<std::vector<uint8_t>> reference;
-    for (int k = 0; k < kN; ++k) reference.push_back(PeripheryStudioRgb(yuv.data() + k * frame, kW, kH));
+    for (int k = 0; k < kN; ++k) reference.push_back(movieprobe::StudioRgb(yuv.data() + k * frame, kW, kH));
 
     std::vector<Env> env = MovieEnv(AfterLogos(100), "movie:cpkmovie.sfd:5", true);
     env.push_back({"KORVALE_CPK", true, "sample.cpk"});
@@ -268,18 +203,18 @@ TEST_F(MoviePeripheryTest, AMovieInTheBoundArchivePlaysAsItsLooseTwin) {
     const std::string err = ReadAll(c.err);
     EXPECT_NE(err.find("file system: bound the archive ./resource/gd_PC/sample.cpk"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot play the movie"), std::string::npos) << err;
-    const std::vector<int> shown = ProbedFrames(err);
+    const std::vector<int> shown = movieprobe::ProbedPictures(err);
     ASSERT_FALSE(shown.empty()) << "the probe saw no movie";
     ASSERT_GE(shown.back(), 10) << "pictures shown";
     // Every picture shown is one of the movie's (40 dB or better; its neighbours
     // differ by far more), later than the one before.
     int previous = -1;
     for (int n = 1; n <= shown.back(); ++n) {
-        const ProbePicture got = Picture(n);
+        const movieprobe::Picture got = Picture(n);
         ASSERT_EQ(got.width, kW) << n;
         ASSERT_EQ(got.height, kH) << n;
         int match = previous + 1;
-        while (match < kN && PeripheryChannels(got.rgb, reference[match]) < 40.0) ++match;
+        while (match < kN && movieprobe::ChannelPsnr(got.rgb, reference[match]) < 40.0) ++match;
         ASSERT_LT(match, kN) << "picture " << n << " is none of the movie's after " << previous;
         previous = match;
     }
@@ -293,7 +228,7 @@ TEST_F(MoviePeripheryTest, AMovieInTheBoundArchivePlaysAsItsLooseTwin) {
     EXPECT_NE(plainErr.find("front end: cannot play the movie ./resource/gd_PC/cpkmovie.sfd"), std::string::npos)
         << plainErr;
     EXPECT_EQ(plainErr.find("file system:"), std::string::npos) << plainErr;
-    EXPECT_TRUE(ProbedFrames(plainErr).empty());
+    EXPECT_TRUE(movieprobe::ProbedPictures(plainErr).empty());
 }
 
 // The sums the probe gave the distinct pictures of a run, in order.
@@ -322,7 +257,7 @@ TEST_F(MoviePeripheryTest, AnEighthSizeMovieShowsEachBlockLevelOnce) {
         std::vector<uint8_t> yuv(kW * kH + 2 * (kW / 2) * (kH / 2), 128);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) yuv[y * kW + x] = fixture::BlocksMovieLevel(g, x, y);
-        groups.push_back(PeripheryStudioRgb(yuv.data(), kW, kH));
+        groups.push_back(movieprobe::StudioRgb(yuv.data(), kW, kH));
     }
     // The movie lasts 32 pictures (about 1.1 s) from the script's frame 5.
     const std::string frames = AfterLogos(120);
@@ -331,11 +266,11 @@ TEST_F(MoviePeripheryTest, AnEighthSizeMovieShowsEachBlockLevelOnce) {
     Child c = Start({Program()}, game_, env, "eighth");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << ReadAll(c.out);
-    const std::vector<int> shown = ProbedFrames(ReadAll(c.err));
+    const std::vector<int> shown = movieprobe::ProbedPictures(ReadAll(c.err));
     ASSERT_FALSE(shown.empty()) << "the probe saw no movie";
     int previous = -1;
     for (int n = 1; n <= shown.back(); ++n) {
-        const ProbePicture got = Picture(n);
+        const movieprobe::Picture got = Picture(n);
         ASSERT_EQ(got.width, kW) << n;
         ASSERT_EQ(got.height, kH) << n;
         int group = -1;
