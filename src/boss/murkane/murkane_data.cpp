@@ -1,0 +1,26 @@
+#include "src/boss/murkane/murkane_data.h"
+
+#include <iterator>
+
+namespace {
+
+// The items' names after "korvaleMurkane", in the order of MurkaneData.
+constexpr const char* kMurkaneItemNames[] = {
+    // The arena: the door models.
+    "RisingDoor",
+    // The boss: its tree, motions, silhouette, glow byte, title.
+    "BossTree",
+    // The fire, the companion, the eyes, the tail parts and the cameras.
+    "FireTexlist",
+};
+static_assert(std::size(kMurkaneItemNames) == kMurkaneDataCount, "every item has its name");
+
+}  // namespace
+
+const void* MurkaneDataOverride[kMurkaneDataCount] = {};
+
+StageItemFinds<MurkaneData>& MurkaneFinds() {
+    static StageItemFinds<MurkaneData> finds("korvaleMurkane", "the ghost arena", kMurkaneItemNames, kMurkaneDataCount,
+                                             MurkaneDataOverride);
+    return finds;
+}
