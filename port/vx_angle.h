@@ -64,6 +64,9 @@ static_assert(kDegreesToAngle5PlacesF < kDegreesToAngleF && kDegreesToAngle4Plac
 // Angle units to degrees, 360 / 65536 = 0.0054931640625 (exact in binary).
 constexpr float kAngleToDegreesF = 360.0f / 65536.0f;
 static_assert(kAngleToDegreesF == 0.0054931640625f, "the degree inverse is exact");
+// Half a turn in angle units (0x8000) as a float factor: f x this is the
+// angle of the fraction f of a half turn.
+constexpr float kHalfTurnAngleF = 32768.0f;
 // A random angle from lo to hi degrees (one crt::Rand01 draw), in angle units.
 inline int32_t RandomDegreesAngle(float lo, float hi) {
     return crt::FloatToInt((lo + crt::Rand01() * (hi - lo)) * kDegreesToAngleF);

@@ -76,7 +76,7 @@ const FireStageRecord kFireStageRecords[kFireStages] = {
     // Stage 28 places only its FIREPOT; the other kinds are stage 26's.
     {"stage 28",
      28,
-     {"_fire", "_fire", "_fire"},
+     {"_fire_red", "_fire_red", "_fire_red"},
      {
          FireKindRow(kFireForm6, 0x400u, 25.0f, 0x0005, 25, FlameMaterial::LightFogOff, FlamePlacing::FacingCamera),
          FireKindRow(kFireForm6, 0x400u, 6.0f, 0x0000, 20, FlameMaterial::Full, FlamePlacing::Point),

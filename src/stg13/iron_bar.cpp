@@ -26,13 +26,12 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stagecommon/iron_bar_flight.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"
 
 const VxVector kIronBarFlightHand[3] = {{0.0f, -10.0f, 0.0f}, {0.0f, -6.0f, 0.0f}, {0.0f, -3.0f, 0.0f}};
-VxVector IronBarCameraTarget[2] = {};
-float IronBarCameraProgress[2] = {};
 
 namespace {
 
@@ -42,7 +41,6 @@ constexpr int32_t kThirdOfATurn = 0x5555;
 constexpr float kWindowLength = 21845.0f;
 constexpr uint32_t kActionButton = 0x4;
 constexpr float kSpinLimits[3] = {3.6f, 36.0f, 36.0f};
-constexpr float kCameraReach = 50.0f;
 
 // Per stage (13, 14): the data taken at the bars' load.
 struct StageBarData {
@@ -66,11 +64,7 @@ void TakeStageData(int32_t stage) {
     if (d.glow == nullptr) SayOnce(said[StageSlot(stage)], "iron bar: no glow model; the glow draws as a plain fan\n");
 }
 
-float Gravity() {
-    const PlayerWork* w = PlayerWorks[0];
-    if (w != nullptr && w->physics.gravity > 0.0f) return w->physics.gravity;
-    return PlayerPhysicsTable[0].gravity;
-}
+float Gravity() { return IronBarGravity(); }
 
 bool Backwards(const Task* task) { return task->spare[1] != 0; }
 
@@ -113,28 +107,6 @@ void PoseMatrix(const ObjectWork* o, const IronBarWork* w, int32_t heading, VxMa
     vxRotateY(m, heading + kQuarterTurn);
     vxTranslate(m, 0.0f, 0.0f, w->grabOffset);
     vxRotateZ(m, 0x8000 - w->swingAngle);
-}
-
-void RiderAnglesFrom(const VxMatrix& m, ObjectWork* r) {
-    int32_t x = 0, y = 0, z = 0;
-    MatrixToAnglesZXY(&m, &x, &y, &z);
-    r->ang.x = x;
-    r->ang.y = 0x8000 - y;
-    r->ang.z = z;
-}
-
-float MotionFrames(const PlayerWork* pw) {
-    const PlayerMotionControl& c = pw->motion;
-    if (c.rows == nullptr || c.current < 0) return 0.0f;
-    const int16_t slot = c.rows[c.current].motionSlot;
-    if (slot < 0 || slot >= kCharacterMotionCount) return 0.0f;
-    const VxMotion* motion = CharacterMotionTable[slot].motion;
-    return motion != nullptr ? static_cast<float>(motion->frameCount) : 0.0f;
-}
-
-float SwingFrame(const IronBarWork* w, float frames) {
-    if (frames < 1.0f) return 0.0f;
-    return static_cast<float>(w->swingAngle & 0xFFFF) / 65535.0f * (frames - 1.0f);
 }
 
 void WindowCheck(Task* task, IronBarWork* w) {
@@ -216,13 +188,13 @@ void Swing(Task* task, IronBarWork* w) {
     PoseMatrix(o, w, o->ang.y, &m);
     VxVector hand;
     vxMatrixTransform(&m, &hand, &kIronBarHandOffset, 0);
-    RiderAnglesFrom(m, r);
+    IronBarRiderAngles(m, r);
     SetPlayerPosition(w->rider, hand.x, hand.y, hand.z);
     // Faster at the bottom of the swing.
     float c = vxCos(kQuarterTurn - w->swingAngle);
     if (Backwards(task)) c = -c;
     w->swingAngle += crt::FloatToInt((6.0f - c) * 0.2f * w->swingSpeed * kDegreesToAngle2PlacesF);
-    pw->motion.frame = SwingFrame(w, MotionFrames(pw));
+    pw->motion.frame = IronBarSwingFrame(w->swingAngle, IronBarMotionFrames(pw));
     WindowCheck(task, w);
     if ((ControlRecords[w->rider].pressed & kActionButton) == 0) return;
     if (w->spare[kIronBarWindowWord] == 0) {
@@ -289,10 +261,10 @@ void Thrown(Task* task, IronBarWork* w) {
     w->swingAngle += crt::FloatToInt((Backwards(task) ? -rate : rate) * kDegreesToAngle2PlacesF);
     VxMatrix pose;
     PoseMatrix(o, w, w->throwHeading, &pose);
-    RiderAnglesFrom(pose, r);
-    const float frames = MotionFrames(pw);
+    IronBarRiderAngles(pose, r);
+    const float frames = IronBarMotionFrames(pw);
     if (pw->motion.state != 2 && frames >= 1.0f) {
-        const float want = SwingFrame(w, frames);
+        const float want = IronBarSwingFrame(w->swingAngle, frames);
         float step = want - pw->motion.frame;
         const float span = frames - 1.0f;
         if (span > 0.0f) {
@@ -418,38 +390,6 @@ void DrawPlainGlow(uint32_t colour) {
 
 }  // namespace
 
-bool ComputeIronBarThrow(const VxVector& bar, const VxVector& landing, float gravity, IronBarThrow* out) {
-    if (!(gravity > 0.0f) || out == nullptr) return false;
-    const float y0 = bar.y > landing.y ? bar.y : landing.y;
-    const float dx = landing.x - bar.x, dz = landing.z - bar.z;
-    const float d = std::sqrt(dx * dx + dz * dz);
-    const float apex = 0.3f * d + 20.0f + y0;
-    const float t1 = std::sqrt(std::fabs(apex - bar.y) * 2.0f / gravity);
-    const float t2 = std::sqrt(std::fabs(apex - landing.y) * 2.0f / gravity);
-    const float total = t1 + t2;
-    out->velocityX = dx / total;
-    out->velocityY = t1 * gravity;
-    out->velocityZ = dz / total;
-    out->launchAngle = crt::FloatToInt(std::atan2(out->velocityY, out->velocityX) * kRadiansToAngle2PlacesF);
-    out->heading = crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngle2PlacesF);
-    out->riseFrames = crt::FloatToInt(t1);
-    out->fallFrames = crt::FloatToInt(t2);
-    out->totalFrames = crt::FloatToInt(total);
-    return true;
-}
-
-bool IronBarInWindow(int32_t launchAngle, int32_t swingAngle, bool backwards, int32_t* offset) {
-    const uint32_t w = static_cast<uint32_t>(launchAngle - swingAngle) & 0xFFFFu;
-    const uint32_t first = backwards ? 1u : 0x5557u, last = backwards ? 0x5554u : 0xAAAAu;
-    if (offset != nullptr) *offset = static_cast<int32_t>(w) - static_cast<int32_t>(first);
-    return w >= first && w <= last;
-}
-
-float IronBarSwingSpeed(float riderSpeed) {
-    const float s = riderSpeed / 62.8f * 360.0f + 3.0f;
-    return s < 10.0f ? s : 10.0f;
-}
-
 IronBarWork* IronBarWorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<IronBarWork*>(task->velocityWork) : nullptr;
 }
@@ -557,25 +497,4 @@ void ObjectIronBarDestroy(Task* task) {
     ReleaseCamera(w);
     FreeTagged(w, kIronBarSource, __LINE__);
     task->velocityWork = nullptr;
-}
-
-void IronBarFlightCamera(CameraBlock* block, CameraLayer*) {
-    int32_t camera = 0;
-    for (int32_t i = 0; i < kCameraCount; ++i)
-        if (&CameraBlocks[i] == block) camera = i;
-    const int32_t p = camera & 1;
-    const VxVector target = IronBarCameraTarget[p];
-    const float k = IronBarCameraProgress[p];
-    float ox = block->state.eye.x - target.x, oz = block->state.eye.z - target.z;
-    const float h = std::sqrt(ox * ox + oz * oz);
-    if (h > kCameraReach) {
-        ox *= kCameraReach / h;
-        oz *= kCameraReach / h;
-    }
-    CameraWork& w = CameraWorkRecord;
-    std::memset(&w, 0, sizeof w);
-    w.eye = {target.x + ox, target.y - 30.0f * vxCos(crt::FloatToInt(k * 32768.0f)), target.z + oz};
-    w.target = target;
-    w.resolveKind = 0;
-    w.collision = 1;
 }

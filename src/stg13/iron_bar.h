@@ -9,6 +9,9 @@
 // across it), angle X low byte the half length - 1, angle Z low byte the extra
 // grab radius, scale the landing point.
 //
+// The throw, the window, the swing speed and the flight camera are the shared
+// ones of src/stagecommon/iron_bar_flight.h.
+//
 // Stage 14 keeps a copy: one bar per player (the placed bar serves player 0, a
 // clone child serves player 1), each reacting only to its own player.
 #pragma once
@@ -16,9 +19,8 @@
 
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/iron_bar_flight.h"
 
-struct CameraBlock;
-struct CameraLayer;
 struct VxObject;
 struct StageLight;
 
@@ -75,20 +77,6 @@ constexpr int32_t kIronBarMotionFlightEnd = 0xC6;
 constexpr VxVector kIronBarHandOffset = {0.0f, -10.0f, 0.0f};
 extern const VxVector kIronBarFlightHand[3];
 
-// The throw the load computes from the bar, its landing point and the gravity.
-struct IronBarThrow {
-    int32_t heading, launchAngle;
-    float velocityX, velocityY, velocityZ;
-    int32_t riseFrames, fallFrames, totalFrames;
-};
-// False (nothing written) when the gravity is not a positive number.
-bool ComputeIronBarThrow(const VxVector& bar, const VxVector& landing, float gravity, IronBarThrow* out);
-// Whether the 16-bit difference launch - swing lies in the window, and the
-// offset into it (0 at its start).
-bool IronBarInWindow(int32_t launchAngle, int32_t swingAngle, bool backwards, int32_t* offset);
-// Swing speed for the rider's speed at the grab: |v| / 62.8 x 360 + 3, at most 10.
-float IronBarSwingSpeed(float riderSpeed);
-
 // Stage 13.
 void ObjectIronBar(Task* task);
 void ObjectIronBarExec(Task* task);
@@ -97,12 +85,6 @@ void ObjectIronBarDestroy(Task* task);
 // Stage 14 (its module installs these in its own object list).
 void ObjectIronBar14(Task* task);
 void ObjectIronBar14Exec(Task* task);
-
-// The flight camera (USER mode): per player the target point and progress
-// the thrown bar publishes each frame.
-void IronBarFlightCamera(CameraBlock* block, CameraLayer* layer);
-extern VxVector IronBarCameraTarget[2];
-extern float IronBarCameraProgress[2];
 
 IronBarWork* IronBarWorkOf(Task* task);
 // The flight frame counter of a bar (either stage).

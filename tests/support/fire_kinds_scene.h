@@ -154,7 +154,7 @@ protected:
         LoadEffectPack("testfire", frames, 1700);
         if (HasFatalFailure()) return;
         const char* names[] = {"stg25_fire_blue",  "stg25_fire_green", "stg25_fire_red", "stg26_fire_blue",
-                               "stg26_fire_green", "stg26_fire_red",   "stg28_fire"};
+                               "stg26_fire_green", "stg26_fire_red",   "stg28_fire_red"};
         int i = 0;
         for (const char* n : names) pairs_[i++] = {n, &list_};
         pairs_[i] = {nullptr, nullptr};
