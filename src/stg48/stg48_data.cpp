@@ -7,7 +7,8 @@ namespace {
 // The items' names after "korvaleStg48", in the order of Stg48Data.
 constexpr const char* kStg48ItemNames[] = {
     // The module: the arena's lamps, glow cones and beacon.
-    "Lamp",
+    "Lamp",   "LampTexlist",   "Cone",        "ConeTexlist",        "Animated",   "AnimatedTexlist",
+    "Beacon", "BeaconTexlist", "BeaconFixed", "BeaconFixedTexlist", "DeathZones",
 };
 static_assert(std::size(kStg48ItemNames) == kStg48DataCount, "every item has its name");
 

@@ -19,6 +19,16 @@
 enum class Stg48Data : uint16_t {
     // The module: the arena's lamps, glow cones and beacon.
     Lamp,
+    LampTexlist,
+    Cone,
+    ConeTexlist,
+    Animated,
+    AnimatedTexlist,
+    Beacon,
+    BeaconTexlist,
+    BeaconFixed,
+    BeaconFixedTexlist,
+    DeathZones,
     Count,
 };
 constexpr int kStg48DataCount = int(Stg48Data::Count);

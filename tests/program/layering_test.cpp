@@ -1142,6 +1142,10 @@ const StageNameAllowance kStageNameAllowances[] = {
      "stage module's row is found first)"},
     {"src/frontend/advertise.cpp", R"(\bkAttractDemos\[\]\s*=)",
      "the attract demo plays a stage by its mode name, which the mode table knows whether the stage is built or not"},
+    {"src/stg23/stg23.cpp", R"("stg21_ryuusa")",
+     "the compound loads the desert's flowing-sand archive, which the two stages share, by its file name"},
+    {"src/stg48/stg48.cpp", R"("stg21_ryuusa")",
+     "the arena loads the desert's flowing-sand archive, which it shares with the compound, by its file name"},
 };
 
 // The stage numbers and the stage folders that own them.

@@ -417,8 +417,11 @@ void DrawExplosionModelScaled(float scale) {
     VxChunkModel* model = textured ? &models->textured.model : &models->plain;
     ScopedRadiusScale radius(&model->r, scale);
     if (vxPushMatrix() == 0) return;
+    // Its own list, or none for the plain bands: the list current before may
+    // be another's (a stage's from the data module, gone by now), and the
+    // texture chunk would read it. Only the pointer is put back.
     VxTexlist* const oldList = vxRenderState->texlist;
-    if (textured) vxSetTexlist(ExplosionTexHolder.list);
+    vxSetTexlist(textured ? ExplosionTexHolder.list : nullptr);
     vxScaleTop(scale, scale, scale);
     vxDrawChunkModel(model);
     vxSetTexlist(oldList);

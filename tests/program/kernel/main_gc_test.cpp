@@ -12,6 +12,7 @@
 
 #include "platform/crt.h"
 #include "platform/win_window.h"
+#include "port/qtx_datadll.h"
 #include "port/qtx_file.h"
 #include "port/qtx_path.h"
 #include "port/vx_view.h"
@@ -444,7 +445,8 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
     FrontEndScript script;
-    // Stage 21 (a stand-in, which needs no data), then the title.
+    // Stage 21, from the sample tree's data module, then the title.
+    ASSERT_EQ(LoadDataModule(), 1);
     ASSERT_TRUE(ParseFrontEndScript("story:10:1", &script));
     SetFrontEndScript(script);
     SaveDataClearPending = 0;
@@ -466,6 +468,7 @@ TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
     const std::vector<int32_t> expected = {
         MainStateFrontEnd, MainStateStory, MainStatePrepareGame, MainStatePlay,          MainStateEnterEmblem,
         MainStateEmblem,   MainStateStory, MainStateToFrontEnd,  MainStateFrontEndEntry, MainStateEnterOtherPrint};
+    ReleaseDataModule();
     ASSERT_GE(visited.size(), expected.size());
     EXPECT_EQ(std::vector<int32_t>(visited.begin(), visited.begin() + expected.size()), expected);
 }
