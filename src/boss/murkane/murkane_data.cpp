@@ -8,8 +8,22 @@ namespace {
 constexpr const char* kMurkaneItemNames[] = {
     // The arena: the door models.
     "RisingDoor",
+    "SlidingDoor",
     // The boss: its tree, motions, silhouette, glow byte, title.
     "BossTree",
+    "BossMotions",
+    "BossEyeNodeA",
+    "BossEyeNodeB",
+    "BossBowlNode",
+    "BossSweepNode",
+    "BossShape5Node",
+    "BossExtraNode",
+    "BossTailNodeA",
+    "BossTailNodeB",
+    "BossSilhouette",
+    "BossSilhouetteMotion",
+    "BossGlowByte",
+    "BossTitle",
     // The fire, the companion, the eyes, the tail parts and the cameras.
     "FireTexlist",
 };

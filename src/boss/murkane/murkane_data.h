@@ -17,8 +17,22 @@
 enum class MurkaneData : uint16_t {
     // The arena: the door models.
     RisingDoor,
+    SlidingDoor,
     // The boss: its tree, motions, silhouette, glow byte, title.
     BossTree,
+    BossMotions,   // the 24-row motion table
+    BossEyeNodeA,  // the nodes of the tree the boss follows
+    BossEyeNodeB,
+    BossBowlNode,
+    BossSweepNode,
+    BossShape5Node,
+    BossExtraNode,
+    BossTailNodeA,
+    BossTailNodeB,
+    BossSilhouette,        // the silhouette tree
+    BossSilhouetteMotion,  // its 16-frame motion
+    BossGlowByte,          // the glow's material byte
+    BossTitle,             // the title descriptor (its glyph tables)
     // The fire, the companion, the eyes, the tail parts and the cameras.
     FireTexlist,
     Count,
