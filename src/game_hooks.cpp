@@ -3,6 +3,8 @@
 #include "port/qtx_sound.h"
 #include "src/game_tables.h"
 #include "src/boss/golem/boss_golem.h"
+#include "src/boss/murkane/murkane.h"
+#include "src/boss/sentinark/sentinark.h"
 #include "src/camera/camera.h"
 #include "src/event/event_mode.h"
 #include "src/event/mini_event.h"
@@ -288,6 +290,10 @@ const KernelHooks kGameHooks = {
     .selectEventMode = SelectEventMode,
     .selectBossGolem = BossGolemSelect,
     .selectBossGoleme = BossGolemeSelect,
+    .selectBossMurkane = SelectBogyMode,
+    .selectBossTundrel = SelectModeBossTundrel,
+    .selectBossVorlesk = SelectModeBossVorlesk,
+    .selectBossQuor = SelectModeBossQuor,
     .gardenKarateProlog = PomuKarateProlog,
     .gardenKarateEpilog = PomuKarateEpilog,
     .gardenRaceProlog = PomuRaceProlog,

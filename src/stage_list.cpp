@@ -22,16 +22,20 @@
     STAGE(Stg16Module)               \
     STAGE(Stg17Module)               \
     STAGE(Stg18Module)               \
+    STAGE(Stg21Module)               \
     STAGE(Stg22Module)               \
+    STAGE(Stg23Module)               \
     STAGE(Stg24Module)               \
     STAGE(Stg25Module)               \
     STAGE(Stg26Module)               \
     STAGE(Stg27Module)               \
+    STAGE(Stg28Module)               \
     STAGE(Stg30Module)               \
     STAGE(Stg32Module)               \
     STAGE(Stg33Module)               \
     STAGE(Stg34Module)               \
     STAGE(Stg39Module)               \
+    STAGE(Stg48Module)               \
     STAGE(Stg51Module)               \
     STAGE(Stg57Module)               \
     STAGE(Stg58Module)               \

@@ -186,11 +186,16 @@ struct KernelHooks {
     void (*resetMiniEvent)();
 
     // ---- Modes above the kernel (the mode table's rows) ----
-    // Each selects its mode's descriptor. Empty, the golem rows select their
+    // Each selects its mode's descriptor. Empty, the golem and ghost rows select their
     // stand-ins and the event row selects nothing.
     void (*selectEventMode)();
     void (*selectBossGolem)();
     void (*selectBossGoleme)();
+    void (*selectBossMurkane)();
+    // The guard-robot arenas (stages 60, 61, 62); empty, their stand-ins.
+    void (*selectBossTundrel)();
+    void (*selectBossVorlesk)();
+    void (*selectBossQuor)();
     // The garden's rows ("pomu_karate", "pomu_race", "POMUMAIN"): their
     // prologs and epilogs (src/pomu/). An empty prolog selects nothing; an
     // empty epilog does nothing.

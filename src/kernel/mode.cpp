@@ -447,6 +447,12 @@ void SelectOtherPrint() { SelectScreenMode(FrontEndCalls.selectOtherPrint, 12); 
 // them the rows select their stand-ins.
 void SelectBossGolem() { SelectScreenMode(GameHooks.selectBossGolem, 4); }
 void SelectBossGoleme() { SelectScreenMode(GameHooks.selectBossGoleme, 5); }
+// The ghost boss arena, the same way.
+void SelectBossMurkane() { SelectScreenMode(GameHooks.selectBossMurkane, 3); }
+// The guard-robot arenas, the same way.
+void SelectBossTundrel() { SelectScreenMode(GameHooks.selectBossTundrel, 0); }
+void SelectBossVorlesk() { SelectScreenMode(GameHooks.selectBossVorlesk, 1); }
+void SelectBossQuor() { SelectScreenMode(GameHooks.selectBossQuor, 2); }
 
 // A row whose mode a folder above the kernel owns: its prolog runs through a
 // hook; without one the row selects nothing (the load is refused).
@@ -520,10 +526,10 @@ bool LoadModuleStatic(const char* fileName) {
 
 const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"ADVERTISE", SelectAdvertise, NoModeEpilog()},
-    {"boss_brute", SelectStandIn<0>, NoModeEpilog()},
-    {"boss_flare", SelectStandIn<1>, NoModeEpilog()},
-    {"boss_hound", SelectStandIn<2>, NoModeEpilog()},
-    {"boss_murk", SelectStandIn<3>, MurkEpilog},
+    {"boss_brute", SelectBossTundrel, NoModeEpilog()},
+    {"boss_flare", SelectBossVorlesk, NoModeEpilog()},
+    {"boss_hound", SelectBossQuor, NoModeEpilog()},
+    {"boss_murk", SelectBossMurkane, MurkEpilog},
     {"boss_golem", SelectBossGolem, NoModeEpilog()},
     {"boss_golemE", SelectBossGoleme, NoModeEpilog()},
     {"boss_last1", SelectStandIn<6>, NoModeEpilog()},

@@ -261,6 +261,7 @@ int32_t GetBgmStatus() {
 }
 
 const std::string& CurrentBgmName() { return g_pendingName; }
+const std::string& RequestedBgmName() { return g_requestedName; }
 bool BgmPlaying() { return g_bgmActive; }
 
 // ---- jingles ----------------------------------------------------------------

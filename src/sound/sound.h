@@ -192,6 +192,8 @@ int32_t VibrationFramesLeft(int32_t player);
 
 // What the layer keeps.
 const std::string& CurrentBgmName();
+// The music a RequestBgm recorded while a mini event held the music (empty: none).
+const std::string& RequestedBgmName();
 bool BgmPlaying();
 bool SoundLayerPaused();    // paused by `PauseAllSound` and not yet resumed
 int32_t LastVoicePlayed();  // -1 none

@@ -10,8 +10,30 @@ constexpr const char* kSentinarkItemNames[] = {
     "CaptionTexts",
     // The parts: guns, cursor, bullets, marks, flashes, missiles, the energy gun, bombs and 3D cursor.
     "CursorModel",
+    "BulletModel",
+    "ImpactModel0",
+    "ImpactModel1",
+    "ImpactModel2",
+    "FlashModel0",
+    "FlashModel1",
+    "MissileModel",
+    "EBallModel",
+    "EBombModel",
+    "ETorusModel",
+    "EPillarModel",
+    "Cursor3DModel",
+    "Cursor3DMotion",
     // The robots: trees, model points, motion tables, tube tables.
     "VorleskTree",
+    "VorleskModel",
+    "VorleskMotions",
+    "VorleskTubes",
+    "TundrelTree",
+    "TundrelModel",
+    "TundrelMotions",
+    "QuorravelTree",
+    "QuorravelModel",
+    "QuorravelMotions",
 };
 static_assert(std::size(kSentinarkItemNames) == kSentinarkDataCount, "every item has its name");
 

@@ -67,13 +67,13 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
         int32_t kind;
     };
     const Case cases[] = {
-        {"ADVERTISE", "ADVERTIZ", 3},   {"boss_brute", "BRUTE   ", 0}, {"boss_flare", "BOSS0   ", 0},
-        {"boss_hound", "HOUND   ", 0},  {"boss_murk", "MURK    ", 0},  {"boss_golem", "GOLEM   ", 0},
+        {"ADVERTISE", "ADVERTIZ", 3},   {"boss_brute", "TUNDREL ", 0}, {"boss_flare", "BOSS0   ", 0},
+        {"boss_hound", "QUORRAV ", 0},  {"boss_murk", "MURKANE ", 0},  {"boss_golem", "GOLEM   ", 0},
         {"boss_golemE", "GOLEME  ", 0}, {"boss_last1", "LASTBS1 ", 0}, {"boss_last2", "LASTBS2 ", 0},
         {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
         {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
         {"stg00", "STG00   ", 0},       {"stg31", "STG31   ", 0},      {"stg35", "STG35   ", 0},
-        {"stg48", "STG48   ", 0},       {"stg59", "STG25   ", 0},
+        {"stg36", "STG36   ", 0},       {"stg59", "STG25   ", 0},
     };
     for (const Case& c : cases) {
         tree.WriteData(std::string(c.row) + "D.REL", fixture::ModeDataFile(0x100));
