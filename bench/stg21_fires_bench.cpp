@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "bench/flame_billboard.h"
 #include "bench/offscreen_scene.h"
 #include "bench/side_timer.h"
 #include "bench/stage_demo_run.h"
@@ -20,32 +21,10 @@
 #include "src/kernel/task.h"
 #include "src/stg21/fires.h"
 #include "src/stg21/stg21_data.h"
-#include "tools/fixture/model_writer.h"
 
 namespace {
 
 constexpr int kStg21BenchFires = 10;
-
-struct Stg21BenchFlame {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    VxObject node{};
-    Stg21BenchFlame() {
-        const std::vector<fixture::ChunkVertex> v = {
-            {{-6, 16, 0}, {0, 0, 1}}, {{-6, 0, 0}, {0, 0, 1}}, {{6, 16, 0}, {0, 0, 1}}, {{6, 0, 0}, {0, 0, 1}}};
-        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish();
-        pwords = fixture::PolygonChunkList()
-                     .Texture(0)
-                     .Strips(65, kVxStripNoLight, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-                     .Finish();
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        model.r = 16.0f;
-        node.model = &model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
 
 bool Stg21FiresScene() {
     static const bool ready = [] {
@@ -59,7 +38,7 @@ bool Stg21FiresScene() {
 void BM_Stg21Fires(benchmark::State& state) {
     if (!Stg21FiresScene()) return state.SkipWithError("no off-screen device");
     // Static: the node and the model refer to each other in 32 bits.
-    static Stg21BenchFlame flame;
+    static sidebench::FlameBillboard flame(6.0f);
     Stg21DataOverride[int(Stg21Data::FireFlame) + int(stg21::Stg21Fire::Fire2)] = &flame.node;
     // The fires' tasks: only their works and spare words are read by the
     // displays (the frame in the first, the kind in the second).

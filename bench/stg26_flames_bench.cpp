@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "bench/flame_billboard.h"
 #include "bench/offscreen_scene.h"
 #include "bench/side_timer.h"
 #include "port/render/vertex_stream.h"
@@ -19,32 +20,10 @@
 #include "src/kernel/task.h"
 #include "src/stagecommon/fire_kinds.h"
 #include "src/stagecommon/fire_kinds_data.h"
-#include "tools/fixture/model_writer.h"
 
 namespace {
 
 constexpr int kFlames = 40;
-
-struct FlameModel {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    VxObject node{};
-    FlameModel() {
-        const std::vector<fixture::ChunkVertex> v = {
-            {{-5, 16, 0}, {0, 0, 1}}, {{-5, 0, 0}, {0, 0, 1}}, {{5, 16, 0}, {0, 0, 1}}, {{5, 0, 0}, {0, 0, 1}}};
-        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish();
-        pwords = fixture::PolygonChunkList()
-                     .Texture(0)
-                     .Strips(65, kVxStripNoLight, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-                     .Finish();
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        model.r = 16.0f;
-        node.model = &model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
 
 bool Scene() {
     static const bool ready = [] {
@@ -59,7 +38,7 @@ bool Scene() {
 void BM_Stage26Flames(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device");
     // Static: the node and the model refer to each other in 32 bits.
-    static FlameModel flame;
+    static sidebench::FlameBillboard flame;
     for (int c = 0; c < kFireColours; ++c)
         FireDataOverride[int(FireStage::Stage26)][int(FireDataOf(FireData::FirePotFlame, c))] = &flame.node;
     // The pots' tasks: only their works and spare words are read by the

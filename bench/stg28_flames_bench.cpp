@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "bench/flame_billboard.h"
 #include "bench/offscreen_scene.h"
 #include "bench/side_timer.h"
 #include "port/render/vertex_stream.h"
@@ -22,7 +23,6 @@
 #include "src/stg28/scenery28.h"
 #include "src/stg28/snake_fire.h"
 #include "src/stg28/stg28_data.h"
-#include "tools/fixture/model_writer.h"
 
 namespace {
 
@@ -30,27 +30,6 @@ constexpr int kDishes = 40, kCups = 20, kAwnings = 10, kHeads = 5;
 constexpr int kObjects = kDishes + kCups + kAwnings + kHeads;
 constexpr int kFlames = kDishes + kCups + 3 * kAwnings + 2 * kHeads;
 static_assert(kFlames == 100, "a hundred flames");
-
-struct Billboard {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    VxObject node{};
-    Billboard() {
-        const std::vector<fixture::ChunkVertex> v = {
-            {{-5, 16, 0}, {0, 0, 1}}, {{-5, 0, 0}, {0, 0, 1}}, {{5, 16, 0}, {0, 0, 1}}, {{5, 0, 0}, {0, 0, 1}}};
-        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish();
-        pwords = fixture::PolygonChunkList()
-                     .Texture(0)
-                     .Strips(65, kVxStripNoLight, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-                     .Finish();
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        model.r = 16.0f;
-        node.model = &model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    }
-};
 
 bool Scene() {
     static const bool ready = [] {
@@ -65,7 +44,7 @@ bool Scene() {
 void BM_Stage28Flames(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device");
     // Static: the node and the model refer to each other in 32 bits.
-    static Billboard flame;
+    static sidebench::FlameBillboard flame;
     for (Stg28Data item : {Stg28Data::FlameBillboard, Stg28Data::AwningFlameLarge, Stg28Data::AwningFlameSmall,
                            Stg28Data::TorchCupFlame})
         Stg28DataOverride[int(item)] = &flame.node;
