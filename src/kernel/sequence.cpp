@@ -427,6 +427,12 @@ void ChooseNextStage() {
         return;
     }
     SequenceState = 8;
+    // A story enters stage 36 as a fresh game, which lowers the chain flag;
+    // left so, its clear would change to a stale stage and the story, which
+    // does not step on a chain section, would play 36 again. The chain
+    // therefore starts with that clear (a section whose result pose ran
+    // stays out of the chain, as in the stage change's rule).
+    if (FinalChainActive == 0 && CurrentStage == 36 && StoryNumber != 0 && ResultPoseActive != 1) FinalChainActive = 1;
     if (FinalChainActive != 0) {
         switch (CurrentStage) {
             case 36: NextStage = 35; break;

@@ -185,6 +185,7 @@ void ComObjDisplay(Task* task) { Display(task, true, false); }
 void ComObjDisplayY(Task* task) { Display(task, false, false); }
 void ComObjDisplayMesh(Task* task) { Display(task, true, true); }
 void ComObjDisplayMeshY(Task* task) { Display(task, false, true); }
+void ComObjectMeshDisplay(Task* task) { Display(task, true, true); }
 
 void ComObjDestructor(Task* task) {
     task->velocityWork = nullptr;
@@ -217,6 +218,20 @@ int32_t SetupLandObject(Task* task, VxTexlist* texlist, VxMeshModel* model, cons
         LandObjectRecordOf(task)->model = model;
     }
     if (shapes != nullptr && count > 0) CollisionInit(task, shapes, count, 4);
+    return 1;
+}
+
+int32_t AttachLandObject(Task* task, const VxObject* node, uint32_t flags, uint32_t extraAttributes) {
+    if (task == nullptr || task->objectWork == nullptr || node == nullptr) return 0;
+    const TaskCallback exec = task->exec;
+    const TaskCallback display = task->display;
+    const uint8_t action = task->objectWork->action;
+    LandTemplate templ{};
+    templ.object = *node;
+    if (!SetupLand(task, &templ, flags & ~static_cast<uint32_t>(kComObjRangeCheck), extraAttributes)) return 0;
+    task->exec = exec;
+    task->display = display;
+    task->objectWork->action = action;
     return 1;
 }
 
@@ -264,7 +279,11 @@ int32_t SetupPresetLandObject(Task* task, VxMeshModel* model) {
 }
 
 Task* CreateChildLandCylinder(const VxVector* position, const VxAngle3* angles, Task* parent) {
-    const LandTemplate* templ = FindLandTemplate(true);
+    return CreateCylinderLandChild(position, angles, parent, FindLandTemplate(true));
+}
+
+Task* CreateCylinderLandChild(const VxVector* position, const VxAngle3* angles, Task* parent,
+                              const LandTemplate* templ) {
     if (position == nullptr || angles == nullptr || parent == nullptr || parent->objectWork == nullptr ||
         templ == nullptr)
         return nullptr;

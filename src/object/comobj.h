@@ -52,6 +52,20 @@ void ComObjDisplay(Task* task);
 void ComObjDisplayY(Task* task);
 void ComObjDisplayMesh(Task* task);
 void ComObjDisplayMeshY(Task* task);
+// The display of common objects with a mesh model (the model in the
+// velocity-work slot, its texture list in the aux-work slot): translate; with
+// bit 0 of the action byte rotate Z then X; rotate Y; epDrawModel, the
+// material flags word gaining 0x2400 while bit 1 is set.
+void ComObjectMeshDisplay(Task* task);
+// Makes the task itself a dynamic land object from a copy of the node (flags
+// bits 0 and 1 cleared and 0x10 set, links cleared, the task's position and Y
+// angle, X and Z angles too with flag bit 0), its attribute by the collision
+// model's radius (LandObjectAttributes) or-ed with the extra bits, kept in a
+// record of the user-work slot and entered in the dynamic collision list.
+// The task's exec and display are left as they are; its destructor becomes
+// ReleaseLandObject (which removes the entry and clears the slot). 0 without
+// a node or memory.
+int32_t AttachLandObject(Task* task, const VxObject* node, uint32_t flags, uint32_t extraAttributes);
 // Clears the model and texture-list slots so that FreeTask does not free them.
 void ComObjDestructor(Task* task);
 Task* CreateChildCollisionObject(Task* parent, const CollisionShape* shapes, int32_t count, uint32_t flags);
@@ -71,6 +85,10 @@ int32_t SetupPresetLandObject(Task* task, VxMeshModel* model);
 // data's cylinder template, turned by all three angles; null when the child
 // cannot be made or the data lacks the cylinder.
 Task* CreateChildLandCylinder(const VxVector* position, const VxAngle3* angles, Task* parent);
+// The same from a template of the caller's (stage 40's cylinder body), its
+// node checked by the caller; null without a template.
+Task* CreateCylinderLandChild(const VxVector* position, const VxAngle3* angles, Task* parent,
+                              const LandTemplate* templ);
 // The data's land template, or null when the module lacks it, it lies outside
 // the module or its node or collision model is not sound.
 const LandTemplate* FindLandTemplate(bool cylinder);

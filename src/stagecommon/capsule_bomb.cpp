@@ -95,7 +95,7 @@ void CapsuleAddLight(const CapsuleBombCopy& copy, float amount) {
 
 // The ring of 40 pieces that bursts when the capsule is struck: eight
 // directions 45 degrees apart, five layers each, pieces A and B in turn.
-void CapsuleDebrisBurst(const ObjectWork* o, StageItemFinds<CapsuleBombData>& finds) {
+void CapsuleDebrisBurst(const ObjectWork* o, StageItemFinds<CapsuleBombData>& finds, uint32_t flags) {
     const float floor = GetFloorBelow(o->pos.x, o->pos.y, o->pos.z, nullptr);
     VxObject* nodeA = finds.ChunkNode(CapsuleBombData::DebrisA);
     VxObject* nodeB = finds.ChunkNode(CapsuleBombData::DebrisB);
@@ -122,8 +122,7 @@ void CapsuleDebrisBurst(const ObjectWork* o, StageItemFinds<CapsuleBombData>& fi
             const bool odd = ((i + j) & 1) != 0;
             VxObject* node = odd ? nodeA : nodeB;
             Crash3DSpawnPieceAngled(&point, 0, (o->ang.y + theta) & 0xFFFF, 0, floor, &velocity, nullptr,
-                                    node != nullptr ? node->chunkModel() : nullptr, odd ? listA : listB,
-                                    kCapsuleDebrisFlags);
+                                    node != nullptr ? node->chunkModel() : nullptr, odd ? listA : listB, flags);
         }
     }
 }
@@ -143,8 +142,9 @@ void CapsuleExplode(Task* task, const CapsuleBombCopy& copy) {
 }
 
 // The travel of state 0, then its breakable part.
-void CapsuleTravelStep(Task* task) {
+void CapsuleTravelStep(Task* task, CapsulePartRule rule) {
     ObjectWork* o = task->objectWork;
+    bool waiting = false;
     const CapsuleTravel t = TravelOf(o);
     const int32_t wait = o->ang.x & 0xFF;
     const float speed = o->scale.x;
@@ -157,6 +157,7 @@ void CapsuleTravelStep(Task* task) {
             } else {
                 o->pos.y = t.top;
                 ++o->spare;
+                waiting = true;
             }
         } else {
             o->pos.y += speed;
@@ -170,13 +171,16 @@ void CapsuleTravelStep(Task* task) {
             } else {
                 o->pos.y = t.bottom;
                 ++o->spare;
+                waiting = true;
             }
         } else {
             o->pos.y += speed;
         }
         atEnd = o->pos.y <= t.bottom + kCapsuleEndMargin;
     }
-    if (atEnd) {
+    if (rule == CapsulePartRule::WhileWaiting) {
+        if (waiting && task->child != nullptr) task->child->exec = &FreeTask;
+    } else if (atEnd) {
         if (task->child != nullptr) task->child->exec = &FreeTask;
     } else if (task->child == nullptr && o->spare == 0 && o->nextAction == 0) {
         CreateBreakablePart(task, &o->pos);
@@ -303,8 +307,12 @@ void ObjectCapsuleBombExec(Task* task) {
             if (o->nextAction != 0) {
                 o->action = kCapsuleClosing;
                 o->spare = 0;
-                PlaySoundEffect(kCapsuleHitSound, 0, 0, 0);
-                CapsuleDebrisBurst(o, copy.finds());
+                if (copy.hitSound >= 0) PlaySoundEffect(copy.hitSound, 0, 0, 0);
+                CapsuleDebrisBurst(o, copy.finds(), copy.debrisFlags);
+            } else if (copy.partRule == CapsulePartRule::WhileWaiting && task->child == nullptr && o->spare == 0) {
+                // The sections' rule: a missing part comes back while the
+                // counter is 0; the wait at an end takes it away.
+                CreateBreakablePart(task, &o->pos);
             }
             break;
         case kCapsuleClosing: {
@@ -329,7 +337,7 @@ void ObjectCapsuleBombExec(Task* task) {
         default: break;
     }
     if (o->action != kCapsuleTravel) return;
-    CapsuleTravelStep(task);
+    CapsuleTravelStep(task, copy.partRule);
     CollisionRegister(task);
 }
 

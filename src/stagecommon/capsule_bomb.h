@@ -45,6 +45,14 @@ constexpr int kCapsuleBombDataCount = int(CapsuleBombData::Count);
 // The item's name under a stage's prefix ("korvaleStg24" + this).
 const char* CapsuleBombDataName(CapsuleBombData item);
 
+constexpr int32_t kCapsuleHitSound = 0x1011;
+constexpr uint32_t kCapsuleDebrisFlags = 0x22000u;
+
+// Where the breakable part (the target attacks hit) is taken away: within 20
+// of either end of the travel (stages 24 and 27), or only while the capsule
+// waits at an end (the last story stage's sections).
+enum class CapsulePartRule : uint8_t { NearEnds, WhileWaiting };
+
 // What one stage's copy does differently.
 struct CapsuleBombCopy {
     const char* label;       // "stage 24": for the debug lines
@@ -57,6 +65,9 @@ struct CapsuleBombCopy {
     float lightAtExplosion;                       // added to it at the explosion
     float lightAtAfterShock;                      // and at the after-shock
     StageItemFinds<CapsuleBombData>& (*finds)();  // the stage's data
+    int32_t hitSound = kCapsuleHitSound;          // at the hit (-1: none)
+    uint32_t debrisFlags = kCapsuleDebrisFlags;   // the debris pieces' flags
+    CapsulePartRule partRule = CapsulePartRule::NearEnds;
 };
 
 // The copies of stage 24 (its rows 79 and 89) and, once a stage hands its
@@ -86,7 +97,6 @@ void DrawCapsuleBombCore(Task* owner);
 // The states and the numbers of the kind.
 constexpr uint8_t kCapsuleTravel = 0, kCapsuleClosing = 1, kCapsuleExploded = 2;
 constexpr float kCapsuleEndMargin = 20.0f;
-constexpr int32_t kCapsuleHitSound = 0x1011;
 constexpr int32_t kCapsuleCloseFrames = 20;      // the explosion on the frame its old counter passes this
 constexpr int32_t kCapsuleExplodedFrames = 180;  // the return on the frame its old counter passes this
 constexpr int32_t kCapsuleAfterShockFrame = 10;
@@ -94,7 +104,6 @@ constexpr float kCapsuleBlastRadius = 80.0f;
 constexpr float kCapsuleShakeRadius = 300.0f, kCapsuleShakeStrength = 5.0f;
 constexpr float kCapsuleAfterShockRadius = 350.0f, kCapsuleAfterShockStrength = 10.0f;
 constexpr int32_t kCapsuleDebrisPieces = 40;
-constexpr uint32_t kCapsuleDebrisFlags = 0x22000u;
 constexpr uint32_t kCapsuleFadeFrom = 0x00FF1010u;  // the fade's end (transparent red)
 constexpr float kCapsuleDrawNear = -50.0f, kCapsuleDrawFar = 500.0f;
 constexpr float kCapsuleRangeSquared = 168100.0f;  // 410 squared, for a capsule made by code

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "src/land/c_colli.h"
+#include "src/object/set.h"
+#include "src/player/player_service.h"
 #include "src/sound/sound.h"
 
 Task* ClearSwitchTask = nullptr;
@@ -36,4 +39,14 @@ Task* StartVibSlightTask(int32_t player, const char* name, int32_t strength, int
     o->ang = {value, period, pulses};
     task->spare[0] = 0;
     return task;
+}
+
+void BgColi(Task* task) { CollisionRegister(task); }
+
+void ProximityFlagExec(Task* task) {
+    CheckRangeOutDefault(task);
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr) return;
+    if (IsPlayerNearPoint(&o->pos, kProximityDistance) != 0) o->flags |= kProximityFlag;
+    else o->flags &= uint16_t(~kProximityFlag);
 }

@@ -36,3 +36,12 @@ void VibSlightExec(Task* task);
 // the task or its work cannot be had.
 Task* StartVibSlightTask(int32_t player, const char* name, int32_t strength, int32_t value, int32_t period,
                          int32_t pulses);
+// An exec that keeps to the placement's range, then holds the ObjectWork
+// flag 0x100 set while a player is within 80 of the position, clear otherwise
+// (the proximity exec several stages' objects share).
+void ProximityFlagExec(Task* task);
+constexpr uint16_t kProximityFlag = 0x100;
+constexpr float kProximityDistance = 80.0f;
+// An exec that only registers its task's collision every frame (no range
+// test): child collisions and fittings of several stages.
+void BgColi(Task* task);

@@ -5,6 +5,7 @@
 
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
+#include "port/render/frame_end.h"
 #include "port/vx_view.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/file_ctl.h"
@@ -15,6 +16,7 @@
 #include "src/kernel/mode.h"
 #include "src/object/ef_ground.h"
 #include "src/object/ef_water.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_trail.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
@@ -78,6 +80,9 @@ const char* const kFogLastFreeNames[kFogLastFreeSteps] = {
 // The common object hooks every stage frame fills: the ring scatter and the
 // item panel.
 constexpr int kFrameHookSlots[] = {kHookRingLoss, kHookItemPanel};
+// The bomb-fire glow's object hook slot.
+constexpr int kModuleBombFireSlot = 10;
+static_assert(kModuleBombFireSlot < kCommonObjectHookCount, "the bomb-fire glow has its slot");
 // A stage motion list longer than this is not walked.
 constexpr int32_t kMotionListCapacity = 300;
 
@@ -221,8 +226,8 @@ void ReleaseFrameTextures(const StageFrame& frame) {
     if (frame.objectTextures != nullptr && frame.landPair >= 0)
         frame.objectTextures[frame.landPair] = {nullptr, nullptr};
     if (frame.order == StageFrameOrder::Module && frame.backgroundTextures != nullptr) {
-        frame.backgroundTextures[0].list = nullptr;
-        frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, nullptr};
+        if (frame.backgroundTexlistSymbol != nullptr) frame.backgroundTextures[0].list = nullptr;
+        if (frame.backgroundLandPair > 0) frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, nullptr};
     }
     s.backgroundModels = nullptr;
 }
@@ -323,7 +328,20 @@ bool RunModuleInit(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
     s.frame = &frame;
-    auto step = [&](int n) { Step(frame, "init", n, kModuleInitNames[n - 1]); };
+    // The step after which the stage's own work runs (the next step's say
+    // calls it).
+    int last = 0;
+    auto after = [&] {
+        if (last > 0 && frame.afterInitStep != nullptr) frame.afterInitStep(last);
+        last = 0;
+    };
+    auto step = [&](int n) {
+        after();
+        Step(frame, "init", n, kModuleInitNames[n - 1]);
+        last = n;
+    };
+
+    if (frame.backColourSet) vxSetBackColorAverage(frame.backColours[0], frame.backColours[1], frame.backColours[2]);
 
     step(1);
     if (frame.earlyTasks != nullptr) frame.earlyTasks();
@@ -343,11 +361,12 @@ bool RunModuleInit(const StageFrame& frame) {
     s.landTexlist = LookUpStageLandTexlist(frame.stage);
     if (frame.objectTextures != nullptr) frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
     if (frame.backgroundTextures != nullptr) {
-        frame.backgroundTextures[0].list =
-            frame.backgroundTexlistSymbol != nullptr
-                ? static_cast<VxTexlist*>(QTX_GetDataDllSymbol(frame.backgroundTexlistSymbol))
-                : nullptr;
-        frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, s.landTexlist};
+        // Without a data-module list the first pair keeps the program's own;
+        // a land pair of 0 or below: the background takes no land list.
+        if (frame.backgroundTexlistSymbol != nullptr)
+            frame.backgroundTextures[0].list =
+                static_cast<VxTexlist*>(QTX_GetDataDllSymbol(frame.backgroundTexlistSymbol));
+        if (frame.backgroundLandPair > 0) frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, s.landTexlist};
     }
     s.backgroundModels = TakeModelLists(frame);
     if (frame.objectTextures != nullptr) LoadTexlistTable(frame.objectTextures, frame.objectGroups);
@@ -368,6 +387,11 @@ bool RunModuleInit(const StageFrame& frame) {
         SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
     if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
 
+    if (frame.musicAfterLights) {
+        step(17);
+        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+    }
+
     step(8);
     if (frame.startPaths != nullptr) frame.startPaths();
 
@@ -380,29 +404,51 @@ bool RunModuleInit(const StageFrame& frame) {
         if (zones != nullptr) KillPlayerFallingDownStage(zones);
     }
 
-    step(11);
-    s.motions = TakeMotionList(frame);
-    InstallStageMotions(s.motions);
+    if (!frame.noStageMotions) {
+        step(11);
+        s.motions = TakeMotionList(frame);
+        InstallStageMotions(s.motions);
+    }
 
     step(12);
-    FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
+    if (frame.hookSlots != nullptr) FillStageObjectHooks(&s.hooks, frame.hookSlots, frame.hookSlotCount);
+    else FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
+    if (frame.splash) LoadSplashTextures();
+    if (frame.bombFireHook && CommonObjectHooks[kModuleBombFireSlot] == nullptr) {
+        const auto glow = reinterpret_cast<CommonObjectHook>(&DrawGlowSphere);
+        CommonObjectHooks[kModuleBombFireSlot] = glow;
+        s.hooks.filled[kModuleBombFireSlot] = glow;
+    }
     if (frame.installHooks != nullptr) frame.installHooks();
+    if (frame.brokenDownSmoke && GroundEffectTasks[kGroundBrokenDownSmoke][0] == nullptr) StartBrokenDownSmoke(0);
 
     step(13);
-    // Fog held off: the stored range and colour stay for a later stage.
-    vxLockFogOff();
+    if (frame.fogNotHeld) {
+        // The fog off, unless another part holds it: the stored range and
+        // colour stay.
+        vxFogSettings.enable = 0;
+        ApplyStoredFog();
+    } else {
+        // Fog held off: the stored range and colour stay for a later stage.
+        vxLockFogOff();
+    }
+    if (frame.sandy && GroundEffectTasks[kGroundSandy][0] == nullptr) StartSandy(0);
 
     step(14);
     if (frame.objectLightManager) CreateObjLightManager();
 
     step(15);
     if (frame.messages != nullptr) LoadStageMessages(frame.messages);
+    if (frame.smoke && GroundEffectTasks[kGroundSmoke][0] == nullptr) StartSmoke(0);
 
     step(16);
     InstallStageHookTable();
+    if (frame.clipFar > 0.0f) vxSetClipRange(-frame.clipNear, -frame.clipFar);
 
-    step(17);
-    FadeInBgm(0);
+    if (!frame.musicAfterLights) {
+        step(17);
+        FadeInBgm(0);
+    }
 
     step(18);
     LoadStageSoundBank(frame.bank != nullptr ? frame.bank() : nullptr, frame.seTable);
@@ -411,11 +457,26 @@ bool RunModuleInit(const StageFrame& frame) {
     if (frame.extras != nullptr) frame.extras();
     LandReady = 1;
     s.built = true;
+    after();
     return true;
 }
 
 void RunModuleFree(const StageFrame& frame) {
-    auto step = [&](int n) { Step(frame, "free", n, kModuleFreeNames[n - 1]); };
+    // The background task goes with its stage: the sections of the last story
+    // stage follow each other without the object tasks' level being the only
+    // one emptied, and a background left running would draw this stage's
+    // scenery (and keep its records) in the next one.
+    if (StageFrameNow.backgroundTask != nullptr) FreeTask(StageFrameNow.backgroundTask);
+    int last = 0;
+    auto after = [&] {
+        if (last > 0 && frame.afterFreeStep != nullptr) frame.afterFreeStep(last);
+        last = 0;
+    };
+    auto step = [&](int n) {
+        after();
+        Step(frame, "free", n, kModuleFreeNames[n - 1]);
+        last = n;
+    };
 
     step(1);
     FreeStageMessages();
@@ -428,16 +489,33 @@ void RunModuleFree(const StageFrame& frame) {
 
     step(3);
     ResetFog();
-    vxUnlockFog();
+    if (frame.fogNotHeld) {
+        vxFogSettings.enable = 0;
+        ApplyStoredFog();
+    } else {
+        vxUnlockFog();
+    }
 
-    FreeHooksToLand(frame, kModuleFreeNames);
+    after();
+    FreeHooksToLand(frame, kModuleFreeNames, [](int n) {
+        const StageFrame* f = StageFrameNow.frame;
+        // The splash list goes with the object hooks.
+        if (n == 4 && f != nullptr && f->splash) vxReleaseTexlist(&SplashTexlist);
+        if (f != nullptr && f->afterFreeStep != nullptr) f->afterFreeStep(n);
+    });
     LandReady = 0;
+
+    if (frame.noPlayerRestore) {
+        ReleaseMotionsAndForget(frame);
+        return;
+    }
 
     step(9);
     ReleaseStagePlayerPoses();
 
     step(10);
     ReleaseMotionsAndForget(frame);
+    after();
 }
 
 // The start both first-stage orders share: a stage without its land table is

@@ -159,7 +159,9 @@ struct StageFrame {
     // Texture lists: the background table's first pair takes the list of this
     // data-module symbol, its pair at backgroundLandPair the land's list again,
     // and the background's models are the lists of the data-module model-list
-    // array named here (null or missing: the textures go to no model).
+    // array named here (null or missing: the textures go to no model). A null
+    // symbol leaves the first pair's list the program's own; a land pair of 0
+    // gives the background no land list.
     const char* backgroundTexlistSymbol;
     int32_t backgroundLandPair;
     const char* backgroundModelListSymbol;
@@ -205,6 +207,42 @@ struct StageFrame {
     // players' splash tasks after the stage hooks).
     float clipFar;
     bool splash;
+
+    // Module order choices of the last story stage's sections (all off for
+    // the modules that do not set them):
+    // - the clear colour set before the first step (the average of the three
+    //   packed colours);
+    bool backColourSet;
+    uint32_t backColours[3];
+    // - the object-hook step fills hookSlots (above; null: the frame's pair,
+    //   slots 0 and 2) when empty, then loads the splash textures (`splash`
+    //   above; released by the free's object-hook step), then puts the
+    //   bomb-fire glow (DrawGlowSphere) into slot 10 when it is empty; the
+    //   free clears each slot only while it still holds what was put in;
+    bool bombFireHook;
+    // - player 0's broken-down smoke after the object hooks, his sand after
+    //   the fog and the smoke task after the messages, each made only when
+    //   none runs (they end with the task levels, as the players' do);
+    bool brokenDownSmoke;
+    bool sandy;
+    bool smoke;
+    // - the clip range (-clipNear, -clipFar) set after the stage hooks when
+    //   clipFar (above) is set;
+    float clipNear;
+    // - the music step run right after the lights: the fade-in, then the
+    //   stage's track (stageTrack above) set and played unless a mini event
+    //   is pending (StartStageMusicNow); the step is said there, as "init 17";
+    bool musicAfterLights;
+    // - the fog not held: the init clears the fog-enable byte and applies the
+    //   stored fog switched off unless the fog is held; the free resets the
+    //   fog and does the same (the hold byte is left as it is);
+    bool fogNotHeld;
+    // - no stage-motion step at init (left out of the step log), and no
+    //   players' poses or stage-motion steps in the free;
+    bool noStageMotions;
+    bool noPlayerRestore;
+    // The Module order calls afterInitStep (above) after each init step it
+    // runs and afterFreeStep after each free step, with the step's number.
 };
 
 // What the frame holds while a stage is built.

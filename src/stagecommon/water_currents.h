@@ -12,6 +12,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/water_debris.h"
 
 // The record of a current's speck task (in its velocity-work slot): the
 // specks relative to the task's position, their count, the current's slot
@@ -33,27 +34,10 @@ constexpr int32_t kCurrentSpecksMost = 4096;
 // scale gives at most that many, never a wrapped size).
 int32_t CurrentSpeckCount(float radius, float length);
 
-// The stream's push strength at the frame for a player at horizontal distance
-// `distance` from the stream's origin:
-// ((cos(frame x 1024) + 1) x 0.125 + 0.75) x (1.5 - distance / length) x 0.3.
-float StreamStrengthAt(uint32_t frame, float distance, float length);
-// The same for the stream's work and player 0 at the current frame (0
-// without the player, the work or a length).
-float StreamStrength(const ObjectWork* stream);
-// 1 when the point lies in the stream: within scale x of the stream's height,
-// its projection on the axis strictly between the ends and its distance from
-// the axis below scale x; else 0 (also without a length).
-int32_t StreamInside(const ObjectWork* stream, const VxVector* point);
-
-// One speck of a rising column of the given height and radius: a random
-// direction round the axis at a distance rand x radius x 0.8, a height
-// rand x height (relative to the column's base).
-void MakeColumnSpeck(VxVector* out, float height, float radius);
-
-// A destructor: frees the child task held in the task's user-work slot (a
-// stream's speck task) and clears the slot, so the task's free finds no
-// record there.
-void FreeStreamChild(Task* task);
+// The stream's inside test and push strength, the column's random point and
+// the current's destructor that frees its speck task are the water debris's
+// (src/stagecommon/water_debris.h: StreamInside, StreamStrength,
+// RandomPointInColumn, FreeDebrisChild).
 
 // The speck task's destructor: clears the current's slot when it still holds
 // the task, frees the specks, the distances and the record.

@@ -37,11 +37,6 @@ void SetAttribute(uint32_t bits) {
 
 VxTexlist Stg07DebrisTexlist = {gDebrisTextureNames, 1};
 
-float DebrisDriftSpeed(uint32_t frame) {
-    return 0.06f * vxSin(int32_t((368u * frame) & 0xFFFFu)) + 0.08f * vxSin(int32_t((176u * frame) & 0xFFFFu)) +
-           0.3f * vxSin(int32_t((21u * frame) & 0xFFFFu));
-}
-
 Task* StartMizugomi(Task** ownerSlot) {
     if (PlayerObjectWorks[0] == nullptr) return nullptr;
     Task* task = CreateTask(1, &MizugomiExec, "MizugomiExec");
@@ -101,30 +96,7 @@ void MizugomiExec(Task* task) {
     o->pos = m;
     if (o->action != 0) return;
     // The current: its speed swells and fades, its direction turns slowly.
-    const uint32_t f = StageFrameCounter;
-    const float g = std::fabs(DebrisDriftSpeed(f));
-    const int32_t h = crt::FloatToInt(static_cast<float>(f) * 8.0f);
-    VxMatrix turn;
-    vxIdentityMatrix(&turn);
-    const int32_t twice = int32_t(uint32_t(h) * 2u);
-    if ((twice & 0xFFFF) != 0) vxRotateX(&turn, twice);
-    if ((h & 0xFFFF) != 0) vxRotateZ(&turn, h);
-    const VxVector up{0.0f, g, 0.0f};
-    VxVector c;
-    vxTransformVector(&up, &c, &turn);
-    const float sx = d.x + c.x, sy = d.y + 0.5f * c.y, sz = d.z + c.z;
-    VxVector* p = w->particles;
-    for (int32_t i = 0, n = w->count; i < n; ++i, ++p) {
-        const float qx = p->x + sx, qy = p->y + sy, qz = p->z + sz;
-        if (qx * qx + qy * qy + qz * qz > kDebrisRadius * kDebrisRadius) {
-            // Back near the rim: between 94 and 100 from the centre.
-            MakeRandomDirectionVector(p, kDebrisRadius - crt::Rand01(), 1);
-        } else {
-            p->x = qx;
-            p->y = qy;
-            p->z = qz;
-        }
-    }
+    DriftMoteCloud(w->particles, w->count, d, StageFrameCounter, kDebrisRadius);
 }
 
 void MizugomiDisplay(Task* task) {

@@ -9,6 +9,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
+#include "src/stagecommon/water_debris.h"
 
 struct Task;
 struct VxTexlist;
@@ -45,9 +46,8 @@ Task* StartMizugomi(Task** ownerSlot);
 void ShowMizugomi(Task* debris);
 void HideMizugomi(Task* debris);
 
-// The drift speed of the current at a frame: 0.06 sin(368 f) + 0.08 sin(176 f)
-// + 0.3 sin(21 f), each product taken as a 16-bit angle.
-float DebrisDriftSpeed(uint32_t frame);
+// The drift speed of the current (DebrisDriftSpeed) and the particles' frame
+// (DriftMoteCloud) are the water debris's: src/stagecommon/water_debris.h.
 
 // The task's functions.
 void MizugomiExec(Task* task);

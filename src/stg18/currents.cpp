@@ -279,7 +279,7 @@ void ObjectSideWind(Task* task) {
     if (CheckRangeOutDefault(task) != 0) return;
     task->exec = &ObjectSideWindExec;
     task->display = &EmptyFunction;
-    task->destructor = &FreeStreamChild;
+    task->destructor = &FreeDebrisChild;
     const ObjectWork* o = task->objectWork;
     if (PlayerTasks[0] != nullptr)
         CreateStreamSpecks(task, CurrentSpeckCount(o->scale.x, o->scale.y), &StreamSlot(task));
@@ -299,7 +299,7 @@ Task* CreateRisingSpecks(Task* column, int32_t count, Task** slot) {
     if (t == nullptr) return nullptr;
     const ObjectWork* o = column->objectWork;
     CurrentSpecks* w = CurrentSpecksOf(t);
-    for (int32_t i = 0; i < w->count; ++i) MakeColumnSpeck(&w->specks[i], o->scale.y, o->scale.x);
+    for (int32_t i = 0; i < w->count; ++i) RandomPointInColumn(&w->specks[i], o->scale.y, o->scale.x);
     if (slot != nullptr) *slot = t;
     t->objectWork->action = 0;
     return t;

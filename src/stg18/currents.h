@@ -64,7 +64,7 @@ bool InsideColumn(const ObjectWork* column, const VxVector& point);
 // (x 0.75 first above the water) - 75).
 int32_t ColumnVolume(float d, bool aboveWater);
 
-// The stream: load, exec; display EmptyFunction, destructor FreeStreamChild.
+// The stream: load, exec; display EmptyFunction, destructor FreeDebrisChild.
 void ObjectSideWind(Task* task);
 void ObjectSideWindExec(Task* task);
 

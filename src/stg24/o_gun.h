@@ -7,7 +7,10 @@
 // Placement: angle y heading (fixes the circle's centre); scale x the fire
 // rate (a chance of 0.003 x scale x a frame, scale x cut to 100), scale y the
 // shot speed less 0.5, scale z the watch radius (whole part) and the centre's
-// distance along the gun's -X axis (1000 x the fraction).
+// distance along the gun's -X axis (1000 x the fraction). The turret's code
+// is the machine stages' shared gun (src/stagecommon/unmanned_gun.h); stage
+// 24's copy fires the reactor's energy balls (o_reactor.h) and keeps firing
+// while the world is frozen.
 #pragma once
 #include <cstdint>
 
@@ -26,6 +29,7 @@ inline uint16_t UnmannedGunHeading(const Task* task) { return task->objectWork->
 VxVector UnmannedGunWatchCentre(const Task* task);
 int32_t UnmannedGunWatchRadius(const Task* task);
 
+// The shared gun's numbers (src/stagecommon/unmanned_gun.h).
 constexpr int32_t kUnmannedGunMaxStep = 0x80;
 constexpr float kUnmannedGunMaxRate = 100.0f;
 

@@ -34,20 +34,18 @@ void ObjectElepil(Task* task);        // "ELEPIL"
 void ObjectElepil2(Task* task);       // "ELEPIL2"
 void ObjectClearSwitch(Task* task);   // "CLEAR SW"
 void ObjectGoalDoor(Task* task);      // "GOAL DOOR"
+void ObjectBalkanDoor(Task* task);    // "GOALDOOR" (o_break_door.h)
 
 // The kit's names and load functions, the objects stage 34's module adds to
 // the object lists' names.
-constexpr int32_t kLastKitObjectCount = 12;
+// With the sections' capsule bomb "CAPSULEBOMB", last step "LASTSTEP" and
+// unmanned gun "MUJINGUN" (o_capsule35.h, o_last_step.h, o_gun35.h).
+constexpr int32_t kLastKitObjectCount = 16;
 extern const StageObjectLoad LastKitObjectLoads[kLastKitObjectCount];
 
 // ---- Shared services ----
-// A child task's exec that registers its collision every frame.
-void BgColi(Task* task);
-// An exec that keeps to the placement's range, then holds the ObjectWork
-// flag 0x100 set while a player is within 80 of the position, clear otherwise.
-void ProximityFlagExec(Task* task);
-constexpr uint16_t kProximityFlag = 0x100;
-constexpr float kProximityDistance = 80.0f;
+// BgColi lives in the shared kit (src/stagecommon/last_kit.h).
+// ProximityFlagExec lives in the shared kit (src/stagecommon/last_kit.h).
 // Player 0's ride delta y in the task's aux work := 0.
 void ClearRiderDeltaY(Task* task);
 

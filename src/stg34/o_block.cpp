@@ -468,13 +468,3 @@ void ObjectBlockDestroy(Task* task) {
         task->spare[1] = 0;
     }
 }
-
-void BgColi(Task* task) { CollisionRegister(task); }
-
-void ProximityFlagExec(Task* task) {
-    CheckRangeOutDefault(task);
-    ObjectWork* o = task->objectWork;
-    if (o == nullptr) return;
-    if (IsPlayerNearPoint(&o->pos, kProximityDistance) != 0) o->flags |= kProximityFlag;
-    else o->flags &= uint16_t(~kProximityFlag);
-}

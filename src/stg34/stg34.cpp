@@ -3,6 +3,9 @@
 #include "src/kernel/stage_module.h"
 #include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_block.h"
+#include "src/stg34/o_capsule35.h"
+#include "src/stg34/o_gun35.h"
+#include "src/stg34/o_last_step.h"
 #include "src/stg34/stg34_bg.h"
 
 #include <cmath>
@@ -539,6 +542,10 @@ const StageObjectLoad LastKitObjectLoads[kLastKitObjectCount] = {
     {"ELEPIL2", &ObjectElepil2},
     {"CLEAR SW", &ObjectClearSwitch},
     {"GOAL DOOR", &ObjectGoalDoor},
+    {"GOALDOOR", &ObjectBalkanDoor},
+    {"CAPSULEBOMB", &ObjectSectionCapsuleBomb},
+    {"LASTSTEP", &ObjectSectionLastStep},
+    {"MUJINGUN", &ObjectMujinGun},
 };
 
 // The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.

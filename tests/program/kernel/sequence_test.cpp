@@ -259,6 +259,53 @@ TEST_F(SequenceTest, ChooseNextStage) {
     }
 }
 
+// A story enters stage 36 with the chain flag down (a fresh game): its clear
+// starts the chain at 35; without a story, or once the result pose ran, the
+// stage keeps its next stage.
+TEST_F(SequenceTest, AStorysStage36ClearStartsTheChain) {
+    struct Case {
+        uint8_t story;
+        int16_t stage;
+        uint8_t resultPose;
+        int16_t nextStage;  // -99: unchanged (starts at 77)
+        uint8_t chain;      // after
+    };
+    for (const Case c : {Case{3, 36, 0, 35, 1}, Case{0, 36, 0, -99, 0}, Case{3, 36, 1, -99, 0}, Case{3, 12, 0, -99, 0},
+                         Case{3, 35, 0, -99, 0}}) {
+        SetUp();
+        StoryNumber = c.story;
+        CurrentStage = c.stage;
+        ResultPoseActive = c.resultPose;
+        NextStage = 77;
+        ChooseNextStage();
+        EXPECT_EQ(NextStage, c.nextStage == -99 ? 77 : c.nextStage) << int(c.story) << "/" << c.stage;
+        EXPECT_EQ(FinalChainActive, c.chain) << int(c.story) << "/" << c.stage;
+        EXPECT_EQ(SequenceState, 8);
+    }
+    ResultPoseActive = 0;
+    StoryNumber = 0;
+}
+
+// The whole play outcome: story 3's cleared 36 changes to 35 inside the chain
+// (the next main state prepares the section without a reset) and the story
+// waits at its step until the chain is over.
+TEST_F(SequenceTest, Story3sCleared36ChangesTo35InTheChain) {
+    StoryNumber = 3;
+    StoryStep = 1;
+    CurrentStage = 36;
+    NextStage = 0;
+    PlayInterruptCode = InterruptFinished;
+    std::vector<int16_t> seen;
+    EXPECT_EQ(RunToResult(&seen), 1);
+    EXPECT_EQ(CurrentStage, 35);
+    EXPECT_EQ(PreviousStage, 36);
+    EXPECT_EQ(FinalChainActive, 1);
+    EXPECT_EQ(SequenceState, 3);
+    EXPECT_EQ(StoryStep, 1);
+    StoryNumber = 0;
+    StoryStep = 0;
+}
+
 TEST_F(SequenceTest, RandomRoundStageUsesTheRuntimeGenerator) {
     // Rule 2 after round 1 on 13: candidates 57 and 4; the pick is
     // floor(rand() / 32768 x 2) of the generator's next value.
