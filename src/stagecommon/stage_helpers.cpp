@@ -381,6 +381,62 @@ int32_t AdvanceOnRoute(const PathRecord* route, int32_t* index, float* fraction,
     return (i < 0 || i > r.n - 2) ? 1 : 0;
 }
 
+int32_t AdvanceAlongPath(const PathRecord* path, int32_t* index, float* place, float distance, VxVector* out) {
+    if (path == nullptr || index == nullptr || place == nullptr || out == nullptr) return 0;
+    if ((path->kind & 0x7FFF) != 0 || path->count < 2 || path->points == nullptr) return 0;
+    if (!std::isfinite(distance)) return 0;
+    const auto* p = static_cast<const VxVector*>(path->points.get());
+    const int32_t last = path->count - 2;  // the last segment
+    int32_t i = *index < 0 ? 0 : *index > last ? last : *index;
+    float f = *place;
+    if (!(f >= 0.0f)) f = 0.0f;  // also NaN
+    if (f > 1.0f) f = 1.0f;
+    int32_t off = 0;
+    if (distance > 0.0f) {
+        float d = distance;
+        for (;;) {
+            const float length = vxDistance(&p[i], &p[i + 1]);
+            const float left = (1.0f - f) * length;
+            if (length > 0.0f && d <= left) {
+                f += d / length;
+                break;
+            }
+            d -= left;
+            if (i == last) {
+                f = 1.0f;
+                off = 1;
+                break;
+            }
+            ++i;
+            f = 0.0f;
+        }
+    } else if (distance < 0.0f) {
+        float a = -distance;
+        for (;;) {
+            const float length = vxDistance(&p[i], &p[i + 1]);
+            const float left = f * length;
+            if (length > 0.0f && a <= left) {
+                f -= a / length;
+                break;
+            }
+            a -= left;
+            if (i == 0) {
+                f = 0.0f;
+                off = 1;
+                break;
+            }
+            --i;
+            f = 1.0f;
+        }
+    }
+    *index = i;
+    *place = f;
+    out->x = p[i].x + (p[i + 1].x - p[i].x) * f;
+    out->y = p[i].y + (p[i + 1].y - p[i].y) * f;
+    out->z = p[i].z + (p[i + 1].z - p[i].z) * f;
+    return off;
+}
+
 void GetRouteCentre(const PathRecord* route, VxVector* out) {
     if (out == nullptr) return;
     *out = VxVector{0.0f, 0.0f, 0.0f};

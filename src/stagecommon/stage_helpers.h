@@ -142,6 +142,13 @@ float SumOfSines(int32_t phase, const SineRow* rows);
 // route of another point kind (or fewer than two points) returns 0 and
 // changes nothing.
 int32_t AdvanceOnRoute(const PathRecord* route, int32_t* index, float* fraction, float distance, VxVector* out);
+// Moves a point along a path of 12-byte points (kind 0) by a signed distance
+// (forwards for positive, backwards for negative), segment by segment; the
+// index stays in 0..count-2 and the position within the segment in 0..1. The
+// path's ends stop it: 1 when it ran off the first or the last point (the
+// point then stays at that end), else 0. A path of another kind, of fewer than
+// two points or a distance that is not finite moves nothing and returns 0.
+int32_t AdvanceAlongPath(const PathRecord* path, int32_t* index, float* place, float distance, VxVector* out);
 // The centre of the bounding box of the route's points (the origin for an
 // empty route).
 void GetRouteCentre(const PathRecord* route, VxVector* out);

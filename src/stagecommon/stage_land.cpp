@@ -8,6 +8,7 @@
 #include "src/land/land.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/task_display.h"
+#include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"
 
 bool SoundLandNode(const VxObject* node) {
@@ -78,4 +79,9 @@ int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far, u
         vxPopMatrix();
     }
     return drawn;
+}
+
+void DrawLandTableUVOffset(LandTable* table, int16_t dv) {
+    if (table == nullptr) return;
+    DrawLandEntriesUVScroll(table, dv);
 }

@@ -33,3 +33,8 @@ VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* w
 // share a bit with `anyDepth` is drawn at any depth beyond -radius (the far
 // limit does not apply to it).
 int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far, uint32_t anyDepth = 0);
+// Draws the entries of a land table that are visible on the current screen
+// (drawn, in view and in the screen's visible groups, lit by their nearest
+// point lights when a model asks for it) with their texture coordinates
+// shifted by (0, dv) in 1/512 of the texture; nothing without a table.
+void DrawLandTableUVOffset(LandTable* table, int16_t dv);

@@ -40,6 +40,10 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/space_backdrop.h"
 #include "src/stagecommon/updrafts.h"
+#include "src/stagecommon/light_effect.h"
+#include "src/stg32/containers32.h"
+#include "src/stg32/shutters32.h"
+#include "src/stg32/small_kinds32.h"
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
@@ -76,18 +80,20 @@ bool PlayerHere(int p) { return PlayerTasks[p] != nullptr && PlayerObjectWorks[p
 
 // Rows 0-64 and 83-87, 92 are the common objects and enemies, found by name (a
 // kind the program does not have yet keeps to its range); rows 67 and 69 are
-// the stage's meteors; the other kinds of the stage keep to their range until
-// the program has them. The enemy rows whose kinds have no name yet, and the
-// treasure hunters' stand, carry names of our own.
-enum class Load : uint8_t { Common, Meteo, MeteoBig, RangeOnly, Updraft, Updraft2 };
+// the stage's meteors; the stage's own kinds (its tanks, containers, shutters
+// and small kinds) take their loaders, rows 90 and 91 the updraft zones. The
+// enemy rows whose kinds have no name yet, and the treasure hunters' stand,
+// carry names of our own.
+enum class Load : uint8_t { Common, Meteo, MeteoBig, RangeOnly, Updraft, Updraft2, Own };
 struct RowSpec {
     const char* name;
     uint8_t workFlags;
     uint16_t flags;
     float range;  // units; squared in the row (0: the default range)
     Load load;
+    TaskCallback own = nullptr;  // Load::Own: the stage's own loader
 };
-constexpr Load C = Load::Common, R = Load::RangeOnly;
+constexpr Load C = Load::Common, K = Load::Own;
 const RowSpec kRows[kStage32ObjectRows] = {
     {"RING", 0x02, 0x0010, 0, C},
     {"RING_LINEAR", 0x02, 0x0020, 0, C},
@@ -154,31 +160,31 @@ const RowSpec kRows[kStage32ObjectRows] = {
     {"LIGHT SW", 0x02, 0, 0, C},
     {"STOPLOCKON", 0x02, 0x0001, 800, C},
     {"E STG32 D", 0x02, 0x0004, 0, C},
-    {"TANK", 0x02, 0x0001, 500, R},
-    {"AIRCONT", 0x06, 0x0001, 1500, R},
+    {"TANK", 0x02, 0x0001, 500, K, &stg32::LoadStage32Tank},
+    {"AIRCONT", 0x06, 0x0001, 1500, K, &stg32::LoadAirCont},
     {"METEO", 0x02, 0x0001, 800, Load::Meteo},
-    {"MDCONTBOX", 0x02, 0x0001, 1500, R},
+    {"MDCONTBOX", 0x02, 0x0001, 1500, K, &stg32::LoadMdContBox},
     {"METEOBIG", 0x03, 0x0001, 700, Load::MeteoBig},
-    {"BAR", 0x02, 0x0001, 600, R},
-    {"STAGE", 0x06, 0x0001, 1500, R},
-    {"BORING", 0x02, 0x0001, 600, R},
-    {"BLINE", 0x02, 0x0001, 2000, R},
-    {"BIGSHUTTER", 0x02, 0x0001, 3000, R},
-    {"FENCE", 0x02, 0x0001, 500, R},
-    {"METEOSHUT", 0x06, 0x0001, 1500, R},
-    {"DMARK", 0x06, 0x0001, 600, R},
-    {"POLE", 0x02, 0x0001, 600, R},
-    {"IRON3", 0x02, 0x0001, 500, R},
-    {"SOLID3", 0x02, 0x0001, 500, R},
-    {"PIC", 0x03, 0, 0, R},
-    {"O HAZ BOMB", 0x02, 0, 0, R},
+    {"BAR", 0x02, 0x0001, 600, K, &stg32::LoadBar},
+    {"STAGE", 0x06, 0x0001, 1500, K, &stg32::LoadStageFloor},
+    {"BORING", 0x02, 0x0001, 600, K, &stg32::LoadBoring},
+    {"BLINE", 0x02, 0x0001, 2000, K, &stg32::LoadBline},
+    {"BIGSHUTTER", 0x02, 0x0001, 3000, K, &stg32::LoadBigShutter},
+    {"FENCE", 0x02, 0x0001, 500, K, &stg32::LoadFence},
+    {"METEOSHUT", 0x06, 0x0001, 1500, K, &stg32::LoadMeteoShut},
+    {"DMARK", 0x06, 0x0001, 600, K, &stg32::LoadDmark},
+    {"POLE", 0x02, 0x0001, 600, K, &stg32::LoadPole},
+    {"IRON3", 0x02, 0x0001, 500, K, &stg32::LoadIron3},
+    {"SOLID3", 0x02, 0x0001, 500, K, &stg32::LoadSolid3},
+    {"PIC", 0x03, 0, 0, K, &stg32::LoadPic},
+    {"O HAZ BOMB", 0x02, 0, 0, K, &stg32::LoadHazBomb},
     {"SG_ITEMBOX", 0x02, 0x0031, 300, C},
     {"SG_RING", 0x02, 0x0011, 300, C},
     {"SG_SPRA", 0x02, 0x0001, 300, C},
     {"SG_SPRB", 0x02, 0x0001, 300, C},
     {"SG_SEARCHBOX", 0x02, 0x0001, 300, C},
-    {"MDCONTWOOD", 0x02, 0, 0, R},
-    {"LIGHTEFF", 0x02, 0, 0, R},
+    {"MDCONTWOOD", 0x02, 0, 0, K, &stg32::LoadMdContWood},
+    {"LIGHTEFF", 0x02, 0, 0, K, &LoadLightEff},
     {"WIND", 0x02, 0x0001, 1000, Load::Updraft},
     {"WIND2", 0x02, 0x0001, 1000, Load::Updraft2},
     {"E STG32 E", 0x02, 0x0004, 0, C},
@@ -194,6 +200,7 @@ TaskCallback LoadOf(const RowSpec& r) {
         case Load::MeteoBig: return &LoadMeteoBig;
         case Load::Updraft: return &LoadUpdraftZone;
         case Load::Updraft2: return &LoadUpdraftZone2;
+        case Load::Own: return r.own != nullptr ? r.own : &PlaceholderObjectExec;
         case Load::RangeOnly: break;
     }
     return &PlaceholderObjectExec;

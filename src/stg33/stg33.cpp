@@ -23,6 +23,7 @@
 #include "src/player/stage_clear.h"
 #include "src/kernel/stage_data.h"
 #include "src/stg33/stg33_data.h"
+#include "src/stagecommon/light_effect.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -102,8 +103,10 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStage33ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        // A kind the program does not have yet keeps to its range.
-        gRows[i] = {r.workFlags, 2, r.flags, r.range * r.range, FindObjectLoadFunction(r.name), r.name};
+        // A kind the program does not have yet keeps to its range; row 37 is
+        // the light flare that stage 32 places too.
+        const TaskCallback load = i == 37 ? &LoadLightEff : FindObjectLoadFunction(r.name);
+        gRows[i] = {r.workFlags, 2, r.flags, r.range * r.range, load, r.name};
     }
     gObjectList = {kStage33ObjectRows, gRows};
 }

@@ -36,6 +36,10 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/updrafts.h"
+#include "src/stagecommon/light_effect.h"
+#include "src/stg32/containers32.h"
+#include "src/stg32/shutters32.h"
+#include "src/stg32/small_kinds32.h"
 #include "src/stg32/stg32.h"
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
@@ -433,22 +437,27 @@ TEST_F(Stg32StageTest, TheObjectListAndTheEffectTableKeepTheirRows) {
         uint8_t workFlags;
         uint16_t flags;
         float range;
+        TaskCallback load = nullptr;
     };
     const Case ranged[] = {
-        {65, "TANK", 0x02, 0x0001, 500},
-        {66, "AIRCONT", 0x06, 0x0001, 1500},
-        {68, "MDCONTBOX", 0x02, 0x0001, 1500},
-        {70, "BAR", 0x02, 0x0001, 600},
-        {71, "STAGE", 0x06, 0x0001, 1500},
-        {73, "BLINE", 0x02, 0x0001, 2000},
-        {74, "BIGSHUTTER", 0x02, 0x0001, 3000},
-        {76, "METEOSHUT", 0x06, 0x0001, 1500},
-        {77, "DMARK", 0x06, 0x0001, 600},
-        {80, "SOLID3", 0x02, 0x0001, 500},
-        {81, "PIC", 0x03, 0, 0},
-        {82, "O HAZ BOMB", 0x02, 0, 0},
-        {88, "MDCONTWOOD", 0x02, 0, 0},
-        {89, "LIGHTEFF", 0x02, 0, 0},
+        {65, "TANK", 0x02, 0x0001, 500, &stg32::LoadStage32Tank},
+        {66, "AIRCONT", 0x06, 0x0001, 1500, &stg32::LoadAirCont},
+        {68, "MDCONTBOX", 0x02, 0x0001, 1500, &stg32::LoadMdContBox},
+        {70, "BAR", 0x02, 0x0001, 600, &stg32::LoadBar},
+        {71, "STAGE", 0x06, 0x0001, 1500, &stg32::LoadStageFloor},
+        {72, "BORING", 0x02, 0x0001, 600, &stg32::LoadBoring},
+        {73, "BLINE", 0x02, 0x0001, 2000, &stg32::LoadBline},
+        {74, "BIGSHUTTER", 0x02, 0x0001, 3000, &stg32::LoadBigShutter},
+        {75, "FENCE", 0x02, 0x0001, 500, &stg32::LoadFence},
+        {76, "METEOSHUT", 0x06, 0x0001, 1500, &stg32::LoadMeteoShut},
+        {77, "DMARK", 0x06, 0x0001, 600, &stg32::LoadDmark},
+        {78, "POLE", 0x02, 0x0001, 600, &stg32::LoadPole},
+        {79, "IRON3", 0x02, 0x0001, 500, &stg32::LoadIron3},
+        {80, "SOLID3", 0x02, 0x0001, 500, &stg32::LoadSolid3},
+        {81, "PIC", 0x03, 0, 0, &stg32::LoadPic},
+        {82, "O HAZ BOMB", 0x02, 0, 0, &stg32::LoadHazBomb},
+        {88, "MDCONTWOOD", 0x02, 0, 0, &stg32::LoadMdContWood},
+        {89, "LIGHTEFF", 0x02, 0, 0, &LoadLightEff},
     };
     for (const Case& c : ranged) {
         SCOPED_TRACE(c.row);
@@ -458,7 +467,7 @@ TEST_F(Stg32StageTest, TheObjectListAndTheEffectTableKeepTheirRows) {
         EXPECT_EQ(r.level, 2);
         EXPECT_EQ(r.flags, c.flags);
         EXPECT_FLOAT_EQ(r.rangeSquared, c.range * c.range);
-        EXPECT_EQ(r.load, &PlaceholderObjectExec) << "a later kind keeps to its range";
+        EXPECT_EQ(r.load, c.load) << "the stage's own kind takes its loader";
     }
     EXPECT_STREQ(list->rows[67].name, "METEO");
     EXPECT_EQ(list->rows[67].load, &LoadMeteo);

@@ -34,6 +34,7 @@
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stagecommon/light_effect.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg33/control_velisse.h"
 #include "src/stg33/stg33.h"
@@ -41,6 +42,7 @@
 #include "src/kernel/world_freeze.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/object_list_rows.h"
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/sample_stage33.h"
 #include "tools/fixture/stage_data_writer.h"
@@ -253,6 +255,16 @@ TEST_F(Stg33StageTest, TheWarningCounterRunsThroughThirteenPictures) {
         EXPECT_EQ(uint16_t(model->plist[1]), uint16_t(0xC000u | expected)) << k;
     }
     Free();
+}
+
+TEST_F(Stg33StageTest, TheLastRowOfTheObjectListIsTheLightFlare) {
+    // 38 rows; the last is the flickering flare stage 32 places too, with
+    // work flags 2, no row flags and the default range.
+    const ObjectList* list = Stage33ObjectList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 38u);
+    const stagetest::ExpectedListRow rows[] = {{37, "LIGHTEFF", 0x02, 0, 0.0f, &LoadLightEff}};
+    stagetest::ExpectListRows(list, rows);
 }
 
 TEST_F(Stg33StageTest, WithoutItsOwnRecordsTheStageRunsWithThePlainSignSaidOnce) {
