@@ -155,9 +155,14 @@ void DrawSpaceBackdropPart(SpacePart part, uint32_t f) {
     }
 }
 
-UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* countSymbol) {
+namespace {
+
+// The rows as they lie in the module, each taken whole or not at all.
+template <typename Row>
+UvcRows TakeUvcRowsOf(const char* logName, const char* rowsSymbol, const char* countSymbol,
+                      void (*widen)(const Row&, UvcInfoRecord*)) {
     const std::string log = logName;
-    auto* rows = static_cast<UvcInfoRecord*>(QTX_GetDataDllSymbol(rowsSymbol));
+    auto* rows = static_cast<Row*>(QTX_GetDataDllSymbol(rowsSymbol));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol(countSymbol));
     if (rows == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
         SayOnce(log + ": " + rowsSymbol + " or " + countSymbol +
@@ -173,7 +178,7 @@ UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* cou
         SayOnce(log + ": " + countSymbol + " names " + std::to_string(*count) + " rows, the module holds " +
                 std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
     for (int32_t i = 0; i < fit; ++i) {
-        gRows[i] = rows[i];
+        widen(rows[i], &gRows[i]);
         const VxChunkModel* model = SoundLandNode(gRows[i].node) ? LandNodeChunk(gRows[i].node) : nullptr;
         const bool good =
             model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model) : UvSourceFits(gRows[i].source, model));
@@ -183,4 +188,24 @@ UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* cou
         }
     }
     return {gRows, fit};
+}
+
+void WidenUvcRow20(const UvcInfoRecord& row, UvcInfoRecord* out) { *out = row; }
+void WidenUvcRow16(const UvcInfoRecord16& row, UvcInfoRecord* out) {
+    *out = UvcInfoRecord{};
+    out->mode = row.source == nullptr ? 1u : 0u;
+    out->node = row.node;
+    out->source = row.source;
+    out->vSpeed = row.vSpeed;
+    out->uSpeed = row.uSpeed;
+}
+
+}  // namespace
+
+UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* countSymbol) {
+    return TakeUvcRowsOf<UvcInfoRecord>(logName, rowsSymbol, countSymbol, &WidenUvcRow20);
+}
+
+UvcRows TakeUvcRows16(const char* logName, const char* rowsSymbol, const char* countSymbol) {
+    return TakeUvcRowsOf<UvcInfoRecord16>(logName, rowsSymbol, countSymbol, &WidenUvcRow16);
 }

@@ -35,3 +35,6 @@ struct UvcRows {
     int32_t count = 0;
 };
 UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* countSymbol);
+// The same for a table of 16-byte rows (UvcInfoRecord16), taken into the
+// 20-byte form: mode 0 for a row with a source, 1 (the pulse) for one without.
+UvcRows TakeUvcRows16(const char* logName, const char* rowsSymbol, const char* countSymbol);

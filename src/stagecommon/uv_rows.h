@@ -23,6 +23,17 @@ struct UvcInfoRecord {
     uint16_t pad1;
 };
 static_assert(sizeof(UvcInfoRecord) == 20, "UvcInfoRecord is 20 bytes");
+// One row of "uvcinfo_stg40" (16 bytes): the 20-byte row without its mode
+// word; a row without a source pulses the vertex colours, any other scrolls.
+struct UvcInfoRecord16 {
+    Ref32<VxObject> node;
+    Ref32<const KeyAnimation> source;
+    int16_t vSpeed;
+    uint16_t pad0;
+    int16_t uSpeed;
+    uint16_t pad1;
+};
+static_assert(sizeof(UvcInfoRecord16) == 16, "UvcInfoRecord16 is 16 bytes");
 // The most rows the table is taken with.
 constexpr int32_t kStage30UvcCapacity = 4096;
 

@@ -24,6 +24,7 @@
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg30/stg30_bg.h"
+#include "src/stg30/stg40.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/vx_sortqueue.h"
 
@@ -62,9 +63,10 @@ struct RowSpec {
     Load load;
 };
 constexpr Load P = Load::Program, R = Load::RangeOnly;
-// The common rows keep the common objects' usual columns; the stage's own kinds
-// keep to their range until the program has them. The enemy rows whose kinds
-// have no name yet carry names of our own; so does the treasure hunters' stand.
+// The common rows keep the common objects' usual columns; the stage's own rows
+// take the space kinds' loaders (SpaceKindLoader), the other R rows keep to
+// their range. The enemy rows whose kinds have no name yet carry names of our
+// own; so does the treasure hunters' stand.
 const RowSpec kRows[kStage30ObjectRows] = {
     {"RING", 2, 0x0011, 600, P},
     {"RING_LINEAR", 2, 0x0021, 600, P},
@@ -162,7 +164,7 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStage30ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        const TaskCallback load = r.load == Load::Program ? FindObjectLoadFunction(r.name) : &PlaceholderObjectExec;
+        const TaskCallback load = r.load == Load::Program ? FindObjectLoadFunction(r.name) : SpaceKindLoader(kStage, i);
         gRows[i] = {r.workFlags, 2, r.flags, r.range * r.range, load, r.name};
     }
     gObjectList = {kStage30ObjectRows, gRows};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
@@ -22,6 +23,10 @@
 #include "src/player/player_miss.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg30/bursts.h"
+#include "src/stg30/grind_rails.h"
+#include "src/stg30/meteors30.h"
+#include "src/stg30/stage_rocket.h"
 #include "src/stg30/stg30_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/space_backdrop.h"
@@ -82,10 +87,8 @@ VxVector PlayerVelocityVector(int p) {
     return w != nullptr ? PlayerVelocityOf(w)->velocity : VxVector{0, 0, 0};
 }
 
-// The burst's velocity lives in its velocity work when it has one.
-void SetBurstVelocity(Task* task, const VxVector& v) {
-    if (task->velocityWork != nullptr) PlayerVelocityOf(task->velocityWork)->velocity = v;
-}
+// The burst's velocity lives in its record.
+void SetBurstVelocity(Task* task, const VxVector& v) { SetObjectBurstVelocity(task, v); }
 
 Task* MakeWorkTask(TaskCallback exec, const char* name) {
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, exec, name);
@@ -133,13 +136,13 @@ void BurnPlayers() {
     }
 }
 
-void MeteorStreak() {
-    if (CameraStates[0] == nullptr) return;
-    if (!(Random() < 0.05f) || FreezeByte != 0) return;
+bool MeteorStreak(const SpaceStreakValues& values) {
+    if (CameraStates[0] == nullptr) return false;
+    if (!(Random() < values.chance) || FreezeByte != 0) return false;
     VxVector point = {3000.0f + 500.0f * Random(), 2500.0f, 0.0f};
     const CameraState* camera = CameraStates[0];
     if (CameraStates[1] != nullptr && Random() > 0.5f) camera = CameraStates[1];
-    const int32_t turn = int32_t(Random() * 720.0f * 65536.0f / 360.0f);
+    const int32_t turn = crt::FloatToInt(Random() * 720.0f * kDegreesToAngleF);
     if (turn != 0) {
         VxMatrix m;
         vxIdentityMatrix(&m);
@@ -149,15 +152,15 @@ void MeteorStreak() {
         point = turned;
     }
     point = {point.x + camera->eye.x, point.y + camera->eye.y, point.z + camera->eye.z};
-    Task* task = MakeWorkTask(&ObjectMeteoFall_stg30, "ObjectMeteoFall_stg30");
-    if (task == nullptr) return;
+    Task* task = MakeWorkTask(values.exec, values.taskName);
+    if (task == nullptr) return false;
     ObjectWork* o = task->objectWork;
     o->pos = point;
     o->scale.y = -50.0f;
     o->scale.z = 40.0f * (2.0f * Random() - 1.0f);
     o->scale.x = 40.0f * (2.0f * Random() - 1.0f);
     o->ang.z = 100;
-    ++Stage30CountsNow.meteors;
+    return true;
 }
 
 void EntranceBlock(Task* bg, const VxVector& p) {
@@ -195,8 +198,8 @@ void TubeBurst(const VxVector& p) {
     ObjectWork* o = task->objectWork;
     o->pos = at;
     o->ang = {0, 0, 0};
-    o->scale = {float(int32_t(100.0f * Random()) % 3 + 1), 0.0f, 0.0f};
-    o->spare = uint16_t(300 + int32_t(150.0f * Random()));
+    o->scale = {float(crt::FloatToInt(100.0f * Random()) % 3 + 1), 0.0f, 0.0f};
+    o->spare = uint16_t(300 + crt::FloatToInt(150.0f * Random()));
     ++Stage30CountsNow.tubeBursts;
     if (SetUpBurst(task)) {
         const VxVector v = PlayerVelocityVector(0);
@@ -220,7 +223,7 @@ void Tunnel(ObjectWork* bgWork, const VxVector& p, uint32_t f) {
         return;
     }
     if (Random() < 0.03f) {
-        const int32_t k = int32_t(100.0f * Random()) % 3;
+        const int32_t k = crt::FloatToInt(100.0f * Random()) % 3;
         static const int32_t kVolume[3] = {25, 15, -15};
         VxVector at = CameraStates[0] != nullptr ? CameraStates[0]->eye : p;
         at.x += 200.0f * (Random() - 0.5f);
@@ -246,6 +249,14 @@ void WriteFogBlend(const ObjectWork* o) {
 }
 
 }  // namespace
+
+// ---- The routines stage 40's "BgExec" runs with its own values ----
+
+const SpaceStreakValues kStage30StreakValues = {0.05f, &ObjectMeteoFall_stg30, "ObjectMeteoFall_stg30"};
+bool SpaceMeteorStreak(const SpaceStreakValues& values) { return MeteorStreak(values); }
+void SpaceBurnPlayers() { BurnPlayers(); }
+bool SpaceScreenHidden() { return ScreenHidden(); }
+bool SpaceMeshTreeFits(const VxObject* tree) { return MeshTreeFits(tree, 0); }
 
 // ---- Tables and geometry ----
 
@@ -277,14 +288,23 @@ int32_t Stage30FogCounter(const Task* task) {
 }
 int32_t Stage30BurstCoolDown(const Task* task) { return task != nullptr ? int32_t(task->spare[1]) : 0; }
 
-// ---- Stand-ins of the kinds that come later ----
-
-void ObjectBurst(Task* task) { FreeTask(task); }
-void ObjectMeteoFall_stg30(Task* task) { FreeTask(task); }
-bool SetUpBurst(Task*) { return false; }
-int32_t CountLiveBursts() { return 0; }
+// The bursts (ObjectBurst, SetUpBurst, CountLiveBursts) are in bursts.cpp,
+// the streaks (ObjectMeteoFall_stg30) in meteors30.cpp.
 
 // ---- Data ----
+
+namespace {
+
+// Player 0 grinding a placed rail and flying on a rocket, said once a start
+// in the debug output.
+bool gStage30SaidGrind = false, gStage30SaidRocket = false;
+
+void Stage30WatchPlayer0() {
+    if ((stg30::GlindRailRiders & 1) != 0) SayOnce(gStage30SaidGrind, "stg30: player 0 grinds a rail\n");
+    if ((stg30::StRocketFlownRiders & 1) != 0) SayOnce(gStage30SaidRocket, "stg30: player 0 rides a rocket\n");
+}
+
+}  // namespace
 
 void Stage30TakeData() {
     Stage30Data& d = Stage30DataNow;
@@ -303,6 +323,9 @@ void Stage30TakeData() {
     d.planetList[0] = TakeList(Stg30Data::PlanetListC);
     d.planetList[1] = TakeList(Stg30Data::PlanetListD);
     Stage30CountsNow = {};
+    gStage30SaidGrind = gStage30SaidRocket = false;
+    stg30::GlindRailRiders = 0;
+    stg30::StRocketFlownRiders = 0;
 }
 
 void Stage30ForgetData() { Stage30DataNow = Stage30Data{}; }
@@ -321,7 +344,7 @@ void stg30::BgExec(Task* task) {
 
     AnimateLand(f);
     BurnPlayers();
-    MeteorStreak();
+    if (MeteorStreak(kStage30StreakValues)) ++Stage30CountsNow.meteors;
     if (FreezeByte == 0) {
         ObjectWork* p0 = PlayerTasks[0] != nullptr ? PlayerObjectWorks[0] : nullptr;
         if (p0 != nullptr) {
@@ -333,6 +356,7 @@ void stg30::BgExec(Task* task) {
         }
     }
     WriteFogBlend(o);
+    Stage30WatchPlayer0();
 }
 
 // ---- Displays ----
@@ -361,6 +385,11 @@ void DrawPlanet(VxObject* node, VxTexlist* list, int32_t turnX, int32_t turnY) {
 }
 
 }  // namespace
+
+void SpaceDrawMeshTree(VxObject* tree, VxTexlist* list) { DrawMeshTree(tree, list); }
+void SpaceDrawPlanet(VxObject* node, VxTexlist* list, int32_t turnX, int32_t turnY) {
+    DrawPlanet(node, list, turnX, turnY);
+}
 
 void DrawStage30Sky() {
     const Stage30Data& d = Stage30DataNow;

@@ -69,12 +69,37 @@ extern FogBlendRecord FogBlend;
 // The two status bytes with which the shell asks the stage for its neutral fog.
 extern uint8_t FogRequestBytes[2];
 
-// The burst and meteor kinds come later: their tasks free themselves on their
-// first frame, the burst set-up fails, and no burst counts as live.
+// The burst debris (bursts.h) and the meteor streaks (meteors30.h) the task
+// makes: the bursts' first exec, their set-up (true when the record could be
+// made), the live bursts, and the streaks' first exec.
 void ObjectBurst(Task* task);
 void ObjectMeteoFall_stg30(Task* task);
 bool SetUpBurst(Task* task);
 int32_t CountLiveBursts();
+
+// ---- The routines stage 40's "BgExec" and displays run with its values ----
+
+// A meteor streak's values: its chance each frame, its task's exec and name.
+struct SpaceStreakValues {
+    float chance;
+    TaskCallback exec;
+    const char* taskName;
+};
+extern const SpaceStreakValues kStage30StreakValues;  // 0.05, "ObjectMeteoFall_stg30"
+// Camera 0 there: draws r, and when r is below the chance and FreezeByte is
+// clear, makes a streak task 3000 + 500 r out, 2500 up, turned about y round
+// a camera's eye. True when a streak was made.
+bool SpaceMeteorStreak(const SpaceStreakValues& values);
+// Players 0 and 1 whose miss in a death zone runs give off fire.
+void SpaceBurnPlayers();
+// The common display pass skips this screen's levels 2 to 5.
+bool SpaceScreenHidden();
+// A backdrop tree of mesh models whose every node and model lies in the module.
+bool SpaceMeshTreeFits(const VxObject* tree);
+// A backdrop tree drawn with its list; a planet turned about its node's
+// point (lowered by 2509.28, X then Y, scaled 2).
+void SpaceDrawMeshTree(VxObject* tree, VxTexlist* list);
+void SpaceDrawPlanet(VxObject* node, VxTexlist* list, int32_t turnX, int32_t turnY);
 
 // What the module takes from the data module when the stage starts (each
 // record checked to lie inside the module image) and forgets when it ends.

@@ -624,8 +624,8 @@ void BrakkonTheDigger(Task* task) {
     PlayerVelocityWork* v = task->velocityWork;
     if (b == nullptr || o == nullptr || v == nullptr || b->player.sphereQuery == nullptr) return;
     PlayerWork* w = &b->player;
-    // 1. Player 1 runs under the second gravity on stages 44 and 50.
-    const bool secondGravity = w->playerNumber != 0 && (CurrentStage == 44 || CurrentStage == 50);
+    // 1. Player 1 runs under the second gravity on stages 40, 44 and 50.
+    const bool secondGravity = w->playerNumber != 0 && (CurrentStage == 40 || CurrentStage == 44 || CurrentStage == 50);
     const GravityState saved = Gravity;
     if (secondGravity) {
         Gravity.direction = Gravity.direction2;

@@ -2,14 +2,21 @@
 // hero walks to the edge of the upper slab at the tunnel's top, jumps off and
 // comes down on the lower slab inside the tube. Outside the tube the fog blend
 // stays at fog A; from his first step in the tube the counter climbs one a step
-// and the blend reaches fog B in full 30 steps later. No block is left.
+// and the blend reaches fog B in full 30 steps later. On the last step
+// fragments tumble about him, and a shot from between him and the nearest
+// shows their colour where the same shot without their draws does not. No
+// block is left.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "src/land/c_colli.h"
+#include "src/camera/camera.h"
+#include "src/kernel/fade.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
@@ -23,6 +30,7 @@
 #include "tests/support/sample_scene.h"
 #include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage30.h"
+#include "tools/fixture/sample_stage40_bursts.h"
 
 namespace {
 
@@ -31,8 +39,40 @@ struct DemoRun {
     std::vector<int32_t> counter;
     std::vector<float> factor;
     std::vector<const FogData*> a, b;
+    size_t liveBursts = 0;  // tube fragments (kinds 1 to 3) at the last step
+    int burstPixels = -1;   // of the bursts' colour in the last step's shot, gone without their draws
     size_t blocksAfter = 0;
 };
+
+std::vector<Task*> DemoBurstTasks() {
+    std::vector<Task*> found;
+    Task* first = TaskLevelHeads[2];
+    if (first == nullptr) return found;
+    Task* t = first;
+    do {
+        if (t->name != nullptr && std::strcmp(t->name, "ObjectBurst") == 0 && t->objectWork != nullptr &&
+            (int32_t(t->objectWork->scale.x) & 3) != 0)
+            found.push_back(t);
+        t = t->next;
+    } while (t != nullptr && t != first);
+    return found;
+}
+
+// Pixels of BGRA frame `with` within 30 of the colour on each channel that
+// differ by more than 30 on some channel from frame `without`.
+int DemoBurstPixels(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, uint32_t argb) {
+    const int c[3] = {int(argb & 0xFF), int((argb >> 8) & 0xFF), int((argb >> 16) & 0xFF)};
+    int n = 0;
+    for (size_t i = 0; i + 3 < with.size() && i + 3 < without.size(); i += 4) {
+        bool near = true, changed = false;
+        for (int k = 0; k < 3; ++k) {
+            near = near && std::abs(with[i + k] - c[k]) <= 30;
+            changed = changed || std::abs(with[i + k] - without[i + k]) > 30;
+        }
+        if (near && changed) ++n;
+    }
+    return n;
+}
 
 // Inside the tube as the stage defines it, worked out here: nearer than 500
 // to the line through the tunnel's ends, its nearest point nearer than the
@@ -54,21 +94,59 @@ protected:
         const bool loaded = StartStageDemo("stg30", 30, 0);
         EXPECT_TRUE(loaded);
         if (!loaded) return run;
-        const stagetest::UndrawnFrames undrawn;
-        for (uint32_t step = 0; step < steps; ++step) {
-            stagetest::StageFrame();
-            const ObjectWork* o = PlayerObjectWorks[0];
-            if (o == nullptr || Stage30BgTask == nullptr) break;
-            run.path.push_back(o->pos);
-            run.counter.push_back(Stage30FogCounter(Stage30BgTask));
-            run.factor.push_back(FogBlend.factor);
-            run.a.push_back(FogBlend.a);
-            run.b.push_back(FogBlend.b);
+        {
+            const stagetest::UndrawnFrames undrawn;
+            for (uint32_t step = 0; step < steps; ++step) {
+                stagetest::StageFrame();
+                const ObjectWork* o = PlayerObjectWorks[0];
+                if (o == nullptr || Stage30BgTask == nullptr) break;
+                run.path.push_back(o->pos);
+                run.counter.push_back(Stage30FogCounter(Stage30BgTask));
+                run.factor.push_back(FogBlend.factor);
+                run.a.push_back(FogBlend.a);
+                run.b.push_back(FogBlend.b);
+            }
         }
+        ShootNearestBurst(&run);
         UnloadStage();
         DemoMode = 0;
         run.blocksAfter = GameBlocksHeld();
         return run;
+    }
+    // The test camera 120 units from the fragment nearest the hero, on the
+    // line to his head, looking at it: shot with the fragments' draws and
+    // without them.
+    void ShootNearestBurst(DemoRun* run) {
+        const std::vector<Task*> bursts = DemoBurstTasks();
+        run->liveBursts = bursts.size();
+        const ObjectWork* hero = PlayerObjectWorks[0];
+        if (bursts.empty() || hero == nullptr) return;
+        const VxVector head = {hero->pos.x, hero->pos.y + 15.0f, hero->pos.z};
+        auto d2 = [&](const VxVector& p) {
+            return (p.x - head.x) * (p.x - head.x) + (p.y - head.y) * (p.y - head.y) + (p.z - head.z) * (p.z - head.z);
+        };
+        Task* nearest = bursts[0];
+        for (Task* t : bursts)
+            if (d2(t->objectWork->pos) < d2(nearest->objectWork->pos)) nearest = t;
+        const VxVector at = nearest->objectWork->pos;
+        const float len = std::sqrt(d2(at));
+        if (!(len > 0.0f)) return;
+        const VxVector toward = {(head.x - at.x) / len, (head.y - at.y) / len, (head.z - at.z) / len};
+        const VxVector eye = {at.x + 120.0f * toward.x, at.y + 120.0f * toward.y, at.z + 120.0f * toward.z};
+        const int32_t cameras = CameraCountInUse;
+        CameraCountInUse = 0;
+        FadeColour = 0;
+        const VxVector look = {-toward.x, -toward.y, -toward.z};
+        const std::vector<uint8_t> with = ShootFromTestCamera(eye, look);
+        std::vector<TaskCallback> displays;
+        for (Task* t : bursts) {
+            displays.push_back(t->display);
+            t->display = nullptr;
+        }
+        const std::vector<uint8_t> without = ShootFromTestCamera(eye, look);
+        for (size_t i = 0; i < bursts.size(); ++i) bursts[i]->display = displays[i];
+        CameraCountInUse = cameras;
+        run->burstPixels = DemoBurstPixels(with, without, fixture::kSpaceBurstColour);
     }
 };
 
@@ -103,6 +181,9 @@ TEST_F(Stg30DemoTest, TheHeroGoesDownIntoTheTubeAndTheFogTurnsToTheTunnels) {
     const float* low = fixture::kStage30LowerSlab;
     EXPECT_NEAR(run.path.back().y, low[1], 12.0f);
     EXPECT_NEAR(run.path.back().z, low[2], low[3]);
+    // Bursts tumble in the tube about him, and the shot shows one.
+    EXPECT_GT(run.liveBursts, 0u);
+    EXPECT_GE(run.burstPixels, 1000) << "the fragments in the shot";
 }
 
 }  // namespace

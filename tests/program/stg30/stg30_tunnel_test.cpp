@@ -5,7 +5,7 @@
 // gives the no-fog record in full; the large block starts only below the
 // tunnel's top and nearer than 400; player 1 alone starts nothing; the freeze
 // byte holds the tunnel, the streaks and the bursts; streaks and bursts are
-// placed as the stage places them.
+// placed as the stage places them, and the tube makes no burst while 15 live.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +135,12 @@ protected:
         return n;
     }
     int TubeBursts() const { return int(bursts_.size()) - EntranceBlocks(); }
+    // The tube bursts the last frame made.
+    int TubeBurstsNow() const {
+        int n = 0;
+        for (Task* t : newBursts_) n += t->objectWork->scale.z == 80.0f ? 0 : 1;
+        return n;
+    }
 
     Task* bg_ = nullptr;
     Task* player_ = nullptr;
@@ -280,7 +286,7 @@ TEST_F(Stg30TunnelTest, TheFreezeByteHoldsTheTunnelTheStreaksAndTheBursts) {
     FreezeByte = 0;
     for (int k = 0; k < 300; ++k) Step(kInTube);
     EXPECT_FALSE(meteors_.empty()) << "one chance in 20 a frame";
-    EXPECT_EQ(TubeBursts(), 300) << "one burst a frame while none lives";
+    EXPECT_GT(TubeBursts(), 0) << "the tube fills again";
 }
 
 TEST_F(Stg30TunnelTest, StreaksAndBurstsArePlacedAsTheStagePlacesThem) {
@@ -297,7 +303,8 @@ TEST_F(Stg30TunnelTest, StreaksAndBurstsArePlacedAsTheStagePlacesThem) {
         EXPECT_LE(std::fabs(m.scale.z), 40.0f);
         EXPECT_EQ(m.ang.z, 100);
     }
-    ASSERT_EQ(TubeBursts(), 400);
+    // The entrance block (the first point lies in its zone) is the fifteenth.
+    ASSERT_GE(TubeBursts(), kStage30MaxBursts - 1);
     int kinds[4] = {};
     for (const ObjectWork& b : bursts_) {
         if (b.scale.z == 80.0f) continue;
@@ -312,8 +319,31 @@ TEST_F(Stg30TunnelTest, StreaksAndBurstsArePlacedAsTheStagePlacesThem) {
         EXPECT_LE(std::fabs(b.pos.x - kInTube.x), 75.0f + 1.0f);
     }
     for (int k = 1; k <= 3; ++k) EXPECT_GT(kinds[k], 0) << k;
-    EXPECT_EQ(CountLiveBursts(), 0);
-    EXPECT_TRUE(TasksNamed(2, "ObjectBurst").empty()) << "the stand-ins freed themselves";
+    EXPECT_EQ(CountLiveBursts(), int32_t(TasksNamed(2, "ObjectBurst").size()));
+}
+
+// A tube burst a frame while fewer than 15 live, none while 15 do; the
+// fragments live their life of 300 to 449 frames, and then new ones come.
+// Half way down the tube, far from the entrance block's zone.
+TEST_F(Stg30TunnelTest, TheTubeMakesNoBurstWhileFifteenLive) {
+    const VxVector midTube = {kP1[0], 0.5f * (kP1[1] + kP2[1]), 0.5f * (kP1[2] + kP2[2])};
+    int made = 0, heldBack = 0;
+    for (int k = 0; k < 600; ++k) {
+        const int32_t live = CountLiveBursts();
+        ASSERT_EQ(live, int32_t(TasksNamed(2, "ObjectBurst").size())) << k;
+        Step(midTube);
+        const int now = TubeBurstsNow();
+        if (live < kStage30MaxBursts) {
+            EXPECT_EQ(now, 1) << k;
+        } else {
+            EXPECT_EQ(now, 0) << k;
+            ++heldBack;
+        }
+        made += now;
+    }
+    EXPECT_GT(heldBack, 200) << "the tube stayed full for a while";
+    EXPECT_GT(made, kStage30MaxBursts) << "spent fragments were replaced";
+    EXPECT_EQ(EntranceBlocks(), 0);
 }
 
 TEST_F(Stg30TunnelTest, WithoutPlayerZeroTheCounterFalls) {
@@ -348,6 +378,8 @@ TEST_F(Stg30TunnelTest, APlayerMissedByADeathZoneBurnsOneExplosionAFrame) {
     Task* miss = CreateChildTask(kTaskWorkUser, &Nothing, CurrentDeathZoneTask);
     ASSERT_NE(miss, nullptr);
     miss->userWork->data[0] = 1;
+    // No camera: no meteor streak, whose trail goes through the same hook.
+    CameraStates[0] = nullptr;
     gExplosions.clear();
     ExplosionHook = &RecordExplosion;
     const VxVector at = {10.0f, 20.0f, 30.0f};

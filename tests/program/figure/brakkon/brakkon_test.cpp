@@ -266,33 +266,38 @@ Task* StandingDigger(int player, float x, float z) {
     return task;
 }
 
-// Stage 50: player 1 falls along the second gravity set, player 0 along the
-// first; the swap does not outlive player 1's step.
-TEST_F(BrakkonTest, PlayerOneFallsAlongTheSecondGravityOnStageFifty) {
+// Stages 40 and 50: player 1 falls along the second gravity set, player 0
+// along the first; the swap does not outlive player 1's step.
+TEST_F(BrakkonTest, PlayerOneFallsAlongTheSecondGravityOnStagesFortyAndFifty) {
     ASSERT_NE(StartScene(BrakkonFloorScene()), nullptr);
-    CurrentStage = 50;
-    Gravity.direction2 = {1.0f, 0.0f, 0.0f};
-    Gravity.extra[0] = 0;
-    Gravity.extra[1] = 0x4000;
-    const GravityState before = Gravity;
-    Task* p0 = LoadBrakkon(0);
-    Task* p1 = LoadBrakkon(1);
-    ASSERT_NE(p0, nullptr);
-    ASSERT_NE(p1, nullptr);
-    p0->objectWork->pos = {0.0f, 150.0f, 0.0f};
-    p1->objectWork->pos = {0.0f, 150.0f, 50.0f};
-    for (int i = 0; i < 20; ++i) {
-        Step(p0);
-        Step(p1);
-        EXPECT_EQ(Gravity.direction.y, before.direction.y);
-        EXPECT_EQ(Gravity.angleZ, before.angleZ);
+    for (int16_t stage : {int16_t(40), int16_t(50)}) {
+        SCOPED_TRACE(stage);
+        CurrentStage = stage;
+        Gravity.direction2 = {1.0f, 0.0f, 0.0f};
+        Gravity.extra[0] = 0;
+        Gravity.extra[1] = 0x4000;
+        const GravityState before = Gravity;
+        Task* p0 = LoadBrakkon(0);
+        Task* p1 = LoadBrakkon(1);
+        ASSERT_NE(p0, nullptr);
+        ASSERT_NE(p1, nullptr);
+        p0->objectWork->pos = {0.0f, 150.0f, 0.0f};
+        p1->objectWork->pos = {0.0f, 150.0f, 50.0f};
+        for (int i = 0; i < 20; ++i) {
+            Step(p0);
+            Step(p1);
+            EXPECT_EQ(Gravity.direction.y, before.direction.y);
+            EXPECT_EQ(Gravity.angleZ, before.angleZ);
+        }
+        EXPECT_LT(p0->objectWork->pos.y, 145.0f);
+        EXPECT_NEAR(p0->objectWork->pos.x, 0.0f, 0.01f);
+        EXPECT_GT(p1->objectWork->pos.x, 5.0f);
+        // Falling sideways, the body turns toward the gravity about its centre:
+        // the position rises by the centre height.
+        EXPECT_NEAR(p1->objectWork->pos.y, 150.0f + Work(p1)->player.physics.centreHeight, 0.5f);
+        Free(p0);
+        Free(p1);
     }
-    EXPECT_LT(p0->objectWork->pos.y, 145.0f);
-    EXPECT_NEAR(p0->objectWork->pos.x, 0.0f, 0.01f);
-    EXPECT_GT(p1->objectWork->pos.x, 5.0f);
-    // Falling sideways, the body turns toward the gravity about its centre:
-    // the position rises by the centre height.
-    EXPECT_NEAR(p1->objectWork->pos.y, 150.0f + Work(p1)->player.physics.centreHeight, 0.5f);
 }
 
 // Held by an object (actions 55 and 57) the machine does not run: no request
