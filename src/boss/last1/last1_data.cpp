@@ -9,10 +9,31 @@ constexpr const char* kLast1ItemNames[] = {
     // The arena, the defence flash, the body's drawing, the cameras and the
     // body parts.
     "Water",
+    "FlashTree",
+    "FlashMotion",
+    "FlashShape",
+    "NodePoints",
+    "WeakTree",
+    "WeakSecond",
+    "WeakMotion",
+    "CameraIntro",
+    "CameraRoe",
+    "CameraDeath",
     // The body and its states: the tree, motions, partners, spheres.
     "BodyTree",
+    "BodyMotions",
+    "BodyPartners",
+    "BodySpheres",
+    "BodyTitle",
     // The glide paths and the energy balls.
     "BallCore",
+    "BallCoreMotion",
+    "BallShell",
+    "BallShellMotion",
+    "BallDisc",
+    "BallDiscMotion",
+    "PathList",
+    "GlideMotion",
 };
 static_assert(std::size(kLast1ItemNames) == kLast1DataCount, "every item has its name");
 

@@ -18,10 +18,31 @@ enum class Last1Data : uint16_t {
     // The arena, the defence flash, the body's drawing, the cameras and the
     // body parts.
     Water,
+    FlashTree,    // the defence flash's tree (a node)
+    FlashMotion,  // its motion (VxMotion)
+    FlashShape,   // its shape motion (VxShapeMotion)
+    NodePoints,   // the 32 node-point rows (BL1NodePointRow)
+    WeakTree,     // the weak point's tree (a node)
+    WeakSecond,   // its second model (a node)
+    WeakMotion,   // the second model's motion (VxMotion)
+    CameraIntro,  // the camera motions (camera-motion records)
+    CameraRoe,
+    CameraDeath,
     // The body and its states: the tree, motions, partners, spheres.
     BodyTree,
+    BodyMotions,   // the 26 motion rows' motions (26 32-bit motion references)
+    BodyPartners,  // the 8 partner rows (BL1PartnerRow)
+    BodySpheres,   // the 58 sphere rows (BL1SphereRow)
+    BodyTitle,     // the title caption (BossTitleDescriptor)
     // The glide paths and the energy balls.
-    BallCore,
+    BallCore,         // the energy ball's core tree (a node)
+    BallCoreMotion,   // its motion (VxMotion), evaluated at the ball's texture frame
+    BallShell,        // the shell tree (a node)
+    BallShellMotion,  // its motion (VxMotion)
+    BallDisc,         // the disc under an orbiting ball (a node)
+    BallDiscMotion,   // its key-frame motion (VxMotion), evaluated at the ball's age
+    PathList,         // the stage's path list (PathRecord references ended by 0)
+    GlideMotion,      // the player's 62-node glide motion of slot 202 (VxMotion)
     Count,
 };
 constexpr int kLast1DataCount = int(Last1Data::Count);
