@@ -3,6 +3,7 @@
 #include "port/qtx_sound.h"
 #include "src/game_tables.h"
 #include "src/boss/golem/boss_golem.h"
+#include "src/boss/last1/last1.h"
 #include "src/boss/murkane/murkane.h"
 #include "src/boss/sentinark/sentinark.h"
 #include "src/camera/camera.h"
@@ -294,6 +295,7 @@ const KernelHooks kGameHooks = {
     .selectBossTundrel = SelectModeBossTundrel,
     .selectBossVorlesk = SelectModeBossVorlesk,
     .selectBossQuor = SelectModeBossQuor,
+    .selectBossLast1 = SelectLastBoss1Mode,
     .gardenKarateProlog = PomuKarateProlog,
     .gardenKarateEpilog = PomuKarateEpilog,
     .gardenRaceProlog = PomuRaceProlog,

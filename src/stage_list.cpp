@@ -31,10 +31,16 @@
     STAGE(Stg27Module)               \
     STAGE(Stg28Module)               \
     STAGE(Stg30Module)               \
+    STAGE(Stg31Module)               \
     STAGE(Stg32Module)               \
     STAGE(Stg33Module)               \
     STAGE(Stg34Module)               \
+    STAGE(Stg35Module)               \
+    STAGE(Stg36Module)               \
+    STAGE(Stg37Module)               \
+    STAGE(Stg38Module)               \
     STAGE(Stg39Module)               \
+    STAGE(Stg40Module)               \
     STAGE(Stg48Module)               \
     STAGE(Stg51Module)               \
     STAGE(Stg57Module)               \

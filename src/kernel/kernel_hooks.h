@@ -196,6 +196,8 @@ struct KernelHooks {
     void (*selectBossTundrel)();
     void (*selectBossVorlesk)();
     void (*selectBossQuor)();
+    // The first final boss arena (stage 65); empty, its stand-in.
+    void (*selectBossLast1)();
     // The garden's rows ("pomu_karate", "pomu_race", "POMUMAIN"): their
     // prologs and epilogs (src/pomu/). An empty prolog selects nothing; an
     // empty epilog does nothing.

@@ -453,6 +453,8 @@ void SelectBossMurkane() { SelectScreenMode(GameHooks.selectBossMurkane, 3); }
 void SelectBossTundrel() { SelectScreenMode(GameHooks.selectBossTundrel, 0); }
 void SelectBossVorlesk() { SelectScreenMode(GameHooks.selectBossVorlesk, 1); }
 void SelectBossQuor() { SelectScreenMode(GameHooks.selectBossQuor, 2); }
+// The first final boss arena, the same way.
+void SelectBossLast1() { SelectScreenMode(GameHooks.selectBossLast1, 6); }
 
 // A row whose mode a folder above the kernel owns: its prolog runs through a
 // hook; without one the row selects nothing (the load is refused).
@@ -532,7 +534,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"boss_murk", SelectBossMurkane, MurkEpilog},
     {"boss_golem", SelectBossGolem, NoModeEpilog()},
     {"boss_golemE", SelectBossGoleme, NoModeEpilog()},
-    {"boss_last1", SelectStandIn<6>, NoModeEpilog()},
+    {"boss_last1", SelectBossLast1, NoModeEpilog()},
     {"boss_last2", SelectStandIn<7>, NoModeEpilog()},
     {"cart", SelectStandIn<8>, NoModeEpilog()},
     {"pomu_karate", GardenKarateProlog, GardenKarateEpilog},

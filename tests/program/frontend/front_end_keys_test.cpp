@@ -44,14 +44,16 @@ TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
     EXPECT_EQ(FrontEndCursor(), 1);
     Tap(SDL_SCANCODE_RETURN);
     ASSERT_EQ(FrontEndCurrentPage(), PageStages);
-    // Right moves ten, left back ten, four downs (stage 4), right three
-    // times and a down: stage 35 (a stand-in, which needs no data).
+    // Right moves ten, left back ten, four downs (stage 4), right once and
+    // five downs: stage 19 (a stand-in, which needs no data).
     for (SDL_Scancode code : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
                               SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN})
         Tap(code);
     EXPECT_EQ(FrontEndCursor(), 4);
-    for (SDL_Scancode code : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN}) Tap(code);
-    EXPECT_EQ(FrontEndCursor(), 35);
+    for (SDL_Scancode code : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
+                              SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN})
+        Tap(code);
+    EXPECT_EQ(FrontEndCursor(), 19);
     // Character 1, mission 1, one player.
     for (int page : {PageCharacter, PageMission, PagePlayers}) {
         Tap(SDL_SCANCODE_RETURN);
@@ -65,11 +67,11 @@ TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
     for (int i = 0; i < 10 && !played; ++i) {
         MainFrame();
         played = GameMainState == MainStatePlay && CurrentMode != nullptr &&
-                 std::memcmp(CurrentMode->name, "STG35   ", 8) == 0;
+                 std::memcmp(CurrentMode->name, "STG19   ", 8) == 0;
     }
     EXPECT_TRUE(played) << "state " << GameMainState << " stage " << CurrentStage << " mode "
                         << (CurrentMode != nullptr ? std::string(CurrentMode->name, 8) : std::string("none"));
-    EXPECT_EQ(CurrentStage, 35);
+    EXPECT_EQ(CurrentStage, 19);
     EXPECT_TRUE(StageModeLoaded());
 
     UnloadStageMode();

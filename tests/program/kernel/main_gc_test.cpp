@@ -426,8 +426,8 @@ TEST_F(MainStateTest, StatesWithoutWorkAndNumbersOutOfRangeDoNothing) {
 
 TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
     FrontEndScript script;
-    // Stage 35 (a stand-in, which needs no data).
-    ASSERT_TRUE(ParseFrontEndScript("stage:35:2", &script));
+    // Stage 19 (a stand-in, which needs no data).
+    ASSERT_TRUE(ParseFrontEndScript("stage:19:2", &script));
     SetFrontEndScript(script);
     SaveDataClearPending = 0;
     LogoScreenAllowed = 0;  // straight into the front end
@@ -436,11 +436,11 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
     for (int i = 0; i < 40; ++i) {
         GameMainStep();
         if (GameMainState == MainStatePlay) reachedPlay = true;
-        if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG35   ", 8) == 0) loadedStage = true;
+        if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG19   ", 8) == 0) loadedStage = true;
     }
     EXPECT_TRUE(reachedPlay);
     EXPECT_TRUE(loadedStage);
-    EXPECT_EQ(CurrentStage, 35);
+    EXPECT_EQ(CurrentStage, 19);
 }
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {

@@ -73,7 +73,7 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
         {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
         {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
         {"stg00", "STG00   ", 0},       {"stg31", "STG31   ", 0},      {"stg35", "STG35   ", 0},
-        {"stg36", "STG36   ", 0},       {"stg59", "STG25   ", 0},
+        {"stg20", "STG20   ", 0},       {"stg59", "STG25   ", 0},
     };
     for (const Case& c : cases) {
         tree.WriteData(std::string(c.row) + "D.REL", fixture::ModeDataFile(0x100));
@@ -137,10 +137,10 @@ TEST(StageList, ListedStagesReplaceTheirStandInRows) {
     CurrentMode = nullptr;
     CurrentModeRow = nullptr;
     // Rows that no stage module replaces.
-    EXPECT_EQ(FindStageModule("stg35"), nullptr);
-    const ModeTableRow* stage35 = FindModeRow("stg35");
-    ASSERT_NE(stage35, nullptr);
-    EXPECT_TRUE(stage35 >= ModeTable && stage35 < ModeTable + ModeTableRowCount);
+    EXPECT_EQ(FindStageModule("stg19"), nullptr);
+    const ModeTableRow* stage19 = FindModeRow("stg19");
+    ASSERT_NE(stage19, nullptr);
+    EXPECT_TRUE(stage19 >= ModeTable && stage19 < ModeTable + ModeTableRowCount);
     EXPECT_EQ(FindModeRow("TITLE"), &ModeTable[18]);
     EXPECT_EQ(FindModeRow("STG13"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(FindModeRow("nothing"), nullptr);
@@ -187,16 +187,16 @@ TEST(StageList, StageDataLookupsFindTheRowsTheModulesGive) {
     EXPECT_EQ(paths->controls[1], PathControl::Rail);
     EXPECT_EQ(paths->controls[2], PathControl::Trigger);
     EXPECT_EQ(paths->controls[6], PathControl::None);
-    EXPECT_EQ(FindStageDataNames(35), nullptr);
+    EXPECT_EQ(FindStageDataNames(19), nullptr);
     EXPECT_EQ(FindStagePathNames(24), nullptr);
     EXPECT_EQ(StageObjectListName(13), nullptr);
 }
 
 TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {
     std::vector<uint8_t> file = fixture::ModeDataFile(0x4000, 0x41);
-    tree.WriteData("stg35D.REL", file);
-    ASSERT_TRUE(LoadModeByName("stg35", 0));
-    EXPECT_EQ(Name8(CurrentMode), "STG35   ");
+    tree.WriteData("stg19D.REL", file);
+    ASSERT_TRUE(LoadModeByName("stg19", 0));
+    EXPECT_EQ(Name8(CurrentMode), "STG19   ");
     EXPECT_EQ(ModeInHeap, 0);
     EXPECT_EQ(ModuleBase, ModuleBuffer());
     EXPECT_EQ(Addr(ModuleBuffer()) % 32, 0u);
@@ -207,7 +207,7 @@ TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {
     FreeCurrentMode();
     EXPECT_EQ(GameBlocksHeld(), held);
     EXPECT_EQ(ModuleBase, ModuleBuffer());
-    EXPECT_EQ(Name8(CurrentMode), "STG35   ") << "the freed mode stays current until the next selection";
+    EXPECT_EQ(Name8(CurrentMode), "STG19   ") << "the freed mode stays current until the next selection";
 }
 
 TEST_F(ModeTest, PomumainThroughTheTableReadsItsOwnFileName) {
@@ -259,8 +259,8 @@ TEST_F(ModeTest, EventLoadsIntoTwoHeapBlocksAndFreeReleasesBoth) {
 }
 
 TEST_F(ModeTest, FailedLoadsLeaveThePreviousSelection) {
-    tree.WriteData("stg35D.REL", fixture::ModeDataFile(0x100, 0x80));
-    ASSERT_TRUE(LoadModeByName("stg35", 0));
+    tree.WriteData("stg19D.REL", fixture::ModeDataFile(0x100, 0x80));
+    ASSERT_TRUE(LoadModeByName("stg19", 0));
     ModeDescriptor* before = CurrentMode;
     const ModeTableRow* rowBefore = CurrentModeRow;
     uint8_t* baseBefore = ModuleBase;
@@ -420,8 +420,8 @@ TEST_F(ModeTest, FreeCallsTheModesFreeAndTheRowsEpilog) {
     static int frees = 0;
     frees = 0;
     static ModeDescriptor probe = {{'P', 'R', 'O', 'B', 'E', ' ', ' ', ' '}, 0, nullptr, [] { ++frees; }, nullptr};
-    tree.WriteData("stg35D.REL", fixture::ModeDataFile(0x100));
-    ASSERT_TRUE(LoadModeByName("stg35", 0));
+    tree.WriteData("stg19D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg19", 0));
     SetCurrentMode(&probe);
     FreeCurrentMode();
     EXPECT_EQ(frees, 1);
@@ -445,8 +445,8 @@ TEST_F(ModeTest, GardenModuleIsExpandedIntoTheModuleBuffer) {
 }
 
 TEST_F(ModeTest, FailedGardenLoadSelectsNothing) {
-    tree.WriteData("stg35D.REL", fixture::ModeDataFile(0x100));
-    ASSERT_TRUE(LoadModeByName("stg35", 0));
+    tree.WriteData("stg19D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg19", 0));
     ModeDescriptor* before = CurrentMode;
     uint8_t* workBefore = ModuleWork;
     std::vector<uint8_t> cut = PrsCompress(fixture::GardenModuleImage(0x100, 3000));
@@ -468,7 +468,7 @@ TEST_F(ModeTest, FailedGardenLoadSelectsNothing) {
         EXPECT_FALSE(LoadGardenMode()) << c.what;
         EXPECT_EQ(CurrentMode, before) << c.what;
         EXPECT_EQ(ModuleWork, workBefore) << c.what;
-        EXPECT_STREQ(CurrentModeRow->name, "stg35") << c.what;
+        EXPECT_STREQ(CurrentModeRow->name, "stg19") << c.what;
     }
 }
 

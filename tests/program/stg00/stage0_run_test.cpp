@@ -77,7 +77,7 @@ protected:
         DemoMode = 0;
         TwoPlayerMode = 0;
         tree_.WriteData("stg00D.REL", fixture::ModeDataFile(0x100));
-        tree_.WriteData("stg35D.REL", fixture::ModeDataFile(0x100));
+        tree_.WriteData("stg19D.REL", fixture::ModeDataFile(0x100));
     }
     void TearDown() override {
         UnloadStageMode();
@@ -99,8 +99,8 @@ TEST_F(NamedStageModeTest, LoadsTheNamedModeForItsStageOnly) {
     };
     const Case cases[] = {
         {"named stage 0", "stg00", 0, 0, 0, true},
-        {"another stage loads by number", "stg00", 0, 35, 35, false},
-        {"name for another stage", "stg00", 35, 0, 90, false},
+        {"another stage loads by number", "stg00", 0, 19, 19, false},
+        {"name for another stage", "stg00", 19, 0, 90, false},
         {"no name", nullptr, 0, 0, 90, false},
         {"name too long is none", "abcdefghijklmnop", 0, 0, 90, false},
     };
