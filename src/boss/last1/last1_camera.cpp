@@ -10,6 +10,7 @@
 #include "src/boss/last1/last1_data.h"
 #include "src/boss/last1/last1_draw.h"
 #include "src/camera/camera.h"
+#include "src/kernel/memory.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 #include "src/player/camera_requests.h"
@@ -116,11 +117,11 @@ struct PointCamera {
     int32_t countdown;
 };
 
-PointCamera* PointOf(Task* task) {
-    static_assert(sizeof(PointCamera) <= sizeof(PlayerVelocityWork), "the point camera fits the velocity slot");
-    return task != nullptr && task->velocityWork != nullptr ? reinterpret_cast<PointCamera*>(task->velocityWork)
-                                                            : nullptr;
-}
+constexpr const char* kPointCameraSource = "last1_camera.cpp";
+
+// The point camera's record is a tagged block of its own, held in the task's
+// first spare word (it is larger than any of the task's work slots).
+PointCamera* PointOf(Task* task) { return task != nullptr ? reinterpret_cast<PointCamera*>(task->spare[0]) : nullptr; }
 
 void PointCameraCallback(CameraBlock*, CameraLayer*) {
     PointCamera* p = PointOf(BL1PointCameraTask);
@@ -136,6 +137,8 @@ void PointCameraCallback(CameraBlock*, CameraLayer*) {
 
 void PointCameraDestructor(Task* task) {
     if (BL1PointCameraTask == task) BL1PointCameraTask = nullptr;
+    if (PointCamera* p = PointOf(task)) FreeTagged(p, kPointCameraSource, __LINE__);
+    task->spare[0] = 0;
 }
 
 void EndPointCamera() {
@@ -275,15 +278,16 @@ void BL1CameraDeath() { StartBossCameraMotion(Control(), Last1Data::CameraDeath,
 
 Task* CreateBL1BossPointCamera() {
     if (BL1PointCameraTask != nullptr) return nullptr;
-    Task* t =
-        CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &BL2BossPointCameraExec, "BL2BossPointCameraExec");
+    Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &BL2BossPointCameraExec, "BL2BossPointCameraExec");
     if (t == nullptr) return nullptr;
-    PointCamera* p = PointOf(t);
+    auto* p = static_cast<PointCamera*>(CallocTagged(1, sizeof(PointCamera), kPointCameraSource, __LINE__));
     if (p == nullptr) {
         FreeTask(t);
         return nullptr;
     }
     *p = {};
+    t->spare[0] = reinterpret_cast<uintptr_t>(p);
+    t->destructor = &PointCameraDestructor;
     p->request = kBL1PointCameraFirst;
     p->request.target = BL1CameraTask != nullptr && BL1CameraControlOf(BL1CameraTask) != nullptr
                             ? BL1CameraControlOf(BL1CameraTask)->target
