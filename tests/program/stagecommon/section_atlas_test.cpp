@@ -16,6 +16,7 @@
 #include "port/vx_texlist.h"
 #include "src/land/land.h"
 #include "src/stagecommon/section_backdrop.h"
+#include "tests/support/atlas_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
@@ -23,81 +24,6 @@
 namespace {
 
 using namespace Ostrel::RenderCore;
-
-// Cell (col, row) of the atlas: a colour of its own.
-uint32_t SatCellColour(int col, int row) {
-    return 0xFF000000u | uint32_t(40 + 60 * col) << 16 | uint32_t(40 + 60 * row) << 8 |
-           uint32_t(200 - 30 * (col + row));
-}
-
-// A 16 x 16 texture of 4 x 4-texel cells as texture 0 of the current list.
-struct SatAtlas {
-    RenderTexture texture;
-    VxTexInfo info{};
-    struct Records {
-        VxTexTableEntry entry;
-        VxTexName name;
-        VxTexlist list;
-    };
-    lowtest::LowObject<Records> records;
-    SatAtlas() {
-        EXPECT_TRUE(texture.Create(1, 16, 16, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
-        LockRecord lr;
-        EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
-        for (int y = 0; y < 16; ++y) {
-            uint32_t row[16];
-            for (int x = 0; x < 16; ++x) row[x] = SatCellColour(x / 4, y / 4);
-            std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, row, sizeof row);
-        }
-        texture.Unlock();
-        info.globalIndex = 101;
-        info.desc.sourceFormat = 5;
-        info.desc.width = info.desc.height = 16;
-        info.desc.texture = &texture;
-        records->entry.palette = -1;
-        records->entry.info = &info;
-        records->name.entry = &records->entry;
-        records->list.textures = &records->name;
-        records->list.count = 1;
-        vxSetTexlist(&records->list);
-    }
-    ~SatAtlas() { vxSetTexlist(nullptr); }
-};
-
-// A square of half size 1.2 at the origin facing the camera, its coordinates
-// inside cell 0 (16 to 48 of 255), unlit; `padding` degenerate vertices in a
-// strip chunk after it make the list longer. The node is the only child of
-// `list`.
-struct SatSquare {
-    lowtest::LowVector<uint32_t> vwords;
-    lowtest::LowVector<uint16_t> pwords;
-    lowtest::LowObject<VxChunkModel> modelRecord;
-    lowtest::LowObject<VxObject> nodeRecord, listRecord;
-    VxChunkModel& model = *modelRecord;
-    explicit SatSquare(int padding = 0) {
-        const float h = 1.2f;
-        vwords = lowtest::ToLow(fixture::VertexChunkList()
-                                    .Normals(0, {{{-h, h, 0}, {0, 0, 1}},
-                                                 {{-h, -h, 0}, {0, 0, 1}},
-                                                 {{h, h, 0}, {0, 0, 1}},
-                                                 {{h, -h, 0}, {0, 0, 1}}})
-                                    .Finish());
-        fixture::PolygonChunkList p;
-        p.Texture(0)
-            .Material(255, 255, 255, 255)
-            .Strips(65, kVxStripNoLight, {4}, {{0, 16, 16}, {1, 16, 48}, {2, 48, 16}, {3, 48, 48}});
-        if (padding > 0) p.Strips(64, 0, {int16_t(padding)}, std::vector<fixture::StripVertex>(size_t(padding), {0}));
-        pwords = lowtest::ToLow(p.Finish());
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        model.r = 2.0f;
-        nodeRecord->model = &model;
-        nodeRecord->scl[0] = nodeRecord->scl[1] = nodeRecord->scl[2] = 1.0f;
-        listRecord->child = &*nodeRecord;
-        listRecord->scl[0] = listRecord->scl[1] = listRecord->scl[2] = 1.0f;
-    }
-    VxObject* List() { return &*listRecord; }
-};
 
 class SectionAtlasTest : public modeltest::ModelScene {
 protected:
@@ -110,7 +36,7 @@ protected:
         ModelScene::TearDown();
     }
     // The centre pixel of a pass over the list at frame t.
-    uint32_t Centre(SatSquare& square, uint32_t listMask, uint32_t area, uint32_t t, uint32_t period) {
+    uint32_t Centre(modeltest::AtlasSquare& square, uint32_t listMask, uint32_t area, uint32_t t, uint32_t period) {
         LandVisibilityMask[0] = area;
         ClearFrame();
         DrawSectionAtlasList(listMask, square.List(), AtlasCellOffset(t, period));
@@ -125,8 +51,8 @@ protected:
 // Cell (t / p) mod 16: column cell mod 4, row cell / 4, for periods 1 and 2;
 // nothing outside the list's mask; the model's list left as it was.
 TEST_F(SectionAtlasTest, TheSquareShowsTheCellOfTheFrame) {
-    SatAtlas atlas;
-    SatSquare square;
+    modeltest::AtlasCellTexture atlas(101);
+    modeltest::AtlasSquare square(modeltest::AtlasSquareVertices::Normals);
     const std::vector<uint16_t> before(square.pwords.begin(), square.pwords.end());
     const struct {
         uint32_t t, period;
@@ -135,7 +61,7 @@ TEST_F(SectionAtlasTest, TheSquareShowsTheCellOfTheFrame) {
                  {0, 2, 0}, {1, 2, 0}, {2, 2, 1}, {13, 2, 6},  {31, 2, 15}, {32, 2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t << " period " << c.period);
-        const uint32_t want = SatCellColour(c.cell % 4, c.cell / 4) & 0x00FFFFFFu;
+        const uint32_t want = modeltest::AtlasCellColour(c.cell % 4, c.cell / 4) & 0x00FFFFFFu;
         const uint32_t got = Centre(square, 0x6u, 0x2u, c.t, c.period);
         EXPECT_TRUE(modeltest::Near(got, want, 8)) << std::hex << got << " want " << want;
     }
@@ -147,14 +73,15 @@ TEST_F(SectionAtlasTest, TheSquareShowsTheCellOfTheFrame) {
 // A list longer than the scratch copy is drawn as it is: cell 0 at every
 // frame. One that just fits is moved.
 TEST_F(SectionAtlasTest, AListLongerThanTheScratchIsDrawnPlainly) {
-    SatAtlas atlas;
-    const uint32_t cell5 = SatCellColour(1, 1) & 0x00FFFFFFu, cell0 = SatCellColour(0, 0) & 0x00FFFFFFu;
+    modeltest::AtlasCellTexture atlas(101);
+    const uint32_t cell5 = modeltest::AtlasCellColour(1, 1) & 0x00FFFFFFu,
+                   cell0 = modeltest::AtlasCellColour(0, 0) & 0x00FFFFFFu;
     // A padding chunk of n vertices adds 4 + n words (header, size, strip
     // word, count, one word a vertex).
-    const int base = int(SatSquare().pwords.size());
-    SatSquare fits(int(kSectionAtlasScratchWords) - base - 4);
+    const int base = int(modeltest::AtlasSquare(modeltest::AtlasSquareVertices::Normals).pwords.size());
+    modeltest::AtlasSquare fits(modeltest::AtlasSquareVertices::Normals, int(kSectionAtlasScratchWords) - base - 4);
     ASSERT_EQ(fits.pwords.size(), size_t(kSectionAtlasScratchWords));
-    SatSquare tooLong(int(kSectionAtlasScratchWords) - base - 3);
+    modeltest::AtlasSquare tooLong(modeltest::AtlasSquareVertices::Normals, int(kSectionAtlasScratchWords) - base - 3);
     ASSERT_EQ(tooLong.pwords.size(), size_t(kSectionAtlasScratchWords) + 1);
     for (uint32_t t : {5u, 21u}) {
         SCOPED_TRACE(t);
