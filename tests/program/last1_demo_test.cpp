@@ -100,7 +100,6 @@ TEST_F(Last1DemoTest, TheBossStandsInItsWaterAndTurnsAfterTheHero) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const ProbePicture intro = Frame(i, kLast1IntroStep);
-        if (intro.width == 0) continue;
         ASSERT_EQ(intro.width, w);
         // The intro: the water, the caption and the gauge.
         EXPECT_GT(intro.Count(0, 0, w, h, Last1Water), 100000);
@@ -110,13 +109,14 @@ TEST_F(Last1DemoTest, TheBossStandsInItsWaterAndTurnsAfterTheHero) {
         // The flash where the body threw the hero back, in front of the
         // camera behind him.
         const ProbePicture flash = Frame(i, fixture::kStage65FlashStep);
-        if (flash.width == w) EXPECT_GT(flash.Count(0, 0, w, h, Last1Flash), 1000);
+        ASSERT_EQ(flash.width, w);
+        EXPECT_GT(flash.Count(0, 0, w, h, Last1Flash), 1000);
         // The fight: the water on every frame, the body on some as the
         // camera follows the hero round it.
         int body = 0;
         for (size_t k = 2; k < steps.size(); ++k) {
             const ProbePicture f = Frame(i, steps[k]);
-            if (f.width == 0) continue;
+            ASSERT_EQ(f.width, w) << steps[k];
             EXPECT_GT(f.Count(0, 0, w, h, Last1Water), 100000) << steps[k];
             body = std::max(body, f.Count(0, 0, w, h, Last1Body));
         }
