@@ -166,6 +166,11 @@ inline VxVector VecCross(const VxVector& a, const VxVector& b) {
 inline float VecLength(const VxVector& a) { return std::sqrt(VecDot(a, a)); }
 // The distance of two points (with no floor, unlike vxDistance).
 inline float VecDistance(const VxVector& a, const VxVector& b) { return VecLength(VecSub(a, b)); }
+// The distance of two points seen from above (x and z only).
+inline float VecHorizontalDistance(const VxVector& a, const VxVector& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
 
 // ---- Angles ----
 float vxSin(int32_t angle);

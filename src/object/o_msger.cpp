@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_math.h"
 #include "port/shell_state.h"
 #include "port/vx_angle.h"
 #include "port/vx_object.h"
@@ -90,11 +91,6 @@ VxVector& MessengerVelocityOf(Task* task) { return *reinterpret_cast<VxVector*>(
 bool Created(const Task* task) { return task->spare[0] == kKindCreated; }
 bool AnyWindowOpen() { return CurrentMessageWindow != nullptr || OpenMessageWindowCount() > 0; }
 int32_t Short(int32_t a) { return static_cast<int16_t>(static_cast<uint16_t>(a)); }
-
-float HorizontalDistance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // The stage message window of the messenger (type 1, 600 frames).
 void OpenStageMessage(MessengerWork* w, int32_t index, int32_t type) {
@@ -359,7 +355,7 @@ bool RunMessengerState(Task* task, MessengerWork* w) {
             w->limbAngle1 += 768;
             w->limbAngle2 += 1536;
             PropellerSound(task);
-            if (HorizontalDistance(o->pos, w->steerTarget) < std::sqrt(15.0f) && o->pos.y > w->home.y) {
+            if (VecHorizontalDistance(o->pos, w->steerTarget) < std::sqrt(15.0f) && o->pos.y > w->home.y) {
                 if (Created(task)) {
                     FreeTask(task);
                     return false;
@@ -612,7 +608,7 @@ void MessengerExec(Task* task) {
         }
         o->nextAction &= static_cast<uint8_t>(~kMsgerDrawn);
         // 5. Home snap.
-        if (o->action != kMsgerHover && HorizontalDistance(o->pos, w->home) < 20.0f && o->pos.y < w->home.y &&
+        if (o->action != kMsgerHover && VecHorizontalDistance(o->pos, w->home) < 20.0f && o->pos.y < w->home.y &&
             o->pos.y > w->home.y - 10.0f)
             o->pos.y = w->home.y;
         // 6.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "port/vx_math.h"
+
 #include "src/stagecommon/stage_helpers.h"
 
 namespace fortress {
@@ -15,9 +17,6 @@ int32_t IsPointOnScreen(const VxVector* point) {
     return std::fabs(x) < kScreenHalfWidth && std::fabs(y) < kScreenHalfHeight ? 1 : 0;
 }
 
-float HorizontalDistance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+float HorizontalDistance(const VxVector& a, const VxVector& b) { return VecHorizontalDistance(a, b); }
 
 }  // namespace fortress

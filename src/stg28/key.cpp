@@ -47,11 +47,6 @@ const CollisionShape kKeyLooseShapes[3] = {
 const CollisionShape kKeyFixedShape = {0,    kShapeSphere, 0x70, 0x0C, 0x2000, {0.0f, 2.0f, 0.0f},
                                        5.0f, 0.0f,         0.0f, 0,    0,      0};
 
-float Distance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 VxVector HomeOf(const KeyWork* w) { return {w->homeX, w->homeY, w->homeZ}; }
 
 int32_t NumberOf(const Task* task) { return KeyNumberOf(task->objectWork); }
@@ -61,7 +56,7 @@ Task* KeyholeOf(const Task* key) { return KeyholeSlots[NumberOf(key)]; }
 // The first player within the distance of the point.
 bool FirstPlayerWithin(const VxVector& at, float reach) {
     const ObjectWork* p = PlayerObjectWorks[0];
-    return p != nullptr && Distance(p->pos, at) < reach;
+    return p != nullptr && VecDistance(p->pos, at) < reach;
 }
 
 void PlayKeyNear(Task* task) {
@@ -262,11 +257,11 @@ int32_t KeyCanGoHome(const Task* task) {
     if (w == nullptr || task->objectWork == nullptr || w->state != kKeyLoose) return 0;
     const VxVector key = task->objectWork->pos;
     const VxVector home = HomeOf(w);
-    if (!(Distance(key, home) >= kKeyGoHomeLeast)) return 0;
+    if (!(VecDistance(key, home) >= kKeyGoHomeLeast)) return 0;
     if (fortress::IsPointOnScreen(&key) == 0 || fortress::IsPointOnScreen(&home) == 0) return 1;
     const CameraState* c = CameraStates[0];
     if (c == nullptr) return 0;
-    return Distance(key, c->eye) >= kKeyGoHomeSight || Distance(home, c->eye) >= kKeyGoHomeSight ? 1 : 0;
+    return VecDistance(key, c->eye) >= kKeyGoHomeSight || VecDistance(home, c->eye) >= kKeyGoHomeSight ? 1 : 0;
 }
 
 float KeyBlinkLevel(uint32_t frame) {

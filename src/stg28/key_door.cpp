@@ -73,14 +73,9 @@ KeyDoorPlaces* PlacesOf(Task* door) {
                                                             : nullptr;
 }
 
-float DistanceBetween(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool FirstPlayerNear(const VxVector& at, float reach) {
     const ObjectWork* p = PlayerObjectWorks[0];
-    return p != nullptr && DistanceBetween(p->pos, at) < reach;
+    return p != nullptr && VecDistance(p->pos, at) < reach;
 }
 
 int32_t SlotOf(const Task* task) { return KeyNumberOf(task->objectWork); }
@@ -479,7 +474,7 @@ void KeyDoorShakeCamera(Task* door) {
     if (door == nullptr || door->objectWork == nullptr) return;
     const ObjectWork* p = PlayerObjectWorks[0];
     if (p == nullptr) return;
-    const float d = DistanceBetween(p->pos, door->objectWork->pos);
+    const float d = VecDistance(p->pos, door->objectWork->pos);
     const float s = d > 1.0f ? kKeyDoorShakeStrength / d : kKeyDoorShakeStrength;
     CameraBlock& c = CameraBlocks[0];
     const bool pending = c.shakeState != 0 && c.shakeTimer != 0;

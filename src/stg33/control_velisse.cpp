@@ -122,10 +122,6 @@ void TakeMachine() {
 
 ObjectWork* Rival() { return PlayerObjectWorks[kRival]; }
 
-float HorizontalDistance(const VxVector& a, const VxVector& b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 float Distance(const VxVector& a, const VxVector& b) {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -420,7 +416,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 } else if (DuelIsClose(p) && DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
                     GoTo(c, kDuelPress);
                     AttackPressed();
-                } else if (HorizontalDistance(p.rival->pos, kArenaOrigin) <= 10.0f) {
+                } else if (VecHorizontalDistance(p.rival->pos, kArenaOrigin) <= 10.0f) {
                     ArmRivalSpecialLevel1(c, rw);
                 } else if (c->stateFrames > 600) {
                     GoToWithLimit(c, kDuelCircle, 120.0f + 360.0f * Random());
@@ -610,10 +606,10 @@ bool DuelIsPlayerAttacking(const DuelPair& p) {
 }
 
 bool DuelIsRightBelow(const DuelPair& p) {
-    return OnGround(p.rival) && HorizontalDistance(p.rival->pos, p.player->pos) < 15.0f;
+    return OnGround(p.rival) && VecHorizontalDistance(p.rival->pos, p.player->pos) < 15.0f;
 }
 
-bool DuelIsAbovePlayer(const DuelPair& p) { return HorizontalDistance(p.rival->pos, p.player->pos) < 10.0f; }
+bool DuelIsAbovePlayer(const DuelPair& p) { return VecHorizontalDistance(p.rival->pos, p.player->pos) < 10.0f; }
 
 int32_t DuelWallZone(const VxVector& v) {
     if (v.x > kDuelWallZone) return 1;
@@ -649,9 +645,9 @@ void ArmRivalSpecialLevel1(DuelControl* c, const PlayerWork* rival) {
 
 int32_t DuelCornerFor(const ObjectWork* player) {
     int32_t best = 0;
-    float bestDistance = HorizontalDistance(player->pos, kCorners[0]);
+    float bestDistance = VecHorizontalDistance(player->pos, kCorners[0]);
     for (int32_t i = 1; i < 4; ++i) {
-        const float d = HorizontalDistance(player->pos, kCorners[i]);
+        const float d = VecHorizontalDistance(player->pos, kCorners[i]);
         const int32_t off = static_cast<int16_t>(DuelSteerAngle(player->pos, kCorners[i]) - player->ang.y);
         if (std::abs(off) <= 0x4000 && d < bestDistance) {
             best = i;

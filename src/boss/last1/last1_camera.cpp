@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "port/vx_math.h"
 #include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "src/boss/last1/last1.h"
@@ -78,11 +79,6 @@ void StartBossCameraMotion(BL1CameraControl* c, Last1Data item, float speed, int
     static CameraMotionRequest request;
     request = {speed, yaw, motion, kBL1CameraViewTable[3].base, kCameraMotionMode, nullptr};
     CameraStartMotion(0, &request);
-}
-
-float HorizontalDistance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 bool PlayerRiding() { return PlayerObjectWorks[0] != nullptr && PlayerObjectWorks[0]->action == kRidingAction; }
@@ -242,7 +238,7 @@ void BL1CameraControlExec(Task* task) {
     if (c->target != nullptr && c->base != nullptr && (c->flags & (kBL1CameraTrack | kBL1CameraReaim)) != 0) {
         const VxVector aim = {c->base->x + c->offset.x, c->base->y + c->offset.y, c->base->z + c->offset.z};
         if ((c->flags & kBL1CameraReaim) != 0) {
-            if (player != nullptr && HorizontalDistance(player->pos, aim) >= 30.0f) {
+            if (player != nullptr && VecHorizontalDistance(player->pos, aim) >= 30.0f) {
                 const float dx = aim.x - player->pos.x, dz = aim.z - player->pos.z;
                 const float d = std::sqrt(dx * dx + dz * dz);
                 *c->target = {aim.x + dx / d * 30.0f, aim.y, aim.z + dz / d * 30.0f};

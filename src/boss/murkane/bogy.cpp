@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_math.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
@@ -629,10 +630,7 @@ ObjectWork* Player0() { return PlayerObjectWorks[0]; }
 
 float PlayerSpeed() { return PlayerWorks[0] != nullptr ? PlayerWorks[0]->physics.freeRunSpeed : 3.0f; }
 
-float XZDistance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+float XZDistance(const VxVector& a, const VxVector& b) { return VecHorizontalDistance(a, b); }
 
 int32_t AngleXZ(const VxVector& from, const VxVector& to) {
     return crt::FloatToInt(std::atan2(to.x - from.x, to.z - from.z) * kRadiansToAngleF) & 0xFFFF;

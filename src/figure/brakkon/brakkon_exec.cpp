@@ -4,6 +4,7 @@
 // deformers, the bat's wing overlay and the collision registration.
 #include <cmath>
 
+#include "port/vx_math.h"
 #include "port/vx_deform.h"
 #include "port/vx_motion.h"
 #include "src/land/c_colli.h"
@@ -76,11 +77,6 @@ void FloatRise(ObjectWork* o, PlayerWork* w) {
         record->shapes != nullptr && probe.aboveHeight > record->shapes[0].centre.y)
         up = std::fmin(probe.aboveHeight - record->shapes[0].centre.y, 0.4f);
     w->localSpeed.y = up;
-}
-
-float HorizontalDistance(const VxVector& a, const VxVector& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 // The body shape's centre: the centre height turned into world space, sunk by
@@ -278,7 +274,7 @@ void LimitBrakkonToAreas(ObjectWork* o, PlayerWork* w) {
     bool found = false;
     for (int32_t n = 1; n <= 127 && !found; ++n) {
         if (!GetPlayerHistoryPosition(w->playerNumber, n, &back)) return;
-        found = HorizontalDistance(back, o->pos) > 0.1f;
+        found = VecHorizontalDistance(back, o->pos) > 0.1f;
     }
     if (!found) return;
     const float dx = back.x - o->pos.x, dz = back.z - o->pos.z;
