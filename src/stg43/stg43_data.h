@@ -1,0 +1,35 @@
+// Stage 43's names of its own stage data, shared with its two-player form,
+// stage 53. Both stages run the same kinds over the same items, each looking
+// them up in the data module under its own prefix ("korvaleStg43",
+// "korvaleStg53") through its finds below; the sample tree and users' trees
+// export the data under them. The stages' music, bank code, motion list,
+// paths and death zones use the common names of StageModuleData and
+// StagePathNames.
+//
+// The look-ups are checked (src/stagecommon/stage_data_finds.h): a record is
+// taken only when it lies whole in the data module; each miss is said once
+// for each data module loaded, and the object then draws a plain shape in
+// place of its model (or runs without the table).
+#pragma once
+#include <cstdint>
+
+#include "src/stagecommon/stage_data_finds.h"
+
+// Each owner adds its items at the end of its own group, and their names at
+// the same place of the name table in stg43_data.cpp.
+enum class Stg43Data : uint16_t {
+    // The modules (skies, planets) and the path carts with the final jump.
+    SkyPlanetA,
+    // The drill chaser, targets, gates, signs, laser turrets and meteors.
+    DrillBody,
+    Count,
+};
+constexpr int kStg43DataCount = int(Stg43Data::Count);
+
+// The stages' finds: stage 43's and stage 53's.
+StageItemFinds<Stg43Data>& Stg43Finds();
+StageItemFinds<Stg43Data>& Stg53Finds();
+// Records the program supplies in place of the data module's (tests; null:
+// the data module's), taken as they are, one array per stage.
+extern const void* Stg43DataOverride[kStg43DataCount];
+extern const void* Stg53DataOverride[kStg43DataCount];
