@@ -107,6 +107,12 @@ ParticleNode* SpawnRocketThrustBurst(const VxVector* position, const VxVector* v
 ParticleNode* SpawnBreakPowder(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnSnowPowder(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnGreenPowder(const VxVector* position, const VxVector* velocity, float size, float depthOffset);
+// One poison bubble: the green powder (0xFF80FF50, a random roll within +-40
+// degrees and a random roll speed) from the velocity and the position; `value`
+// is the particle's depth offset.
+inline ParticleNode* SpawnPoisonBubble(const VxVector* velocity, const VxVector* position, float size, float value) {
+    return SpawnGreenPowder(position, velocity, size, value);
+}
 ParticleNode* SpawnBreathPuff(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnFlame(const VxVector* position, const VxVector* velocity, float size);
 ParticleNode* SpawnTwinkle(const VxVector* position, const VxVector* velocity, float size);

@@ -57,3 +57,44 @@ VxVector PlayerGravityVector(int32_t player);
 void SetPlayerGravityFromVector(int32_t player, const VxVector& g);
 // (0, -1, 0) and angles 0 for the player's set; the axis code is kept.
 void ResetPlayerGravity(int32_t player);
+
+// ---- "G CYL": the test stage's gravity cylinder ----
+//
+// A cylinder player 0 runs around: inside its zone (|y| within |scale y| of
+// the centre in the cylinder's frame, nearer the axis than |scale z|) the
+// cylinder claims player 0's manager with its priority (the Y angle's low
+// byte); the one that won the previous frame turns gravity toward its axis
+// and, while the player touches its collision, carries the player round the
+// axis by its carrying speed (the X angle) each frame. Its manager resets
+// with `ResetGravity` (the axis code included). A player on the axis itself
+// (nearer than kGCylAxisNear) gets nothing from it: there is no direction
+// toward the axis there.
+struct CollisionShape;
+struct VxObject;
+
+constexpr float kGCylAxisNear = 0.01f;
+// The share of gravity added to the carried displacement.
+constexpr float kGCylGravityShare = 0.1f;
+// The collision shape: form 2, kind 17, class mask 0x77, strength 0xE0,
+// flags 0x302200, class 4; sizes a = scale x, b = scale y.
+constexpr uint8_t kGCylShapeKind = 17;
+constexpr uint32_t kGCylShapeFlags = 0x302200u;
+// The draw's colour override (A, R, G, B) and material words.
+constexpr float kGCylColour[4] = {1.0f, 0.9f, 0.8f, 0.7f};
+constexpr uint32_t kGCylDrawFlagsSet = 0x810u;
+constexpr uint32_t kGCylDrawFlagsCleared = 0x320u;
+constexpr uint32_t kGCylStripOr = 0x800u;
+constexpr uint32_t kGCylPlainColour = 0xFFE6CCB3u;
+
+// The shared unit model (a one-node chunk-model tree about the origin,
+// bounding radius 1.414) in the data module as "korvaleUnitCylinder", or the
+// test's record; null when the data lacks it (a plain box stands in, said
+// once).
+extern VxObject* GCylUnitModelOverride;
+VxObject* GCylUnitModel();
+
+// Starts player 0's manager (resetting with ResetGravity) when it has none.
+Task* EnsureGCylManager();
+void LoadObjectGCyl(Task* task);
+void ObjectGCylExec(Task* task);
+void ObjectGCylDisplay(Task* task);

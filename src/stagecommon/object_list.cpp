@@ -35,6 +35,7 @@
 #include "src/object/o_udreel.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_module.h"
+#include "src/stagecommon/gravity_cylinder.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_ghost.h"
@@ -155,6 +156,7 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"SPHERE", &CollisionOnlySphere},
     {"C_SPHERE", &CollisionOnlySphere},
     {"CCYL", &CollisionOnlyCylinder},
+    {"G CYL", &LoadObjectGCyl},
     {"C_CYL", &CollisionOnlyCylinder},
     {"CCUBE", &CollisionOnlyCube},
     {"C_CUBE", &CollisionOnlyCube},

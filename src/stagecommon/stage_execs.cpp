@@ -71,18 +71,18 @@ void SirenExec(Task* task) {
 // ---------------------------------------------------------------------------
 // Road props
 
-const RoadPropModel* RoadPropRow(const Task* task) {
+const ModelObjectEntry* ModelObjectEntryOf(const Task* task) {
     if (task == nullptr || task->objectWork == nullptr || task->velocityWork == nullptr) return nullptr;
-    const auto* table = reinterpret_cast<const RoadPropTable*>(task->velocityWork);
+    const auto* table = reinterpret_cast<const ModelObjectTable*>(task->velocityWork);
     const int32_t row = crt::FloatToInt(task->objectWork->scale.x);
     // A row outside the table (also a scale that is no number) is no row.
     if (table->rows == nullptr || row < 0 || static_cast<uint32_t>(row) >= table->count) return nullptr;
     return &table->rows[row];
 }
 
-void RoadPropExecNoRange(Task* task) {
+void ModelObjectExecNoRange(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
-    const RoadPropModel* row = RoadPropRow(task);
+    const ModelObjectEntry* row = ModelObjectEntryOf(task);
     if (row != nullptr && row->hit != nullptr) {
         row->hit(task, task->objectWork, row);
     } else if (task->objectWork->collision != nullptr) {
@@ -90,10 +90,46 @@ void RoadPropExecNoRange(Task* task) {
     }
 }
 
-void RoadPropExec(Task* task) {
+void ModelObjectExec(Task* task) {
     if (task == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
-    RoadPropExecNoRange(task);
+    ModelObjectExecNoRange(task);
+}
+
+const ModelObjectEntry* SetupModelObject(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr || task->velocityWork == nullptr) return nullptr;
+    const auto* table = reinterpret_cast<const ModelObjectTable*>(task->velocityWork);
+    if (table->rows == nullptr || table->count == 0) return nullptr;
+    ObjectWork* o = task->objectWork;
+    task->exec = &ModelObjectExec;
+    task->destructor = &ModelObjectDestroy;
+    // Scale x is clamped to the table's range and written back, so the exec
+    // and the display pick the same entry; the entry is its whole part.
+    const float last = static_cast<float>(table->count - 1);
+    if (!(o->scale.x >= 0.0f)) o->scale.x = 0.0f;  // below 0, or no number
+    if (o->scale.x > last) o->scale.x = last;
+    const int32_t index = crt::FloatToInt(o->scale.x);
+    const ModelObjectEntry* entry = &table->rows[index];
+    if (entry->shapes != nullptr && entry->shapeCount > 0 && o->collision == nullptr) {
+        const bool twice = (entry->flags & kModelObjectDoubleShapes) != 0;
+        const auto count = static_cast<int32_t>(twice ? entry->shapeCount * 2 : entry->shapeCount);
+        CollisionInit(task, entry->shapes, count, 4);
+        if (twice && o->collision != nullptr) {
+            for (int32_t i = static_cast<int32_t>(entry->shapeCount); i < count; ++i) CollisionDisableShape(task, i);
+        }
+    }
+    task->display = entry->display;
+    if (task->setEntry != nullptr) o->nextAction = task->setEntry->savedByte;
+    return entry;
+}
+
+void ModelObjectDestroy(Task* task) {
+    if (task == nullptr) return;
+    task->velocityWork = nullptr;
+    task->auxWork = nullptr;
+    task->userWork = nullptr;
+    if (task->setEntry != nullptr && task->objectWork != nullptr)
+        task->setEntry->savedByte = task->objectWork->nextAction;
 }
 
 // ---------------------------------------------------------------------------
@@ -241,6 +277,7 @@ void CarEngineSoundExec(Task* task) {
 namespace stagecommon {
 
 const char* BattleStreamName = nullptr;
+int32_t BattleMusicPhase = kBattleMusicPhase, BattleMusicStep = kBattleMusicStep;
 
 namespace {
 constexpr int16_t kSequenceFadeIn = 7;
@@ -257,10 +294,10 @@ void BgmStart(Task*) {
     if (SequenceState == kSequencePlay) {
         if (!BothPlayersInStartPose()) return;
         const int32_t s = PoseEffect2PPhase, f = PoseEffect2PFrame;
-        if (s == 0 && f == 12) {
+        if (s == BattleMusicPhase && f == BattleMusicStep) {
             FadeInBgm(0);
             if (BattleStreamName != nullptr) RequestBgm(BattleStreamName);
-        } else if (s < 0 || (s == 0 && f < 12)) {
+        } else if (s < 0 || (s == BattleMusicPhase && f < BattleMusicStep)) {
             StopBgm();
         }
         return;

@@ -26,36 +26,54 @@ void FlickerExec(Task* task);
 // and wraps; the collision is registered.
 void SirenExec(Task* task);
 
-// One model row of a table prop (40 bytes).
-struct RoadPropModel;
-using RoadPropHitHandler = void (*)(Task* task, ObjectWork* object, const RoadPropModel* row);
-struct RoadPropModel {
+// One entry of a table-driven model object (40 bytes): the record of every
+// kind that picks one of a small table of models by its scale x.
+struct ModelObjectEntry;
+using ModelObjectCallback = void (*)(Task* task, ObjectWork* object, const ModelObjectEntry* entry);
+// ModelObjectEntry::flags.
+constexpr uint32_t kModelObjectPresent = 0x1;
+constexpr uint32_t kModelObjectDoubleShapes = 0x8;  // a second, disabled set of the same size follows
+constexpr uint32_t kModelObjectFogOff = 0x10;
+constexpr uint32_t kModelObjectNotDrawn = 0x8000;
+struct ModelObjectEntry {
     uint32_t flags;
     VxTexlist* texlist;
-    VxObject* tree;
+    VxObject* tree;          // the node whose model is drawn
     CollisionShape* shapes;  // null: no collision
     uint32_t shapeCount;
-    TaskCallback display;
-    RoadPropHitHandler hit;  // null: none
-    void* breakRecord;
+    TaskCallback display;     // null: nothing is drawn
+    ModelObjectCallback hit;  // the exec callback; null: the collision is registered
+    void* breakRecord;        // the kind's own three words
     uint32_t breakCount;
     uint32_t spare;
 };
-struct RoadPropTable {
-    RoadPropModel* rows;
+struct ModelObjectTable {
+    ModelObjectEntry* rows;
     uint32_t count;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(RoadPropModel) == 40, "RoadPropModel is 40 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(RoadPropTable) == 8, "RoadPropTable is 8 bytes");
-// The row of the task's table (velocity-work slot) chosen by the truncated
-// scale X, or null when the table lacks that row.
-const RoadPropModel* RoadPropRow(const Task* task);
-// The exec of table props: range check (as CheckRangeOutExec), then the row's
-// hit handler, or the collision registration when the row has none (also when
-// the scale X names no row of the table).
-void RoadPropExec(Task* task);
-// The same without the range check (props created as children).
-void RoadPropExecNoRange(Task* task);
+KORVALE_ASSERT_LAYOUT32(sizeof(ModelObjectEntry) == 40, "ModelObjectEntry is 40 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(ModelObjectTable) == 8, "ModelObjectTable is 8 bytes");
+// The entry of the task's table (velocity-work slot) chosen by the truncated
+// scale X, or null when the table lacks that entry.
+const ModelObjectEntry* ModelObjectEntryOf(const Task* task);
+// The exec of model objects: range check (as CheckRangeOutExec), then the
+// entry's callback, or the collision registration when it has none (also when
+// the scale X names no entry of the table).
+void ModelObjectExec(Task* task);
+// The same without the range check (model objects created as children).
+void ModelObjectExecNoRange(Task* task);
+// The set-up of a model object whose table already sits in the task's
+// velocity-work slot: ModelObjectExec and ModelObjectDestroy installed; scale
+// x clamped to the table (0 .. count - 1, a scale that is no number to 0) and
+// written back; the entry's shapes made the collision (class 4; with flag 0x8
+// twice the count, the second half disabled); the entry's display; the
+// next-action byte from the placement slot's saved byte. A task without an
+// object record or with an empty table is left as it is; gives the entry.
+const ModelObjectEntry* SetupModelObject(Task* task);
+// The destructor of model objects: the velocity-, aux- and user-work slots
+// cleared (the table is static, not freed) and the next-action byte saved in
+// the placement slot.
+void ModelObjectDestroy(Task* task);
 
 // The board's motions while its rider rides it.
 constexpr int16_t kBoardMotionFirst = 121;
@@ -111,10 +129,16 @@ namespace stagecommon {
 // The battle stream the two-player arena stages request at the end of the
 // start countdown; the stage's init sets it (null: nothing is requested).
 extern const char* BattleStreamName;
+// The countdown's phase and step at which the battle stream starts (phase 0,
+// step 12 unless the stage's init sets others; a stage that sets them puts
+// kBattleMusicPhase and kBattleMusicStep back at its free).
+constexpr int32_t kBattleMusicPhase = 0, kBattleMusicStep = 12;
+extern int32_t BattleMusicPhase, BattleMusicStep;
 // The exec of those stages' "BgmStart" task: in play, while both players hold
-// the start pose, the music stays stopped until the countdown's step 0 frame
-// 12, where it fades in with the battle stream; while the stage fades in, a
-// music player still attached is stopped.
+// the start pose, the music stays stopped until the countdown's phase
+// BattleMusicPhase, step BattleMusicStep, where it fades in with the battle
+// stream (an earlier step or a negative phase stops it); while the stage
+// fades in, a music player still attached is stopped.
 void BgmStart(Task* task);
 }  // namespace stagecommon
 

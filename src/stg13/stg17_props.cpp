@@ -86,7 +86,7 @@ TaskCallback DisplayOf17(PropDisplay17 d) {
     }
     return nullptr;
 }
-RoadPropHitHandler HitOf17(PropHit17 h) {
+ModelObjectCallback HitOf17(PropHit17 h) {
     switch (h) {
         case PropHit17::None: return nullptr;
         case PropHit17::Animate: return &RoadPropAnimate17;
@@ -99,12 +99,12 @@ RoadPropHitHandler HitOf17(PropHit17 h) {
     return nullptr;
 }
 
-RoadPropModel gRobjRows17[kRobjRows];
-RoadPropModel gPoleRows17[kPoleObjRows];
-RoadPropModel gChildRows17[kPoleChildRows];
-RoadPropTable gRobjTable17{gRobjRows17, kRobjRows};
-RoadPropTable gPoleTable17{gPoleRows17, kPoleObjRows};
-RoadPropTable gChildTable17{gChildRows17, kPoleChildRows};
+ModelObjectEntry gRobjRows17[kRobjRows];
+ModelObjectEntry gPoleRows17[kPoleObjRows];
+ModelObjectEntry gChildRows17[kPoleChildRows];
+ModelObjectTable gRobjTable17{gRobjRows17, kRobjRows};
+ModelObjectTable gPoleTable17{gPoleRows17, kPoleObjRows};
+ModelObjectTable gChildTable17{gChildRows17, kPoleChildRows};
 
 // The stage data the props draw with beside their tables.
 struct PropLooks17 {
@@ -146,15 +146,15 @@ bool TreeHeld17(bool trusted, const VxObject* tree) {
 void SayPropsOnce17(const char* line) { StageDataSayOnce(line); }
 
 // The program's rows without stage data: display and handler only.
-void ResetRows17(RoadPropModel* rows, const PropKind17* kinds, uint32_t n) {
+void ResetRows17(ModelObjectEntry* rows, const PropKind17* kinds, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
-        rows[i] = RoadPropModel{};
+        rows[i] = ModelObjectEntry{};
         rows[i].display = DisplayOf17(kinds[i].display);
         rows[i].hit = HitOf17(kinds[i].hit);
     }
 }
 
-void BuildRows17(RoadPropModel* rows, const PropKind17* kinds, uint32_t n, Stg17Data item) {
+void BuildRows17(ModelObjectEntry* rows, const PropKind17* kinds, uint32_t n, Stg17Data item) {
     ResetRows17(rows, kinds, n);
     uint32_t count = 0;
     StageItemFinds<Stg17Data>& finds = Stg17Finds();
@@ -163,7 +163,7 @@ void BuildRows17(RoadPropModel* rows, const PropKind17* kinds, uint32_t n, Stg17
     if (looks == nullptr) return;
     for (uint32_t i = 0; i < count && i < n; ++i) {
         const RoadPropLooks& l = looks[i];
-        RoadPropModel& r = rows[i];
+        ModelObjectEntry& r = rows[i];
         r.flags = l.flags;
         if (TreeHeld17(trusted, l.tree)) r.tree = l.tree;
         if (Held17(trusted, l.texlist.get(), sizeof(VxTexlist))) r.texlist = l.texlist;
@@ -197,7 +197,7 @@ void BuildRows17(RoadPropModel* rows, const PropKind17* kinds, uint32_t n, Stg17
     }
 }
 
-const RoadPropBreak* BreakOf17(const RoadPropModel* row) {
+const RoadPropBreak* BreakOf17(const ModelObjectEntry* row) {
     return row != nullptr && row->hit != &RoadPropChildSpawn17 ? static_cast<const RoadPropBreak*>(row->breakRecord)
                                                                : nullptr;
 }
@@ -215,11 +215,11 @@ void WriteSlotFloat17(void* slot, float f) {
 }
 
 // The root model's centre height (0 without a model).
-float CentreHeight17(const RoadPropModel* row) {
+float CentreHeight17(const ModelObjectEntry* row) {
     if (row == nullptr || row->tree == nullptr || row->tree->model == nullptr) return 0.0f;
     return row->tree->meshModel()->center[1];
 }
-float ModelRadius17(const RoadPropModel* row) {
+float ModelRadius17(const ModelObjectEntry* row) {
     if (row == nullptr || row->tree == nullptr || row->tree->model == nullptr) return 10.0f;
     return row->tree->meshModel()->r;
 }
@@ -244,21 +244,21 @@ void EndForGood17(Task* task) {
     task->exec = &FreeTask;
 }
 
-void LoadTableProp17(Task* task, const RoadPropTable* table, bool child) {
+void LoadTableProp17(Task* task, const ModelObjectTable* table, bool child) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
     if (!child && CheckRangeOutDefault(task) != 0) return;
     FreeTaskVelocityWork(task);
     if (task->auxWork != nullptr) FreeTaskWorkSlot(task, &task->auxWork);
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
-    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(const_cast<RoadPropTable*>(table));
-    task->exec = child ? &RoadPropExecNoRange : &RoadPropExec;
+    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(const_cast<ModelObjectTable*>(table));
+    task->exec = child ? &ModelObjectExecNoRange : &ModelObjectExec;
     task->destructor = &RoadPropDestroy17;
     int32_t index = crt::FloatToInt(o->scale.x);
     if (!(o->scale.x == o->scale.x) || index < 0) index = 0;
     if (uint32_t(index) >= table->count) index = int32_t(table->count) - 1;
     o->scale.x = float(index);
-    const RoadPropModel& row = table->rows[index];
+    const ModelObjectEntry& row = table->rows[index];
     if (row.shapes != nullptr && row.shapeCount > 0) CollisionInit(task, row.shapes, int32_t(row.shapeCount), 4);
     task->display = row.display;
     task->spare[1] = 0;
@@ -277,7 +277,7 @@ void LoadTableProp17(Task* task, const RoadPropTable* table, bool child) {
 }
 
 // The first hit frame of a breakable prop.
-void BreakProp17(Task* task, ObjectWork* o, const RoadPropModel* row, bool touch, bool child) {
+void BreakProp17(Task* task, ObjectWork* o, const ModelObjectEntry* row, bool touch, bool child) {
     AddScore(20);
     PlaySoundEffect(kPropBreakEffect17, OwnerKey17(o), 0, 0);
     if (touch && (row->flags & kRoadPropGlow) != 0) PlaySoundEffect(kPropGlassEffect17, OwnerKey17(o), 0, 0);
@@ -321,7 +321,7 @@ void BreakProp17(Task* task, ObjectWork* o, const RoadPropModel* row, bool touch
 
 // After the hit: the frames since it; from the eighth the prop stays as
 // wreckage or ends for good.
-void AfterBreak17(Task* task, ObjectWork* o, const RoadPropModel* row) {
+void AfterBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
     if (o->spare < kRoadPropBreakFrames) ++o->spare;
     if (o->spare < kRoadPropBreakFrames) {
         RegisterIfSolid17(task);
@@ -336,7 +336,7 @@ void AfterBreak17(Task* task, ObjectWork* o, const RoadPropModel* row) {
     EndForGood17(task);
 }
 
-void BreakHandler17(Task* task, ObjectWork* o, const RoadPropModel* row, bool touch, bool child) {
+void BreakHandler17(Task* task, ObjectWork* o, const ModelObjectEntry* row, bool touch, bool child) {
     if ((o->nextAction & kPropBroken) != 0) {
         AfterBreak17(task, o, row);
         return;
@@ -358,8 +358,8 @@ void BreakHandler17(Task* task, ObjectWork* o, const RoadPropModel* row, bool to
 }
 
 // The placement matrix or translate x rotate Y; the row's texture list.
-bool BeginProp17(Task* task, const RoadPropModel** out) {
-    const RoadPropModel* row = RoadPropRow(task);
+bool BeginProp17(Task* task, const ModelObjectEntry** out) {
+    const ModelObjectEntry* row = ModelObjectEntryOf(task);
     const ObjectWork* o = task->objectWork;
     if (row == nullptr || o == nullptr || vxCurrentMatrix() == nullptr || vxPushMatrix() == 0) return false;
     VxMatrix* m = vxCurrentMatrix();
@@ -374,7 +374,7 @@ bool BeginProp17(Task* task, const RoadPropModel** out) {
     return true;
 }
 
-void DrawRoot17(const RoadPropModel* row) {
+void DrawRoot17(const ModelObjectEntry* row) {
     if ((row->flags & kRoadPropHidden) != 0) return;
     if (row->tree == nullptr || row->tree->model == nullptr) {
         SayPropsOnce17("stage 17: a prop row has no model: a plain box stands in\n");
@@ -403,7 +403,7 @@ void DrawBlinkingLamps17(const VxObject* tree) {
 }
 
 // Draws the remains when the prop broke into wreckage; true when it did.
-bool DrawRemains17(const ObjectWork* o, const RoadPropModel* row) {
+bool DrawRemains17(const ObjectWork* o, const ModelObjectEntry* row) {
     const RoadPropBreak* b = BreakOf17(row);
     if ((o->nextAction & kPropBroken) == 0 || b == nullptr || b->remainsTree == nullptr) return false;
     if (b->remainsTexlist != nullptr) vxSetTexlist(b->remainsTexlist);
@@ -411,7 +411,7 @@ bool DrawRemains17(const ObjectWork* o, const RoadPropModel* row) {
     return true;
 }
 
-void DrawBreakableBody17(const ObjectWork* o, const RoadPropModel* row) {
+void DrawBreakableBody17(const ObjectWork* o, const ModelObjectEntry* row) {
     if (DrawRemains17(o, row)) return;
     if ((row->flags & kRoadPropWholeTree) != 0 && row->tree != nullptr) epDrawObject(row->tree);
     else DrawRoot17(row);
@@ -509,9 +509,9 @@ int DrawSandPart17(void* model) { return vxDrawChunkModelPreTransformed(static_c
 // ---------------------------------------------------------------------------
 // Tables
 
-const RoadPropTable* RobjTable17() { return &gRobjTable17; }
-const RoadPropTable* PoleObjTable17() { return &gPoleTable17; }
-const RoadPropTable* PoleChildTable17() { return &gChildTable17; }
+const ModelObjectTable* RobjTable17() { return &gRobjTable17; }
+const ModelObjectTable* PoleObjTable17() { return &gPoleTable17; }
+const ModelObjectTable* PoleChildTable17() { return &gChildTable17; }
 
 void Stg17TakePropsData() {
     BuildRows17(gRobjRows17, kRobjKinds17, kRobjRows, Stg17Data::RobjModels);
@@ -589,12 +589,12 @@ void RoadPropDestroy17(Task* task) {
 float RoadPropSwingAngle(const Task* task) { return ReadSlotFloat17(&task->auxWork); }
 float RoadPropSwingSpeed(const Task* task) { return ReadSlotFloat17(&task->userWork); }
 
-void RoadPropAnimate17(Task* task, ObjectWork* o, const RoadPropModel*) {
+void RoadPropAnimate17(Task* task, ObjectWork* o, const ModelObjectEntry*) {
     StepCounter17(o);
     RegisterIfSolid17(task);
 }
 
-void RoadPropSwing17(Task* task, ObjectWork* o, const RoadPropModel*) {
+void RoadPropSwing17(Task* task, ObjectWork* o, const ModelObjectEntry*) {
     StepCounter17(o);
     if (o->nextAction == 0 && CollisionNextClass1Hit(task) != nullptr) {
         o->nextAction = 1;
@@ -632,17 +632,17 @@ void RoadPropSwing17(Task* task, ObjectWork* o, const RoadPropModel*) {
     RegisterIfSolid17(task);
 }
 
-void RoadPropPairedBreak17(Task* task, ObjectWork* o, const RoadPropModel* row) {
+void RoadPropPairedBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
     BreakHandler17(task, o, row, false, false);
 }
-void RoadPropTouchBreak17(Task* task, ObjectWork* o, const RoadPropModel* row) {
+void RoadPropTouchBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
     BreakHandler17(task, o, row, true, false);
 }
-void RoadPropChildBreak17(Task* task, ObjectWork* o, const RoadPropModel* row) {
+void RoadPropChildBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
     BreakHandler17(task, o, row, true, true);
 }
 
-void RoadPropChildSpawn17(Task* task, ObjectWork* o, const RoadPropModel* row) {
+void RoadPropChildSpawn17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
     RegisterIfSolid17(task);
     // Once: the kind byte marks the children made (a child that ended stays gone).
     if (task->child != nullptr || o->kind != 0) return;
@@ -670,14 +670,14 @@ void RoadPropChildSpawn17(Task* task, ObjectWork* o, const RoadPropModel* row) {
 // Table props' displays
 
 void RoadPropDisplayPlain17(Task* task) {
-    const RoadPropModel* row = nullptr;
+    const ModelObjectEntry* row = nullptr;
     if (!BeginProp17(task, &row)) return;
     DrawRoot17(row);
     vxPopMatrix();
 }
 
 void RoadPropDisplaySwing17(Task* task) {
-    const RoadPropModel* row = nullptr;
+    const ModelObjectEntry* row = nullptr;
     if (!BeginProp17(task, &row)) return;
     const ObjectWork* o = task->objectWork;
     if (o->nextAction != 0) {
@@ -691,14 +691,14 @@ void RoadPropDisplaySwing17(Task* task) {
 }
 
 void RoadPropDisplayBreakable17(Task* task) {
-    const RoadPropModel* row = nullptr;
+    const ModelObjectEntry* row = nullptr;
     if (!BeginProp17(task, &row)) return;
     DrawBreakableBody17(task->objectWork, row);
     vxPopMatrix();
 }
 
 void RoadPropDisplayLampChase17(Task* task) {
-    const RoadPropModel* row = nullptr;
+    const ModelObjectEntry* row = nullptr;
     if (!BeginProp17(task, &row)) return;
     const ObjectWork* o = task->objectWork;
     const RoadPropBreak* b = BreakOf17(row);
@@ -740,7 +740,7 @@ void RoadPropDisplayLampChase17(Task* task) {
 }
 
 void RoadPropDisplayChild17(Task* task) {
-    const RoadPropModel* row = nullptr;
+    const ModelObjectEntry* row = nullptr;
     if (!BeginProp17(task, &row)) return;
     const ObjectWork* o = task->objectWork;
     if (!DrawRemains17(o, row)) {

@@ -62,7 +62,7 @@ struct RoadPropLooks {
 };
 static_assert(sizeof(RoadPropLooks) == 28, "RoadPropLooks is 28 bytes");
 
-// RoadPropModel::flags.
+// ModelObjectEntry::flags.
 constexpr uint32_t kRoadPropKeepMatrix = 0x2;
 constexpr uint32_t kRoadPropWholeTree = 0x4;
 constexpr uint32_t kRoadPropPapers = 0x8;
@@ -88,9 +88,9 @@ constexpr uint8_t kSignSmokeFrames = 60;
 
 // The tables (rows built from the program's table and the stage data by
 // Stg17TakePropsData; without it, rows with no model).
-const RoadPropTable* RobjTable17();
-const RoadPropTable* PoleObjTable17();
-const RoadPropTable* PoleChildTable17();
+const ModelObjectTable* RobjTable17();
+const ModelObjectTable* PoleObjTable17();
+const ModelObjectTable* PoleChildTable17();
 void Stg17TakePropsData();
 void Stg17ForgetPropsData();
 
@@ -106,12 +106,12 @@ void ObjectFun17(Task* task);
 void RoadPropDestroy17(Task* task);
 
 // The hit handlers.
-void RoadPropAnimate17(Task* task, ObjectWork* object, const RoadPropModel* row);
-void RoadPropSwing17(Task* task, ObjectWork* object, const RoadPropModel* row);
-void RoadPropPairedBreak17(Task* task, ObjectWork* object, const RoadPropModel* row);
-void RoadPropTouchBreak17(Task* task, ObjectWork* object, const RoadPropModel* row);
-void RoadPropChildBreak17(Task* task, ObjectWork* object, const RoadPropModel* row);
-void RoadPropChildSpawn17(Task* task, ObjectWork* object, const RoadPropModel* row);
+void RoadPropAnimate17(Task* task, ObjectWork* object, const ModelObjectEntry* row);
+void RoadPropSwing17(Task* task, ObjectWork* object, const ModelObjectEntry* row);
+void RoadPropPairedBreak17(Task* task, ObjectWork* object, const ModelObjectEntry* row);
+void RoadPropTouchBreak17(Task* task, ObjectWork* object, const ModelObjectEntry* row);
+void RoadPropChildBreak17(Task* task, ObjectWork* object, const ModelObjectEntry* row);
+void RoadPropChildSpawn17(Task* task, ObjectWork* object, const ModelObjectEntry* row);
 // The displays.
 void RoadPropDisplayPlain17(Task* task);
 void RoadPropDisplaySwing17(Task* task);

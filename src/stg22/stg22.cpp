@@ -29,7 +29,15 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/ditch.h"
+#include "src/stagecommon/laser_fence.h"
+#include "src/stg22/gravity_boxes.h"
 #include "src/stg22/gravity_switch.h"
+#include "src/stg22/poison_barrier.h"
+#include "src/stg22/rails_pistons.h"
+#include "src/stg22/shutter22.h"
+#include "src/stg22/signal_crates.h"
+#include "src/stg22/small_kinds22.h"
 #include "src/stg22/stg22_data.h"
 #include "src/stg22/tube.h"
 #include "src/kernel/texture.h"
@@ -75,10 +83,10 @@ struct RowSpec {
     TaskCallback own = nullptr;
 };
 constexpr Load P = Load::Program, R = Load::RangeOnly;
-// The common rows keep the common objects' usual columns; the stage's own kinds
-// keep to their range until the program has them, except the gravity switch
-// and the gravity ring. The enemy rows whose kinds have no name yet carry names
-// of our own.
+// The common rows keep the common objects' usual columns; the stage's own
+// kinds take their load functions, except LIGHT SW and EECONT, which keep to
+// their range until the program has them. The enemy rows whose kinds have no
+// name yet carry names of our own.
 const RowSpec kRows[kStage22ObjectRows] = {
     {"RING", 2, 0x0011, 360000, P},
     {"RING_LINEAR", 2, 0x0021, 360000, P},
@@ -97,15 +105,15 @@ const RowSpec kRows[kStage22ObjectRows] = {
     {"GOALRING", 2, 0x0001, 360000, P},
     {"GEMSTONE", 2, 0x0085, 360000, P},
     {"UDREEL", 2, 0x0001, 360000, P},
-    {"ORI", 0x02, 0x0001, 1000000, R},
+    {"ORI", 0x02, 0x0001, 1000000, R, stg22::LoadSignalCrate},
     {"DYNAMITE", 2, 0x0001, 360000, P},
-    {"CGWOOD", 0x02, 0x0001, 4000000, R},
-    {"CGIRON", 0x02, 0x0001, 4000000, R},
+    {"CGWOOD", 0x02, 0x0001, 4000000, R, LoadWoodContainer},
+    {"CGIRON", 0x02, 0x0001, 4000000, R, LoadIronContainer},
     {"ROCKET", 6, 0x0001, 360000, P},
     {"ROCKETMISSSILE", 6, 0x0001, 360000, P},
     {"HINTBOX", 2, 0x0001, 360000, P},
     {"MSGER", 3, 0x0001, 360000, P},
-    {"SGOLID", 0x02, 0x0001, 4000000, R},
+    {"SGOLID", 0x02, 0x0001, 4000000, R, LoadGravityBox},
     {"DMYOBJ", 2, 0x0001, 360000, P},
     {"SOAP SW", 2, 0x0001, 360000, P},
     {"SKULL", 2, 0x0001, 360000, P},
@@ -145,19 +153,19 @@ const RowSpec kRows[kStage22ObjectRows] = {
     {"E PATH", 2, 0x0005, 1000000, P},
     {"E GOLD", 2, 0x0005, 0, P},
     {"E STG22 D", 2, 0x0005, 360000, P},
-    {"SHUTTER", 0x02, 0x0001, 1000000, R},
-    {"GLIND", 0x02, 0, 0, R},
-    {"KAZ3", 0x02, 0x0001, 1000000, R},
+    {"SHUTTER", 0x02, 0x0001, 1000000, R, stg22::LoadShutter},
+    {"GLIND", 0x02, 0, 0, R, LoadGrindRail},
+    {"KAZ3", 0x02, 0x0001, 1000000, R, LoadModelObjectKaz3},
     {"GSWITCH2", 0x06, 0, 0, R, LoadGravitySwitch},
-    {"POISON", 0x02, 0x0001, 1000000, R},
-    {"LIGHT_A", 0x02, 0, 0, R},
-    {"LIGHT_BCDE", 0x02, 0, 0, R},
-    {"DITCH", 0x02, 0, 0, R},
-    {"MECHA", 0x02, 0, 0, R},
-    {"CAPSULE", 0x02, 0, 0, R},
-    {"LAZER", 0x06, 0, 0, R},
-    {"PIC", 0x03, 0, 0, R},
-    {"ARROW", 0x02, 0, 0, R},
+    {"POISON", 0x02, 0x0001, 1000000, R, stg22::LoadPoisonBarrier},
+    {"LIGHT_A", 0x02, 0, 0, R, stg22::LoadLightA},
+    {"LIGHT_BCDE", 0x02, 0, 0, R, stg22::LoadLightBcde},
+    {"DITCH", 0x02, 0, 0, R, LoadDitch},
+    {"MECHA", 0x02, 0, 0, R, LoadPistonMachine},
+    {"CAPSULE", 0x02, 0, 0, R, stg22::LoadCapsule},
+    {"LAZER", 0x06, 0, 0, R, LoadLaserFence},
+    {"PIC", 0x03, 0, 0, R, stg22::LoadPickObject},
+    {"ARROW", 0x02, 0, 0, R, stg22::LoadArrowSign},
     {"EECONT", 0x02, 0x0001, 1000000, R},
 };
 

@@ -31,7 +31,10 @@
 #include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
+#include "src/stagecommon/bridges.h"
 #include "src/stagecommon/capsule_bomb.h"
+#include "src/stagecommon/ditch.h"
+#include "src/stagecommon/laser_fence.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/station_shutter.h"
 #include "src/stg24/o_gun.h"
@@ -63,6 +66,13 @@ const char* const kStage24BackgroundTextureNames[kStage24BackgroundTextures] = {
 namespace {
 
 constexpr int kStage = 24;
+
+// The bridges and decorations: the rails under the deck stay when it falls;
+// the fall sounds effect 8.
+const BridgeStage kStage24Bridges = {kStage, BridgeRails::UnderDeck, KazObjLayout::Eight, false, 8, nullptr};
+void LoadBridge24(Task* task) { LoadObjectBridge(task, kStage24Bridges); }
+void LoadBridgeDyna24(Task* task) { LoadObjectBridgeDyna(task, kStage24Bridges); }
+void LoadKazObj24(Task* task) { LoadObjectKazObj(task, kStage24Bridges); }
 
 // ---- Object list ----
 
@@ -146,17 +156,17 @@ const RowSpec kRows[kStage24ObjectRows] = {
     {"STOPLOCKON", 0x02, 0x0001, 800, true},
     // Carries its 800 without flag 1, so the range is not used.
     {"E STG24 D", 0x02, 0x0004, 800, true},
-    {"BRIDGE", 0x06, 0x0001, 800, false},
+    {"BRIDGE", 0x06, 0x0001, 800, false, &LoadBridge24},
     {"HATCH_A", 0x06, 0x0001, 800, false},
     {"HATCH_B", 0x06, 0x0001, 800, false},
     {"STEP", 0x06, 0x0001, 600, false, &stg24::LoadObjectStep},
     {"WIND", 0x02, 0x0001, 1000, false},
     {"WIND2", 0x02, 0x0001, 1000, false},
-    {"BRIDGE_DYNA", 0x06, 0x0001, 800, false},
+    {"BRIDGE_DYNA", 0x06, 0x0001, 800, false, &LoadBridgeDyna24},
     {"DORYOKURO", 0x06, 0x0001, 1000, false, &stg24::LoadObjectReactor},
     {"SHUTTER", 0x02, 0, 0, false, &station_shutter::LoadObjectShutter24},
     {"MUJINGUN", 0x02, 0x0001, 600, false, &stg24::LoadObjectUnmannedGun},
-    {"KAZOBJ", 0x02, 0x0001, 1000, false},
+    {"KAZOBJ", 0x02, 0x0001, 1000, false, &LoadKazObj24},
     {"LASTSTEP", 0x06, 0x0001, 1000, false, &stg24::LoadObjectLastStep},
     {"CAMV", 0x02, 0x0001, 600, false},
     {"CAMH", 0x02, 0x0001, 600, false},
@@ -164,9 +174,9 @@ const RowSpec kRows[kStage24ObjectRows] = {
     {"L_ORANGE", 0x02, 0x0001, 600, false},
     {"L_BLUE", 0x02, 0x0001, 600, false},
     {"EECONT", 0x02, 0x0001, 1000, false},
-    {"DITCH", 0x02, 0, 0, false},
+    {"DITCH", 0x02, 0, 0, false, &LoadDitch},
     {"MACHINE", 0x02, 0x0001, 800, false},
-    {"LAZER", 0x06, 0, 0, false},
+    {"LAZER", 0x06, 0, 0, false, &LoadLaserFence},
     {"E STG24 E", 0x02, 0x0004, 0, true},
     {"STEPB", 0x06, 0x0001, 600, false, &stg24::LoadObjectStepB},
     {"TANK", 0x02, 0x0001, 600, false, &stg24::LoadObjectTank},

@@ -32,6 +32,8 @@
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/bridges.h"
+#include "src/stagecommon/laser_fence.h"
 #include "src/stagecommon/light_bomb_display.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_helpers.h"
@@ -61,6 +63,14 @@ uint8_t LightMarkerNear[2] = {0, 0};
 namespace {
 
 constexpr int kStage = 27;
+
+// The bridges and decorations: the rails hang under a light marker and go
+// with the deck; no fall sound; the glow drawn with fog off.
+const BridgeStage kStage27Bridges = {kStage, BridgeRails::UnderMarker, KazObjLayout::Six, true, -1, &AttachLightMarker};
+void LoadBridge27(Task* task) { LoadObjectBridge(task, kStage27Bridges); }
+void LoadBridgeDyna27(Task* task) { LoadObjectBridgeDyna(task, kStage27Bridges); }
+void LoadKazObj27(Task* task) { LoadObjectKazObj(task, kStage27Bridges); }
+
 // A quarter turn in angle units: the fog factor is sin(a x 90 degrees).
 constexpr float kStg27QuarterTurn = 16384.0f;
 
@@ -146,18 +156,18 @@ const Stg27RowSpec kStg27Rows[kStage27ObjectRows] = {
     {"STOPLOCKON", 0x02, 0x0001, 800, nullptr, true},
     // Carries its 800 without flag 1, so the range is not used.
     {"E STG27 D", 0x02, 0x0004, 800, nullptr, true},
-    {"BRIDGE", 0x06, 0, 0, nullptr, false},
-    {"LAZER", 0x06, 0, 0, nullptr, false},
+    {"BRIDGE", 0x06, 0, 0, &LoadBridge27, false},
+    {"LAZER", 0x06, 0, 0, &LoadLaserFence, false},
     {"FOGCOL", 0x02, 0, 0, nullptr, false},
     {"STEP", 0x06, 0x0001, 1000, stg27::LoadObjectStep, false},
-    {"BRIDGE_DYNA", 0x02, 0, 0, nullptr, false},
+    {"BRIDGE_DYNA", 0x02, 0, 0, &LoadBridgeDyna27, false},
     {"SHUTTER", 0x02, 0x0001, 1000, station_shutter::LoadObjectShutter27, false},
     {"LASTSTEP", 0x06, 0x0001, 1000, stg27::LoadObjectLastStep, false},
     {"CONT", 0x02, 0, 0, nullptr, false},
     {"CAMV", 0x02, 0, 0, nullptr, false},
     {"CAMH", 0x02, 0, 0, nullptr, false},
     {"CAPSULEBOMB", 0x02, 0x0001, 1200, stg27::LoadObjectCapsuleBomb, false},
-    {"KAZOBJ", 0x02, 0x0001, 1000, nullptr, false},
+    {"KAZOBJ", 0x02, 0x0001, 1000, &LoadKazObj27, false},
     {"SPARK", 0x02, 0, 0, nullptr, false},
     {"REDLA", 0x02, 0x0001, 1000, nullptr, false},
     {"REDLB", 0x02, 0x0001, 1000, nullptr, false},

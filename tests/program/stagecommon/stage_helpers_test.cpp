@@ -669,25 +669,25 @@ TEST_F(StageExecTest, SirensTurnByA1120StepAndWrap) {
 }
 
 int gHits = 0;
-const RoadPropModel* gHitRow = nullptr;
-void CountHit(Task*, ObjectWork*, const RoadPropModel* row) {
+const ModelObjectEntry* gHitRow = nullptr;
+void CountHit(Task*, ObjectWork*, const ModelObjectEntry* row) {
     ++gHits;
     gHitRow = row;
 }
 
 TEST_F(StageExecTest, RoadPropsPickTheirRowByTheTruncatedScale) {
-    RoadPropModel rows[3]{};
+    ModelObjectEntry rows[3]{};
     rows[1].hit = &CountHit;
     rows[2].hit = &CountHit;
-    RoadPropTable table{rows, 3};
-    Task* prop = Make(&RoadPropExec);
+    ModelObjectTable table{rows, 3};
+    Task* prop = Make(&ModelObjectExec);
     // The table lives in the stage data: the slot is borrowed.
     prop->velocityWork = reinterpret_cast<PlayerVelocityWork*>(&table);
     prop->destructor = &ForgetBorrowedWorkSlots;
     struct Case {
         float scale;
         int hits;
-        const RoadPropModel* row;
+        const ModelObjectEntry* row;
     } const cases[] = {
         {1.7f, 1, &rows[1]}, {2.0f, 1, &rows[2]}, {0.0f, 0, &rows[0]}, {-0.5f, 0, &rows[0]},
         {3.0f, 0, nullptr},  {-1.0f, 0, nullptr}, {1e10f, 0, nullptr}, {NAN, 0, nullptr},
@@ -696,8 +696,8 @@ TEST_F(StageExecTest, RoadPropsPickTheirRowByTheTruncatedScale) {
         gHits = 0;
         gHitRow = nullptr;
         prop->objectWork->scale.x = c.scale;
-        EXPECT_EQ(RoadPropRow(prop), c.row) << c.scale;
-        RoadPropExec(prop);
+        EXPECT_EQ(ModelObjectEntryOf(prop), c.row) << c.scale;
+        ModelObjectExec(prop);
         EXPECT_EQ(gHits, c.hits) << c.scale;
         if (c.hits) {
             EXPECT_EQ(gHitRow, c.row);
@@ -707,10 +707,10 @@ TEST_F(StageExecTest, RoadPropsPickTheirRowByTheTruncatedScale) {
     prop->objectWork->scale.x = 1.0f;
     prop->objectWork->pos.x = 1000.0f;
     gHits = 0;
-    RoadPropExecNoRange(prop);
+    ModelObjectExecNoRange(prop);
     EXPECT_EQ(gHits, 1);
     EXPECT_NE(prop->exec, &FreeTask);
-    RoadPropExec(prop);
+    ModelObjectExec(prop);
     EXPECT_EQ(prop->exec, &FreeTask);
     EXPECT_EQ(gHits, 1);
 }

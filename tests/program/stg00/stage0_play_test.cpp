@@ -32,6 +32,7 @@
 #include "tools/fixture/sample_stage0_ghosts.h"
 #include "tools/fixture/sample_stage0_gimmicks.h"
 #include "tools/fixture/sample_stage0_objects.h"
+#include "tools/fixture/sample_stage0_cylinder.h"
 #include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_stage0_robots.h"
 
@@ -59,7 +60,8 @@ TEST(Stage0Play, ModeScriptPlaysTheSampleSetWithItsRingsAndEffectTextures) {
     ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount +
                                        fixture::kStage0DoskCount + fixture::kStage0ObjectPlacementCount +
                                        fixture::kStage0GimmickPlacementCount + fixture::kStage0RobotPlacementCount +
-                                       fixture::Stage0GhostPlacementCount() + fixture::Stage0FlyerPlacementCount());
+                                       fixture::Stage0GhostPlacementCount() + fixture::Stage0FlyerPlacementCount() +
+                                       int(fixture::Stage0CylinderSetEntries().size()));
     for (int i = 0; i < fixture::kStage0PlacementCount; ++i) {
         const fixture::Stage0Placement& p = fixture::kStage0Placements[i];
         SCOPED_TRACE(i);

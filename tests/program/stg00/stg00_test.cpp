@@ -11,6 +11,7 @@
 #include "src/object/o_trail.h"
 #include "src/object/objects.h"
 #include "src/object/o_levelupdai.h"
+#include "src/stagecommon/gravity_cylinder.h"
 #include "src/stagecommon/object_list.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
@@ -22,6 +23,7 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_cylinder.h"
 #include "tools/fixture/sample_stage0_flyers.h"
 #include "tools/fixture/sample_stage0_ghosts.h"
 #include "tools/fixture/sample_stage0_gimmicks.h"
@@ -121,10 +123,19 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     Stg00Prolog();
     CurrentMode->init();
     ASSERT_NE(Stg00ObjectList, nullptr);
-    ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size() +
-                                          fixture::Stage0ObjectLineRows().size() + fixture::Stage0GimmickRows().size() +
-                                          fixture::Stage0RobotRows().size() + fixture::Stage0FlyerRows().size() +
-                                          fixture::Stage0GhostRows().size());
+    // The sample's own rows, then range-only rows up to the gravity
+    // cylinder's row 57 and that row.
+    const size_t ownRows = 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size() +
+                           fixture::Stage0ObjectLineRows().size() + fixture::Stage0GimmickRows().size() +
+                           fixture::Stage0RobotRows().size() + fixture::Stage0FlyerRows().size() +
+                           fixture::Stage0GhostRows().size();
+    ASSERT_LT(ownRows, size_t(fixture::kStage0GCylRow));
+    ASSERT_EQ(Stg00ObjectList->count, fixture::kStage0GCylRow + 1u);
+    EXPECT_STREQ(Stg00ObjectList->rows[fixture::kStage0GCylRow].name, "G CYL");
+    EXPECT_EQ(Stg00ObjectList->rows[fixture::kStage0GCylRow].workFlags, 2);
+    EXPECT_EQ(Stg00ObjectList->rows[fixture::kStage0GCylRow].flags, 1);
+    EXPECT_FLOAT_EQ(Stg00ObjectList->rows[fixture::kStage0GCylRow].rangeSquared, 3000.0f * 3000.0f);
+    EXPECT_EQ(Stg00ObjectList->rows[fixture::kStage0GCylRow].load, &LoadObjectGCyl);
     EXPECT_STREQ(Stg00ObjectList->rows[0].name, "RING");
     // The rings and the pedestal, then the road to the goal, the robots, the
     // line of launchers and the corner of gimmicks.
@@ -133,7 +144,8 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     const int cornerFirst = lineFirst + fixture::kStage0ObjectPlacementCount;
     ASSERT_EQ(SetObjectSlotsInUse, cornerFirst + fixture::kStage0GimmickPlacementCount +
                                        fixture::Stage0RobotPlacementCount() + fixture::Stage0FlyerPlacementCount() +
-                                       fixture::Stage0GhostPlacementCount());
+                                       fixture::Stage0GhostPlacementCount() +
+                                       int(fixture::Stage0CylinderSetEntries().size()));
     EXPECT_EQ(StageRingTotal, fixture::kStage0SetRings);
     EXPECT_EQ(HudStageRingTotal, fixture::kStage0SetRings);
     ExecAllTaskLevels();

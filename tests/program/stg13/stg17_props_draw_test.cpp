@@ -104,7 +104,7 @@ TEST_F(Stg17PropsDrawTest, ATablePropDrawsItsRowsBox) {
     SetObjectSlot slot{};
     Task* prop = Place(&ObjectRObj17, 4.0f, &slot);
     ASSERT_NE(prop, nullptr);
-    ASSERT_NE(RoadPropRow(prop)->tree, nullptr) << "the row's model comes from the data module";
+    ASSERT_NE(ModelObjectEntryOf(prop)->tree, nullptr) << "the row's model comes from the data module";
     const auto frame = Shoot();
     const uint32_t c = PixelOf(frame, {0.0f, 12.0f, fixture::kStage17PropHalf});
     EXPECT_TRUE(Near17(c, 80, 168, fixture::kStage17PropBlue, 10)) << std::hex << c;

@@ -77,7 +77,7 @@ TEST_F(Stg17PropsTest, ScaleXPicksTheRowClampedToTheTable) {
         SetObjectSlot slot{};
         Task* t = Place(&ObjectRObj17, c.scale, &slot);
         EXPECT_EQ(t->objectWork->scale.x, c.row);
-        EXPECT_EQ(RoadPropRow(t), &RobjTable17()->rows[int(c.row)]);
+        EXPECT_EQ(ModelObjectEntryOf(t), &RobjTable17()->rows[int(c.row)]);
         FreeTask(t);
     }
 }
@@ -98,7 +98,7 @@ TEST_F(Stg17PropsTest, ABreakScoresOnceAndThrowsEightPapers) {
     Stg17TakePropsData();
     SetObjectSlot slot{};
     Task* prop = Place(&ObjectRObj17, 12.0f, &slot);
-    ASSERT_EQ(prop->exec, &RoadPropExec);
+    ASSERT_EQ(prop->exec, &ModelObjectExec);
     prop->exec(prop);  // makes its breakable part
     EXPECT_NE(prop->child, nullptr);
     EXPECT_EQ(LiveCounters.score, 0);

@@ -29,7 +29,15 @@
 #include "src/object/set.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg22/gravity_boxes.h"
+#include "src/stg22/poison_barrier.h"
+#include "src/stg22/rails_pistons.h"
+#include "src/stg22/shutter22.h"
+#include "src/stg22/signal_crates.h"
+#include "src/stg22/small_kinds22.h"
 #include "src/stg22/stg22.h"
+#include "src/stagecommon/ditch.h"
+#include "src/stagecommon/laser_fence.h"
 #include "src/kernel/task.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
@@ -222,6 +230,38 @@ TEST_F(Stg22StageTest, TheObjectListKeepsItsRows) {
         EXPECT_EQ(r.flags, c.flags);
         EXPECT_FLOAT_EQ(r.rangeSquared, c.range * c.range);
         EXPECT_NE(r.load, nullptr);
+    }
+}
+
+// The stage's own kinds load through their own functions.
+TEST_F(Stg22StageTest, TheKindRowsTakeTheirLoaders) {
+    const ObjectList* list = Stage22ObjectList();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int row;
+        TaskCallback load;
+    };
+    const Case cases[] = {
+        {17, &stg22::LoadSignalCrate},
+        {19, &LoadWoodContainer},
+        {20, &LoadIronContainer},
+        {25, &LoadGravityBox},
+        {65, &stg22::LoadShutter},
+        {66, &LoadGrindRail},
+        {67, &LoadModelObjectKaz3},
+        {69, &stg22::LoadPoisonBarrier},
+        {70, &stg22::LoadLightA},
+        {71, &stg22::LoadLightBcde},
+        {72, &LoadDitch},
+        {73, &LoadPistonMachine},
+        {74, &stg22::LoadCapsule},
+        {75, &LoadLaserFence},
+        {76, &stg22::LoadPickObject},
+        {77, &stg22::LoadArrowSign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(list->rows[c.row].load, c.load);
     }
 }
 

@@ -38,6 +38,8 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg24/stg24.h"
 #include "src/stagecommon/capsule_bomb.h"
+#include "src/stagecommon/ditch.h"
+#include "src/stagecommon/laser_fence.h"
 #include "src/stagecommon/station_shutter.h"
 #include "src/stg24/o_gun.h"
 #include "src/stg24/o_reactor.h"
@@ -374,8 +376,13 @@ TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
         EXPECT_NE(r.load, nullptr);
     }
     // The stage's own kinds keep to their range until the program has them.
-    for (int row : {65, 66, 67, 69, 70, 71, 75, 77, 78, 80, 81, 82, 83, 84, 85})
+    for (int row : {66, 67, 69, 70, 77, 78, 80, 81, 82, 84})
         EXPECT_EQ(list->rows[row].load, &PlaceholderObjectExec) << row;
+    // The bridges and decorations have their loaders.
+    for (int row : {65, 71, 75}) EXPECT_NE(list->rows[row].load, &PlaceholderObjectExec) << row;
+    // The ditch and the laser fence are the shared ones.
+    EXPECT_EQ(list->rows[83].load, &LoadDitch);
+    EXPECT_EQ(list->rows[85].load, &LoadLaserFence);
     // The reactor, the shutter (both distances) and the unmanned gun.
     EXPECT_EQ(list->rows[72].load, &stg24::LoadObjectReactor);
     EXPECT_EQ(list->rows[73].load, &station_shutter::LoadObjectShutter24);
