@@ -8,9 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "port/vx_chunk.h"
-#include "port/vx_object.h"
-#include "src/player/key_anim.h"
+#include "bench/uv_row_field.h"
 #include "src/stg30/stg30_bg.h"
 
 namespace {
@@ -19,50 +17,8 @@ constexpr int kRows = 200;
 constexpr int kVertices = 500;
 constexpr size_t kBytesPerFrame = size_t(kRows) * kVertices * 4;
 
-// One model per row: a type-35 vertex chunk and a strip of (index, u, v)
-// entries, with a key table of one key per vertex for the scroll rows.
-struct RowModel {
-    std::vector<int32_t> vwords;
-    std::vector<int16_t> pwords;
-    std::vector<int16_t> keys;
-    VxChunkModel model{};
-    VxObject node{};
-    KeyAnimation source{};
-    explicit RowModel(int seed) {
-        vwords = {int32_t(35u | uint32_t(1 + 4 * kVertices) << 16), int32_t(uint32_t(kVertices) << 16)};
-        for (int i = 0; i < kVertices; ++i) vwords.insert(vwords.end(), {0, 0, 0, int32_t(0xFFFFFFFFu)});
-        vwords.push_back(255);
-        pwords.resize(size_t(3) * kVertices);
-        for (int i = 0; i < kVertices; ++i) pwords[size_t(3 * i)] = int16_t(i);
-        keys = {1, 1, 0, kVertices};
-        for (int i = 0; i < kVertices; ++i) keys.insert(keys.end(), {int16_t(i + seed), int16_t(seed - i)});
-        model.vlist = vwords.data();
-        model.plist = pwords.data();
-        node.model = &model;
-        source.keys = keys.data();
-    }
-};
-
-struct Field {
-    std::vector<RowModel> models;
-    std::vector<UvcInfoRecord> rows;
-    Field() {
-        models.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) models.emplace_back(i);
-        for (int i = 0; i < kRows; ++i) {
-            UvcInfoRecord r{};
-            r.mode = i % 2 == 0 ? 0u : 1u;
-            r.node = &models[size_t(i)].node;
-            r.source = &models[size_t(i)].source;
-            r.uSpeed = int16_t(3 + i % 7);
-            r.vSpeed = int16_t(5 + i % 11);
-            rows.push_back(r);
-        }
-    }
-};
-
 void BM_Stage30LandAnimation200x500(benchmark::State& state) {
-    Field field;
+    benchuv::UvField field(kRows, kVertices, 0xFFFFFFFFu);
     uint32_t frame = 0;
     for (auto _ : state) {
         Stage30AnimateRows(field.rows.data(), kRows, frame++);

@@ -206,6 +206,10 @@ Task* CreateEnemyLaserShot(Task* parent, const VxVector* position, float length,
     return task;
 }
 
+Task* FireEnemyLaser(Task* owner, const VxVector* origin, float length, const VxVector* direction) {
+    return CreateEnemyLaserShot(owner, origin, length, direction);
+}
+
 void AimEnemyLaser(Task* parent, const VxVector* position, const VxVector* velocity) {
     if (parent == nullptr || parent->child == nullptr) return;
     Task* child = parent->child;

@@ -42,6 +42,11 @@ Task* CreateEnemyLaser(Task* parent, const VxVector* position, float length, con
 // As CreateEnemyLaser, but the laser starts extending (glow scale 1.0) and
 // 0x4002 plays instead.
 Task* CreateEnemyLaserShot(Task* parent, const VxVector* position, float length, const VxVector* velocity);
+// The beam of a fixed gun that charges on its own: a laser of the given
+// length already extending from `origin` along `direction` (units per
+// frame), a child of `owner` or, without one, a level-3 task; its sound plays
+// at the origin (CreateEnemyLaserShot).
+Task* FireEnemyLaser(Task* owner, const VxVector* origin, float length, const VxVector* direction);
 // Re-aims the parent's first charging child laser: a given position replaces
 // its position, a given velocity its velocity and flight angles. Nothing
 // happens without a charging laser.

@@ -5,8 +5,10 @@
 #include "src/kernel/task.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
+#include "src/object/comobj.h"
 #include "src/player/player.h"
 #include "src/stagecommon/scenery_data.h"
+#include "src/stagecommon/stage_data_finds.h"
 #include "src/stagecommon/stage_helpers.h"
 
 VxVector RidingPlatformPoint(const VxVector& origin, int32_t heading, const VxVector& local) {
@@ -17,6 +19,16 @@ VxVector RidingPlatformPoint(const VxVector& origin, int32_t heading, const VxVe
     VxVector out;
     vxMatrixTransform(&m, &out, &local, 0);
     return out;
+}
+
+const LandTemplate* TakeSoundLandTemplate(StageDataFinds& finds, int32_t item, const char* why) {
+    const auto* templ = static_cast<const LandTemplate*>(finds.Record(item, sizeof(LandTemplate)));
+    if (templ == nullptr || finds.Overridden(item) != nullptr) return templ;
+    if (!RidingPlatformTemplateSound(&templ->object)) {
+        finds.SayMissing(item, why);
+        return nullptr;
+    }
+    return templ;
 }
 
 bool RidingPlatformTemplateSound(const VxObject* node) {

@@ -7,6 +7,8 @@
 
 #include "port/vx_math.h"
 
+class StageDataFinds;
+struct LandTemplate;
 struct Task;
 struct VxObject;
 
@@ -17,6 +19,11 @@ VxVector RidingPlatformPoint(const VxVector& origin, int32_t heading, const VxVe
 // Whether a land template's node tree (with its collision models) lies whole
 // in the data module.
 bool RidingPlatformTemplateSound(const VxObject* node);
+// The land template `item` of `finds`, or null when it is missing; one of the
+// data module whose node tree is not sound is said once (`why` follows the
+// item's name) and taken as missing; the program's own stand-in is taken as
+// it is.
+const LandTemplate* TakeSoundLandTemplate(StageDataFinds& finds, int32_t item, const char* why);
 
 // The platform's land copy at `at`: the template's upright copy (flag bits
 // 0-1 cleared, angles (0, Y, 0)) entered in the dynamic list with `solidBits`

@@ -203,7 +203,7 @@ void LoadVisibilityMap(const StageFrame& frame) {
 // tables loaded, the land list in the object table's land pair.
 void LoadFrameTextures(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
-    s.landTexlist = LookUpStageLandTexlist(frame.stage);
+    s.landTexlist = frame.landWithoutTexlist ? nullptr : LookUpStageLandTexlist(frame.stage);
     if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
     if (frame.objectTextures != nullptr) {
         // A missing land list ends the object table at its pair.
@@ -348,7 +348,12 @@ bool RunModuleInit(const StageFrame& frame) {
 
     step(2);
     s.land = LookUpStageLand(frame.stage);
-    if (s.land != nullptr) {
+    if (s.land != nullptr && frame.sortQueueCapacity > 0) {
+        // The land with its sorted queue (the space stages), and the stage's
+        // visibility map where it has one.
+        InitLandAndSortQueue(frame.sortQueueCapacity, s.land);
+        LoadVisibilityMap(frame);
+    } else if (s.land != nullptr) {
         StartLandManagerWithLights(s.land);
     } else {
         char line[96];
@@ -359,7 +364,9 @@ bool RunModuleInit(const StageFrame& frame) {
 
     step(3);
     s.landTexlist = LookUpStageLandTexlist(frame.stage);
-    if (frame.objectTextures != nullptr) frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
+    // A land pair below 0: the object table takes no land list.
+    if (frame.objectTextures != nullptr && frame.landPair >= 0)
+        frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
     if (frame.backgroundTextures != nullptr) {
         // Without a data-module list the first pair keeps the program's own;
         // a land pair of 0 or below: the background takes no land list.
@@ -369,8 +376,12 @@ bool RunModuleInit(const StageFrame& frame) {
         if (frame.backgroundLandPair > 0) frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, s.landTexlist};
     }
     s.backgroundModels = TakeModelLists(frame);
+    const TexlistTable backgroundModels = s.backgroundModels != nullptr ? s.backgroundModels : frame.backgroundGroups;
+    if (frame.backgroundTexturesFirst && frame.backgroundTextures != nullptr)
+        LoadTexlistTable(frame.backgroundTextures, backgroundModels);
     if (frame.objectTextures != nullptr) LoadTexlistTable(frame.objectTextures, frame.objectGroups);
-    if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, s.backgroundModels);
+    if (!frame.backgroundTexturesFirst && frame.backgroundTextures != nullptr)
+        LoadTexlistTable(frame.backgroundTextures, s.backgroundModels);
     s.texturesLoaded = true;
 
     step(4);
@@ -859,7 +870,7 @@ bool StageFrameCanBuild(const StageFrame& frame) {
     char missing[32] = {};
     if (LookUpStageLand(frame.stage) == nullptr)
         std::snprintf(missing, sizeof missing, "objLandTable%04d", static_cast<int>(frame.stage));
-    else if (LookUpStageLandTexlist(frame.stage) == nullptr)
+    else if (!frame.landWithoutTexlist && LookUpStageLandTexlist(frame.stage) == nullptr)
         std::snprintf(missing, sizeof missing, "texlist_landtx%02d", static_cast<int>(frame.stage));
     else return true;
     Say(std::string(frame.logName != nullptr ? frame.logName : "stage") + ": " + missing +

@@ -84,6 +84,8 @@ struct StageFrame {
     // the sorted queue's capacity (0: the land manager alone). With
     // sortQueueWithoutLand (Skeleton order) the land manager takes the whole
     // table and the sorted queue of that capacity starts empty, without land.
+    // In the Module order a capacity above 0 starts the land with its sorted
+    // queue and loads the visibility map (step 4's fields) in the land step.
     float drawDistance;
     int32_t sortQueueCapacity;
     bool sortQueueWithoutLand;
@@ -176,6 +178,11 @@ struct StageFrame {
     // their own way, and release their background task's own records (called
     // by the background task's destructor).
     bool runWithoutLand;
+    // The land table without its texture list (stages 19 and 29): the stage
+    // is built with the land table alone, whose entries take the stage's own
+    // texture lists; the land's list is neither looked up nor bound (the
+    // object table has no land pair: landPair below 0).
+    bool landWithoutTexlist;
     // The background task made at step 1, after the early tasks, instead of at
     // step 12.
     bool backgroundFirst;
@@ -241,6 +248,10 @@ struct StageFrame {
     //   players' poses or stage-motion steps in the free;
     bool noStageMotions;
     bool noPlayerRestore;
+    // - the background texture table loaded before the object table, over
+    //   the data module's model lists or else backgroundGroups, as the free
+    //   releases it (the free keeps its own order);
+    bool backgroundTexturesFirst;
     // The Module order calls afterInitStep (above) after each init step it
     // runs and afterFreeStep after each free step, with the step's number.
 };
@@ -272,7 +283,8 @@ extern uint8_t LandReady;
 // The land table and land texture list of a stage, or null.
 LandTable* LookUpStageLand(int32_t stage);
 VxTexlist* LookUpStageLandTexlist(int32_t stage);
-// True when the data module holds both; else false, said in the debug output.
+// True when the data module holds both (the land table alone for a frame with
+// landWithoutTexlist); else false, said in the debug output.
 // True when a model-list array (groups of texture lists, each ended by null,
 // the groups ended by null) lies inside the data module with every end within
 // 256 entries.

@@ -49,6 +49,10 @@ void Stage30AnimateRows(const UvcInfoRecord* rows, int32_t count, uint32_t f) {
     }
 }
 
+void SetUvcRowColour(VxChunkModel* model, uint32_t argb) {
+    if (model != nullptr) SetFirstChunkColour(model, argb);
+}
+
 int32_t Stage30UvOffset(int16_t speed, uint32_t frame) {
     const int32_t a = int32_t((35u * frame) & 0xFFFFu);
     const int16_t product = int16_t(uint16_t(uint32_t(int32_t(speed) * a)));

@@ -45,6 +45,10 @@ int32_t Stage30UvOffset(int16_t speed, uint32_t frame);
 // colour into every vertex of their model's first vertex chunk. Rows without
 // a node are skipped.
 void Stage30AnimateRows(const UvcInfoRecord* rows, int32_t count, uint32_t frame);
+// Writes a colour (0xAARRGGBB) into every vertex of the model's first vertex
+// chunk, as a pulse row does (rows of other stages' speed laws).
+struct VxChunkModel;
+void SetUvcRowColour(VxChunkModel* model, uint32_t argb);
 // The pulse colour at stage frame f: LerpColor(0xFF101010, 0xFFFFFFFF,
 // 0.5 + 0.5 sin(512 f)).
 uint32_t Stage30PulseColour(uint32_t frame);

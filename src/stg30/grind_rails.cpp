@@ -19,6 +19,7 @@
 #include "src/player/player_flags.h"
 #include "src/player/player_path.h"
 #include "src/player/player_service.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stg30/space_data.h"
 
 namespace stg30 {
@@ -184,12 +185,7 @@ void GrEndRail(Task* task, void (*free)(PathRecord*)) {
     PathRecord* rail = GrRailSlot(task);
     if (rail == nullptr) return;
     if (Task* child = GlindRailChild(task)) FreeTask(child);
-    for (int p = 0; p < kPlayerSlotCount; ++p) {
-        PlayerWork* work = PlayerWorks[p];
-        if (work == nullptr || work->path != rail) continue;
-        work->path = nullptr;
-        if (ObjectWork* object = PlayerObjectWorks[p]) object->flags = uint16_t(object->flags & ~kPlayerFlagAutoRun);
-    }
+    LetPlayersOffPath(rail);
     task->userWork = nullptr;
     free(rail);
 }
@@ -303,19 +299,7 @@ const PathRecord* GlindRailOf(const Task* task) {
     return ours ? GrRailSlot(task) : nullptr;
 }
 
-Task* GlindRailChild(Task* task) {
-    const PathRecord* rail = GlindRailOf(task);
-    if (rail == nullptr || task->child == nullptr) return nullptr;
-    Task* first = task->child;
-    Task* c = first;
-    do {
-        const bool railKind = c->exec == &RailPathInit || c->exec == &RailPathExec;
-        const PathWork* work = PathWorkOf(c);
-        if (railKind && work != nullptr && work->path == rail) return c;
-        c = c->next;
-    } while (c != nullptr && c != first);
-    return nullptr;
-}
+Task* GlindRailChild(Task* task) { return FindRailPathChild(task, GlindRailOf(task)); }
 
 GlindPiece* GlindPieceOf(const Task* task) {
     const bool ours =

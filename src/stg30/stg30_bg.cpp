@@ -30,6 +30,7 @@
 #include "src/stg30/stg30_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/space_backdrop.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/kernel/task_display.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"
@@ -106,13 +107,6 @@ void FogOffStored() {
 void FogOnStored() {
     vxFogSettings.enable = 1;
     if (vxFogSettings.lock == 0) vxApplyFog();
-}
-
-bool ScreenHidden() {
-    if (HideObjectsMode == 3) return true;
-    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
-    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
-    return false;
 }
 
 // ---- The frame's steps ----
@@ -255,7 +249,7 @@ void WriteFogBlend(const ObjectWork* o) {
 const SpaceStreakValues kStage30StreakValues = {0.05f, &ObjectMeteoFall_stg30, "ObjectMeteoFall_stg30"};
 bool SpaceMeteorStreak(const SpaceStreakValues& values) { return MeteorStreak(values); }
 void SpaceBurnPlayers() { BurnPlayers(); }
-bool SpaceScreenHidden() { return ScreenHidden(); }
+bool SpaceScreenHidden() { return StageViewHidden(); }
 bool SpaceMeshTreeFits(const VxObject* tree) { return MeshTreeFits(tree, 0); }
 
 // ---- Tables and geometry ----
@@ -411,7 +405,7 @@ void DrawStage30Sky() {
 }
 
 void Stage30BgDisplay(Task*) {
-    if (ScreenHidden()) return;
+    if (StageViewHidden()) return;
     DisplayPassCode = 1;
     DrawStage30Sky();
     DisplayPassCode = 3;
@@ -426,6 +420,6 @@ void Stage30BgDisplay(Task*) {
 }
 
 void Stage30BgSortedDisplay(Task*) {
-    if (ScreenHidden()) return;
+    if (StageViewHidden()) return;
     DrawStage30Sky();
 }

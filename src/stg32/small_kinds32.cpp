@@ -72,14 +72,7 @@ uint32_t SineLampTint() {
 
 // A land template lying whole in the data module (the program's own as it is), or null.
 const LandTemplate* SmallLandTemplate(Stg32Item item) {
-    StageItemFinds<Stg32Item>& finds = Stg32Finds();
-    const auto* templ = static_cast<const LandTemplate*>(finds.Record(item, sizeof(LandTemplate)));
-    if (templ == nullptr || finds.Overridden(item) != nullptr) return templ;
-    if (!RidingPlatformTemplateSound(&templ->object)) {
-        finds.SayMissing(item, " is not a sound land node: it is left out\n");
-        return nullptr;
-    }
-    return templ;
+    return TakeSoundLandTemplate(Stg32Finds(), int32_t(item), " is not a sound land node: it is left out\n");
 }
 
 bool SecondLook(const ObjectWork* o) { return o->scale.x >= 1.0f; }

@@ -633,5 +633,13 @@ int32_t ExecStage32() {
     return 0;
 }
 
+// The containers other stages' lists load by name (FindObjectLoadFunction).
+constexpr StageObjectLoad kStg32SharedLoads[] = {
+    {"AIRCONT", &stg32::LoadAirCont},    {"IRON3", &stg32::LoadIron3},           {"SOLID3", &stg32::LoadSolid3},
+    {"O HAZ BOMB", &stg32::LoadHazBomb}, {"MDCONTWOOD", &stg32::LoadMdContWood},
+};
+
 // Stage 32's entry in the stage list.
-extern const StageModule Stg32Module = {{"stg32", SelectStage32Mode, NoModeEpilog()}};
+extern const StageModule Stg32Module = {.mode = {"stg32", SelectStage32Mode, NoModeEpilog()},
+                                        .objectLoads = kStg32SharedLoads,
+                                        .objectLoadCount = int32_t(std::size(kStg32SharedLoads))};

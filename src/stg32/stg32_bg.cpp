@@ -7,6 +7,7 @@
 #include "src/land/land.h"
 #include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
+#include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/uv_rows.h"
 #include "src/kernel/world_freeze.h"
 
@@ -16,14 +17,6 @@ Stage32BgData Stage32BgDataNow = {};
 namespace {
 
 constexpr float kRaise = 3000.0f;
-
-// Nothing is drawn on a screen whose levels 2 to 5 the display pass skips.
-bool ScreenHidden() {
-    if (HideObjectsMode == 3) return true;
-    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
-    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
-    return false;
-}
 
 // The "_tani" table drawn with entry k of its list alone (none when the list
 // lacks it), through a copy of the table's header so that the data module's
@@ -68,7 +61,7 @@ void stg32::BgExec(Task* task) {
 }
 
 void Stage32BgDisplay(Task*) {
-    if (ScreenHidden()) return;
+    if (StageViewHidden()) return;
     const uint32_t f = StageFrameCounter;
     if (vxPushMatrix()) {
         vxTranslate(vxCurrentMatrix(), 0.0f, kRaise, 0.0f);
@@ -82,7 +75,7 @@ void Stage32BgDisplay(Task*) {
 }
 
 void Stage32BgSortedDisplay(Task*) {
-    if (ScreenHidden() || !vxPushMatrix()) return;
+    if (StageViewHidden() || !vxPushMatrix()) return;
     vxTranslate(vxCurrentMatrix(), 0.0f, kRaise, 0.0f);
     DrawSpaceBackdropPart(SpacePart::NebulaD, StageFrameCounter);
     vxPopMatrix();

@@ -20,8 +20,66 @@
 enum class Stg43Data : uint16_t {
     // The modules (skies, planets) and the path carts with the final jump.
     SkyPlanetA,
+    SkyPlanetB,
+    SkyHazeDome,
+    SkyStarField,
+    SkyListPlanetA,
+    SkyListPlanetB,
+    SkyListHazeDome,
+    SkyListStarField,
+    CartTemplate,
+    CartBar,
+    CartLamp,
+    CartList,
     // The drill chaser, targets, gates, signs, laser turrets and meteors.
     DrillBody,
+    DrillHead,
+    DrillBlade,
+    DrillBladeNodes,
+    DrillShape,
+    DrillList,
+    VulcanTemplate,
+    VulcanBody,
+    VulcanList,
+    VulcanPieces,
+    LockOnSmall,
+    LockOnTwin,
+    LockOnCore,
+    LockOnList,
+    LockOnShape,
+    LockOnDebris,
+    StageTemplate,
+    StageBody,
+    StageExtra,
+    StageLandTemplate,
+    StageList,
+    GateTemplate,
+    GateFrame,
+    GateField,
+    GateListA,
+    GateListB,
+    SignEnd,
+    SignEndList,
+    IndicatorA,
+    IndicatorB,
+    IndicatorList,
+    ArrowA,
+    ArrowB,
+    ArrowList,
+    TurretBase,
+    TurretHead,
+    TurretWreck,
+    TurretList,
+    TurretShape,
+    TurretPieces,
+    TurretFragment,
+    Meteor,
+    MeteorSmall,
+    MeteorLarge,
+    MeteorList,
+    MeteorPieceA,
+    MeteorPieceB,
+    MeteorPieceC,
     Count,
 };
 constexpr int kStg43DataCount = int(Stg43Data::Count);
@@ -33,3 +91,11 @@ StageItemFinds<Stg43Data>& Stg53Finds();
 // the data module's), taken as they are, one array per stage.
 extern const void* Stg43DataOverride[kStg43DataCount];
 extern const void* Stg53DataOverride[kStg43DataCount];
+
+// A node reached from an item's find through a child or sibling link: taken
+// as it is when the item is a program's record, else only when the node and
+// its model lie whole in the data module (null otherwise).
+const VxObject* Stg43LinkedNode(StageItemFinds<Stg43Data>& finds, Stg43Data item, const VxObject* linked);
+// Whether a mesh object tree (its nodes, their mesh models, children and
+// siblings, 32 levels and 1024 siblings at most) lies whole in the data module.
+bool Stg43MeshTreeFits(const VxObject* node, int depth = 0);

@@ -277,12 +277,21 @@ void LimitBrakkonToAreas(ObjectWork* o, PlayerWork* w) {
         found = VecHorizontalDistance(back, o->pos) > 0.1f;
     }
     if (!found) return;
+    const VxVector from = o->pos;
     const float dx = back.x - o->pos.x, dz = back.z - o->pos.z;
     o->pos.x += dx;
     o->pos.z += dz;
     for (int i = 0; i < 128 && IsOutsideBrakkonAreas(o, w) != 0; ++i) {
         o->pos.x += dx;
         o->pos.z += dz;
+    }
+    // A walk back that found no place inside (a digger outside every area
+    // from the start, or with no area along his way) leaves him where he
+    // was: kept, the moves would be recorded as his path, and the next
+    // step's difference from them would grow without end.
+    if (IsOutsideBrakkonAreas(o, w) != 0) {
+        o->pos.x = from.x;
+        o->pos.z = from.z;
     }
 }
 

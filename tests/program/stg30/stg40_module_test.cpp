@@ -41,6 +41,7 @@
 #include "src/stg30/stg40.h"
 #include "src/stg30/wind_ring.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/scroll_quadrant_check.h"
 #include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage40.h"
 #include "tools/fixture/sample_stage_files.h"
@@ -340,28 +341,15 @@ TEST_F(Stg40ModuleTest, TheRowWithoutASourcePulsesAndTheScrollRowShowsItsQuadran
     const float* s = fixture::kStage40ScrollPad;
     const VxVector eye{s[0], s[1] + 150.0f, s[2] - 150.0f};
     const VxVector look{0.0f, -150.0f, 150.0f};
-    bool seen[4] = {false, false, false, false};
-    int shots = 0;
-    for (uint32_t f = 1; f < 4000 && shots < 4; ++f) {
-        const double u = Within(fixture::kStage40ScrollKeyU + Offset(fixture::kStage40ScrollUSpeed, f));
-        const double v = Within(fixture::kStage40ScrollKeyV + Offset(fixture::kStage40ScrollVSpeed, f));
-        auto clear = [](double t) { return std::fabs(t - 0.25) < 0.15 || std::fabs(t - 0.75) < 0.15; };
-        if (!clear(u) || !clear(v)) continue;
-        const int quadrant = (u >= 0.5 ? 1 : 0) + (v >= 0.5 ? 2 : 0);
-        if (seen[quadrant]) continue;
-        seen[quadrant] = true;
-        ++shots;
-        SCOPED_TRACE(::testing::Message() << "f " << f << " quadrant " << quadrant);
-        StageFrameCounter = f;
-        stg40::BgExec(bg);
-        const std::vector<uint8_t> picture = Shoot(eye, look);
-        const Rgb c = Channels(PixelOfWorldPoint(picture, eye, look, {s[0], s[1], s[2]}));
-        const Rgb want = Channels(fixture::kStage40ScrollQuadrants[quadrant]);
-        EXPECT_NEAR(c.r, want.r, 50);
-        EXPECT_NEAR(c.g, want.g, 50);
-        EXPECT_NEAR(c.b, want.b, 50);
-    }
-    EXPECT_EQ(shots, 4);
+    scrollcheck::ExpectEachQuadrantShown(
+        4000, [](uint32_t f) { return Within(fixture::kStage40ScrollKeyU + Offset(fixture::kStage40ScrollUSpeed, f)); },
+        [](uint32_t f) { return Within(fixture::kStage40ScrollKeyV + Offset(fixture::kStage40ScrollVSpeed, f)); },
+        fixture::kStage40ScrollQuadrants,
+        [&](uint32_t f) {
+            StageFrameCounter = f;
+            stg40::BgExec(bg);
+            return PixelOfWorldPoint(Shoot(eye, look), eye, look, {s[0], s[1], s[2]});
+        });
     UnloadStage();
     EXPECT_EQ(GameBlocksHeld(), 0u);
 }

@@ -20,6 +20,7 @@
 #include "src/land/land.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/mode.h"
+#include "src/player/player.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_flags.h"
 #include "src/player/player_input.h"
@@ -701,6 +702,81 @@ TEST_F(BrakkonTest, AreaLimitWalksTheDiggerBackInside) {
     for (int i = 0; i < 60; ++i) Step(task);
     EXPECT_GT(o->pos.x, 100.0f);
     Free(task);
+}
+
+// The space stages' gravity set (stages 40 and 44: the digger's gravity
+// 0.07): a digger standing outside every movement area from the start (the
+// list's area admits other characters only, or lies off his way) has no
+// place inside to be walked back to. He walks off, brakes and stands on the
+// floor step for step as he does without a list, his position finite
+// throughout.
+TEST_F(BrakkonTest, ADiggerOutsideEveryAreaWalksAsWithoutAnAreaList) {
+    // The floor of BrakkonFloorScene, with the area (entry 1) beside it
+    // over z 150..300: walked back along x he never comes over it.
+    fixture::LandTableSpec t;
+    t.models = {FlatQuad(-300, 300, -100, 100, 0), FlatQuad(-100, 100, 150, 300, -50)};
+    t.entries = {Entry({0, 0, 0}, 450, kLandSolid, 0), Entry({0, -50, 225}, 150, 0, 1)};
+    t.visibleCount = 0;
+    LandTable* table = StartScene(t);
+    ASSERT_NE(table, nullptr);
+    VxObject* zone = table->entries[1].object;
+    ASSERT_NE(zone, nullptr);
+    static DeathZoneEntry list[2];
+    struct Case {
+        const char* what;
+        int16_t stage;
+        uint32_t mask;
+        float startX;
+    };
+    const Case cases[] = {
+        {"stage 44, an area for other characters only", 44, 0x20u, -250.0f},
+        {"stage 40, his area off his way", 40, 0x10u, -200.0f},
+    };
+    constexpr int kStand = 5, kWalk = 100, kSteps = 300;
+    GameMainState = MainStatePlay;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentStage = c.stage;
+        list[0] = {c.mask, zone};
+        list[1] = {0u, nullptr};
+        // The same run with the list and without one.
+        std::vector<VxVector> path[2];
+        for (int run = 0; run < 2; ++run) {
+            CurrentDeathZoneList = run == 0 ? list : nullptr;
+            Task* task = StandingDigger(0, c.startX, 0.0f);
+            ASSERT_NE(task, nullptr);
+            ObjectWork* o = task->objectWork;
+            // His path so far: the start, as at a stage's start.
+            for (int32_t n = 0; n < kPlayerHistoryLength; ++n) SetPlayerHistoryPosition(0, &o->pos, n);
+            EXPECT_FLOAT_EQ(Work(task)->player.physics.gravity, 0.07f);
+            if (run == 0) {
+                EXPECT_EQ(IsOutsideBrakkonAreas(o, &Work(task)->player), 1);
+            }
+            o->ang = {0, 0, 0};
+            for (int i = 0; i < kSteps; ++i) {
+                AnalogInput[0] = {0, i >= kStand && i < kStand + kWalk ? 1.0f : 0.0f};
+                Step(task);
+                path[run].push_back(o->pos);
+            }
+            AnalogInput[0] = {};
+            Free(task);
+        }
+        CurrentDeathZoneList = nullptr;
+        ASSERT_EQ(path[0].size(), size_t(kSteps));
+        ASSERT_EQ(path[1].size(), size_t(kSteps));
+        for (int i = 0; i < kSteps; ++i) {
+            const VxVector& p = path[0][size_t(i)];
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "step " << i;
+            ASSERT_EQ(p.x, path[1][size_t(i)].x) << "step " << i;
+            ASSERT_EQ(p.z, path[1][size_t(i)].z) << "step " << i;
+        }
+        // He did walk, along +x on the floor, and came to a stand.
+        const VxVector& end = path[0].back();
+        EXPECT_GT(end.x - c.startX, 100.0f);
+        EXPECT_NEAR(end.z, 0.0f, 0.01f);
+        EXPECT_NEAR(end.y, 0.0f, 0.01f);
+        EXPECT_EQ(end.x, path[0][size_t(kSteps - 20)].x);
+    }
 }
 
 }  // namespace
