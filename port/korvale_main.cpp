@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
             std::printf(" garden=%08X creatures=%d watched=%u steady=%u", static_cast<unsigned>(garden.checksum),
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
+        if (GardenExitReport garden{}; AL_GardenExitReport(&garden)) std::printf(" bodies=%s", garden.bodies);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

@@ -14,6 +14,7 @@ VxMotionSlot vxMainShapeSlot;
 VxMotionSlot vxSecondShapeSlot;
 VxMotionSlot* vxCurrentMotionSlot = &vxMainMotionSlot;
 uint8_t VxMotionSpecialByte = 0;
+VxAngle3KeyEval MotionRotationSamplers[2] = {vxEvalAngle3Keys, vxEvalAngle3Keys};
 
 namespace {
 
@@ -121,7 +122,8 @@ void vxLoadMotionSlot(const VxMotion* motion, float frame) {
     FillSlotHeader(s, motion, frame);
     const uint32_t mode = motion ? (motion->trackInfo >> 6) & 3u : 0u;
     s->vectorEval = mode == 1 ? vxEvalVectorKeysSpline : mode == 2 ? vxEvalVector2KeysLinear : vxEvalVectorKeysLinear;
-    s->angleEval = vxEvalAngle3Keys;
+    const VxAngle3KeyEval sampler = MotionRotationSamplers[s == &vxSecondMotionSlot ? 1 : 0];
+    s->angleEval = sampler != nullptr ? sampler : vxEvalAngle3Keys;
     s->singleAngleEval = vxEvalAngleKeys;
 }
 

@@ -110,6 +110,11 @@ extern VxMotionSlot vxSecondMotionSlot;
 extern VxMotionSlot vxMainShapeSlot;
 extern VxMotionSlot vxSecondShapeSlot;
 extern VxMotionSlot* vxCurrentMotionSlot;  // the slot vxSetMotion and the node evaluation use
+// The rotation-key sampler a slot takes when a motion is loaded into it: [0]
+// for every slot but the second motion slot, [1] for the second. Both hold the
+// standard sampler (vxEvalAngle3Keys) until a caller installs its own around
+// its draws (null also means the standard one).
+extern VxAngle3KeyEval MotionRotationSamplers[2];
 // The motion draw's special byte: 1 while a caller wants a motion draw treated
 // specially (a few cut-scene entities set it around their draw); 0 otherwise.
 // Set and put back by its callers; no drawer of this layer reads it.

@@ -65,7 +65,9 @@ void PointLightTexMatrices(int32_t firstSlot) {
 
 void PointLightConstants(int32_t firstRegister) {
     for (int i = 0; i < SelectedPointLightCount; ++i) {
-        vxport::SetPixelFloat(firstRegister + i, 1.0f);
+        // 1.0 lights, 2.0 darkens (the program tells them apart).
+        vxport::SetPixelFloat(firstRegister + i,
+                              (SelectedPointLights[i].flags & kPointLightSubtract) != 0 ? 2.0f : 1.0f);
         const VxMatrix4x4& m = vxMatrixMemory[kPointLightMatrixSlot + i];
         vxport::SetVertexConstants(160 + 4 * (firstRegister + i), &m.m[0][0], 16);
     }

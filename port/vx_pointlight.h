@@ -27,6 +27,9 @@ struct PointLightEntry {
 KORVALE_ASSERT_LAYOUT32(sizeof(PointLightEntry) == 32, "PointLightEntry is 32 bytes");
 
 constexpr int kPointLightCapacity = 64;
+// A flag of our own beside the kind: the light's texture darkens what it falls
+// on (its colour times its alpha is taken away) instead of lighting it.
+constexpr uint32_t kPointLightSubtract = 0x100;
 constexpr int kSelectedPointLightCapacity = 5;
 // Texture stage and matrix-memory slot of selection index i.
 extern const int32_t kPointLightStages[kSelectedPointLightCapacity];

@@ -45,7 +45,9 @@ struct VxTexBindingOverride {
 };
 extern VxTexBindingOverride vxTexBindingOverride;
 
-constexpr int kVxPaletteTextures = 64;
+// Palette textures by slot: the garden's creatures 0 to 31 own slots 3n to
+// 3n + 2, so 96 in all.
+constexpr int kVxPaletteTextures = 96;
 extern Ostrel::RenderCore::RenderTexture** PaletteTextureTable;
 extern Ostrel::RenderCore::RenderTexture* ScreenCopyTexture;
 struct VxNowLoadingRecord {

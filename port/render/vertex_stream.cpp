@@ -196,6 +196,8 @@ void vxBeginStrip(int32_t length) {
     vxStream.count += 1 + n;
 }
 
+uint64_t vxStreamDrawCount = 0;
+
 void vxEndPrimitive() {
     if (vxStream.count == 0) return;
     const int32_t type = vxPrimitiveTypeOfCode(vxStream.primitiveCode);
@@ -203,6 +205,7 @@ void vxEndPrimitive() {
     RenderDevice* dev = GetRenderDevice();
     if (dev && vxStream.buffer)
         dev->DrawFromMemory(CurrentVertexDeclaration, type, prims, vxStream.buffer + vxStream.startOffset, Stride());
+    ++vxStreamDrawCount;
     ClearPrimitive();
     // Drawn vertices have been handed to the device; past the headroom mark the
     // next primitive starts the stream over instead of running off its end.

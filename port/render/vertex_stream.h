@@ -64,6 +64,9 @@ void vxUpdateVertexDecl();
 void vxBuildStandardVertexDeclarations();
 void vxBeginStrip(int32_t length);
 void vxEndPrimitive();
+// Primitives handed to the device by vxEndPrimitive since start-up (benchmarks,
+// diagnostics).
+extern uint64_t vxStreamDrawCount;
 // Standard declarations by index: 2 position and colour, 4 position, colour
 // and texture coordinates.
 constexpr int kVxDeclColored = 2;

@@ -73,6 +73,7 @@ void main() {
     v_tex0 = kv_texgen(a_texcoord0, a_position.xyz, a_normal.xyz);
     v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
     v_extra1 = vec4(a_position.xyz, 1.0);
+    v_tex1 = vc[155].x > 1.5 ? kv_rows(vec4(a_normal.xyz, 1.0), 164) : vec4(0.0);
 }
 );
 
@@ -113,6 +114,18 @@ const char kPixelCommon[] = KV_GLSL(
 layout(binding = 0) uniform sampler2D kv_texture0;
 layout(binding = 1) uniform sampler2D kv_palette;
 vec4 kv_combine(vec4 texel, vec4 color) { return pc[0].x < 0.5 ? texel * color : color; }
+// The model programs' selector 7: the texture by its coordinates or by the
+// texture matrix; with texturing 2 the shine of stage 2 (at the coordinates of
+// texture matrix 1, from the normals) is added on top.
+layout(binding = 2) uniform sampler2D kv_texture1;
+vec4 kv_combine_model(vec4 texel, vec4 color) {
+    if (pc[0].x > 6.5 && pc[0].x < 7.5) {
+        vec4 c = texel * color;
+        if (v_extra0.y > 1.5) c.rgb = clamp(c.rgb + texture(kv_texture1, v_tex1.xy).rgb, 0.0, 1.0);
+        return c;
+    }
+    return kv_combine(texel, color);
+}
 vec4 kv_tint(vec4 c) { return pc[70].w > 0.5 ? vec4(c.rgb * pc[70].rgb, c.a) : c; }
 vec4 kv_fog(vec4 c) {
     if (pc[50].x < 0.5) return c;
@@ -143,7 +156,7 @@ vec3 kv_light_at(sampler2D light, int i) {
     }
     if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) return vec3(0.0);
     vec4 texel = texture(light, st);
-    return texel.rgb * texel.a;
+    return pc[1 + i].x > 1.5 ? -(texel.rgb * texel.a) : texel.rgb * texel.a;
 }
 vec4 kv_palette_texel(vec2 uv) {
     float index = texture(kv_texture0, uv).r * 255.0;
@@ -185,7 +198,7 @@ void main() { kv_output(kv_combine(texture(kv_texture0, v_tex0.xy), v_color0)); 
 
 #define KV_MODEL_PS(name, texel, lights, fog)                                            \
     const char name[] = "void main() {\n"                                               \
-                        "    vec4 c = kv_combine(" texel ", v_color0);\n"               \
+                        "    vec4 c = kv_combine_model(" texel ", v_color0);\n"               \
                         "    c = kv_tint(c);\n" lights fog "    kv_output(c);\n"        \
                         "}\n";
 #define KV_POINT_LIGHTS "    c = kv_point_lights(c);\n"

@@ -12,9 +12,12 @@
 //   masks, 140.x texture-coordinate kind + 0.5 (0.5: from the model-space
 //   position, 1.5: from the model-space normal, through texture matrix 0; any
 //   other value, 0.0 when never loaded among them: the stored coordinates),
-//   155.x texturing, 160-163 texture matrix 0 (transposed).
+//   155.x texturing (2: a second texture-coordinate set from the model-space
+//   normal through texture matrix 1), 160-163 texture matrix 0 (transposed),
+//   164-167 texture matrix 1.
 //   pixel 0.x combine selector (0 textured, 4 untextured models, 5 untextured
-//   vertex-colour polygons), 50 fog mode/start/end, 51 fog colour, 70 colour tint,
+//   vertex-colour polygons; in the model programs 7 textured, plus the stage-2
+//   texture at the second set when texturing is 2), 50 fog mode/start/end, 51 fog colour, 70 colour tint,
 //   100-103 world matrix.
 #pragma once
 #include <cstddef>

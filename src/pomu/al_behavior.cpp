@@ -7,6 +7,7 @@
 #include "src/land/c_colli.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
+#include "src/pomu/al_face.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
@@ -58,8 +59,7 @@ void AL_ResetBehaviorEffects(Task* task) {
     PomuWork* work = PomuWorkOf(task);
     if (work == nullptr) return;
     work->spinAngle = 0;
-    // The shape tree's per-node pose overrides and its two pose-blend targets
-    // belong to the shape tree, which is not built yet.
+    // The shape tree's per-node pose overrides and its two pose-blend targets.
     AL_ShapeResetPoses(task);
     if (work->behavior.slots[0] != work->behavior.previous) {
         const PomuData* data = work->data;

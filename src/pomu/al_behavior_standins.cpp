@@ -34,12 +34,6 @@ int32_t AL_CheckReactions(Task*) {
     return 0;
 }
 
-void AL_FaceSetEye(int32_t timer, int32_t eye, Task*) { CallGardenStandIn(kStandInFaceSetEye, timer, eye); }
-
-void AL_FaceSetMouth(Task*, int32_t timer, int32_t mouth) { CallGardenStandIn(kStandInFaceSetMouth, timer, mouth); }
-
-void AL_ShapeResetPoses(Task*) { CallGardenStandIn(kStandInShapeResetPoses); }
-
 // The default behaviour: a short pause, then a decision.
 int32_t AL_BehaviorIdle(Task* task) {
     return RunStandIn(task, -1, "AL_BehaviorIdle", kStandInIdleFrames, kBehaviorDecide);

@@ -1,10 +1,10 @@
 // Stand-ins for the later garden services the behaviour queue and the decision
-// maker call (the face, the shape tree's poses, the reaction checks) and for
-// the behaviours the decision maker installs. Each stand-in behaviour says once
-// in the debug output that it started, counts the garden stand-in row
-// `kStandInBehavior` (its number, its frames) and finishes after a set number
-// of frames; the default behaviour then asks for a decision. A behaviour's
-// stand-in goes when its own part of the garden lands.
+// maker call (the reaction checks) and for the behaviours the decision maker
+// installs. Each stand-in behaviour says once in the debug output that it
+// started, counts the garden stand-in row `kStandInBehavior` (its number, its
+// frames) and finishes after a set number of frames; the default behaviour
+// then asks for a decision. A behaviour's stand-in goes when its own part of
+// the garden lands.
 #pragma once
 #include <cstdint>
 
@@ -12,9 +12,6 @@ struct Task;
 
 // Finds no reaction yet: 0.
 int32_t AL_CheckReactions(Task* task);
-void AL_FaceSetEye(int32_t timer, int32_t eye, Task* task);
-void AL_FaceSetMouth(Task* task, int32_t timer, int32_t mouth);
-void AL_ShapeResetPoses(Task* task);
 
 // Frames the stand-in behaviours run: the default one, then every other.
 constexpr int32_t kStandInIdleFrames = 120;

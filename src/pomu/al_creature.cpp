@@ -7,15 +7,20 @@
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
-#include "src/enemy/enemy_debris.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
 #include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
 #include "src/pomu/al_behavior.h"
+#include "src/pomu/al_body.h"
+#include "src/pomu/al_face.h"
 #include "src/pomu/al_genes.h"
+#include "src/pomu/al_icon.h"
+#include "src/pomu/al_palette.h"
 #include "src/pomu/al_perception.h"
+#include "src/pomu/al_shade.h"
+#include "src/pomu/al_shape.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -51,9 +56,6 @@ constexpr uint32_t kCreatureFlagsSet = kPomuFlagDrawBody | kPomuFlagCollide | kP
 constexpr uint32_t kCreatureFlagsClear = 0x80u | 0x2000u;
 constexpr uint32_t kCreatureFlagsLate = 0x40000u | kPomuFlagShade | kPomuFlagDrawIcon;
 
-EnemyBoxModel g_marker;
-bool g_markerBuilt = false;
-
 // The ground step until the creature's own: it stands on the floor below.
 void GroundStepStandIn(Task* task, PomuWork* work) {
     CallGardenStandIn(kStandInGroundStep);
@@ -63,19 +65,6 @@ void GroundStepStandIn(Task* task, PomuWork* work) {
     if (floor <= -1000000.0f || p.y > floor) return;
     p.y = floor;
     if (MoveWork* move = GetMoveWork(task); move != nullptr && move->velocity.y < 0.0f) move->velocity.y = 0.0f;
-}
-
-void DrawMarker(const ObjectWork& object) {
-    if (!g_markerBuilt) {
-        BuildEnemyBoxModel(&g_marker, kPomuMarkerHalfWidth, kPomuMarkerHalfHeight, kPomuMarkerHalfWidth,
-                           kPomuMarkerColour);
-        g_markerBuilt = true;
-    }
-    vxPushMatrix();
-    vxTranslate(vxCurrentMatrix(), object.pos.x, object.pos.y + kPomuMarkerHalfHeight, object.pos.z);
-    if (object.ang.y != 0) vxRotateY(vxCurrentMatrix(), object.ang.y);
-    vxDrawChunkModel(&g_marker.chunk);
-    vxPopMatrix();
 }
 
 }  // namespace
@@ -250,9 +239,9 @@ Task* CreatePomu(PomuData* record, int32_t copy, const PomuStatusRecord* status,
     AL_InitPerception(task);
     AL_InitBehavior(task);
     AL_InitPomuMotion(task);
-    CallGardenStandIn(kStandInShapeInit);
-    CallGardenStandIn(kStandInIconInit);
-    CallGardenStandIn(kStandInFaceInit);
+    AL_BuildShape(task);
+    AL_IconInit(task);
+    AL_FaceInit(task);
     CallGardenStandIn(kStandInMemoryLinks);
 
     if (GetMoveWork(task) != nullptr) SetObjectContactKind(&work->object, 10);
@@ -273,21 +262,26 @@ Task* CreatePomu(PomuData* record, int32_t copy, const PomuStatusRecord* status,
 void POMU(Task* task) {
     PomuWork* work = PomuWorkOf(task);
     if (work == nullptr || work->data == nullptr) return;
-    if (work->frameCounter < 3) CallGardenStandIn(kStandInIconSnap);
+    if (work->frameCounter < 3) AL_UpdateBodyPoints(task);
     if (ALW_GardenRunning == 0) return;  // the registry's control has not started yet
 
     AL_RunBehavior(task);
     if ((work->flags & kPomuFlagStepMotion) != 0 && work->motion.table != nullptr) StepMotionControl(&work->motion);
-    CallGardenStandIn(kStandInIconStep);
-    CallGardenStandIn(kStandInFaceStep);
-    CallGardenStandIn(kStandInShapeStep);
+    AL_IconStep(task);
+    AL_FaceUpdate(task);
+    AL_ShapeStep(task);
     if ((work->flags & kPomuFlagMove) != 0 && GetMoveWork(task) != nullptr) MoveIntegrate(task);
     GroundStepStandIn(task, work);
     ++work->frameCounter;
     if ((work->flags & kPomuFlagCollide) != 0) CollisionRegister(task);
     else CollisionResetHits(task);
     if (work->data->displayForm == 3 && work->motion2.table != nullptr) StepMotionControl(&work->motion2);
-    if ((work->flags & kPomuFlagShade) != 0) CallGardenStandIn(kStandInRegisterShade);
+    if ((work->flags & kPomuFlagShade) != 0) {
+        // Halfway between the base point and the head top.
+        const PomuShapeBlock& s = work->shape;
+        const VxVector at{(s.basePoint.x + s.headTop.x) * 0.5f, 0.0f, (s.basePoint.z + s.headTop.z) * 0.5f};
+        AL_RegisterShade(&at, 0.3f);
+    }
 }
 
 void PomuDisplay(Task* task) {
@@ -298,10 +292,8 @@ void PomuDisplay(Task* task) {
     const int32_t shaderMode = VxChunkShaderMode;
     VxChunkShaderMode = 1;
     SetStageLight(StageLightIndexes.objectIndex);
-    CallGardenStandIn(kStandInApplyPalette);
-    // Every form is drawn as the plain marker until the body drawing exists.
-    CallGardenStandIn(kStandInDrawBody, form);
-    DrawMarker(work->object);
+    AL_ApplyPalette(work->data, task, int32_t(work->object.character));
+    AL_DrawBody(task, form);
     SetStageLight(StageLightIndexes.defaultIndex);
     VxChunkShaderMode = shaderMode;
 }
@@ -310,13 +302,13 @@ void PomuDisplayIcon(Task* task) {
     PomuWork* work = PomuWorkOf(task);
     if (work == nullptr || work->data == nullptr) return;
     const uint8_t form = work->data->displayForm;
-    if (form == 0 || form == 4) CallGardenStandIn(kStandInIconDraw);
+    if (form == 0 || form == 4) AL_IconDraw(task);
 }
 
 void PomuDestroy(Task* task) {
     PomuWork* work = PomuWorkOf(task);
     if (work == nullptr) return;
-    CallGardenStandIn(kStandInShapeFree);
+    AL_FreeShape(task);
     ALW_Unregister(task);
     if (work->dataOwnership != 0 && work->data != nullptr) {
         FreeTagged(work->data, kPomuSource, 520);

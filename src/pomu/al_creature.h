@@ -54,12 +54,6 @@ VxMotion* AL_SpecialModelMotion(int32_t n, int32_t m);
 struct MotionTableEntry;
 bool AL_BuildSpecialMotionTable(int32_t n, MotionTableEntry table[4]);
 
-// The plain marker every creature is drawn as until its body drawing exists:
-// an upright box of one colour standing on the creature's position.
-constexpr uint32_t kPomuMarkerColour = 0xFF30C0F0u;  // ARGB
-constexpr float kPomuMarkerHalfWidth = 2.0f;
-constexpr float kPomuMarkerHalfHeight = 3.0f;
-
 // Until the creature population of the areas exists: the registry's control
 // is made and the first four save slots of the current garden save are
 // brought to life in place around the area's start (blank slots become

@@ -1,6 +1,13 @@
 #include "src/pomu/garden_report.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "src/kernel/task.h"
+#include "src/pomu/al_creature.h"
 #include "src/pomu/al_util.h"
+#include "src/pomu/pomu_work.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 
@@ -11,5 +18,49 @@ bool AL_GardenExitReport(GardenExitReport* report) {
     report->creatures = AL_NeutralGardenWatch.creatures;
     report->watched = AL_NeutralGardenWatch.frames;
     report->steady = AL_NeutralGardenWatch.steady;
+    std::strcpy(report->bodies, "-");
+    size_t at = 0;
+    for (int32_t i = 0; i < AL_GardenBodyCount && i < kGardenBodyNotes; ++i) {
+        const GardenBodyNote& b = AL_GardenBodies[i];
+        const int n = std::snprintf(report->bodies + at, sizeof report->bodies - at, "%s%d:%d:%d", i == 0 ? "" : ",",
+                                    int(b.nodes), int(b.eye), int(b.handler));
+        if (n < 0 || size_t(n) >= sizeof report->bodies - at) break;
+        at += size_t(n);
+    }
     return true;
+}
+
+GardenBodyNote AL_GardenBodies[kGardenBodyNotes] = {};
+int32_t AL_GardenBodyCount = 0;
+
+namespace {
+
+int32_t CountShapeNodes(const VxObject* node) {
+    int32_t n = 0;
+    for (; node != nullptr && n < 1000; node = node->sibling.get()) n += 1 + CountShapeNodes(node->child.get());
+    return n;
+}
+
+}  // namespace
+
+void AL_NoteGardenBodies() {
+    AL_GardenBodyCount = 0;
+    for (int level = 0; level < kTaskLevelLate; ++level) {
+        Task* head = TaskLevelHeads[level];
+        if (head == nullptr) continue;
+        Task* t = head;
+        do {
+            PomuWork* work = t->exec == POMU ? PomuWorkOf(t) : nullptr;
+            if (work != nullptr && AL_GardenBodyCount < kGardenBodyNotes) {
+                GardenBodyNote& b = AL_GardenBodies[AL_GardenBodyCount++];
+                b.index = int32_t(work->object.character);
+                b.nodes = work->shape.root != nullptr ? CountShapeNodes(&work->shape.root->object) : 0;
+                b.eye = work->face.eye;
+                b.handler = work->icon.handler;
+            }
+            t = t->next;
+        } while (t != nullptr && t != head);
+    }
+    std::sort(AL_GardenBodies, AL_GardenBodies + AL_GardenBodyCount,
+              [](const GardenBodyNote& a, const GardenBodyNote& b) { return a.index < b.index; });
 }

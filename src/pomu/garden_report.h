@@ -9,6 +9,23 @@ struct GardenExitReport {
     int32_t creatures;  // live creature tasks on the last watched frame
     uint32_t watched;   // frames the neutral garden's watch ran
     uint32_t steady;    // of those, frames with creatures, registry and behaviours agreeing
+    // Each creature's body on the last watched frame, in registry order:
+    // "nodes:eye:handler" (its shape tree's nodes, its eye, its icon
+    // handler), comma-separated; "-" for none.
+    char bodies[160];
 };
+
+// One creature's body as the watch last saw it.
+struct GardenBodyNote {
+    int32_t index;  // the registry index
+    int32_t nodes;
+    int32_t eye;
+    int32_t handler;
+};
+constexpr int32_t kGardenBodyNotes = 8;
+extern GardenBodyNote AL_GardenBodies[kGardenBodyNotes];
+extern int32_t AL_GardenBodyCount;
+// Notes every live creature's body (the neutral garden's watch, each frame).
+void AL_NoteGardenBodies();
 // False (report untouched) when the garden mode never ran.
 bool AL_GardenExitReport(GardenExitReport* report);

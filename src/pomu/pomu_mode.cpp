@@ -26,6 +26,9 @@
 #include "src/player/player_service.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_creature.h"
+#include "src/pomu/al_palette.h"
+#include "src/pomu/al_shade.h"
+#include "src/pomu/garden_report.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
@@ -175,6 +178,7 @@ void NeutralGardenWatch(Task*) {
     w.registered = registered;
     w.entries = entries;
     w.behaving = behaving;
+    AL_NoteGardenBodies();
     if (w.frames % kGardenWatchPeriod == 0)
         Say("garden: watch frame %u: %d creatures, %d registered (%d entries), %d with a behaviour; %u of %u frames "
             "steady\n",
@@ -185,6 +189,8 @@ void NeutralGardenWatch(Task*) {
 void NeutralGardenProlog() {
     AL_NeutralGardenWatch = AL_GardenWatch{};
     EnterStandInArea(AL_AreaModules[0].name, kAreaLands[0].land, NeutralGardenWatch);
+    // The ground shades, as the gardens' own starts will make them.
+    if (AL_CreateShadeTex() == nullptr) Say("garden: neutral garden: no ground-shade task\n");
     const int32_t made = AL_CreateStandInCreatures();
     Say("garden: neutral garden: registry control started, %d creatures from slots 0-%d\n", int(made),
         kStandInCreatureCount - 1);
@@ -220,14 +226,17 @@ void FillMotionRow() {
 // ---- Texture lists ----
 // The garden-wide lists: what they hold is the garden's own choice; each names
 // the textures of its archive by position (names "<LIST>_0" ...).
-constexpr int kGardenTexlistEntries = 2;
+// The creature drawing's lists hold their whole archives ("AL_BODY" 143,
+// "AL_ICON" 58, "AL_EYE" 13, "AL_MOUTH" 17); the others two.
+constexpr int kGardenTexlistEntries = 143;
+constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 2, 2, 2, 2};
 VxTexName g_gardenTexNames[kGardenTexlistCount][kGardenTexlistEntries] = {};
 VxTexlist g_gardenTexlists[kGardenTexlistCount] = {};
 char g_gardenTexNameText[kGardenTexlistCount][kGardenTexlistEntries][24] = {};
 
 void PrepareGardenTexlists() {
     for (int i = 0; i < kGardenTexlistCount; ++i) {
-        for (int e = 0; e < kGardenTexlistEntries; ++e) {
+        for (int e = 0; e < kGardenTexlistSizes[i]; ++e) {
             std::snprintf(g_gardenTexNameText[i][e], sizeof g_gardenTexNameText[i][e], "%s_%d", kGardenTexlistNames[i],
                           e);
             g_gardenTexNames[i][e].name = g_gardenTexNameText[i][e];
@@ -235,7 +244,7 @@ void PrepareGardenTexlists() {
             g_gardenTexNames[i][e].globalIndex = -1;
         }
         g_gardenTexlists[i].textures = g_gardenTexNames[i];
-        g_gardenTexlists[i].count = kGardenTexlistEntries;
+        g_gardenTexlists[i].count = uint32_t(kGardenTexlistSizes[i]);
     }
 }
 
@@ -404,7 +413,7 @@ void PomuMainConstructor() {
     std::memset(AL_TexlistSlots, 0, sizeof AL_TexlistSlots);
     PrepareGardenTexlists();
     for (int i = 0; i < kGardenTexlistCount; ++i) AL_LoadTexlist(0, kGardenTexlistNames[i], &g_gardenTexlists[i]);
-    CallGardenStandIn(kStandInLoadPalettes);
+    AL_LoadPalettes();
     if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
     if (CommonObjectHooks[kHookWaterRipple] == nullptr)
         CommonObjectHooks[kHookWaterRipple] = reinterpret_cast<CommonObjectHook>(&StartWaterRipple);

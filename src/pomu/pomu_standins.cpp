@@ -5,7 +5,6 @@
 #include "port/byte_order.h"
 
 GardenStandInRow GardenStandIns[kStandInCount] = {
-    {"AL_LoadPalettes", 0, {}},
     {"AL_LoadGardenSoundBanks", 0, {}},
     {"AL_HandheldManagerCreate", 0, {}},
     {"AL_HandheldManagerFree", 0, {}},
@@ -15,9 +14,6 @@ GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_CreateConfirmLoad", 0, {}},
     {"AL_CreateConfirmSave", 0, {}},
     {"AL_LoadRaceData", 0, {}},
-    {"AL_FaceSetEye", 0, {}},
-    {"AL_FaceSetMouth", 0, {}},
-    {"AL_ShapeResetPoses", 0, {}},
     {"AL_CheckReactions", 0, {}},
     {"AL_Behavior", 0, {}},
     {"AL_RestoreGardenState", 0, {}},
@@ -32,21 +28,9 @@ GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_ParameterSchedule", 0, {}},
     {"ALO_CreateObakeHead", 0, {}},
     {"AL_CreateEgg", 0, {}},
-    {"AL_InitShapeTree", 0, {}},
-    {"AL_StepShapeTree", 0, {}},
-    {"AL_FreeShapeTree", 0, {}},
-    {"AL_InitFace", 0, {}},
-    {"AL_StepFace", 0, {}},
-    {"AL_InitIcon", 0, {}},
-    {"AL_StepIcon", 0, {}},
-    {"AL_UpdateBodyPoints", 0, {}},
-    {"AL_DrawIcon", 0, {}},
     {"AL_InitMemoryLinks", 0, {}},
     {"AL_GroundStep", 0, {}},
-    {"AL_RegisterShade", 0, {}},
-    {"AL_ApplyPalette", 0, {}},
     {"AL_HoldTiltForPlayer", 0, {}},
-    {"AL_DrawBody", 0, {}},
 };
 
 uint8_t GardenSaveData[kGardenSaveSize] = {};

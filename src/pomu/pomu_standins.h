@@ -13,7 +13,6 @@
 struct Task;
 
 enum GardenStandIn : int32_t {
-    kStandInLoadPalettes,
     kStandInLoadGardenSoundBanks,
     kStandInHandheldManagerCreate,
     kStandInHandheldManagerFree,
@@ -23,11 +22,8 @@ enum GardenStandIn : int32_t {
     kStandInCreateConfirmLoad,
     kStandInCreateConfirmSave,
     kStandInLoadRaceData,
-    kStandInFaceSetEye,       // arguments: timer, eye
-    kStandInFaceSetMouth,     // arguments: timer, mouth
-    kStandInShapeResetPoses,  // the shape tree's pose overrides and blend targets
-    kStandInCheckReactions,   // finds nothing
-    kStandInBehavior,         // a later behaviour started; arguments: its number, its frames
+    kStandInCheckReactions,  // finds nothing
+    kStandInBehavior,        // a later behaviour started; arguments: its number, its frames
     kStandInRestoreGardenState,
     kStandInStoreGardenData,
     kStandInCreateFirstEggs,
@@ -39,24 +35,12 @@ enum GardenStandIn : int32_t {
     kStandInCardWriteGarden,
     kStandInParameterSchedule,  // the registry control's creature parameter step
     kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
-    // The creature's later parts (egg, shape tree, face, emotion icon, memory
-    // links, ground step, shade, palette, carry tilt, body drawing).
+    // The creature's later parts (egg, memory links, ground step, carry
+    // tilt).
     kStandInCreateEgg,  // arguments: copy flag
-    kStandInShapeInit,
-    kStandInShapeStep,
-    kStandInShapeFree,
-    kStandInFaceInit,
-    kStandInFaceStep,
-    kStandInIconInit,
-    kStandInIconStep,
-    kStandInIconSnap,
-    kStandInIconDraw,
     kStandInMemoryLinks,
     kStandInGroundStep,
-    kStandInRegisterShade,
-    kStandInApplyPalette,
     kStandInHoldTilt,
-    kStandInDrawBody,  // arguments: display form
     kStandInCount,
 };
 struct GardenStandInRow {

@@ -415,11 +415,26 @@ TEST_F(CreatureTest, ExecWaitsForTheRegistryControl) {
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 4; ++i) ExecTaskLevel(2);
     EXPECT_EQ(PomuWorkOf(task)->frameCounter, 0);
-    EXPECT_EQ(GardenStandIns[kStandInIconSnap].calls, 4);  // the icon is kept on the head meanwhile
-    ALW_GardenRunning = 1;                                 // as the registry's control sets it
-    for (int i = 0; i < 4; ++i) ExecTaskLevel(2);
+    // The icon is kept on the head meanwhile: its ball snaps to the head point.
+    PomuIconBlock& icon = PomuWorkOf(task)->icon;
+    icon.headPoint = {3.0f, 9.0f, 1.0f};
+    ExecTaskLevel(2);
+    EXPECT_EQ(icon.ballPoint.x, 3.0f);
+    EXPECT_EQ(icon.ballPoint.y, 9.0f + icon.ballOffset.y);
+    EXPECT_EQ(icon.ballPoint.z, 1.0f);
+    ALW_GardenRunning = 1;  // as the registry's control sets it
+    // Frames 0, 1 and 2 still snap it; later ones leave it to the spring.
+    for (int i = 0; i < 3; ++i) {
+        icon.headPoint = {float(i), 2.0f, -4.0f};
+        ExecTaskLevel(2);
+        EXPECT_EQ(icon.ballPoint.x, float(i)) << i;
+        EXPECT_EQ(icon.ballPoint.z, -4.0f) << i;
+    }
+    icon.headPoint = {-5.0f, 2.0f, 7.0f};
+    ExecTaskLevel(2);
     EXPECT_EQ(PomuWorkOf(task)->frameCounter, 4);
-    EXPECT_EQ(GardenStandIns[kStandInIconSnap].calls, 7);  // frames 0, 1 and 2 only
+    EXPECT_GT(icon.ballPoint.x, -5.0f);  // on its way, not there
+    EXPECT_LT(icon.ballPoint.z, 7.0f);
     EXPECT_EQ(GardenStandIns[kStandInGroundStep].calls, 4);
     EXPECT_NE(PomuWorkOf(task)->behavior.slots[PomuWorkOf(task)->behavior.index], nullptr);
 }
@@ -453,64 +468,57 @@ TEST_F(CreatureTest, ShortMemoryGivesNoCreatureOrAWholeOneAndLeavesNothingBehind
     EXPECT_GT(made, 0);
 }
 
-// The marker drawn in place of the body: a box of one colour standing on the
-// creature's position.
-class CreatureMarkerTest : public modeltest::ModelScene {
+// Each display form draws its own model at the creature's place: forms 0 and
+// 4 the body (the sample tree's creature, whose body square is bluish), 1 and
+// 2 the racer and runner objects (the sample tree's are crosses round 1.0
+// above the ground), 3 the special model (the sample tree's have none), other
+// forms nothing.
+class CreatureFormTest : public sampletest::SampleTreeScene {
 protected:
     void SetUp() override {
-        modeltest::ModelScene::SetUp();
-        InstallAllocatorTable();
+        SampleTreeScene::SetUp();
+        if (HasFatalFailure()) return;
         FreeAllTasks();
         ALW_ClearAll();
         AL_CurrentArea = kAreaNeutralGarden;
-        // The garden's areas light their objects with the neutral light.
         ResetStageLightState();
         for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     }
     void TearDown() override {
         FreeAllTasks();
         AL_CurrentArea = kAreaNone;
-        modeltest::ModelScene::TearDown();
+        SampleTreeScene::TearDown();
     }
 };
 
-TEST_F(CreatureMarkerTest, EachFormIsDrawnAsTheMarkerAtItsPosition) {
+TEST_F(CreatureFormTest, EachFormIsDrawnWithItsOwnModelAtItsPosition) {
     struct Case {
         uint8_t form;
         bool drawn;
-    } cases[] = {{0, true}, {1, true}, {3, true}, {4, true}, {5, false}};
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, false}, {4, true}, {5, false}};
+    const VxVector eye{-2.0f, 1.0f, 8.0f}, look{0.0f, 0.0f, -1.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.form));
         PomuData d{};
         d.kind = kPomuKindChild;
         d.genes.applied = 1;
         d.displayForm = c.form;
-        // Left of the view's centre: the marker spans x -4..0 and y -1.5..4.5.
-        const VxVector at{-2.0f, -1.5f, 0.0f};
+        const VxVector at{-2.0f, 0.0f, 0.0f};
         Task* task = CreatePomu(&d, 0, nullptr, &at, 0);
         ASSERT_NE(task, nullptr);
-        ClearFrame();
-        PomuDisplay(task);
-        const std::vector<uint8_t> frame = Frame();
-        int px, py;
-        Project(-2.0f, 0.0f, &px, &py);
-        const uint32_t inside = Pixel(frame, px, py);
-        Project(2.0f, 0.0f, &px, &py);
-        const uint32_t outside = Pixel(frame, px, py);
+        const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
+        const uint32_t inside = PixelOfWorldPoint(frame, eye, look, {-2.0f, 1.0f, 0.0f});
+        const uint32_t outside = PixelOfWorldPoint(frame, eye, look, {1.5f, 1.0f, 0.0f});
         EXPECT_TRUE(modeltest::Near(outside, 0xFF000000u, 3)) << std::hex << outside;
-        if (c.drawn) {
-            // One colour: more blue than red.
-            EXPECT_GT(inside & 0xFF, (inside >> 16) & 0xFF) << std::hex << inside;
-            EXPECT_GT(inside & 0xFFFFFFu, 0x101010u) << std::hex << inside;
-        } else {
-            EXPECT_TRUE(modeltest::Near(inside, 0xFF000000u, 3)) << std::hex << inside;
-        }
+        if (c.drawn) EXPECT_FALSE(modeltest::Near(inside, 0xFF000000u, 20)) << std::hex << inside;
+        else EXPECT_TRUE(modeltest::Near(inside, 0xFF000000u, 3)) << std::hex << inside;
+        if (c.form == 0 || c.form == 4) EXPECT_GT(inside & 0xFF, ((inside >> 16) & 0xFF) + 40) << std::hex << inside;
         FreeTask(task);
     }
 }
 
 // The neutral garden of the sample tree: its four creatures stand on the land
-// as markers.
+// with their bodies.
 class CreatureGardenPictureTest : public sampletest::SampleTreeScene {
 protected:
     void TearDown() override {
@@ -522,7 +530,7 @@ protected:
     }
 };
 
-TEST_F(CreatureGardenPictureTest, FourMarkersStandOnTheNeutralGarden) {
+TEST_F(CreatureGardenPictureTest, FourBodiesStandOnTheNeutralGarden) {
     std::memset(GardenSaveData, 0, sizeof GardenSaveData);
     ALW_ClearAll();
     AL_CurrentArea = AL_NextArea = kAreaNeutralGarden;
@@ -547,25 +555,20 @@ TEST_F(CreatureGardenPictureTest, FourMarkersStandOnTheNeutralGarden) {
         EXPECT_EQ(work->data->kind, kPomuKindChild);
         EXPECT_NEAR(work->object.pos.y, 0.0f, 0.01f);
     }
-    const VxVector eye{59.0f, 60.0f, -40.0f};
-    const VxVector look{0.0f, -0.45f, -1.0f};
-    const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
     for (int n = 0; n < kStandInCreatureCount; ++n) {
         SCOPED_TRACE(n);
-        const VxVector p = PomuWorkOf(creatures[n])->object.pos;
-        int px, py;
-        ProjectWorldPoint(eye, look, {p.x, p.y + kPomuMarkerHalfHeight, p.z}, &px, &py);
-        ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << px << "," << py;
-        const uint32_t marker = Pixel(picture, px, py);
-        // The marker's blue-cyan, not the floor's green.
-        EXPECT_GT(marker & 0xFF, ((marker >> 8) & 0xFF) / 2 + 20) << std::hex << marker;
-        EXPECT_GT(marker & 0xFF, ((marker >> 16) & 0xFF) + 40) << std::hex << marker;
+        // Close in front of each creature, the way its body faces.
+        const PomuWork* work = PomuWorkOf(creatures[n]);
+        const VxVector p = work->object.pos;
+        const float s = vxSin(work->object.ang.y), c = vxCos(work->object.ang.y);
+        const VxVector eye{p.x + 6.0f * s, p.y + 1.0f, p.z + 6.0f * c};
+        const VxVector look{-s, 0.0f, -c};
+        const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
+        const uint32_t body = PixelOfWorldPoint(picture, eye, look, {p.x, p.y + 1.0f, p.z});
+        // The body's blue, not the floor's green.
+        EXPECT_GT(body & 0xFF, ((body >> 16) & 0xFF) + 40) << std::hex << body;
+        EXPECT_GT(body & 0xFF, ((body >> 8) & 0xFF)) << std::hex << body;
     }
-    // Between them, the floor.
-    int px, py;
-    ProjectWorldPoint(eye, look, {59.0f, 0.0f, -143.0f}, &px, &py);
-    const uint32_t floor = Pixel(picture, px, py);
-    EXPECT_GT((floor >> 8) & 0xFF, (floor & 0xFF) + 40) << std::hex << floor;
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_F(GardenModeTest, EntryKindsEnterTheirFirstAreaOnce) {
         EXPECT_EQ(task->objectWork->action, kModePlay);
         EXPECT_EQ(AL_CurrentArea, c.area);
         EXPECT_EQ(CountOf(g_debug, std::string("\nLoading ") + c.module + "\n"), 1) << g_debug;
-        EXPECT_EQ(CountOf(g_debug, "\nLoading "), 1);
+        // One area module (the palette files say their own "Loading" lines).
+        EXPECT_EQ(CountOf(g_debug, "\nLoading PomuStg"), 1);
         FreeTask(task);
         PomuMainDestructor();
         EXPECT_EQ(AL_CurrentArea, kAreaNone);

@@ -187,49 +187,40 @@ struct GardenNeutralRgb {
 GardenNeutralRgb GardenNeutralChannels(uint32_t c) {
     return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
 }
-// The marker's colour family (blue over green well above red), not the
+// The sample creature's body square (blue over green well above red), not the
 // neutral garden's green floor.
-bool IsMarker(const GardenNeutralRgb& c) { return c.b > c.r + 80 && c.g > c.r + 50 && c.b > 120; }
+bool IsBody(const GardenNeutralRgb& c) { return c.b > c.r + 60 && c.b > c.g && c.b > 120; }
 
-int MarkerPixelsNear(const std::vector<uint8_t>& picture, int px, int py, int reach) {
-    int n = 0;
-    for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const int x = px + dx, y = py + dy;
-            if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
-            if (IsMarker(GardenNeutralChannels(rendertest::PixelAt(picture, 640, uint32_t(x), uint32_t(y))))) ++n;
-        }
-    return n;
-}
-
-TEST_F(NeutralGardenTest, AnOffScreenFrameShowsFourMarkersOnTheLand) {
+TEST_F(NeutralGardenTest, AnOffScreenFrameShowsTheFourBodiesOnTheLand) {
     StartModeTask();
     Step(90);
-    ASSERT_EQ(CreatureTasks().size(), 4u);
-    // Above the garden, north of the start, looking down on the four places.
-    const VxVector eye{59.0f, 90.0f, -40.0f};
-    const VxVector look{0.0f, -90.0f, -103.0f};
+    const std::vector<Task*> creatures = CreatureTasks();
+    ASSERT_EQ(creatures.size(), 4u);
     const int32_t cameras = CameraCountInUse;
     CameraCountInUse = 0;
     FadeColour = 0;
-    const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
-    CameraCountInUse = cameras;
-    sampletest::DumpPicturesWhenAsked("KORVALE_GARDEN_PICTURE", {&picture});
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
+    for (Task* t : creatures) {
+        const ObjectWork& o = *t->objectWork;
+        SCOPED_TRACE(int(o.character));
+        // In front of the creature, the way its body faces, a little above.
+        const float s = vxSin(o.ang.y), c = vxCos(o.ang.y);
+        const VxVector eye{o.pos.x + 8.0f * s, o.pos.y + 3.0f, o.pos.z + 8.0f * c};
+        const VxVector look{-8.0f * s, -2.0f, -8.0f * c};
+        const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
+        sampletest::DumpPicturesWhenAsked("KORVALE_GARDEN_PICTURE", {&picture});
         int px = 0, py = 0;
-        // The marker's middle: 3 above the floor.
-        ProjectWorldPoint(eye, look, {kPlaceXZ[i][0], 3.0f, kPlaceXZ[i][1]}, &px, &py);
+        // The body's middle: 1.0 above the floor.
+        ProjectWorldPoint(eye, look, {o.pos.x, o.pos.y + 1.0f, o.pos.z}, &px, &py);
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << px << "," << py;
-        EXPECT_GT(MarkerPixelsNear(picture, px, py, 4), 15) << std::hex << Pixel(picture, px, py);
-        // The land round it: the floor's own colour, 10 to the side.
-        ProjectWorldPoint(eye, look, {kPlaceXZ[i][0] + 10.0f, 0.0f, kPlaceXZ[i][1]}, &px, &py);
+        EXPECT_TRUE(IsBody(GardenNeutralChannels(Pixel(picture, px, py)))) << std::hex << Pixel(picture, px, py);
+        // The land beside it: the floor's own colour, 3 to the side.
+        ProjectWorldPoint(eye, look, {o.pos.x + 3.0f * c, 0.0f, o.pos.z - 3.0f * s}, &px, &py);
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
         const GardenNeutralRgb floor = GardenNeutralChannels(Pixel(picture, px, py));
         EXPECT_GT(floor.g, floor.r + 40) << std::hex << Pixel(picture, px, py);
         EXPECT_GT(floor.g, floor.b + 40) << std::hex << Pixel(picture, px, py);
-        EXPECT_EQ(MarkerPixelsNear(picture, px, py, 2), 0);
     }
+    CameraCountInUse = cameras;
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 // small behaviours.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "src/land/c_colli.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
+#include "src/pomu/al_face.h"
 #include "src/pomu/al_perception.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sound/sound.h"
+#include "tests/support/low_object.h"
 #include "tests/support/pomu_behavior_scene.h"
 
 namespace {
@@ -246,23 +249,35 @@ TEST_F(BehaviorQueueTest, TwoResumesComeBack) {
 TEST_F(BehaviorQueueTest, ReinstallingTheCurrentKeepsTheFace) {
     c->data.restEye = 6;
     c->data.restMouth = 9;
+    // A mouth model whose two texture chunks show the mouth set.
+    struct MouthModel {
+        VxChunkModel model;
+        int16_t slots[4];
+    };
+    lowtest::LowVector<uint16_t> words = lowtest::ToLow(std::vector<uint16_t>{8, 0, 8, 0, 255, 0});
+    lowtest::LowObject<MouthModel> mouth;
+    std::memset(mouth.get(), 0, sizeof(MouthModel));
+    mouth->model.plist = reinterpret_cast<int16_t*>(words.data());
+    c->work.face.mouthModel = &mouth->model;
     AL_SetBehavior(&c->task, kProbes[0], -1);
-    const int eyes = GardenStandIns[kStandInFaceSetEye].calls;
-    const int mouths = GardenStandIns[kStandInFaceSetMouth].calls;
+    AL_FaceSetEye(50, 3, &c->task);
+    AL_FaceSetMouth(&c->task, 40, 1);
     c->queue().mode = 4;
     c->work.spinAngle = 1234;
     AL_SetBehavior(&c->task, kProbes[0], -1);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetEye].calls, eyes);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetMouth].calls, mouths);
+    EXPECT_EQ(c->work.face.eye, 3);
+    EXPECT_EQ(c->work.face.eyeTimer, 50);
+    EXPECT_EQ(c->work.face.mouthTimer, 40);
+    EXPECT_EQ(words[1], 2);  // mouth 1's pair
+    EXPECT_EQ(words[3], 1);
     EXPECT_EQ(c->queue().mode, 0);  // everything else is reset
     EXPECT_EQ(c->work.spinAngle, 0);
     AL_SetBehavior(&c->task, kProbes[1], -1);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetEye].calls, eyes + 1);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetMouth].calls, mouths + 1);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetEye].lastArgs[0], -1);  // no timer
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetEye].lastArgs[1], 6);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetMouth].lastArgs[0], -1);
-    EXPECT_EQ(GardenStandIns[kStandInFaceSetMouth].lastArgs[1], 9);
+    EXPECT_EQ(c->work.face.eye, 6);  // the resting eye and mouth, with no timer
+    EXPECT_EQ(c->work.face.eyeTimer, -1);
+    EXPECT_EQ(c->work.face.mouthTimer, -1);
+    EXPECT_EQ(words[1], 13);  // mouth 9's pair
+    EXPECT_EQ(words[3], 12);
 }
 
 TEST_F(BehaviorQueueTest, NewBehaviourResetsTheEffects) {

@@ -1,0 +1,127 @@
+// The neutral garden from the hero's own demo ("demo:POMUMAIN:c0:own" with
+// KORVALE_GARDEN_AREA=1, "demo90_c0.bin": he walks among the four creatures)
+// run as a whole program twice side by side: both exit reports agree, the
+// four creatures lived through every watched frame with their bodies (a shape
+// tree of 40 nodes each), no block is left; a frame in play shows the
+// creatures' bodies, each with its ball above it, and the round shades
+// darkening the floor under them.
+// Runs the built program and the fixture builder (paths in
+// KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/probe_picture.h"
+#include "tests/support/twin_demo.h"
+#include "tools/fixture/sample_garden_body.h"
+
+namespace {
+
+// Frames of the run (the garden starts a few hundred frames in) and the
+// garden step whose frame is read.
+constexpr int kBodyDemoFrames = 1200;
+constexpr int kBodyDemoProbeStep = 200;
+
+// The neutral garden's floor (70, 150, 60) less the shade texel's 0x60 grey.
+bool IsShadedFloor(uint8_t r, uint8_t g, uint8_t b) { return r <= 2 && std::abs(int(g) - 54) <= 3 && b <= 2; }
+// The sample creature's body squares: blue well over red, over green.
+bool IsBodyColour(uint8_t r, uint8_t g, uint8_t b) { return b > r + 60 && b > g + 20; }
+// The neutral child's ball, 0xFFFFFF4C: red and green full, blue 0x4C.
+bool IsBallColour(uint8_t r, uint8_t g, uint8_t b) { return r >= 253 && g >= 253 && std::abs(int(b) - 0x4C) <= 2; }
+
+struct Spot {
+    int x0, y0, x1, y1, pixels;
+};
+
+// The bodies on the picture: body-coloured pixels gathered into spots, a
+// pixel joining a spot within `reach` of it (a small far body falls apart
+// into a few squares).
+std::vector<Spot> BodySpots(const ProbePicture& p, int reach) {
+    std::vector<Spot> spots;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.At(x, y);
+            if (!IsBodyColour(c[0], c[1], c[2])) continue;
+            Spot* near = nullptr;
+            for (Spot& s : spots)
+                if (x >= s.x0 - reach && x <= s.x1 + reach && y >= s.y0 - reach && y <= s.y1 + reach) near = &s;
+            if (near == nullptr) {
+                spots.push_back({x, y, x, y, 1});
+                continue;
+            }
+            near->x0 = std::min(near->x0, x);
+            near->x1 = std::max(near->x1, x);
+            near->y1 = std::max(near->y1, y);
+            ++near->pixels;
+        }
+    return spots;
+}
+
+std::string ReportValue(const std::string& report, const std::string& key) {
+    const size_t at = report.find(" " + key + "=");
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size() + 2;
+    return report.substr(from, report.find_first_of(" \n", from) - from);
+}
+
+class PomuBodyDemoTest : public demotest::TwinDemoTest {
+protected:
+    void SetUp() override {
+        setenv("KORVALE_GARDEN_AREA", "1", 1);
+        TwinDemoTest::SetUp();
+    }
+    void TearDown() override { unsetenv("KORVALE_GARDEN_AREA"); }
+};
+
+TEST_F(PomuBodyDemoTest, TheHeroWalksAmongTheFourCreaturesWhoseBodiesAndShadesShow) {
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(
+        RunBoth("demo:POMUMAIN:c0:own", std::to_string(kBodyDemoFrames), {kBodyDemoProbeStep}, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + std::to_string(kBodyDemoFrames) + " blocks=0 ", 0), 0u) << report;
+    EXPECT_EQ(ReportValue(report, "creatures"), "4") << report;
+    const std::string watched = ReportValue(report, "watched");
+    EXPECT_FALSE(watched.empty()) << report;
+    EXPECT_GT(std::atoi(watched.c_str()), kBodyDemoProbeStep) << report;
+    EXPECT_EQ(ReportValue(report, "steady"), watched) << report;
+    // Four bodies of the sample creature's 40 nodes, each with an eye and an
+    // icon handler.
+    const std::string bodies = ReportValue(report, "bodies");
+    int count = 0;
+    for (size_t at = 0; at < bodies.size();
+         at = bodies.find(',', at) == std::string::npos ? bodies.size() : bodies.find(',', at) + 1) {
+        EXPECT_EQ(bodies.compare(at, 3, "40:"), 0) << bodies;
+        ++count;
+    }
+    EXPECT_EQ(count, 4) << report;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ProbePicture p = Frame(90, i, kBodyDemoProbeStep);
+        ASSERT_GT(p.width, 0);
+        const int shaded = p.Count(0, 0, p.width, p.height, IsShadedFloor);
+        const int body = p.Count(0, 0, p.width, p.height, IsBodyColour);
+        EXPECT_GT(shaded, 100);
+        EXPECT_GT(body, 30);
+        // Each body seen carries its ball a little above its top, in the
+        // ball's own colour.
+        int seen = 0;
+        for (const Spot& s : BodySpots(p, 8)) {
+            if (s.pixels < 8) continue;
+            ++seen;
+            const int above = std::max(0, s.y0 - 60);
+            const int balls = p.Count(std::max(0, s.x0 - 12), above, std::min(p.width, s.x1 + 13), s.y0, IsBallColour);
+            EXPECT_GT(balls, 20) << "body at " << s.x0 << "," << s.y0;
+            const int beside =
+                p.Count(std::min(p.width, s.x1 + 13), above, std::min(p.width, s.x1 + 40), s.y0, IsBallColour);
+            EXPECT_EQ(beside, 0) << "body at " << s.x0 << "," << s.y0;
+        }
+        EXPECT_GE(seen, 2);
+    }
+}
+
+}  // namespace
