@@ -22,6 +22,8 @@
     STAGE(Stg16Module)               \
     STAGE(Stg17Module)               \
     STAGE(Stg18Module)               \
+    STAGE(Stg19Module)               \
+    STAGE(Stg20Module)               \
     STAGE(Stg21Module)               \
     STAGE(Stg22Module)               \
     STAGE(Stg23Module)               \
@@ -30,6 +32,7 @@
     STAGE(Stg26Module)               \
     STAGE(Stg27Module)               \
     STAGE(Stg28Module)               \
+    STAGE(Stg29Module)               \
     STAGE(Stg30Module)               \
     STAGE(Stg31Module)               \
     STAGE(Stg32Module)               \
@@ -41,8 +44,13 @@
     STAGE(Stg38Module)               \
     STAGE(Stg39Module)               \
     STAGE(Stg40Module)               \
+    STAGE(Stg42Module)               \
+    STAGE(Stg43Module)               \
+    STAGE(Stg44Module)               \
+    STAGE(Stg50Module)               \
     STAGE(Stg48Module)               \
     STAGE(Stg51Module)               \
+    STAGE(Stg53Module)               \
     STAGE(Stg57Module)               \
     STAGE(Stg58Module)               \
     STAGE(Stg59Module)

@@ -61,7 +61,7 @@ void EndMiniEvent() {
 void MiniEventDestructor(Task* task) {
     if (MiniEventTask == task) MiniEventTask = nullptr;
     StopAllVibration();
-    MiniEventActive = 0;
+    EndMiniEventPlay();
     MiniEventFinished = 1;
 }
 
@@ -209,6 +209,8 @@ int32_t StartMiniEvent() {
     MiniEventTask->destructor = MiniEventDestructor;
     MiniEventActive = 1;
     MiniEventFinished = 0;
+    // Play holds while the scene plays (the duel controls stand still).
+    PlayHoldFlag = 1;
     for (int32_t layer = 14; layer < kCameraLayerCount; ++layer) CameraReleaseLayer(layer, 0);
     // The scene's camera: step 1.0, the end callback, turned about the origin.
     CameraMotionRequest request{};
@@ -251,6 +253,7 @@ void ResetMiniEventState() {
     }
     g_state = MiniEventState();
     MiniEventFinished = 0;
+    EndMiniEventPlay();
 }
 
 void PlayMiniEventVoice(int32_t cue) {

@@ -31,6 +31,7 @@ int16_t MessageTimer = 0;
 uint8_t StageIntroActive = 0;
 uint8_t StageTransitionActive = 0;
 uint8_t MiniEventActive = 0;
+uint8_t PlayHoldFlag = 0;
 uint8_t StageEnded = 0;
 uint8_t ResultPoseActive = 0;
 uint8_t RoundWins[2] = {};
@@ -466,7 +467,7 @@ int32_t GameSequenceStep() {
                     SequenceState = 2;
                 }
             }
-            MiniEventActive = 0;
+            EndMiniEventPlay();
             break;
         case 1:
             if (CurrentStage == 90 && CardWarningActive != 0) {
@@ -696,6 +697,11 @@ int32_t GameSequenceStep() {
     return ReturnToTitleCheck(state);
 }
 
+void EndMiniEventPlay() {
+    MiniEventActive = 0;
+    PlayHoldFlag = 0;
+}
+
 void ResetSequenceState() {
     g_gardenQuitCaptured = false;
     NextStage = 0;
@@ -710,7 +716,7 @@ void ResetSequenceState() {
     MessageTimer = 0;
     StageIntroActive = 0;
     StageTransitionActive = 0;
-    MiniEventActive = 0;
+    EndMiniEventPlay();
     StageEnded = 0;
     ResultPoseActive = 0;
     RoundWins[0] = RoundWins[1] = 0;

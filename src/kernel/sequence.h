@@ -33,6 +33,11 @@ extern int16_t MessageTimer;
 extern uint8_t StageIntroActive;
 extern uint8_t StageTransitionActive;
 extern uint8_t MiniEventActive;
+// Play holds while a mini event plays (the duel controls stand still, some
+// stages' light trails are not drawn). Raised with MiniEventActive when a mini
+// event starts and dropped with it, through EndMiniEventPlay, wherever the
+// event ends.
+extern uint8_t PlayHoldFlag;
 extern uint8_t StageEnded;
 extern uint8_t ResultPoseActive;
 extern uint8_t RoundWins[2];
@@ -45,6 +50,10 @@ int32_t GameSequenceStep();
 
 // Opens the card-warning window over play or the pause (state 25).
 void OpenCardWarning();
+
+// A mini event's play state ends: MiniEventActive and the play hold drop
+// together (the event's task ending, the sequence starting a stage, resets).
+void EndMiniEventPlay();
 
 // Transition helpers.
 void ClearPlayInterrupt();

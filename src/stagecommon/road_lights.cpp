@@ -17,8 +17,8 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
 
-// The play-hold flag of the stage (the freeze flag is defined with the traffic).
-uint8_t PlayHoldFlag = 0;
+// The play-hold flag is the in-game sequence's (src/kernel/sequence.cpp), raised
+// and dropped with the mini event; the freeze flag is the world's freeze byte.
 
 const TrailStyle kLightTrailStyle = {0xB, 2.0f, 2.0f, 0x50FFFFA0u, 0x02A0FFA0u};
 

@@ -11,7 +11,8 @@
 
 // The stage-wide freeze of the objects (stage 14's lamps and its looping
 // emitters hold while it is set) and the hold of play (stage 17's light
-// trails are not drawn while it is set).
+// trails are not drawn while it is set; defined by the in-game sequence with
+// the mini event's state, src/kernel/sequence.h).
 extern uint8_t& ObjectFreezeFlag;
 extern uint8_t PlayHoldFlag;
 

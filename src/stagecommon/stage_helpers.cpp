@@ -18,7 +18,9 @@
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
 #include "src/player/player_actions.h"
+#include "src/player/player_flags.h"
 #include "src/player/player_miss.h"
+#include "src/player/player_path.h"
 #include "src/player/playersub.h"
 #include "src/object/set.h"
 #include "src/kernel/stage_data.h"
@@ -435,6 +437,28 @@ int32_t AdvanceAlongPath(const PathRecord* path, int32_t* index, float* place, f
     out->y = p[i].y + (p[i + 1].y - p[i].y) * f;
     out->z = p[i].z + (p[i + 1].z - p[i].z) * f;
     return off;
+}
+
+void LetPlayersOffPath(const PathRecord* path) {
+    for (int p = 0; p < kPlayerSlotCount; ++p) {
+        PlayerWork* work = PlayerWorks[p];
+        if (work == nullptr || work->path != path) continue;
+        work->path = nullptr;
+        if (ObjectWork* object = PlayerObjectWorks[p]) object->flags = uint16_t(object->flags & ~kPlayerFlagAutoRun);
+    }
+}
+
+Task* FindRailPathChild(const Task* parent, const PathRecord* rail) {
+    if (parent == nullptr || rail == nullptr || parent->child == nullptr) return nullptr;
+    Task* first = parent->child;
+    Task* c = first;
+    do {
+        const bool railKind = c->exec == &RailPathInit || c->exec == &RailPathExec;
+        const PathWork* work = PathWorkOf(c);
+        if (railKind && work != nullptr && work->path == rail) return c;
+        c = c->next;
+    } while (c != nullptr && c != first);
+    return nullptr;
 }
 
 void GetRouteCentre(const PathRecord* route, VxVector* out) {

@@ -152,6 +152,13 @@ int32_t AdvanceAlongPath(const PathRecord* path, int32_t* index, float* place, f
 // The centre of the bounding box of the route's points (the origin for an
 // empty route).
 void GetRouteCentre(const PathRecord* route, VxVector* out);
+// Lets go every player riding `path` (its path cleared, its path auto-run
+// flag dropped): the ride reads the path every frame, so it ends as at the
+// path's end. For a path about to be freed.
+void LetPlayersOffPath(const PathRecord* path);
+// The child of `parent` that rides `rail` as a rail path task (its first or
+// its running step), or null.
+Task* FindRailPathChild(const Task* parent, const PathRecord* rail);
 // x' = x cos a + z sin a; z' = z cos a - x sin a.
 void RotateOffsetY(int16_t angle, float x, float z, float* outX, float* outZ);
 // A vector of length r in a random direction (see the definition).

@@ -63,6 +63,17 @@ const StageObjectLoad kStg03ObjectLoads[] = {
 
 constexpr int32_t kStg03ObjectLoadCount = int32_t(sizeof kStg03ObjectLoads / sizeof kStg03ObjectLoads[0]);
 
+// The stage-3 objects another stage's list places (stage 19's ring by the
+// water), under lookup names of their own ("@3") so that no other stage's
+// name in the registry is taken.
+const StageObjectLoad kStg03SharedLoads[] = {
+    {"ROLTUTAT@3", RolTutaTLoad},    {"SHOUKOU@3", ShoukouLoad},      {"KARAMI@3", KaramiLoad},
+    {"TOBOKU@3", TobokuLoad},        {"JP@3", LoadJunglePlant3},      {"JP_FAR@3", LoadJunglePlantFar3},
+    {"JO@3", JungleTreeLoad},        {"JO_FAR@3", JungleTreeFarLoad}, {"TESTWOOD@3", LoadStaticProp},
+    {"TOBOKU_FAR@3", TobokuFarLoad}, {"SHOUKOUK@3", ShoukouKLoad},    {"SAKU@3", LoadJungleFence},
+};
+constexpr int32_t kStg03SharedLoadCount = int32_t(sizeof kStg03SharedLoads / sizeof kStg03SharedLoads[0]);
+
 ObjectListRow gStg03Rows[kStg03ObjectRows] = {};
 ObjectList gStg03ObjectList = {0, nullptr};
 
@@ -293,5 +304,8 @@ const StagePathNames kStg03PathRow = {kStg03Stage, kStg03PathsName, {}};
 }  // namespace
 
 // Stage 3's entry in the stage list.
-extern const StageModule Stg03Module = {
-    .mode = {"stg03", Stg03Select, NoModeEpilog()}, .dataNames = &kStg03StageDataRow, .paths = &kStg03PathRow};
+extern const StageModule Stg03Module = {.mode = {"stg03", Stg03Select, NoModeEpilog()},
+                                        .objectLoads = kStg03SharedLoads,
+                                        .objectLoadCount = kStg03SharedLoadCount,
+                                        .dataNames = &kStg03StageDataRow,
+                                        .paths = &kStg03PathRow};

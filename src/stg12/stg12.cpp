@@ -28,6 +28,8 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/water_surface.h"
 #include "src/stg12/stg12_data.h"
+#include "src/stg12/target_figures.h"
+#include "src/stg12/yard_fixtures.h"
 #include "src/stg12/yard_module.h"
 #include "src/stagecommon/global_light_switch.h"
 
@@ -205,6 +207,35 @@ const StageDataNames kStg12StageDataRow = {kStg12Stage,        {nullptr, nullptr
                                            {nullptr, nullptr}, kStg12DeathZonesName, nullptr};
 }  // namespace
 
+// The yard objects other stages' lists place (the walkers' duel in the yard),
+// under lookup names of their own: several of stage 12's names are other
+// stages' objects in the common names.
+namespace {
+const StageObjectLoad kStg12LookupLoads[] = {
+    {"YARD FIG_QY", FigureQyLoad},
+    {"YARD FIG_ENE", FigureEneLoad},
+    {"YARD SHUT", ShutterLoad},
+    {"YARD STOPPER", StopperLoad},
+    {"YARD SIGNAL", YardSignalLoad},
+    {"YARD RADER", YardRadarLoad},
+    {"YARD SHUTS", ShutterSmallLoad},
+    {"YARD CONTA", ContALoad},
+    {"YARD CONTB", ContBLoad},
+    {"YARD CONTC", ContCLoad},
+    {"YARD TRUCK", TruckLoad12},
+    {"YARD WALL", YardWallLoad},
+    {"YARD LIGHT", YardLightLoad},
+    {"YARD DUMMY", YardSignLoad},
+    {"YARD SIGN", YardSignLoad},
+    {"YARD RADERS", YardSmallRadarLoad},
+    {"YARD SIGNL", SearchlightTowerLoad},
+    {"YARD LIGHTW", YardLightWideLoad},
+};
+}  // namespace
+
 // Stage 12's entry in the stage list.
-extern const StageModule Stg12Module = {.mode = {"stg12", Stg12Select, NoModeEpilog()},
-                                        .dataNames = &kStg12StageDataRow};
+extern const StageModule Stg12Module = {
+    .mode = {"stg12", Stg12Select, NoModeEpilog()},
+    .objectLoads = kStg12LookupLoads,
+    .objectLoadCount = int32_t(sizeof kStg12LookupLoads / sizeof kStg12LookupLoads[0]),
+    .dataNames = &kStg12StageDataRow};

@@ -7,6 +7,7 @@ namespace {
 // The items' names after the stage's prefix, in the order of Stg19Data.
 constexpr const char* kStg19ItemNames[] = {
     "Sky",
+    "Water",
 };
 static_assert(std::size(kStg19ItemNames) == kStg19DataCount, "every item has its name");
 

@@ -16,7 +16,8 @@
 // Items are added with their names at the same place of the name table in
 // stg19_data.cpp.
 enum class Stg19Data : uint16_t {
-    Sky,
+    Sky,    // the sky model (a chunk-model node), drawn with the "bgtex03" list
+    Water,  // the water model (a chunk-model node): its first texture chunk takes the frame
     Count,
 };
 constexpr int kStg19DataCount = int(Stg19Data::Count);

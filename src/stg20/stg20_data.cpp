@@ -6,7 +6,7 @@ namespace {
 
 // The items' names after the stage's prefix, in the order of Stg20Data.
 constexpr const char* kStg20ItemNames[] = {
-    "Sky",
+    "Sky", "SkyTexlist", "Sea", "SeaOffset", "SeaTexlist", "BackgroundTextureNames",
 };
 static_assert(std::size(kStg20ItemNames) == kStg20DataCount, "every item has its name");
 

@@ -16,7 +16,12 @@
 // Items are added with their names at the same place of the name table in
 // stg20_data.cpp.
 enum class Stg20Data : uint16_t {
-    Sky,
+    Sky,         // the sky (a VxObject tree of chunk models), drawn at the camera's ground point
+    SkyTexlist,  // its texture list (names of "bgtex12"'s textures)
+    Sea,         // the sea (a VxObject node whose model is a chunk model), rippled and drawn in the sorted pass
+    SeaOffset,   // the sea's offset from the camera's ground point (a VxVector)
+    SeaTexlist,  // its texture list (names of "bgtex12"'s textures)
+    BackgroundTextureNames,  // the names of "bgtex12"\'s textures (the archive loads into them)
     Count,
 };
 constexpr int kStg20DataCount = int(Stg20Data::Count);

@@ -6,7 +6,7 @@ namespace {
 
 // The items' names after the stage's prefix, in the order of Stg29Data.
 constexpr const char* kStg29ItemNames[] = {
-    "Sky",
+    "Dome", "DomeTexlist", "BodyA", "BodyATexlist", "BodyB", "BodyBTexlist", "BackgroundTextureNames",
 };
 static_assert(std::size(kStg29ItemNames) == kStg29DataCount, "every item has its name");
 

@@ -16,7 +16,13 @@
 // Items are added with their names at the same place of the name table in
 // stg29_data.cpp.
 enum class Stg29Data : uint16_t {
-    Sky,
+    Dome,                    // the sky dome (a VxObject tree of chunk models)
+    DomeTexlist,             // its texture list (names of "bgtex29"'s textures)
+    BodyA,                   // the first turning body (a VxObject node whose model is a chunk model)
+    BodyATexlist,            // its texture list
+    BodyB,                   // the second turning body
+    BodyBTexlist,            // its texture list
+    BackgroundTextureNames,  // the names of "bgtex29"\'s textures (the archive loads into them)
     Count,
 };
 constexpr int kStg29DataCount = int(Stg29Data::Count);

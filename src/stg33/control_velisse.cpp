@@ -29,6 +29,7 @@
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
+#include "src/stagecommon/duel_pad.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
@@ -55,10 +56,7 @@ float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 // ---- Title captions ----
 
-BossTitleGlyph MakeGlyph(uint32_t texture) {
-    return BossTitleGlyph{texture, kDuelTitleGlyphSize, kDuelTitleGlyphSize,
-                          8,       kDuelTitleGlyphSize, kDuelTitleGlyphSize};
-}
+BossTitleGlyph MakeGlyph(uint32_t texture) { return DuelCaptionGlyph(texture, kDuelTitleGlyphSize); }
 // One letter after another: the first names its texture, the rest say
 // "previous plus one".
 BossTitleGlyph g_diggerGlyphs[kDuelDiggerTitleLetters] = {MakeGlyph(kDuelDiggerTitleFirstIndex),
@@ -132,33 +130,7 @@ bool OnGround(const ObjectWork* o) { return (o->flags & 3) != 0; }
 bool Immune(ObjectWork* rival) { return PlayerImmunityTimer(rival) > 0; }
 int32_t CurrentMotion(const PlayerWork* w) { return w->motion.current; }
 
-void Stick(int32_t angle, float strength) {
-    AnalogInput[kRival].angle = static_cast<int16_t>(angle);
-    AnalogInput[kRival].magnitude = strength;
-}
-void SteerAt(const ObjectWork* rival, const VxVector& at, float strength) {
-    Stick(DuelSteerAngle(rival->pos, at), strength);
-}
-void JumpPressed() {
-    ActionButtons[kRival].aPressed = 1;
-    ActionButtons[kRival].aHeld = 1;
-}
-void JumpHeldOnly() {
-    ActionButtons[kRival].aPressed = 0;
-    ActionButtons[kRival].aHeld = 1;
-}
-void JumpReleased() {
-    ActionButtons[kRival].aPressed = 0;
-    ActionButtons[kRival].aHeld = 0;
-}
-void AttackPressed() {
-    ActionButtons[kRival].actionPressed = 1;
-    ActionButtons[kRival].actionHeld = 1;
-}
-void AttackHeldOnly() {
-    ActionButtons[kRival].actionPressed = 0;
-    ActionButtons[kRival].actionHeld = 1;
-}
+void SteerAt(const ObjectWork* rival, const VxVector& at, float strength) { DuelPadSteer(rival->pos, at, strength); }
 
 void GoTo(DuelControl* c, int32_t state) {
     c->state = static_cast<int8_t>(state);
@@ -173,7 +145,7 @@ void GoToWithLimit(DuelControl* c, int32_t state, float limit) {
 // angle by 384 at most, slowly.
 void TurnTowardsPlayer(const DuelPair& p) {
     const int32_t want = DuelSteerAngle(p.rival->pos, p.player->pos);
-    Stick(ApproachAngle(want, 384, p.rival->ang.y), 0.2f);
+    DuelPadStick(ApproachAngle(want, 384, p.rival->ang.y), 0.2f);
 }
 
 // The steering of states 2, 3 and 21.
@@ -182,10 +154,10 @@ void CommonSteer(const DuelControl* c, const DuelPair& p) {
         const VxVector& r = p.rival->pos;
         const int32_t yaw = static_cast<int16_t>(p.rival->ang.y);
         if (std::fabs(r.x) > std::fabs(r.z)) {
-            Stick(std::abs(yaw) < 0x4000 ? 0x4000 : -0x4000, 1.0f);
+            DuelPadStick(std::abs(yaw) < 0x4000 ? 0x4000 : -0x4000, 1.0f);
         } else {
             const int32_t off = static_cast<int16_t>(0x4000 - p.rival->ang.y);
-            Stick(std::abs(off) < 0x4000 ? 0 : -0x8000, 1.0f);
+            DuelPadStick(std::abs(off) < 0x4000 ? 0 : -0x8000, 1.0f);
         }
         return;
     }
@@ -203,10 +175,10 @@ void RunApproach(DuelControl* c, const DuelPair& p) {
     } else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
         if (PairDistance(p) <= 20.0f) {
             GoTo(c, kDuelJump);
-            JumpPressed();
+            DuelPadJumpPress();
         } else {
             GoTo(c, kDuelCombo);
-            AttackPressed();
+            DuelPadActionPress();
         }
     } else {
         CommonSteer(c, p);
@@ -214,7 +186,7 @@ void RunApproach(DuelControl* c, const DuelPair& p) {
             GoToWithLimit(c, kDuelOnWall, 60.0f);
         } else if (DuelIsClose(p)) {
             GoTo(c, kDuelCombo);
-            AttackPressed();
+            DuelPadActionPress();
         } else if (c->stateFrames > 300) {
             int32_t k = crt::FloatToInt(2.999f * Random());
             if (c->updraft == 0) {
@@ -225,7 +197,7 @@ void RunApproach(DuelControl* c, const DuelPair& p) {
                 GoToWithLimit(c, kDuelCircle, 120.0f + 360.0f * Random());
             } else {
                 GoTo(c, kDuelJump);
-                JumpPressed();
+                DuelPadJumpPress();
             }
         }
     }
@@ -254,7 +226,7 @@ void RunHurt(DuelControl* c, const DuelPair& p) {
         GoToWithLimit(c, kDuelOnWall, 60.0f);
     } else if (!DuelIsFar(p) && DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
         GoTo(c, kDuelJump);
-        JumpPressed();
+        DuelPadJumpPress();
     } else if (c->stateFrames > 120) {
         if (!AnyMissed() && DuelNotAtSameWall(p)) {
             ArmSpecialLevel2(c, p.rivalWork);
@@ -262,7 +234,7 @@ void RunHurt(DuelControl* c, const DuelPair& p) {
             ArmRivalSpecialLevel1(c, p.rivalWork);
         } else if (!DuelIsFar(p)) {
             GoTo(c, kDuelJump);
-            JumpPressed();
+            DuelPadJumpPress();
         }
     }
 }
@@ -278,9 +250,9 @@ void RunSpecial1Checks(DuelControl* c, const DuelPair& p) {
     if (Immune(p.rival)) {
         GoTo(c, kDuelApproach);
     } else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
-        if (PairDistance(p) <= 20.0f) AttackPressed();
+        if (PairDistance(p) <= 20.0f) DuelPadActionPress();
     } else if (SpecialCooldown[kRival] == 0 || c->stateFrames > 120) {
-        AttackPressed();
+        DuelPadActionPress();
         if (c->updraft != 0) GoToWithLimit(c, kDuelReady, 120.0f);
         else GoToWithLimit(c, kDuelCircle, 120.0f + 360.0f * Random());
     }
@@ -338,7 +310,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
         case kDuelApproachAgain: RunApproach(c, p); break;
         case kDuelHurt: RunHurt(c, p); break;
         case kDuelJump:
-            ActionButtons[kRival].aHeld = 1;
+            DuelPadJumpHold();
             if (c->stateFrames > 1 && OnGround(p.rival)) GoTo(c, kDuelApproach);
             else if (AtApex(p)) GoTo(c, kDuelFirstApex);
             break;
@@ -352,10 +324,10 @@ void RunState(DuelControl* c, const DuelPair& p) {
             } else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
                 if (PairDistance(p) <= 20.0f) {
                     GoTo(c, kDuelJump);
-                    JumpPressed();
+                    DuelPadJumpPress();
                 } else {
                     GoTo(c, kDuelPress);
-                    AttackPressed();
+                    DuelPadActionPress();
                 }
             } else if (c->stateFrames > c->stateLimit) {
                 GoTo(c, kDuelApproach);
@@ -375,7 +347,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
             }
             const int32_t m = c->stateFrames % 128;
             if (m == 15 || m == 40 || m == 78) {
-                AttackPressed();
+                DuelPadActionPress();
                 if (!OnGround(p.player) && DuelIsRightBelow(p)) {
                     if (rw->characterId == 4 || rw->characterId == 5)
                         reinterpret_cast<BrakkonWork*>(rw)->spinWindow = 30;
@@ -395,7 +367,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 break;
             }
             if (c->stateFrames % 8 == 0) {
-                AttackPressed();
+                DuelPadActionPress();
                 if (DuelIsFacing(p.player, p.rival) && c->stateFrames % 128 == 0) GoTo(c, kDuelApproach);
             } else if (c->stateFrames > 120) {
                 GoToWithLimit(c, kDuelCircle, 60.0f + 120.0f * Random());
@@ -415,7 +387,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                     GoTo(c, kDuelApproach);
                 } else if (DuelIsClose(p) && DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
                     GoTo(c, kDuelPress);
-                    AttackPressed();
+                    DuelPadActionPress();
                 } else if (VecHorizontalDistance(p.rival->pos, kArenaOrigin) <= 10.0f) {
                     ArmRivalSpecialLevel1(c, rw);
                 } else if (c->stateFrames > 600) {
@@ -429,9 +401,9 @@ void RunState(DuelControl* c, const DuelPair& p) {
             if (Immune(p.rival) && SpecialReady[kRival][1] == 0) {
                 GoTo(c, kDuelApproach);
             } else if (SpecialCooldown[kRival] > 0) {
-                if (DuelCanEngage(p) && DuelIsPlayerAttacking(p) && PairDistance(p) <= 20.0f) AttackPressed();
+                if (DuelCanEngage(p) && DuelIsPlayerAttacking(p) && PairDistance(p) <= 20.0f) DuelPadActionPress();
             } else {
-                AttackPressed();
+                DuelPadActionPress();
                 if (c->updraft != 0) GoToWithLimit(c, kDuelReady, 120.0f);
                 else GoToWithLimit(c, kDuelCircle, 120.0f + 180.0f * Random());
             }
@@ -441,7 +413,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 c->state = kDuelApproachAgain;
             } else if (AtApex(p)) {
                 GoToWithLimit(c, kDuelGlide, 180.0f + 240.0f * Random());
-                JumpPressed();
+                DuelPadJumpPress();
             }
             break;
         case kDuelGlide:
@@ -453,24 +425,24 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 GoTo(c, kDuelApproach);
             } else {
                 SteerRivalToCorner(p.player, p.rival);
-                JumpHeldOnly();
+                DuelPadJumpHoldOnly();
             }
             break;
         case kDuelOnWall:
             if (p.player->action == 69) {
                 GoTo(c, kDuelPlayerClimbing);
-                JumpPressed();
+                DuelPadJumpPress();
             } else if (p.rival->action != 69) {
                 GoTo(c, kDuelApproach);
             } else if (!OnGround(p.player) && DuelIsRightBelow(p)) {
                 GoTo(c, kDuelLeap);
-                JumpPressed();
+                DuelPadJumpPress();
             } else {
-                if (p.rival->pos.y > 160.0f) Stick(0, 1.0f);
-                else if (p.rival->pos.y < 140.0f) Stick(-0x8000, 1.0f);
+                if (p.rival->pos.y > 160.0f) DuelPadStick(0, 1.0f);
+                else if (p.rival->pos.y < 140.0f) DuelPadStick(-0x8000, 1.0f);
                 if (c->stateFrames >= c->stateLimit) {
                     GoTo(c, kDuelLeap);
-                    JumpPressed();
+                    DuelPadJumpPress();
                 }
             }
             break;
@@ -485,13 +457,13 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 SteerAt(p.rival, p.player->pos, 1.0f);
                 if (DuelIsAbovePlayer(p)) {
                     GoTo(c, kDuelDive);
-                    AttackPressed();
+                    DuelPadActionPress();
                 } else if (c->stateFrames <= 4) {
-                    JumpReleased();
+                    DuelPadJumpRelease();
                 } else if (c->stateFrames == 5) {
-                    JumpPressed();
+                    DuelPadJumpPress();
                 } else {
-                    JumpHeldOnly();
+                    DuelPadJumpHoldOnly();
                 }
             }
             break;
@@ -500,7 +472,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 GoTo(c, kDuelRecover);
             } else {
                 SteerAt(p.rival, p.player->pos, 1.0f);
-                AttackHeldOnly();
+                DuelPadActionHoldOnly();
             }
             break;
         case kDuelRecover:
@@ -518,11 +490,11 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 SteerAt(p.rival, kArenaOrigin, 1.0f);
             } else if (std::fabs(r.x) > std::fabs(r.z)) {
                 const bool back = r.x > 0.0f ? r.x < q.x : r.x <= q.x;
-                Stick(back ? -0x8000 : 0, 1.0f);
+                DuelPadStick(back ? -0x8000 : 0, 1.0f);
             } else if (r.z > 0.0f) {
-                Stick(r.z > q.z ? -0x4000 : 0x4000, 1.0f);
+                DuelPadStick(r.z > q.z ? -0x4000 : 0x4000, 1.0f);
             } else {
-                Stick(r.z > q.z ? 0x4000 : -0x4000, 1.0f);
+                DuelPadStick(r.z > q.z ? 0x4000 : -0x4000, 1.0f);
             }
             break;
         }
@@ -578,14 +550,8 @@ BossTitleDescriptor DuelTitleDescriptor(bool digger) {
 // ---------------------------------------------------------------------------
 // Predicates
 
-int32_t DuelSteerAngle(const VxVector& from, const VxVector& to) {
-    const float a = std::atan2(to.x - from.x, to.z - from.z) * kRadiansToAngleF;
-    return static_cast<int16_t>(0x4000 - crt::FloatToInt(a));
-}
-
 bool DuelIsFacing(const ObjectWork* target, const ObjectWork* looker) {
-    const int32_t d = static_cast<int16_t>(looker->ang.y - DuelSteerAngle(looker->pos, target->pos));
-    return std::abs(d) < 0x3400;
+    return DuelFacesWithin(looker, target->pos, 0x3400);
 }
 
 bool DuelCanEngage(const DuelPair& p) {

@@ -7,6 +7,7 @@
 
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/duel_pad.h"  // DuelSteerAngle and player 1's pad
 
 struct ObjectWork;
 struct PlayerWork;
@@ -111,9 +112,6 @@ struct DuelPair {
 // The pair from the player tables; false when either is missing.
 bool TakeDuelPair(DuelPair* out);
 
-// The steering angle from A towards B: 0x4000 - atan2(B.x - A.x, B.z - A.z)
-// in angle units (truncated), as a signed 16-bit angle.
-int32_t DuelSteerAngle(const VxVector& from, const VxVector& to);
 bool DuelIsFacing(const ObjectWork* target, const ObjectWork* looker);
 bool DuelCanEngage(const DuelPair& pair);
 bool DuelIsClose(const DuelPair& pair);

@@ -13,6 +13,7 @@
 #include "src/land/land.h"
 #include "src/object/ef_flash.h"
 #include "src/object/ef_fog.h"
+#include "src/stagecommon/duel_stage_rows.h"
 #include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/object/objects.h"
@@ -47,51 +48,10 @@ constexpr int kStage = 33;
 
 // ---- Object list ----
 
-struct RowSpec {
-    const char* name;
-    uint8_t workFlags;
-    uint16_t flags;
-    float range;  // units; squared in the row (0: the default range)
-};
 // The common objects keep their usual work records; every row runs at level 2.
 // The enemy row's kind has no name of its own yet: it carries one of ours.
-const RowSpec kRows[kStage33ObjectRows] = {
-    {"RING", 2, 0, 0},
-    {"RING_LINEAR", 2, 0, 0},
-    {"RING_CIRCLE", 2, 0, 0},
-    {"SPRA", 2, 0, 0},
-    {"SPRB", 2, 0, 0},
-    {"3SPRING", 2, 0, 0},
-    {"BIGJUMP", 6, 0, 0},
-    {"KASOKU", 2, 0, 0},
-    {"BUNCHIN", 6, 0, 0},
-    {"IRONBALL2", 2, 0, 0},
-    {"SWITCH", 2, 0, 0},
-    {"ITEMBOX", 2, 0, 0},
-    {"ITEMBOXAIR", 2, 0, 0},
-    {"ITEMBOXBALLOON", 2, 0, 0},
-    {"ITEMBOXBAL GEN", 2, 0, 0},
-    {"UDREEL", 2, 0, 0},
-    {"ORI", 2, 0, 0},
-    {"DYNAMITE", 2, 0, 0},
-    {"CONTWOOD", 2, 0, 0},
-    {"CONTIRON", 2, 0, 0},
-    {"SOLIDBOX", 2, 0, 0},
-    {"ROCKET", 6, 0, 0},
-    {"ROCKETMISSSILE", 6, 0, 0},
-    {"HINTBOX", 2, 0, 0},
-    {"MSGER", 3, 0, 0},
-    {"SKULL", 2, 0, 0},
-    {"SPHERE", 2, 0, 0},
-    {"CCYL", 2, 0, 0},
-    {"CCUBE", 2, 0, 0},
-    {"CWALL", 2, 0, 0},
-    {"CCIRCLE", 2, 0, 0},
-    {"MODMOD", 2, 0, 0},
-    {"DMYOBJ", 2, 0, 0},
-    {"EFFOBJ0", 2, 0, 0},
-    {"EFLENSF0", 2, 0x0002, 0},
-    {"LIGHT SW", 2, 0, 0},
+const RangedRowSpec kRows[kStage33ObjectRows] = {
+    KORVALE_DUEL_COMMON_ROWS,
     {"E STG33", 2, 0x0004, 800},
     {"LIGHTEFF", 0x02, 0, 0},
 };
@@ -99,17 +59,11 @@ const RowSpec kRows[kStage33ObjectRows] = {
 ObjectListRow gRows[kStage33ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
 
-void BuildObjectList() {
-    if (gObjectList.rows != nullptr) return;
-    for (int i = 0; i < kStage33ObjectRows; ++i) {
-        const RowSpec& r = kRows[i];
-        // A kind the program does not have yet keeps to its range; row 37 is
-        // the light flare that stage 32 places too.
-        const TaskCallback load = i == 37 ? &LoadLightEff : FindObjectLoadFunction(r.name);
-        gRows[i] = {r.workFlags, 2, r.flags, r.range * r.range, load, r.name};
-    }
-    gObjectList = {kStage33ObjectRows, gRows};
-}
+// A kind the program does not have yet keeps to its range; row 37 is the
+// light flare that stage 32 places too.
+TaskCallback RowLoad(int i) { return i == 37 ? &LoadLightEff : nullptr; }
+
+void BuildObjectList() { BuildRangedObjectList(kRows, kStage33ObjectRows, gRows, &gObjectList, &RowLoad); }
 
 // ---- Texture tables ----
 

@@ -6,7 +6,9 @@ namespace {
 
 // The items' names after the stage's prefix, in the order of Stg42Data.
 constexpr const char* kStg42ItemNames[] = {
-    "Sky",
+    "Strip",        "StripList",     "Dome",      "DomeList", "Horizon",       "HorizonList",  "Body1",
+    "Body1List",    "Body2",         "Body2List", "Platform", "PlatformModel", "PlatformList", "Fireball",
+    "FireballList", "FireballShape", "Debris1",   "Debris2",  "DebrisList",
 };
 static_assert(std::size(kStg42ItemNames) == kStg42DataCount, "every item has its name");
 

@@ -16,7 +16,25 @@
 // Items are added with their names at the same place of the name table in
 // stg42_data.cpp.
 enum class Stg42Data : uint16_t {
-    Sky,
+    Strip,  // a ground strip (a node tree of chunk models)
+    StripList,
+    Dome,  // the sky dome
+    DomeList,
+    Horizon,  // the horizon
+    HorizonList,
+    Body1,  // the first turning body (its node's position is where it stands)
+    Body1List,
+    Body2,  // the second turning body
+    Body2List,
+    Platform,       // the platform template: a node over a land collision model
+    PlatformModel,  // the platform drawn: a node over a mesh model
+    PlatformList,
+    Fireball,  // the fireball (a chunk-model node)
+    FireballList,
+    FireballShape,  // the fireball's one-sphere shape table (one CollisionShape)
+    Debris1,        // the burst's first debris model (pieces 0-4)
+    Debris2,        // the rest
+    DebrisList,
     Count,
 };
 constexpr int kStg42DataCount = int(Stg42Data::Count);

@@ -223,12 +223,12 @@ void SampleTreeScene::PlayStage(const char* modeName, int32_t stage, const ModeD
     stagetest::StageFrames(steps);
 }
 
-bool SampleTreeScene::StartStageAsSession(int32_t stage, const ModeDescriptor* mode, bool twoPlayer) {
+bool SampleTreeScene::StartStageAsSession(int32_t stage, const ModeDescriptor* mode, bool twoPlayer, int8_t character) {
     CurrentStage = static_cast<int16_t>(stage);
     DemoMode = 0;
     TwoPlayerMode = twoPlayer ? 1 : 0;
     MissionNumber = 0;
-    PlayerCharacter[0] = 0;
+    PlayerCharacter[0] = character;
     PlayerCharacter[1] = 0;
     StartMessageSystem();
     PrepareGameSequence();

@@ -47,11 +47,13 @@ protected:
     // mode must be `mode`), initialises and starts it, then runs `steps`
     // frames as the frame driver runs them (`stagetest::StageFrame`).
     static void PlayStage(const char* modeName, int32_t stage, const ModeDescriptor* mode, int steps);
-    // Loads, initialises and starts `stage` as the session does, the hero as
-    // player 0 (and player 1 in two-player play), outside the demo, with the
-    // message system up and the sound calls' record cleared before the init;
-    // false when the stage does not load or its mode is not `mode`.
-    static bool StartStageAsSession(int32_t stage, const ModeDescriptor* mode, bool twoPlayer = false);
+    // Loads, initialises and starts `stage` as the session does, player 0 as
+    // `character` (the hero by default; player 1 the hero in two-player play),
+    // outside the demo, with the message system up and the sound calls'
+    // record cleared before the init; false when the stage does not load or
+    // its mode is not `mode`.
+    static bool StartStageAsSession(int32_t stage, const ModeDescriptor* mode, bool twoPlayer = false,
+                                    int8_t character = 0);
     // Ends a played stage: its session ended, its mode unloaded, the session
     // reset, every task freed and the deferred frees swept out.
     static void UnloadStage();

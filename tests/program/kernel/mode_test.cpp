@@ -137,10 +137,10 @@ TEST(StageList, ListedStagesReplaceTheirStandInRows) {
     CurrentMode = nullptr;
     CurrentModeRow = nullptr;
     // Rows that no stage module replaces.
-    EXPECT_EQ(FindStageModule("stg19"), nullptr);
-    const ModeTableRow* stage19 = FindModeRow("stg19");
-    ASSERT_NE(stage19, nullptr);
-    EXPECT_TRUE(stage19 >= ModeTable && stage19 < ModeTable + ModeTableRowCount);
+    EXPECT_EQ(FindStageModule("stg41"), nullptr);
+    const ModeTableRow* stage41 = FindModeRow("stg41");
+    ASSERT_NE(stage41, nullptr);
+    EXPECT_TRUE(stage41 >= ModeTable && stage41 < ModeTable + ModeTableRowCount);
     EXPECT_EQ(FindModeRow("TITLE"), &ModeTable[18]);
     EXPECT_EQ(FindModeRow("STG13"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(FindModeRow("nothing"), nullptr);
@@ -187,7 +187,7 @@ TEST(StageList, StageDataLookupsFindTheRowsTheModulesGive) {
     EXPECT_EQ(paths->controls[1], PathControl::Rail);
     EXPECT_EQ(paths->controls[2], PathControl::Trigger);
     EXPECT_EQ(paths->controls[6], PathControl::None);
-    EXPECT_EQ(FindStageDataNames(19), nullptr);
+    EXPECT_EQ(FindStageDataNames(41), nullptr);
     EXPECT_EQ(FindStagePathNames(24), nullptr);
     EXPECT_EQ(StageObjectListName(13), nullptr);
 }

@@ -69,6 +69,7 @@ protected:
         FadeColour = 0;
         g_inits = g_frees = g_execs = 0;
         tree_.WriteData("stg19D.REL", fixture::ModeDataFile(0x100));
+        tree_.WriteData("stg41D.REL", fixture::ModeDataFile(0x100));
     }
     void TearDown() override {
         testplay::ResetPlaySession();
@@ -272,7 +273,7 @@ TEST_F(StageSessionTest, PauseRequestsByPad) {
 }
 
 TEST_F(StageSessionTest, StartDuringTheFadeInDoesNotPause) {
-    CurrentStage = 19;
+    CurrentStage = 41;  // a stage whose play has no intro that locks the pause
     PrepareGameSequence();
     SequenceState = 3;  // load and start at once
     ASSERT_EQ(GameSequenceStep(), 0);
