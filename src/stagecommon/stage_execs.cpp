@@ -278,6 +278,7 @@ namespace stagecommon {
 
 const char* BattleStreamName = nullptr;
 int32_t BattleMusicPhase = kBattleMusicPhase, BattleMusicStep = kBattleMusicStep;
+bool BattleMusicStopsInLaterPhases = false;
 
 namespace {
 constexpr int16_t kSequenceFadeIn = 7;
@@ -297,7 +298,8 @@ void BgmStart(Task*) {
         if (s == BattleMusicPhase && f == BattleMusicStep) {
             FadeInBgm(0);
             if (BattleStreamName != nullptr) RequestBgm(BattleStreamName);
-        } else if (s < 0 || (s == BattleMusicPhase && f < BattleMusicStep)) {
+        } else if (s < 0 || s < BattleMusicPhase || (s == BattleMusicPhase && f < BattleMusicStep) ||
+                   (BattleMusicStopsInLaterPhases && s > BattleMusicPhase)) {
             StopBgm();
         }
         return;

@@ -134,10 +134,13 @@ extern const char* BattleStreamName;
 // kBattleMusicPhase and kBattleMusicStep back at its free).
 constexpr int32_t kBattleMusicPhase = 0, kBattleMusicStep = 12;
 extern int32_t BattleMusicPhase, BattleMusicStep;
+// Set by a stage whose music also stops in every phase after
+// BattleMusicPhase (put back to false at its free).
+extern bool BattleMusicStopsInLaterPhases;
 // The exec of those stages' "BgmStart" task: in play, while both players hold
 // the start pose, the music stays stopped until the countdown's phase
 // BattleMusicPhase, step BattleMusicStep, where it fades in with the battle
-// stream (an earlier step or a negative phase stops it); while the stage
+// stream (an earlier step, an earlier or negative phase stops it); while the stage
 // fades in, a music player still attached is stopped.
 void BgmStart(Task* task);
 }  // namespace stagecommon
