@@ -11,8 +11,6 @@
 
 #include "bench/flame_billboard.h"
 #include "bench/offscreen_scene.h"
-#include "bench/side_timer.h"
-#include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
@@ -59,31 +57,9 @@ void BM_Stage26Flames(benchmark::State& state) {
         for (Task& t : tasks) ObjectFirePotFlameDisplay(&t);
     };
     auto plain = [&] {
-        for (const ObjectWork& o : works) {
-            vxPushMatrix();
-            vxTranslate(vxCurrentMatrix(), o.pos.x, o.pos.y + kFirePotFlameY, o.pos.z);
-            vxDrawChunkModel(&flame.model);
-            vxPopMatrix();
-        }
+        for (const ObjectWork& o : works) flame.DrawAt(o.pos.x, o.pos.y + kFirePotFlameY, o.pos.z);
     };
-    flames();
-    plain();
-    vxResetVertexStream();
-    SideTimer flameTime, plainTime;
-    for (auto _ : state) {
-        const auto t0 = SideTimer::Clock::now();
-        flames();
-        const auto t1 = SideTimer::Clock::now();
-        plain();
-        const auto t2 = SideTimer::Clock::now();
-        flameTime.Add(t0, t1);
-        plainTime.Add(t1, t2);
-        vxResetVertexStream();
-    }
-    const double n = double(state.iterations());
-    state.counters["flames_us"] = n > 0 ? flameTime.total * 1e6 / n : 0.0;
-    state.counters["plain_us"] = n > 0 ? plainTime.total * 1e6 / n : 0.0;
-    state.counters["flames_over_plain"] = plainTime.best > 0 ? flameTime.best / plainTime.best : 0.0;
+    sidebench::TimeFlamesBesidePlain(state, flames, plain);
     for (auto& o : FireDataOverride[int(FireStage::Stage26)]) o = nullptr;
 }
 BENCHMARK(BM_Stage26Flames)->Unit(benchmark::kMicrosecond);

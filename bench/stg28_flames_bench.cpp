@@ -12,8 +12,6 @@
 
 #include "bench/flame_billboard.h"
 #include "bench/offscreen_scene.h"
-#include "bench/side_timer.h"
-#include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
@@ -81,31 +79,9 @@ void BM_Stage28Flames(benchmark::State& state) {
         for (int i = 0; i < kObjects; ++i) displays[size_t(i)](&tasks[size_t(i)]);
     };
     auto plain = [&] {
-        for (const VxVector& p : points) {
-            vxPushMatrix();
-            vxTranslate(vxCurrentMatrix(), p.x, p.y, p.z);
-            vxDrawChunkModel(&flame.model);
-            vxPopMatrix();
-        }
+        for (const VxVector& p : points) flame.DrawAt(p.x, p.y, p.z);
     };
-    flames();
-    plain();
-    vxResetVertexStream();
-    SideTimer flameTime, plainTime;
-    for (auto _ : state) {
-        const auto t0 = SideTimer::Clock::now();
-        flames();
-        const auto t1 = SideTimer::Clock::now();
-        plain();
-        const auto t2 = SideTimer::Clock::now();
-        flameTime.Add(t0, t1);
-        plainTime.Add(t1, t2);
-        vxResetVertexStream();
-    }
-    const double n = double(state.iterations());
-    state.counters["flames_us"] = n > 0 ? flameTime.total * 1e6 / n : 0.0;
-    state.counters["plain_us"] = n > 0 ? plainTime.total * 1e6 / n : 0.0;
-    state.counters["flames_over_plain"] = plainTime.best > 0 ? flameTime.best / plainTime.best : 0.0;
+    sidebench::TimeFlamesBesidePlain(state, flames, plain);
     for (auto& o : Stg28DataOverride) o = nullptr;
 }
 BENCHMARK(BM_Stage28Flames)->Unit(benchmark::kMicrosecond);

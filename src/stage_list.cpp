@@ -44,13 +44,22 @@
     STAGE(Stg38Module)               \
     STAGE(Stg39Module)               \
     STAGE(Stg40Module)               \
+    STAGE(Stg41Module)               \
     STAGE(Stg42Module)               \
     STAGE(Stg43Module)               \
     STAGE(Stg44Module)               \
+    STAGE(Stg45Module)               \
+    STAGE(Stg46Module)               \
     STAGE(Stg50Module)               \
+    STAGE(Stg47Module)               \
     STAGE(Stg48Module)               \
+    STAGE(Stg49Module)               \
     STAGE(Stg51Module)               \
+    STAGE(Stg52Module)               \
     STAGE(Stg53Module)               \
+    STAGE(Stg54Module)               \
+    STAGE(Stg55Module)               \
+    STAGE(Stg56Module)               \
     STAGE(Stg57Module)               \
     STAGE(Stg58Module)               \
     STAGE(Stg59Module)

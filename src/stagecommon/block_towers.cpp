@@ -2,17 +2,26 @@
 #include "src/stagecommon/block_towers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "platform/crt.h"
+#include "port/render/shader_set.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
+#include "port/vx_misc2d.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
+#include "port/vx_state.h"
 #include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/camera/camera.h"
+#include "src/enemy/explosion/explosion.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/particlecore.h"
 #include "src/land/c_colli.h"
@@ -23,6 +32,8 @@
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/object/enemy_work.h"
+#include "src/object/o_itembox.h"
+#include "src/object/o_trail.h"
 #include "src/object/set.h"
 #include "src/player/player.h"
 #include "src/player/player_service.h"
@@ -51,7 +62,6 @@ constexpr float kSegmentLightRadius = 168.0f;
 constexpr int32_t kSegmentFallFrames = 36;
 constexpr uint32_t kPlainBlockColour = 0xFFB09070u;
 constexpr uint32_t kPlainSegmentColour = 0xFF8C8478u;
-constexpr uint32_t kPlainTargetColour = 0xFFE04030u;
 
 const BlockTowerSizes kSizes[kDesertStages] = {
     {70.0f, 35.0f, 50.0f, 35.0f, 42.0f, 35.0f},
@@ -67,10 +77,11 @@ const CollisionShape kTargetShape = {
     kTargetShapeKind, kShapeSphere, 0x77, 0, 0x800000u, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f, 0, 0, 0};
 const CollisionShape kSegmentShape = {0,     kShapeBox, 0x77,  0x0C, 0x2000, {0.0f, 25.0f, 0.0f},
                                       25.0f, 25.0f,     25.0f, 0,    0,      0};
-// The stand-in segment target: a small sphere struck by attacks.
-constexpr float kSegmentTargetRadius = 4.0f;
-const CollisionShape kSegmentTargetShape = {kTargetShapeKind,     kShapeSphere, 0x77, 0, 0x800000u, {0.0f, 0.0f, 0.0f},
-                                            kSegmentTargetRadius, 0.0f,         0.0f, 0, 0,         0};
+// A pillar charge: a sphere of radius 7 (class mask 0x77) struck by attacks.
+const CollisionShape kPillarChargeShape = {kTargetShapeKind,    kShapeSphere, 0x77, 0, 0x800000u, {0.0f, 0.0f, 0.0f},
+                                           kPillarChargeRadius, 0.0f,         0.0f, 0, 0,         0};
+constexpr uint32_t kPlainChargeColour = 0xFF3050C0u;
+constexpr uint32_t kPlainLampColour = 0xFFFFFFFFu;
 
 float TowerRange(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kServiceDefaultRangeSquared;
@@ -205,54 +216,87 @@ void FollowPart(Task* target) {
                                part->objectWork->pos.z + off->z};
 }
 
-// The segment target is struck by an attack of player 0 or 1 (the hit flag
-// with the attacker's number) or by the touch of a blast (kind 7).
-bool SegmentTargetStruck(Task* target) {
-    ObjectWork* o = target->objectWork;
-    EnemyWork* enemy = GetEnemyWork(target);
-    if (CollisionWasHit(target) != 0) {
-        CollisionResetHitIterator();
-        if (Task* by = CollisionNextPlayerHitTask(target)) {
-            const int32_t player = GetPlayerNumberOfTask(by);
-            if (IsObjectHitByPlayerAttack(target, by) != 0 && player >= 0 && player <= 1) {
-                o->flags = uint16_t(o->flags | kTargetStruckFlag);
-                if (enemy != nullptr) enemy->attacker = uint8_t(player);
-            }
-        }
-        const CollisionRecord* partner = o->collision != nullptr ? o->collision->lastPartner : nullptr;
-        const Task* owner = partner != nullptr ? partner->owner : nullptr;
-        if (owner != nullptr && owner->objectWork != nullptr && owner->objectWork->kind == kBlastKind) return true;
-    }
-    if ((o->flags & kTargetStruckFlag) == 0) return false;
-    if (enemy == nullptr || enemy->attacker <= 1) return true;
-    // Another hit source (a shot of no player) leaves the target standing.
-    o->flags = uint16_t(o->flags & ~kTargetStruckFlag);
-    return false;
+// A player's attack (player 0 or 1) on a charge marks it struck (flag 0x4)
+// with the attacker's number.
+void NoteChargeAttack(Task* charge) {
+    ObjectWork* o = charge->objectWork;
+    EnemyWork* enemy = GetEnemyWork(charge);
+    if (enemy == nullptr || CollisionWasHit(charge) == 0) return;
+    CollisionResetHitIterator();
+    Task* by = CollisionNextPlayerHitTask(charge);
+    const int32_t player = by != nullptr ? GetPlayerNumberOfTask(by) : -1;
+    if (by == nullptr || IsObjectHitByPlayerAttack(charge, by) == 0 || player < 0 || player > 1) return;
+    o->flags = uint16_t(o->flags | kTargetStruckFlag);
+    enemy->attacker = uint8_t(player);
 }
 
-void SegmentTargetExec(Task* target) {
-    if (target->objectWork == nullptr) return;
-    FollowPart(target);
-    if (!SegmentTargetStruck(target)) {
-        CollisionRegister(target);
-        return;
-    }
-    ObjectWork* o = target->objectWork;
-    if (Task* segment = target->parent; segment != nullptr && segment->objectWork != nullptr && o->character < 8)
-        segment->objectWork->nextAction = uint8_t(segment->objectWork->nextAction | (1u << o->character));
-    const VxVector still = {0.0f, 0.0f, 0.0f};
-    SpawnSmokePuff(&o->pos, &still, 6.0f);
-    CreateFlashKindEx(o->pos.x, o->pos.y, o->pos.z, 20.0f, 3, 30.0f);
-    PlaySoundEffectAt(&o->pos, kTargetStruckSound, 0, 0, 0);
-    target->exec = &FreeTask;
+// Detonated by a strike whose hit kind is 0 or 1 (a player), or by the touch
+// of an object of kind 7; a touch whose partner is missing is no touch.
+bool ChargeDetonates(Task* charge) {
+    const ObjectWork* o = charge->objectWork;
+    const EnemyWork* enemy = GetEnemyWork(charge);
+    if ((o->flags & kTargetStruckFlag) != 0 && enemy != nullptr && enemy->attacker <= 1) return true;
+    if (CollisionWasHit(charge) == 0 || o->collision == nullptr) return false;
+    const CollisionRecord* partner = o->collision->lastPartner;
+    const Task* owner = partner != nullptr ? partner->owner : nullptr;
+    return owner != nullptr && owner->objectWork != nullptr && owner->objectWork->kind == kBlastKind;
 }
 
-void SegmentTargetDisplay(Task* target) {
-    const ObjectWork* o = target->objectWork;
-    if (o == nullptr || vxPushMatrix() == 0) return;
-    vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
-    vxDrawPlainBox3D(kSegmentTargetRadius, kSegmentTargetRadius, kSegmentTargetRadius, kPlainTargetColour);
-    vxPopMatrix();
+VxVector* ChargeOffset(Task* charge) { return reinterpret_cast<VxVector*>(charge->userWork); }
+
+void FollowPillar(Task* charge) {
+    const Task* pillar = charge->parent;
+    const VxVector* off = ChargeOffset(charge);
+    if (pillar == nullptr || pillar->objectWork == nullptr || off == nullptr) return;
+    charge->objectWork->pos = {pillar->objectWork->pos.x + off->x, pillar->objectWork->pos.y + off->y,
+                               pillar->objectWork->pos.z + off->z};
+}
+
+// The charge's pose: its position, turned about Z, Y and X (X only by its
+// high byte: the low byte is the index).
+void ChargePose(VxMatrix* m, const ObjectWork* o) {
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    vxRotateZ(m, o->ang.z);
+    vxRotateY(m, o->ang.y);
+    vxRotateX(m, o->ang.x & 0xFF00);
+}
+
+VxChunkModel* ChargeModel(PillarChargeData item) {
+    VxObject* n = PillarChargeFinds().ChunkNode(int32_t(item));
+    return n != nullptr && n->model != nullptr ? n->chunkModel() : nullptr;
+}
+VxTexlist* ChargeTexlist(PillarChargeData item) { return PillarChargeFinds().Texlist(int32_t(item), 0); }
+
+// The glow: a 30 x 30 pixel square round the glow point, added to what is
+// there, at the point's depth; nothing behind the camera or deeper than 400.
+// `view` is the view matrix of the pass.
+void DrawChargeGlow(const ObjectWork* o, VxMatrix* view) {
+    VxMatrix pose;
+    vxIdentityMatrix(&pose);
+    ChargePose(&pose, o);
+    VxVector at{};
+    vxTransformPoint(&pose, &at, &kPillarChargeGlowPoint);
+    VxVector seen{};
+    vxTransformPoint(view, &seen, &at);
+    const float depth = -seen.z;
+    if (depth <= 0.0f || depth > kPillarChargeGlowDepth) return;
+    float screen[2];
+    vxProjectPoint(screen, &at);
+    const uint32_t g = LerpColor(0xFFFF0000u, 0xFFFFFFFFu, PeriodicFadeValue(8, 22, 5));
+    const float h = kPillarChargeGlowPixels * 0.5f;
+    const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
+    VxTexlist* list = ChargeTexlist(PillarChargeData::GlowTexlist);
+    if (list != nullptr) {
+        vxSetTexlist(list);
+        vxSetTextureNum(0);
+    }
+    vxScreenRectColor = (g << 8) | (g >> 24);  // red in the high byte, alpha low
+    vxBeginScreenRect(list != nullptr ? 1 : 0);
+    vxSetBlendFactors(4, 1, 1);
+    const VxScreenRect rect{screen[0] - h, screen[1] - h, screen[0] + h, screen[1] + h, 0.0f, 1.0f, 1.0f, 0.0f};
+    vxDrawScreenRect(&rect, depth);
+    vxSetBlendFactors(4, 5, 1);
+    if (vxShaderSet != nullptr) vxLoadProjectionMatrix(&projection);
 }
 
 // ---- DAI blocks ----
@@ -699,8 +743,8 @@ void ObjectSegment(Task* task) {
         for (int32_t i = 0; i < 3; ++i) {
             float x = kPoints[i].x, z = kPoints[i].z;
             RotateOffsetY(int16_t(orient), kPoints[i].x, kPoints[i].z, &x, &z);
-            const VxVector at = {o->pos.x + x, o->pos.y + kPoints[i].y, o->pos.z + z};
-            CreateSegmentTarget(at, task, orient, i);
+            const VxVector offset = {x, kPoints[i].y, z};
+            CreatePillarCharge(offset, task, orient, i);
         }
         CollisionInit(task, &kSegmentShape, 1, 5);
     }
@@ -794,21 +838,148 @@ void ObjectSegmentDisplay(Task* task) {
     vxPopMatrix();
 }
 
-Task* CreateSegmentTarget(const VxVector& point, Task* segment, int32_t orientation, int32_t index) {
-    if (segment == nullptr || segment->objectWork == nullptr) return nullptr;
-    Task* t = CreateChildTask(kTaskWorkObject | kTaskWorkAux, &SegmentTargetExec, segment);
+// ---- Pillar charges ----
+
+namespace {
+constexpr const char* kPillarChargeItemNames[] = {"Model", "Texlist", "LampModel", "LampTexlist", "GlowTexlist"};
+static_assert(std::size(kPillarChargeItemNames) == size_t(PillarChargeData::Count), "every item has its name");
+// The charges' data is stage 23's (stage 48 places the same pillars).
+constexpr int32_t kPillarChargeDataStage = 23;
+}  // namespace
+
+const void* PillarChargeDataOverride[int(PillarChargeData::Count)] = {};
+
+namespace {
+// The finds' prefix and label, built from the data's stage number.
+const std::string& PillarChargeText(bool label) {
+    static const std::string texts[2] = {
+        [] {
+            char b[40];
+            std::snprintf(b, sizeof b, "korvaleStg%02dCharge", int(kPillarChargeDataStage));
+            return std::string(b);
+        }(),
+        [] {
+            char b[48];
+            std::snprintf(b, sizeof b, "stage %d's pillar charges", int(kPillarChargeDataStage));
+            return std::string(b);
+        }()};
+    return texts[label ? 1 : 0];
+}
+}  // namespace
+
+::StageDataFinds& PillarChargeFinds() {
+    static ::StageDataFinds finds(PillarChargeText(false).c_str(), PillarChargeText(true).c_str(),
+                                  kPillarChargeItemNames, int32_t(PillarChargeData::Count), PillarChargeDataOverride);
+    return finds;
+}
+
+Task* CreatePillarCharge(const VxVector& offset, Task* pillar, int32_t angleY, int32_t index) {
+    if (pillar == nullptr || pillar->objectWork == nullptr) return nullptr;
+    Task* t = CreateChildTask(kTaskWorkObject | kTaskWorkUser, &PillarChargeExec, pillar);
     if (t == nullptr) return nullptr;
+    if (t->objectWork == nullptr || t->userWork == nullptr) {
+        t->exec = &FreeTask;
+        return nullptr;
+    }
     ObjectWork* o = t->objectWork;
-    o->pos = point;
-    o->ang = {0, orientation, 0};
-    o->character = uint8_t(index);
-    *TargetOffset(t) = {point.x - segment->objectWork->pos.x, point.y - segment->objectWork->pos.y,
-                        point.z - segment->objectWork->pos.z};
-    t->display = &SegmentTargetDisplay;
+    *ChargeOffset(t) = offset;
+    o->pos = {pillar->objectWork->pos.x + offset.x, pillar->objectWork->pos.y + offset.y,
+              pillar->objectWork->pos.z + offset.z};
+    o->ang = {index & 0xFF, angleY, 0};
+    o->character = 0;
+    t->display = &PillarChargeDisplay;
+    t->display3 = &PillarChargeGlowDisplay;
     t->destructor = &EnemyDestructor;
-    CollisionInit(t, &kSegmentTargetShape, 1, 2);
-    AllocEnemyWork(t);
+    CollisionInit(t, &kPillarChargeShape, 1, 2);
+    AllocEnemyWork(t);  // on failure the exec is FreeTask
     return t;
+}
+
+void PillarChargeExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr) return;
+    FollowPillar(task);
+    if (o->character != 0) {
+        o->character = uint8_t(o->character + 1);
+        if (o->character > kPillarChargeFadeFrames) task->exec = &FreeTask;
+        return;
+    }
+    NoteChargeAttack(task);
+    if (!ChargeDetonates(task)) {
+        CollisionRegister(task);
+        return;
+    }
+    o->character = 1;
+    AddBombBlast(&o->pos, kPillarChargeBlastRadius);
+    CreateExplosion(&o->pos, kPillarChargeExplosionKind);
+    PlaySoundEffect(kPillarChargeSound, 0, 0, 0);
+    if (Task* pillar = task->parent; pillar != nullptr && pillar->objectWork != nullptr)
+        pillar->objectWork->nextAction = uint8_t(pillar->objectWork->nextAction | (1u << ((o->ang.x & 0xFF) & 31)));
+}
+
+void PillarChargeDisplay(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (o == nullptr || vxCurrentMatrix() == nullptr) return;
+    VxMatrix view = *vxCurrentMatrix();
+    if (vxPushMatrix() == 0) return;
+    if (VxTexlist* list = ChargeTexlist(PillarChargeData::Texlist)) vxSetTexlist(list);
+    ChargePose(vxCurrentMatrix(), o);
+    VxChunkModel* body = ChargeModel(PillarChargeData::Model);
+    if (o->character == 0) {
+        if (body != nullptr) {
+            vxDrawChunkModel(body);
+        } else if (vxPushMatrix() != 0) {
+            vxDrawPlainBox3D(kPillarChargeRadius * 0.5f, kPillarChargeRadius * 0.5f, kPillarChargeRadius * 0.5f,
+                             kPlainChargeColour);
+            vxPopMatrix();
+        }
+    } else {
+        // Fading in the material colour override (A 0.5 + f, R 1, G f, B f).
+        const float f = 1.0f - float(o->character) / 20.0f;
+        const uint32_t savedFlags = VxDrawFlags, savedAnd = VxStripFlagAndMask, savedOr = VxStripFlagOrMask;
+        float savedColour[4];
+        std::memcpy(savedColour, VxColorOverride, sizeof savedColour);
+        VxDrawFlags = (VxDrawFlags | 0x810u) & ~0x220u;
+        VxStripFlagAndMask = 0xFFu;
+        VxStripFlagOrMask = 0x900u;
+        SetMaterialColorOffset(0.5f + f, 1.0f, f, f);
+        if (body != nullptr) {
+            vxDrawChunkModel(body);
+        } else if (vxPushMatrix() != 0) {
+            const auto c = [](float v) { return uint32_t(crt::FloatToInt((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f)); };
+            vxDrawPlainBox3D(kPillarChargeRadius * 0.5f, kPillarChargeRadius * 0.5f, kPillarChargeRadius * 0.5f,
+                             (c(0.5f + f) << 24) | 0xFF0000u | (c(f) << 8) | c(f));
+            vxPopMatrix();
+        }
+        std::memcpy(VxColorOverride, savedColour, sizeof savedColour);
+        VxDrawFlags = savedFlags;
+        VxStripFlagAndMask = savedAnd;
+        VxStripFlagOrMask = savedOr;
+    }
+    {
+        VxFogOffScope fog;
+        // The lamp, blinking in a tinted copy of its coloured vertices.
+        if (VxTexlist* list = ChargeTexlist(PillarChargeData::LampTexlist)) vxSetTexlist(list);
+        const uint32_t c = LerpColor(0xFF202020u, 0xFFFFFFFFu, PeriodicFadeValue(6, 18, 5));
+        if (VxChunkModel* lamp = ChargeModel(PillarChargeData::LampModel)) {
+            DrawChunkModelTinted(c, lamp);
+        } else if (vxPushMatrix() != 0) {
+            vxTranslate(vxCurrentMatrix(), kPillarChargeGlowPoint.x, kPillarChargeGlowPoint.y,
+                        kPillarChargeGlowPoint.z);
+            vxDrawPlainBox3D(1.2f, 1.2f, 1.2f, MultiplyColor(kPlainLampColour, c));
+            vxPopMatrix();
+        }
+        vxPopMatrix();
+        DrawChargeGlow(o, &view);
+    }
+}
+
+void PillarChargeGlowDisplay(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (o == nullptr || vxCurrentMatrix() == nullptr) return;
+    VxMatrix view = *vxCurrentMatrix();
+    VxFogOffScope fog;
+    DrawChargeGlow(o, &view);
 }
 
 // ---- Tinted chunks ----

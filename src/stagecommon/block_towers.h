@@ -13,6 +13,7 @@
 
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stagecommon/stage_data_finds.h"
 
 struct VxChunkModel;
 
@@ -77,11 +78,38 @@ void ObjectSegment(Task* task);
 void ObjectSegmentExec(Task* task);
 void ObjectSegmentDisplay(Task* task);
 
-// One of a breakable segment's three targets (a stand-in: a small sphere
-// struck by a player's attack, hit sources 0-1, or touched by an object of
-// kind 7; when struck it sets bit (index) of the segment's requested byte
-// and frees itself; drawn as a plain marker).
-Task* CreateSegmentTarget(const VxVector& point, Task* segment, int32_t orientation, int32_t index);
+// A breakable segment's three charges: small targets with a blinking lamp and
+// a red glow that follow the segment (the pillar) at their offset. A charge
+// struck by a player's attack (hit sources 0-1) or touched by an object of
+// kind 7 detonates: a bomb blast of radius 100, an explosion of kind 6, effect
+// 0x100C, bit (index) set in the pillar's next-action byte; then it fades in
+// its material colour (A 0.5 + f, R 1, G f, B f, f = 1 - d / 20 for the
+// frames d since) and is freed once d has passed 50. A touch whose partner is
+// missing sets nothing off. Its glow (a 30 x 30 pixel additive square at the
+// glow point) is not drawn deeper than 400 in view.
+//
+// Task records: the ObjectWork (position = the pillar's + the offset; Y angle
+// the quarter-turn; X angle's low byte the index; the spare byte `character`
+// the fade counter, 0 intact); the offset in the user-work slot; an
+// EnemyWork. Models: "korvaleStg23Charge" + "Model", "Texlist", "LampModel",
+// "LampTexlist", "GlowTexlist"; a missing model draws a plain box.
+constexpr float kPillarChargeRadius = 7.0f;
+constexpr float kPillarChargeBlastRadius = 100.0f;
+constexpr int32_t kPillarChargeExplosionKind = 6;
+constexpr int32_t kPillarChargeSound = 0x100C;
+constexpr uint8_t kPillarChargeFadeFrames = 50;
+constexpr float kPillarChargeGlowDepth = 400.0f;
+constexpr float kPillarChargeGlowPixels = 30.0f;
+// The glow point in the charge's frame.
+constexpr VxVector kPillarChargeGlowPoint = {0.0f, 10.0f, 5.0f};
+Task* CreatePillarCharge(const VxVector& offset, Task* pillar, int32_t angleY, int32_t index);
+void PillarChargeExec(Task* task);
+void PillarChargeDisplay(Task* task);
+void PillarChargeGlowDisplay(Task* task);
+// The charges' stage data finds (stage 23's prefix; stage 48 reads the same).
+enum class PillarChargeData : uint16_t { Model, Texlist, LampModel, LampTexlist, GlowTexlist, Count };
+::StageDataFinds& PillarChargeFinds();
+extern const void* PillarChargeDataOverride[int(PillarChargeData::Count)];
 
 // The segment's opaque blast: made by the stage (it lives above this
 // folder); without one a segment breaks without it.

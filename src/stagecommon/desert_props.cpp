@@ -134,22 +134,7 @@ void LoadTsubo(Task* task, DesertStage stage) {
 // The wall's solid: a land node from the template at the placement (scale
 // 1, angles (0, yaw, 0)), in the user-work slot.
 void AddWallLand(Task* task) {
-    ObjectWork* o = task->objectWork;
-    const VxObject* templ = DesertLandTemplate(StageOf(o), DesertData::WallLand);
-    if (templ == nullptr || task->userWork != nullptr) return;
-    LandObjectNode* n = AllocLandObject();
-    if (n == nullptr) return;
-    PlaceSolidNode(&n->node, templ, o);
-    n->node.ang[0] = 0;
-    n->node.ang[1] = o->ang.y;
-    n->node.ang[2] = 0;
-    n->node.scl[0] = n->node.scl[1] = n->node.scl[2] = 1.0f;
-    n->user = 0;
-    if (AddDynamicCollision(kWallLandAttribute, task, &n->node) != 0) {
-        FreeLandObject(n);
-        return;
-    }
-    task->userWork = reinterpret_cast<TaskUserWork*>(n);
+    AddWallSolidFrom(task, DesertLandTemplate(StageOf(task->objectWork), DesertData::WallLand));
 }
 
 void LoadBlockOrWall(Task* task, bool wall) {
@@ -186,6 +171,24 @@ uint32_t StaffFrames(const ObjectWork* o) {
 }  // namespace
 
 bool BlastReached(const Task* task) { return task != nullptr && BlastPartner(task) != nullptr; }
+
+void AddWallSolidFrom(Task* task, const VxObject* templ) {
+    ObjectWork* o = task->objectWork;
+    if (templ == nullptr || task->userWork != nullptr) return;
+    LandObjectNode* n = AllocLandObject();
+    if (n == nullptr) return;
+    PlaceSolidNode(&n->node, templ, o);
+    n->node.ang[0] = 0;
+    n->node.ang[1] = o->ang.y;
+    n->node.ang[2] = 0;
+    n->node.scl[0] = n->node.scl[1] = n->node.scl[2] = 1.0f;
+    n->user = 0;
+    if (AddDynamicCollision(kWallLandAttribute, task, &n->node) != 0) {
+        FreeLandObject(n);
+        return;
+    }
+    task->userWork = reinterpret_cast<TaskUserWork*>(n);
+}
 
 // ---- TSUBO ----
 

@@ -19,6 +19,8 @@
 
 #include "src/kernel/task.h"
 
+struct VxObject;
+
 namespace desertprops {
 
 // The stages whose props these are: the sands (stage 21) and the compound
@@ -59,6 +61,10 @@ void BlockWallExec(Task* task);
 void BlockWallDisplay(Task* task);
 // The wall's destructor: its land node leaves the dynamic list and is freed.
 void WallDestructor(Task* task);
+// A wall's solid: a land node copied from the template at the placement
+// (scale 1, angles (0, yaw, 0)), in the user-work slot; nothing without a
+// template, with a solid already there or without a free land node.
+void AddWallSolidFrom(Task* task, const VxObject* templ);
 void StaffExec(Task* task);
 void StaffDisplay(Task* task);
 

@@ -10,6 +10,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/kernel/stage_data.h"
+#include "src/object/o_spring.h"
 
 namespace {
 
@@ -130,6 +131,23 @@ void* StageDataFinds::Record(int32_t item, uint32_t bytes) {
 VxMeshModel* StageDataFinds::Mesh(int32_t item) {
     VxObject* node = MeshNode(item);
     return node != nullptr ? node->meshModel() : nullptr;
+}
+
+VxChunkModel* StageDataFinds::ChunkModel(int32_t item) {
+    VxObject* node = ChunkNode(item);
+    return node != nullptr ? node->chunkModel() : nullptr;
+}
+
+VxTexlist* StageDataFinds::TexlistOr(int32_t item, VxTexlist* fallback) {
+    VxTexlist* own = Texlist(item, 1);
+    return own != nullptr ? own : fallback;
+}
+
+const KeyAnimation* StageDataFinds::FittingKeys(int32_t item, const VxChunkModel* model) {
+    if (model == nullptr) return nullptr;
+    if (const void* own = Overridden(item)) return static_cast<const KeyAnimation*>(own);
+    const auto* keys = static_cast<const KeyAnimation*>(Record(item, sizeof(KeyAnimation)));
+    return keys != nullptr && KeyTableFitsModel(keys, model) ? keys : nullptr;
 }
 
 const void* StageDataFinds::CountedTable(int32_t item, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {

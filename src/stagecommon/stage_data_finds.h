@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct KeyAnimation;
+struct VxChunkModel;
 struct VxMeshModel;
 struct VxObject;
 struct VxTexlist;
@@ -35,6 +37,13 @@ public:
     void* Record(int32_t item, uint32_t bytes);
     // The mesh model of MeshNode's node, or null.
     VxMeshModel* Mesh(int32_t item);
+    // The chunk model of ChunkNode's node, or null.
+    VxChunkModel* ChunkModel(int32_t item);
+    // The item's list when it holds a picture, else `fallback`.
+    VxTexlist* TexlistOr(int32_t item, VxTexlist* fallback);
+    // The item's key animation when it fits the model (an override as it
+    // is); null without a model.
+    const KeyAnimation* FittingKeys(int32_t item, const VxChunkModel* model);
     // A counted table: a little-endian count word, then `count` records of
     // `rowBytes` each, taken only when the count is at most `capacity` and all
     // the counted records lie in the module; the first row (null on a miss,
@@ -78,6 +87,11 @@ public:
     VxMeshModel* Mesh(Item item) { return StageDataFinds::Mesh(int32_t(item)); }
     VxTexlist* Texlist(Item item, uint32_t least = 0) { return StageDataFinds::Texlist(int32_t(item), least); }
     void* Record(Item item, uint32_t bytes) { return StageDataFinds::Record(int32_t(item), bytes); }
+    VxChunkModel* ChunkModel(Item item) { return StageDataFinds::ChunkModel(int32_t(item)); }
+    VxTexlist* TexlistOr(Item item, VxTexlist* fallback) { return StageDataFinds::TexlistOr(int32_t(item), fallback); }
+    const KeyAnimation* FittingKeys(Item item, const VxChunkModel* model) {
+        return StageDataFinds::FittingKeys(int32_t(item), model);
+    }
     const void* CountedTable(Item item, uint32_t rowBytes, uint32_t capacity, uint32_t* count) {
         return StageDataFinds::CountedTable(int32_t(item), rowBytes, capacity, count);
     }

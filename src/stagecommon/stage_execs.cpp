@@ -80,6 +80,80 @@ const ModelObjectEntry* ModelObjectEntryOf(const Task* task) {
     return &table->rows[row];
 }
 
+bool BeginModelObjectDraw(Task* task, const ModelObjectEntry** out) {
+    const ModelObjectEntry* entry = ModelObjectEntryOf(task);
+    const ObjectWork* o = task->objectWork;
+    if (entry == nullptr || o == nullptr || vxCurrentMatrix() == nullptr || vxPushMatrix() == 0) return false;
+    VxMatrix* m = vxCurrentMatrix();
+    if (task->spare[1] != 0) {
+        vxMultiplyMatrix(m, m, reinterpret_cast<const VxMatrix*>(task->spare[1]));
+    } else {
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        vxRotateY(m, o->ang.y);
+    }
+    if (entry->texlist != nullptr) vxSetTexlist(entry->texlist);
+    *out = entry;
+    return true;
+}
+
+void RegisterModelObjectIfSolid(Task* task) {
+    if (task->objectWork != nullptr && task->objectWork->collision != nullptr) CollisionRegister(task);
+}
+
+void StepModelObjectCounter(ObjectWork* o) {
+    if (++o->action >= 6) {
+        o->action = 0;
+        o->spare = uint16_t((o->spare + 1) & 0xFF);
+    }
+}
+
+float ReadSlotFloat(const void* slot) {
+    float f = 0.0f;
+    std::memcpy(&f, slot, sizeof f);
+    return f;
+}
+
+void WriteSlotFloat(void* slot, float f) {
+    std::memset(slot, 0, sizeof(void*));
+    std::memcpy(slot, &f, sizeof f);
+}
+
+void SwingModelObjectStep(Task* task) {
+    float position = ReadSlotFloat(&task->auxWork);
+    float speed = ReadSlotFloat(&task->userWork) * 0.99f + 0.008f;
+    position += speed;
+    if (position > 1.0f) {
+        position = 1.0f;
+        speed = -0.7f * std::fabs(speed);
+    } else if (position < 0.0f) {
+        position = 0.0f;
+        speed = 0.7f * std::fabs(speed);
+    }
+    WriteSlotFloat(&task->auxWork, position);
+    WriteSlotFloat(&task->userWork, speed);
+}
+
+void PuffSwingSmoke(const ObjectWork* o) {
+    if (!(crt::Rand01() < 0.3f)) return;
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxTranslate(&m, o->pos.x, o->pos.y, o->pos.z);
+    vxRotateY(&m, o->ang.y);
+    const VxVector local{0.0f, 26.0f, 0.0f};
+    VxVector at{};
+    vxTransformPoint(&m, &at, &local);
+    const VxVector up{0.0f, 1.0f, 0.0f};
+    SpawnSmokePuffOffset(&at, &up, 2.0f + 6.0f * crt::Rand01(), 0.0f);
+}
+
+float ViewerDistanceOf(const VxVector& p) {
+    VxMatrix* view = vxCurrentMatrix();
+    if (view == nullptr) return 0.0f;
+    VxVector eye{};
+    vxTransformPoint(view, &eye, &p);
+    return std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+}
+
 void ModelObjectExecNoRange(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     const ModelObjectEntry* row = ModelObjectEntryOf(task);

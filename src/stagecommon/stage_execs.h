@@ -74,6 +74,30 @@ const ModelObjectEntry* SetupModelObject(Task* task);
 // cleared (the table is static, not freed) and the next-action byte saved in
 // the placement slot.
 void ModelObjectDestroy(Task* task);
+// The draw of a model object begun: the matrix pushed, then the placement
+// matrix (the task's second spare word) applied, or without one the object's
+// translation and turn about Y, and the entry's texture list set; gives the
+// entry. False, with nothing pushed, without an entry, an object record, a
+// current matrix or room on the matrix stack.
+bool BeginModelObjectDraw(Task* task, const ModelObjectEntry** out);
+// The collision registered when the object has one.
+void RegisterModelObjectIfSolid(Task* task);
+// The 6-frame step counter of animated model objects: the action byte counts
+// 0 to 5 and, at each wrap, the 16-bit counter steps by one within 0 to 255.
+void StepModelObjectCounter(ObjectWork* o);
+// A float kept in a pointer-sized work slot (the slot's other bytes cleared
+// when written).
+float ReadSlotFloat(const void* slot);
+void WriteSlotFloat(void* slot, float f);
+// One frame of a swinging sign hit once: its position (0 to 1, the aux-work
+// slot) moves by its speed (the user-work slot), the speed kept at 0.99 of
+// itself plus 0.008 and sent back at 0.7 of itself from either end.
+void SwingModelObjectStep(Task* task);
+// A smoke puff (size 2 to 8) at 26 above the object in its turn, on 3 frames
+// in 10 (random).
+void PuffSwingSmoke(const ObjectWork* o);
+// The point's distance from the eye of the current view (0 without one).
+float ViewerDistanceOf(const VxVector& p);
 
 // The board's motions while its rider rides it.
 constexpr int16_t kBoardMotionFirst = 121;

@@ -626,3 +626,28 @@ void StartNoStagePaths() {
     static const PathRecord* const kNoPaths[1] = {nullptr};
     StartManagePath(kNoPaths);
 }
+
+uint32_t CountModuleTreeNodes(const VxObject* root, bool own, uint32_t most, bool* whole) {
+    if (whole != nullptr) *whole = false;
+    const VxObject* stack[64];
+    int depth = 0;
+    uint32_t n = 0;
+    const VxObject* node = root;
+    while (node != nullptr && n < most) {
+        if (!own && !InsideDataModule(node, sizeof(VxObject))) return 0;
+        ++n;
+        if (node->child != nullptr) {
+            if (node->sibling != nullptr) {
+                if (depth == 64) return 0;
+                stack[depth++] = node->sibling.get();
+            }
+            node = node->child.get();
+        } else if (node->sibling != nullptr) {
+            node = node->sibling.get();
+        } else {
+            node = depth > 0 ? stack[--depth] : nullptr;
+        }
+    }
+    if (whole != nullptr) *whole = node == nullptr;
+    return n;
+}

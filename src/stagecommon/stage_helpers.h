@@ -187,3 +187,11 @@ int32_t ProjectViewPointWithFov(VxVector* point, int32_t fov, float* outX, float
 void FacingAlphaWhite(const VxVector* direction, float* facing, uint32_t* colour);
 // The twin lit on both sides: the absolute value of z.
 void FacingAlphaWhiteBothSides(const VxVector* direction, float* facing, uint32_t* colour);
+
+struct VxObject;
+// The nodes of a tree walked child first, siblings after, at most `most`:
+// 0 when a node of a data module's tree lies outside the module (`own`: the
+// program's own tree, taken as it is) or the tree is more than 64 deep.
+// `whole`, when given, tells whether the walk reached the tree's end (false
+// when it stopped at `most`).
+uint32_t CountModuleTreeNodes(const VxObject* root, bool own, uint32_t most, bool* whole);

@@ -22,6 +22,7 @@
 #include "src/object/stage_messages.h"
 #include "port/vx_motion.h"
 #include "src/kernel/particlecore.h"
+#include "src/player/player.h"
 #include "src/player/playersub.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player_miss.h"
@@ -34,6 +35,7 @@
 
 StageFrameState StageFrameNow = {};
 uint8_t LandReady = 0;
+VxVector StageMaskPreviousPositions[2] = {};
 
 namespace {
 
@@ -323,6 +325,26 @@ TexlistTable TakeModelLists(const StageFrame& frame) {
     return nullptr;
 }
 
+// "BgClip" of the frames with per-viewport masks: both masks cleared, then
+// each present player's viewport given the stage's mask for his position.
+void ViewportMaskExec(Task*) {
+    const StageFrame* frame = StageFrameNow.frame;
+    LandVisibilityMask[0] = LandVisibilityMask[1] = 0;
+    if (frame == nullptr || frame->viewportMask == nullptr) return;
+    for (int32_t i = 0; i < 2; ++i) {
+        const ObjectWork* work = PlayerObjectWorks[i];
+        if (work == nullptr) continue;
+        LandVisibilityMask[i] = frame->viewportMask(i, work->pos, StageMaskPreviousPositions[i]);
+        StageMaskPreviousPositions[i] = work->pos;
+    }
+}
+
+// A task with an ObjectWork, or none (freed when the work cannot be had).
+void MakeModuleWorkTask(int32_t level, TaskCallback exec, const char* name) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, level, exec, name);
+    if (task != nullptr && task->objectWork == nullptr) FreeTask(task);
+}
+
 // The later stage modules' order.
 bool RunModuleInit(const StageFrame& frame) {
     StageFrameState& s = StageFrameNow;
@@ -344,10 +366,18 @@ bool RunModuleInit(const StageFrame& frame) {
     if (frame.backColourSet) vxSetBackColorAverage(frame.backColours[0], frame.backColours[1], frame.backColours[2]);
 
     step(1);
+    if (frame.viewportMask != nullptr) MakeModuleWorkTask(0, ViewportMaskExec, "BgClip");
     if (frame.earlyTasks != nullptr) frame.earlyTasks();
 
     step(2);
     s.land = LookUpStageLand(frame.stage);
+    if (s.land != nullptr && frame.copyLandHeader) {
+        static LandTable copiedLandHeader;
+        copiedLandHeader = *s.land;
+        copiedLandHeader.textureRefCount = 0;
+        copiedLandHeader.drawDistance = frame.drawDistance;
+        s.land = &copiedLandHeader;
+    }
     if (s.land != nullptr && frame.sortQueueCapacity > 0) {
         // The land with its sorted queue (the space stages), and the stage's
         // visibility map where it has one.
@@ -396,6 +426,7 @@ bool RunModuleInit(const StageFrame& frame) {
     step(7);
     if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
         SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
+    if (frame.playerLightExec != nullptr) MakeModuleWorkTask(1, frame.playerLightExec, "CalcLightForPlayer");
     if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
 
     if (frame.musicAfterLights) {
@@ -515,6 +546,8 @@ void RunModuleFree(const StageFrame& frame) {
         if (f != nullptr && f->afterFreeStep != nullptr) f->afterFreeStep(n);
     });
     LandReady = 0;
+    // The masks back to every entry for the modes that follow.
+    if (frame.viewportMask != nullptr) LandVisibilityMask[0] = LandVisibilityMask[1] = 0xFFFFFFFFu;
 
     if (frame.noPlayerRestore) {
         ReleaseMotionsAndForget(frame);

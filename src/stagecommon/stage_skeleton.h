@@ -254,6 +254,23 @@ struct StageFrame {
     bool backgroundTexturesFirst;
     // The Module order calls afterInitStep (above) after each init step it
     // runs and afterFreeStep after each free step, with the step's number.
+
+    // Module order choices of the two-player battle stages:
+    // - per-viewport land masks: with viewportMask set, the background-clip
+    //   step makes "BgClip" (level 0, an ObjectWork) before the early tasks;
+    //   each frame it clears both viewports' masks, then for each player whose
+    //   ObjectWork exists writes viewport i's mask from the player's position
+    //   and the one it had the frame before (StageMaskPreviousPositions); the
+    //   free puts both masks back to every entry;
+    uint32_t (*viewportMask)(int32_t player, const VxVector& position, const VxVector& previous);
+    // - the players' light task "CalcLightForPlayer" (level 1, an ObjectWork,
+    //   this exec) made after the default lights and before the light file.
+    TaskCallback playerLightExec;
+    // - the land manager run on a copy of the land table's 32-byte header
+    //   held by the frame, its draw distance drawDistance (above), so that
+    //   the data module's table is not written; the copy's entries are the
+    //   data module's.
+    bool copyLandHeader;
 };
 
 // What the frame holds while a stage is built.
@@ -275,6 +292,10 @@ struct StageFrameState {
     TexlistTable backgroundModels;
 };
 extern StageFrameState StageFrameNow;
+
+// The players' positions "BgClip" saw on its last frame (viewportMask
+// frames); kept from one play to the next.
+extern VxVector StageMaskPreviousPositions[2];
 
 // Set to 1 by the Module order's last init step; cleared when its free ends
 // the land manager.

@@ -197,12 +197,7 @@ void ObjectTurntableDisplay(Task* task) {
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(vxCurrentMatrix(), angle);
     if (VxMeshModel* mesh = f.Mesh(PlatformData::TurntableMesh)) {
-        if (VxTexlist* list = f.Texlist(PlatformData::TurntableTexlist)) vxSetTexlist(list);
-        const VxAngle3 angles = {0, angle, 0};
-        EnableNearPointLights(&o->pos, kTurntableLightRadius);
-        SetPointLightTransform(&o->pos, &angles);
-        DrawMeshModelUniformScaled(mesh, size);
-        DisablePointLights();
+        DrawSpinningMesh(mesh, f.Texlist(PlatformData::TurntableTexlist), o->pos, angle, kTurntableLightRadius, size);
     } else if (vxPushMatrix() != 0) {
         vxScaleTop(size, size, size);
         vxDrawPlainBox3D(100.0f, 5.0f, 100.0f, kPlainTableColour);
@@ -210,17 +205,31 @@ void ObjectTurntableDisplay(Task* task) {
     }
     // The glow faces the camera: the view-space point without rotation.
     if (glow != nullptr && vxPushMatrix() != 0) {
-        VxMatrix* m = vxCurrentMatrix();
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
-        if (VxTexlist* list = f.Texlist(PlatformData::GlowTexlist)) vxSetTexlist(list);
-        const AdditiveDrawState saved = BeginAdditiveDraw();
-        DrawChunkModelUniformScaled(glow->chunkModel(), size);
-        EndAdditiveDraw(saved);
+        DrawSpinningGlow(glow->chunkModel(), f.Texlist(PlatformData::GlowTexlist), size);
         vxPopMatrix();
     }
     vxPopMatrix();
     VxDrawFlags = (VxDrawFlags & ~kPlatformDrawControl) | (oldFlags & ~kPlatformDrawControl);
+}
+
+void DrawSpinningMesh(VxMeshModel* mesh, VxTexlist* list, const VxVector& at, int32_t yaw, float lightRadius,
+                      float size) {
+    if (list != nullptr) vxSetTexlist(list);
+    const VxAngle3 angles = {0, yaw, 0};
+    EnableNearPointLights(&at, lightRadius);
+    SetPointLightTransform(&at, &angles);
+    DrawMeshModelUniformScaled(mesh, size);
+    DisablePointLights();
+}
+
+void DrawSpinningGlow(VxChunkModel* glow, VxTexlist* list, float size) {
+    VxMatrix* m = vxCurrentMatrix();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
+    if (list != nullptr) vxSetTexlist(list);
+    const AdditiveDrawState saved = BeginAdditiveDraw();
+    DrawChunkModelUniformScaled(glow, size);
+    EndAdditiveDraw(saved);
 }
 
 // ---- Rolling drum ----

@@ -14,6 +14,10 @@
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
 
+struct VxChunkModel;
+struct VxMeshModel;
+struct VxTexlist;
+
 namespace desert {
 
 // The drum's kind byte: a player standing on an object of this kind is on a
@@ -32,6 +36,14 @@ int32_t TurntableAngle(const ObjectWork& placed, uint32_t frame);
 void ObjectTurntable(Task* task);
 void ObjectTurntableExec(Task* task);
 void ObjectTurntableDisplay(Task* task);
+// How the turntable draws, for the platforms that spin alike: the mesh (with
+// its list when there is one) at the current matrix, scaled by the size and
+// lit by the point lights within the radius of the position, turned by yaw;
+// the glow at the current matrix made to face the camera (the view-space
+// point without rotation), drawn additively with its list, scaled by the size.
+void DrawSpinningMesh(VxMeshModel* mesh, VxTexlist* list, const VxVector& at, int32_t yaw, float lightRadius,
+                      float size);
+void DrawSpinningGlow(VxChunkModel* glow, VxTexlist* list, float size);
 // The load of the turntable's second part (a child; its exec is
 // FollowTurntable of stage_execs.h).
 void ObjectTurntablePart(Task* task);

@@ -45,11 +45,19 @@ void Say(const std::string& line) { win::OutputDebugString(line.c_str()); }
 
 // ---- Object list
 
+// The stages played on these waters start the water manager through a lookup
+// name of ours ("SUIMENMAN@7"; the calling task is not used) and run the
+// drips ("BGEXEC@7") as their "BgExec".
+void StartSuimenManagerFor(Task*) { StartSuimenManager(); }
+
 // Stage 7's own objects (the module's rows below), asked before the scenery
-// of stages 5 to 7 (the fire statue among it) and the common names.
+// of stages 5 to 7 (the fire statue among it) and the common names; then the
+// lookup names above.
 const StageObjectLoad kObjectLoads[] = {
-    {"MITOOL", MitoolLoad}, {"MITRUCK", MitruckLoad}, {"MILUMP", MilumpLoad}, {"MIKILN", MikilnLoad},
-    {"MIINFO", MiinfoLoad}, {"CMDOOR", CmdoorLoad},   {"SIGN", SignLoad},     {"UKIASIBA", UkiasibaLoad},
+    {"MITOOL", MitoolLoad},    {"MITRUCK", MitruckLoad},   {"MILUMP", MilumpLoad},
+    {"MIKILN", MikilnLoad},    {"MIINFO", MiinfoLoad},     {"CMDOOR", CmdoorLoad},
+    {"SIGN", SignLoad},        {"UKIASIBA", UkiasibaLoad}, {"SUIMENMAN@7", StartSuimenManagerFor},
+    {"BGEXEC@7", Stg07BgExec},
 };
 
 constexpr int32_t kObjectLoadCount = int32_t(sizeof kObjectLoads / sizeof kObjectLoads[0]);

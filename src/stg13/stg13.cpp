@@ -529,14 +529,51 @@ const StagePathNames kStagePathRow = {
 }  // namespace
 
 // The no-input zone is offered to the other stages' lists too (the forest's
-// "NOINPCOL").
+// "NOINPCOL"), and the streets' objects under lookup names of ours ("@13")
+// to the stages played on the streets.
 namespace {
-const StageObjectLoad kStg13SharedLoads[] = {{"NOINPCOL", ObjectNoInputZone}};
+const StageObjectLoad kStg13SharedLoads[] = {
+    {"NOINPCOL", ObjectNoInputZone},
+    {"MODMOD@13", ObjectModMod},
+    {"BOARDCOL@13", ObjectBoardCol},
+    {"CARMAN@13", CarManagerLoad},
+    {"CARKAZ@13", SingleCarLoad},
+    {"TJUMPDAI@13", ObjectJumpRamp},
+    {"HAMMER@13", ObjectHammer},
+    {"TRUCK@13", ObjectTruck},
+    {"IRONBAR@13", ObjectIronBar},
+    {"TREEST@13", ObjectTree},
+    {"LAMP@13", ObjectLamp},
+    {"CARMANC@13", CarManagerAbsoluteLoad},
+    {"SIGNS@13", ObjectSigns},
+    {"SBLG@13", ObjectSblg},
+    {"ROADOBJ@13", ObjectRoadObj},
+    {"PALM@13", ObjectPalm},
+    {"BOARD@13", ObjectBoard},
+    {"SLIDER@13", ObjectSlider},
+    {"GREEN_B@13", ObjectGreenB},
+    {"ADXCHG@13", ObjectAdxChg},
+    {"BAR@13", ObjectBar},
+    {"FENCES@13", ObjectFenceS},
+    {"FENCEL@13", ObjectFenceL},
+    {"SIGNBOARD@13", ObjectSignBoard},
+    {"POSTER@13", ObjectPoster},
+    {"TREESTNB@13", ObjectTreeNoCollision},
+    {"POSTER3@13", ObjectPoster3},
+    {"GUIDANCE@13", ObjectGuidance},
+    {"SARROW@13", ObjectSarrow},
+    {"TRBACK@13", ObjectTrback},
+    {"SE_PATCAR@13", ObjectSePatcar},
+    {"SE_KAZE@13", ObjectSeKaze13},
+    {"POSTERM@13", ObjectPosterTinted},
+    {"PIC@13", ObjectPic13},
+};
+constexpr int32_t kStg13SharedLoadCount = int32_t(sizeof kStg13SharedLoads / sizeof kStg13SharedLoads[0]);
 }  // namespace
 
 // Stage 13's entry in the stage list.
 extern const StageModule Stg13Module = {.mode = {"stg13", Stg13Select, NoModeEpilog()},
                                         .objectLoads = kStg13SharedLoads,
-                                        .objectLoadCount = 1,
+                                        .objectLoadCount = kStg13SharedLoadCount,
                                         .dataNames = &kStageDataRow,
                                         .paths = &kStagePathRow};

@@ -204,16 +204,6 @@ const RoadPropBreak* BreakOf17(const ModelObjectEntry* row) {
 
 uint32_t OwnerKey17(const ObjectWork* o) { return uint32_t(reinterpret_cast<uintptr_t>(o)); }
 
-float ReadSlotFloat17(const void* slot) {
-    float f = 0.0f;
-    std::memcpy(&f, slot, sizeof f);
-    return f;
-}
-void WriteSlotFloat17(void* slot, float f) {
-    std::memset(slot, 0, sizeof(void*));
-    std::memcpy(slot, &f, sizeof f);
-}
-
 // The root model's centre height (0 without a model).
 float CentreHeight17(const ModelObjectEntry* row) {
     if (row == nullptr || row->tree == nullptr || row->tree->model == nullptr) return 0.0f;
@@ -222,18 +212,6 @@ float CentreHeight17(const ModelObjectEntry* row) {
 float ModelRadius17(const ModelObjectEntry* row) {
     if (row == nullptr || row->tree == nullptr || row->tree->model == nullptr) return 10.0f;
     return row->tree->meshModel()->r;
-}
-
-// The 6-frame step counter of the animate and swing handlers.
-void StepCounter17(ObjectWork* o) {
-    if (++o->action >= 6) {
-        o->action = 0;
-        o->spare = uint16_t((o->spare + 1) & 0xFF);
-    }
-}
-
-void RegisterIfSolid17(Task* task) {
-    if (task->objectWork != nullptr && task->objectWork->collision != nullptr) CollisionRegister(task);
 }
 
 // The placement slot's active and loaded bits cleared (when it has one) and
@@ -324,13 +302,13 @@ void BreakProp17(Task* task, ObjectWork* o, const ModelObjectEntry* row, bool to
 void AfterBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
     if (o->spare < kRoadPropBreakFrames) ++o->spare;
     if (o->spare < kRoadPropBreakFrames) {
-        RegisterIfSolid17(task);
+        RegisterModelObjectIfSolid(task);
         return;
     }
     const RoadPropBreak* b = BreakOf17(row);
     if (b != nullptr && b->remainsTree != nullptr) {
         o->nextAction |= kPropWreckage;
-        RegisterIfSolid17(task);
+        RegisterModelObjectIfSolid(task);
         return;
     }
     EndForGood17(task);
@@ -354,26 +332,10 @@ void BreakHandler17(Task* task, ObjectWork* o, const ModelObjectEntry* row, bool
         BreakProp17(task, o, row, touch, child);
         // A prop without remains ends at once when it breaks on a reload.
     }
-    RegisterIfSolid17(task);
+    RegisterModelObjectIfSolid(task);
 }
 
 // The placement matrix or translate x rotate Y; the row's texture list.
-bool BeginProp17(Task* task, const ModelObjectEntry** out) {
-    const ModelObjectEntry* row = ModelObjectEntryOf(task);
-    const ObjectWork* o = task->objectWork;
-    if (row == nullptr || o == nullptr || vxCurrentMatrix() == nullptr || vxPushMatrix() == 0) return false;
-    VxMatrix* m = vxCurrentMatrix();
-    if (task->spare[1] != 0) {
-        vxMultiplyMatrix(m, m, reinterpret_cast<const VxMatrix*>(task->spare[1]));
-    } else {
-        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-        vxRotateY(m, o->ang.y);
-    }
-    if (row->texlist != nullptr) vxSetTexlist(row->texlist);
-    *out = row;
-    return true;
-}
-
 void DrawRoot17(const ModelObjectEntry* row) {
     if ((row->flags & kRoadPropHidden) != 0) return;
     if (row->tree == nullptr || row->tree->model == nullptr) {
@@ -432,14 +394,6 @@ ObjectWork MakeSandWork17(const ObjectWork* from) {
     w.pos = from->pos;
     w.ang = from->ang;
     return w;
-}
-
-float ViewerDistance17(const VxVector& p) {
-    const VxMatrix* view = vxCurrentMatrix();
-    if (view == nullptr) return 0.0f;
-    VxVector eye{};
-    vxTransformPoint(const_cast<VxMatrix*>(view), &eye, &p);
-    return std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
 }
 
 // The nodes of a tree (at most `most`), children and siblings.
@@ -586,50 +540,29 @@ void RoadPropDestroy17(Task* task) {
         task->setEntry->savedByte = task->objectWork->nextAction;
 }
 
-float RoadPropSwingAngle(const Task* task) { return ReadSlotFloat17(&task->auxWork); }
-float RoadPropSwingSpeed(const Task* task) { return ReadSlotFloat17(&task->userWork); }
+float RoadPropSwingAngle(const Task* task) { return ReadSlotFloat(&task->auxWork); }
+float RoadPropSwingSpeed(const Task* task) { return ReadSlotFloat(&task->userWork); }
 
 void RoadPropAnimate17(Task* task, ObjectWork* o, const ModelObjectEntry*) {
-    StepCounter17(o);
-    RegisterIfSolid17(task);
+    StepModelObjectCounter(o);
+    RegisterModelObjectIfSolid(task);
 }
 
 void RoadPropSwing17(Task* task, ObjectWork* o, const ModelObjectEntry*) {
-    StepCounter17(o);
+    StepModelObjectCounter(o);
     if (o->nextAction == 0 && CollisionNextClass1Hit(task) != nullptr) {
         o->nextAction = 1;
         AddScore(20);
         PlaySoundEffect(kSignHitEffect17, OwnerKey17(o), 0, 0);
     }
     if (o->nextAction != 0) {
-        float angle = RoadPropSwingAngle(task);
-        float speed = RoadPropSwingSpeed(task) * 0.99f + 0.008f;
-        angle += speed;
-        if (angle > 1.0f) {
-            angle = 1.0f;
-            speed = -std::fabs(speed) * 0.7f;
-        } else if (angle < 0.0f) {
-            angle = 0.0f;
-            speed = std::fabs(speed) * 0.7f;
-        }
-        WriteSlotFloat17(&task->auxWork, angle);
-        WriteSlotFloat17(&task->userWork, speed);
+        SwingModelObjectStep(task);
         if (o->nextAction < kSignSmokeFrames) {
             ++o->nextAction;
-            if (crt::Rand01() < 0.3f) {
-                VxMatrix m;
-                vxIdentityMatrix(&m);
-                vxTranslate(&m, o->pos.x, o->pos.y, o->pos.z);
-                vxRotateY(&m, o->ang.y);
-                const VxVector local{0.0f, 26.0f, 0.0f};
-                VxVector at{};
-                vxTransformPoint(&m, &at, &local);
-                const VxVector up{0.0f, 1.0f, 0.0f};
-                SpawnSmokePuffOffset(&at, &up, 2.0f + 6.0f * crt::Rand01(), 0.0f);
-            }
+            PuffSwingSmoke(o);
         }
     }
-    RegisterIfSolid17(task);
+    RegisterModelObjectIfSolid(task);
 }
 
 void RoadPropPairedBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
@@ -643,7 +576,7 @@ void RoadPropChildBreak17(Task* task, ObjectWork* o, const ModelObjectEntry* row
 }
 
 void RoadPropChildSpawn17(Task* task, ObjectWork* o, const ModelObjectEntry* row) {
-    RegisterIfSolid17(task);
+    RegisterModelObjectIfSolid(task);
     // Once: the kind byte marks the children made (a child that ended stays gone).
     if (task->child != nullptr || o->kind != 0) return;
     o->kind = 1;
@@ -671,14 +604,14 @@ void RoadPropChildSpawn17(Task* task, ObjectWork* o, const ModelObjectEntry* row
 
 void RoadPropDisplayPlain17(Task* task) {
     const ModelObjectEntry* row = nullptr;
-    if (!BeginProp17(task, &row)) return;
+    if (!BeginModelObjectDraw(task, &row)) return;
     DrawRoot17(row);
     vxPopMatrix();
 }
 
 void RoadPropDisplaySwing17(Task* task) {
     const ModelObjectEntry* row = nullptr;
-    if (!BeginProp17(task, &row)) return;
+    if (!BeginModelObjectDraw(task, &row)) return;
     const ObjectWork* o = task->objectWork;
     if (o->nextAction != 0) {
         const float angle = RoadPropSwingAngle(task);
@@ -692,14 +625,14 @@ void RoadPropDisplaySwing17(Task* task) {
 
 void RoadPropDisplayBreakable17(Task* task) {
     const ModelObjectEntry* row = nullptr;
-    if (!BeginProp17(task, &row)) return;
+    if (!BeginModelObjectDraw(task, &row)) return;
     DrawBreakableBody17(task->objectWork, row);
     vxPopMatrix();
 }
 
 void RoadPropDisplayLampChase17(Task* task) {
     const ModelObjectEntry* row = nullptr;
-    if (!BeginProp17(task, &row)) return;
+    if (!BeginModelObjectDraw(task, &row)) return;
     const ObjectWork* o = task->objectWork;
     const RoadPropBreak* b = BreakOf17(row);
     const bool broken = (o->nextAction & kPropBroken) != 0 && b != nullptr && b->remainsTree != nullptr;
@@ -741,7 +674,7 @@ void RoadPropDisplayLampChase17(Task* task) {
 
 void RoadPropDisplayChild17(Task* task) {
     const ModelObjectEntry* row = nullptr;
-    if (!BeginProp17(task, &row)) return;
+    if (!BeginModelObjectDraw(task, &row)) return;
     const ObjectWork* o = task->objectWork;
     if (!DrawRemains17(o, row)) {
         DrawRoot17(row);
@@ -827,7 +760,7 @@ void Buffer17Exec(Task* task) {
     if (o == nullptr) return;
     const bool hit = o->collision != nullptr && CollisionNextClass1Hit(task) != nullptr;
     if (!hit && (o->flags & 0x4) == 0) {
-        RegisterIfSolid17(task);
+        RegisterModelObjectIfSolid(task);
         return;
     }
     // It bursts: gone for good, pieces, score, sound, and the sand it leaves.
@@ -857,7 +790,7 @@ void Buffer17Display(Task* task) {
     float depth = 0.0f;
     GetViewDepth(&o->pos, 0.0f, &depth);
     if (depth < -(radius + 15.0f)) return;
-    const bool near = ViewerDistance17(o->pos) < radius + 15.0f;
+    const bool near = ViewerDistanceOf(o->pos) < radius + 15.0f;
     if (vxPushMatrix() == 0) return;
     if (gLooks17.barrierTexlist != nullptr) vxSetTexlist(gLooks17.barrierTexlist);
     vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
@@ -1001,7 +934,7 @@ void Fun17Exec(Task* task) {
     if (CheckRangeOutDefault(task) != 0) return;
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
-    RegisterIfSolid17(task);
+    RegisterModelObjectIfSolid(task);
     o->spare = uint16_t(o->spare + 384);
     PlaySoundEffectTimedAt(OwnerKey17(o), &o->pos, kFanEffect17, 1, 0, 10);
 }

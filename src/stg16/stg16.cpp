@@ -503,4 +503,6 @@ const StageDataNames kStg16StageDataRow = {kStg16Stage,        {nullptr, nullptr
 
 // Stage 16's entry in the stage list.
 extern const StageModule Stg16Module = {.mode = {"stg16", Stage16Select, NoModeEpilog()},
+                                        .objectLoads = kStg16LookupLoads,
+                                        .objectLoadCount = kStg16LookupLoadCount,
                                         .dataNames = &kStg16StageDataRow};

@@ -51,6 +51,9 @@ extern const StageRowSpec kStg16Rows[kStg16ObjectRows];
 constexpr const char* kStg16RangeOnly = "RANGE ONLY";
 extern const StageObjectLoad kStg16ObjectLoads[];
 extern const int32_t kStg16ObjectLoadCount;
+// The gorge's objects under lookup names of ours ("WIND@16"), in the stage list.
+extern const StageObjectLoad kStg16LookupLoads[];
+extern const int32_t kStg16LookupLoadCount;
 TaskCallback FindGorgeRowLoad(const char* name);
 const ObjectList* Stg16ObjectList();
 const StageFrame& Stg16Frame();

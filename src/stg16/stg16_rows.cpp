@@ -64,6 +64,20 @@ const StageObjectLoad kStg16ObjectLoads[] = {
 };
 const int32_t kStg16ObjectLoadCount = int32_t(sizeof kStg16ObjectLoads / sizeof kStg16ObjectLoads[0]);
 
+// The same objects under lookup names of ours ("@16"), offered through the
+// stage list to the stages played on the gorge (the plain names are other
+// stages' objects).
+const StageObjectLoad kStg16LookupLoads[] = {
+    {"WIND@16", ObjectWind16},         {"EFLENSF0@16", ObjectLensFlare16},
+    {"ROCK@16", ObjectRock16},         {"FLAG@16", ObjectFlag16},
+    {"BOARD@16", ObjectBoard16},       {"BOX@16", ObjectBox16},
+    {"STONEHEAD@16", ObjectStoneHead}, {"FAN@16", ObjectFan16},
+    {"BOARD2@16", ObjectBoard2_16},    {"POLE@16", ObjectPole16},
+    {"BONE@16", ObjectBone16},         {"WARP@16", ObjectWarp16},
+    {"FLAGLOW@16", ObjectFlagLow16},
+};
+const int32_t kStg16LookupLoadCount = int32_t(sizeof kStg16LookupLoads / sizeof kStg16LookupLoads[0]);
+
 TaskCallback FindGorgeRowLoad(const char* name) {
     if (name != nullptr && std::strcmp(name, kStg16RangeOnly) == 0) {
         StageDataSayOnce("stg16: the enemy kinds without an object only keep to their range\n");

@@ -467,4 +467,6 @@ const StageDataNames kStg18StageDataRow = {kStg18Stage,        {nullptr, nullptr
 
 // Stage 18's entry in the stage list.
 extern const StageModule Stg18Module = {.mode = {"stg18", Stg18Select, NoModeEpilog()},
+                                        .objectLoads = kStg18SharedLoads,
+                                        .objectLoadCount = kStg18SharedLoadCount,
                                         .dataNames = &kStg18StageDataRow};

@@ -51,6 +51,9 @@ extern const StageRowSpec kStg18Rows[kStg18ObjectRows];
 constexpr const char* kStg18RangeOnly = "RANGE ONLY";
 extern const StageObjectLoad kStg18ObjectLoads[];
 extern const int32_t kStg18ObjectLoadCount;
+// The coast's objects under lookup names of their own ("WIND@18", ...).
+extern const StageObjectLoad kStg18SharedLoads[];
+extern const int32_t kStg18SharedLoadCount;
 TaskCallback FindCoastRowLoad(const char* name);
 const ObjectList* Stg18ObjectList();
 const StageFrame& Stg18Frame();

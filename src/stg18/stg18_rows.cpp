@@ -96,6 +96,22 @@ const StageObjectLoad kStg18ObjectLoads[] = {
 };
 const int32_t kStg18ObjectLoadCount = int32_t(sizeof kStg18ObjectLoads / sizeof kStg18ObjectLoads[0]);
 
+// The coast's objects another stage's list places (stage 46's lagoon),
+// under lookup names of their own ("@18") so that no other stage's name in
+// the registry is taken.
+const StageObjectLoad kStg18SharedLoads[] = {
+    {"WIND@18", stg18::ObjectWind},           {"PLANT2@18", stg18::ObjectPlant2},
+    {"PLANT3@18", stg18::ObjectPlant3},       {"POOL@18", stg18::ObjectPool},
+    {"WARP@18", stg18::ObjectWarp_stg18},     {"CANOE@18", stg18::ObjectCanoe},
+    {"PALM@18", stg18::ObjectPalm_stg18},     {"SASA@18", stg18::ObjectSasa},
+    {"LEAF@18", stg18::ObjectLeaf},           {"FLOWER@18", stg18::ObjectFlower},
+    {"CHIN@18", stg18::ObjectChin},           {"TSUBO@18", stg18::ObjectTsubo_stg18},
+    {"MINITSUBO@18", stg18::ObjectMiniTsubo}, {"FISH@18", ObjectFish},
+    {"STAKE@18", stg18::ObjectStake},         {"SHELF@18", stg18::ObjectShelf},
+    {"WPCONT@18", stg18::ObjectWpcont},
+};
+const int32_t kStg18SharedLoadCount = int32_t(sizeof kStg18SharedLoads / sizeof kStg18SharedLoads[0]);
+
 TaskCallback FindCoastRowLoad(const char* name) {
     if (name != nullptr && std::strcmp(name, kStg18RangeOnly) == 0) {
         StageDataSayOnce("stg18: the rows without an object only keep to their range\n");

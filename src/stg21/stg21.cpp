@@ -34,8 +34,10 @@
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/swing_platforms.h"
+#include "src/stagecommon/texlist_keep.h"
 #include "src/stagecommon/turn_platforms.h"
 #include "src/stg21/charges.h"
+#include "src/stg21/fires.h"
 #include "src/stg21/stg21_data.h"
 
 ModeDescriptor Stg21Mode = {
@@ -48,16 +50,6 @@ uint32_t AreaCode = 2;
 }
 
 namespace {
-
-// Puts back the texture list that was current when a display began: the
-// lists this display sets may be the data module's, which a later display
-// must not find current once the module is gone.
-struct Stg21TexlistKeep {
-    VxTexlist* saved = vxRenderState != nullptr ? vxRenderState->texlist : nullptr;
-    ~Stg21TexlistKeep() {
-        if (vxRenderState != nullptr) vxRenderState->texlist = saved;
-    }
-};
 
 StageFrame gStg21Frame{};
 std::string gStg21MotionListName;
@@ -223,22 +215,13 @@ StageFrame Stg21MakeFrame() {
 
 // ---- The background
 
-VxChunkModel* Stg21Model(Stg21Data item) {
-    VxObject* node = Stg21Finds().ChunkNode(item);
-    return node != nullptr ? node->chunkModel() : nullptr;
-}
+VxChunkModel* Stg21Model(Stg21Data item) { return Stg21Finds().ChunkModel(item); }
 
-VxTexlist* Stg21List(Stg21Data item, VxTexlist* fallback) {
-    VxTexlist* own = Stg21Finds().Texlist(item, 1);
-    return own != nullptr ? own : fallback;
-}
+VxTexlist* Stg21List(Stg21Data item, VxTexlist* fallback) { return Stg21Finds().TexlistOr(item, fallback); }
 
 // A key animation that fits its model (a test's own record as it is).
 const KeyAnimation* Stg21Keys(Stg21Data item, const VxChunkModel* model) {
-    if (model == nullptr) return nullptr;
-    if (const void* own = Stg21Finds().Overridden(item)) return static_cast<const KeyAnimation*>(own);
-    const auto* keys = static_cast<const KeyAnimation*>(Stg21Finds().Record(item, sizeof(KeyAnimation)));
-    return keys != nullptr && KeyTableFitsModel(keys, model) ? keys : nullptr;
+    return Stg21Finds().FittingKeys(item, model);
 }
 
 void Stg21DrawHere(Stg21Data model, Stg21Data list) {
@@ -304,7 +287,7 @@ void BgExec(Task* task) {
 
 void DesertBackgroundDisplay(Task*) {
     if (StageViewHidden()) return;
-    const Stg21TexlistKeep keep;
+    const StageTexlistKeep keep;
     const uint32_t f = GlobalFrameCounter;
     const uint32_t a = AreaCode;
     const bool unlocked = vxFogSettings.lock == 0;
@@ -427,6 +410,18 @@ const StageDataNames kStg21StageDataRow = {kStg21Stage,        {nullptr, nullptr
                                            {nullptr, nullptr}, "korvaleDeathZones0021", nullptr};
 }  // namespace
 
+namespace {
+// The desert's objects other stages' lists place, under lookup names of
+// their own (the plain names are other stages' objects).
+const StageObjectLoad kStg21LookupLoads[] = {
+    {"CHIMNEY@21", stg21::ObjectChimney},
+    {"FIRE4@21", stg21::ObjectFire4},
+    {"TAIMATSU@21", stg21::ObjectTorch},
+};
+}  // namespace
+
 // Stage 21's entry in the stage list.
 extern const StageModule Stg21Module = {.mode = {"stg21", Stg21Select, NoModeEpilog()},
+                                        .objectLoads = kStg21LookupLoads,
+                                        .objectLoadCount = 3,
                                         .dataNames = &kStg21StageDataRow};

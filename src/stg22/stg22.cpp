@@ -16,6 +16,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/stagecommon/object_list.h"
+#include "src/stagecommon/sliding_container.h"
 #include "src/object/stage_lights.h"
 #include "src/object/objects.h"
 #include "src/land/path_data.h"
@@ -84,8 +85,8 @@ struct RowSpec {
 };
 constexpr Load P = Load::Program, R = Load::RangeOnly;
 // The common rows keep the common objects' usual columns; the stage's own
-// kinds take their load functions, except LIGHT SW and EECONT, which keep to
-// their range until the program has them. The enemy rows whose kinds have no
+// kinds take their load functions, except LIGHT SW, which keeps to its range
+// until the program has it. The enemy rows whose kinds have no
 // name yet carry names of our own.
 const RowSpec kRows[kStage22ObjectRows] = {
     {"RING", 2, 0x0011, 360000, P},
@@ -166,7 +167,7 @@ const RowSpec kRows[kStage22ObjectRows] = {
     {"LAZER", 0x06, 0, 0, R, LoadLaserFence},
     {"PIC", 0x03, 0, 0, R, stg22::LoadPickObject},
     {"ARROW", 0x02, 0, 0, R, stg22::LoadArrowSign},
-    {"EECONT", 0x02, 0x0001, 1000000, R},
+    {"EECONT", 0x02, 0x0001, 1000000, R, LoadObjectSlidingContainer},
 };
 
 ObjectListRow gRows[kStage22ObjectRows] = {};

@@ -37,6 +37,7 @@
 #include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/texlist_keep.h"
 #include "src/stg23/stg23_data.h"
 
 ModeDescriptor Stg23Mode = {
@@ -49,16 +50,6 @@ uint32_t AreaCode = 2;
 }
 
 namespace {
-
-// Puts back the texture list that was current when a display began: the
-// lists this display sets may be the data module's, which a later display
-// must not find current once the module is gone.
-struct Stg23TexlistKeep {
-    VxTexlist* saved = vxRenderState != nullptr ? vxRenderState->texlist : nullptr;
-    ~Stg23TexlistKeep() {
-        if (vxRenderState != nullptr) vxRenderState->texlist = saved;
-    }
-};
 
 StageFrame gStg23Frame{};
 std::string gStg23MotionListName;
@@ -213,23 +204,14 @@ StageFrame Stg23MakeFrame() {
 
 const CameraState* Stg23Camera() { return CameraStates[0]; }
 
-VxChunkModel* Stg23Model(Stg23Data item) {
-    VxObject* node = Stg23Finds().ChunkNode(item);
-    return node != nullptr ? node->chunkModel() : nullptr;
-}
+VxChunkModel* Stg23Model(Stg23Data item) { return Stg23Finds().ChunkModel(item); }
 
 // The item's list when it holds pictures, else `fallback`.
-VxTexlist* Stg23List(Stg23Data item, VxTexlist* fallback) {
-    VxTexlist* own = Stg23Finds().Texlist(item, 1);
-    return own != nullptr ? own : fallback;
-}
+VxTexlist* Stg23List(Stg23Data item, VxTexlist* fallback) { return Stg23Finds().TexlistOr(item, fallback); }
 
 // A key animation that fits its model (a test's own record as it is).
 const KeyAnimation* Stg23Keys(Stg23Data item, const VxChunkModel* model) {
-    if (model == nullptr) return nullptr;
-    if (const void* own = Stg23Finds().Overridden(item)) return static_cast<const KeyAnimation*>(own);
-    const auto* keys = static_cast<const KeyAnimation*>(Stg23Finds().Record(item, sizeof(KeyAnimation)));
-    return keys != nullptr && KeyTableFitsModel(keys, model) ? keys : nullptr;
+    return Stg23Finds().FittingKeys(item, model);
 }
 
 void Stg23FogOff() {
@@ -343,7 +325,7 @@ void BgExec(Task* task) {
 
 void CompoundBackgroundDisplay(Task*) {
     if (StageViewHidden()) return;
-    const Stg23TexlistKeep keep;
+    const StageTexlistKeep keep;
     const uint32_t f = GlobalFrameCounter;
     const uint32_t a = AreaCode;
     Stg23FogOff();

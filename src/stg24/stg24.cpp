@@ -37,6 +37,11 @@
 #include "src/stagecommon/laser_fence.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/station_shutter.h"
+#include "src/stagecommon/security_cameras.h"
+#include "src/stagecommon/sliding_container.h"
+#include "src/stg24/lamps24.h"
+#include "src/stg24/hatches.h"
+#include "src/stg24/machine_wind.h"
 #include "src/stg24/o_gun.h"
 #include "src/stg24/o_reactor.h"
 #include "src/stg24/o_tank.h"
@@ -157,25 +162,25 @@ const RowSpec kRows[kStage24ObjectRows] = {
     // Carries its 800 without flag 1, so the range is not used.
     {"E STG24 D", 0x02, 0x0004, 800, true},
     {"BRIDGE", 0x06, 0x0001, 800, false, &LoadBridge24},
-    {"HATCH_A", 0x06, 0x0001, 800, false},
-    {"HATCH_B", 0x06, 0x0001, 800, false},
+    {"HATCH_A", 0x06, 0x0001, 800, false, &stg24::LoadObjectHatchA},
+    {"HATCH_B", 0x06, 0x0001, 800, false, &stg24::LoadObjectHatchB},
     {"STEP", 0x06, 0x0001, 600, false, &stg24::LoadObjectStep},
-    {"WIND", 0x02, 0x0001, 1000, false},
-    {"WIND2", 0x02, 0x0001, 1000, false},
+    {"WIND", 0x02, 0x0001, 1000, false, &stg24::LoadObjectWind},
+    {"WIND2", 0x02, 0x0001, 1000, false, &stg24::LoadObjectWind2},
     {"BRIDGE_DYNA", 0x06, 0x0001, 800, false, &LoadBridgeDyna24},
     {"DORYOKURO", 0x06, 0x0001, 1000, false, &stg24::LoadObjectReactor},
     {"SHUTTER", 0x02, 0, 0, false, &station_shutter::LoadObjectShutter24},
     {"MUJINGUN", 0x02, 0x0001, 600, false, &stg24::LoadObjectUnmannedGun},
     {"KAZOBJ", 0x02, 0x0001, 1000, false, &LoadKazObj24},
     {"LASTSTEP", 0x06, 0x0001, 1000, false, &stg24::LoadObjectLastStep},
-    {"CAMV", 0x02, 0x0001, 600, false},
-    {"CAMH", 0x02, 0x0001, 600, false},
+    {"CAMV", 0x02, 0x0001, 600, false, &LoadObjectCamV},
+    {"CAMH", 0x02, 0x0001, 600, false, &LoadObjectCamH},
     {"CAPSULEBOMB_FAR", 0x02, 0x0001, 1200, false, &LoadObjectCapsuleBomb},
-    {"L_ORANGE", 0x02, 0x0001, 600, false},
-    {"L_BLUE", 0x02, 0x0001, 600, false},
-    {"EECONT", 0x02, 0x0001, 1000, false},
+    {"L_ORANGE", 0x02, 0x0001, 600, false, &stg24::LoadObjectOrangeLamp},
+    {"L_BLUE", 0x02, 0x0001, 600, false, &stg24::LoadObjectBlueLamp},
+    {"EECONT", 0x02, 0x0001, 1000, false, &LoadObjectSlidingContainer},
     {"DITCH", 0x02, 0, 0, false, &LoadDitch},
-    {"MACHINE", 0x02, 0x0001, 800, false},
+    {"MACHINE", 0x02, 0x0001, 800, false, &stg24::LoadObjectMachine},
     {"LAZER", 0x06, 0, 0, false, &LoadLaserFence},
     {"E STG24 E", 0x02, 0x0004, 0, true},
     {"STEPB", 0x06, 0x0001, 600, false, &stg24::LoadObjectStepB},

@@ -36,10 +36,13 @@
 #include "src/stagecommon/laser_fence.h"
 #include "src/stagecommon/light_bomb_display.h"
 #include "src/stagecommon/object_list.h"
+#include "src/stagecommon/security_cameras.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/station_shutter.h"
+#include "src/stg27/fog_colour_zone.h"
+#include "src/stg27/props27.h"
 #include "src/stg27/stg27_bg.h"
 #include "src/stg27/stg27_capsule_bomb.h"
 #include "src/stg27/stg27_data.h"
@@ -158,19 +161,19 @@ const Stg27RowSpec kStg27Rows[kStage27ObjectRows] = {
     {"E STG27 D", 0x02, 0x0004, 800, nullptr, true},
     {"BRIDGE", 0x06, 0, 0, &LoadBridge27, false},
     {"LAZER", 0x06, 0, 0, &LoadLaserFence, false},
-    {"FOGCOL", 0x02, 0, 0, nullptr, false},
+    {"FOGCOL", 0x02, 0, 0, &LoadObjectFogColour, false},
     {"STEP", 0x06, 0x0001, 1000, stg27::LoadObjectStep, false},
     {"BRIDGE_DYNA", 0x02, 0, 0, &LoadBridgeDyna27, false},
     {"SHUTTER", 0x02, 0x0001, 1000, station_shutter::LoadObjectShutter27, false},
     {"LASTSTEP", 0x06, 0x0001, 1000, stg27::LoadObjectLastStep, false},
-    {"CONT", 0x02, 0, 0, nullptr, false},
-    {"CAMV", 0x02, 0, 0, nullptr, false},
-    {"CAMH", 0x02, 0, 0, nullptr, false},
+    {"CONT", 0x02, 0, 0, &LoadObjectCont, false},
+    {"CAMV", 0x02, 0, 0, &LoadObjectCamV, false},
+    {"CAMH", 0x02, 0, 0, &LoadObjectCamH, false},
     {"CAPSULEBOMB", 0x02, 0x0001, 1200, stg27::LoadObjectCapsuleBomb, false},
     {"KAZOBJ", 0x02, 0x0001, 1000, &LoadKazObj27, false},
-    {"SPARK", 0x02, 0, 0, nullptr, false},
-    {"REDLA", 0x02, 0x0001, 1000, nullptr, false},
-    {"REDLB", 0x02, 0x0001, 1000, nullptr, false},
+    {"SPARK", 0x02, 0, 0, &LoadObjectSpark, false},
+    {"REDLA", 0x02, 0x0001, 1000, &LoadObjectRedLampA, false},
+    {"REDLB", 0x02, 0x0001, 1000, &LoadObjectRedLampB, false},
 };
 
 ObjectListRow gStg27Rows[kStage27ObjectRows] = {};
@@ -399,10 +402,7 @@ void InitStage27() {
 
 void FreeStage27() {
     if (ExplosionHook == &Stage27LightBombHook) ExplosionHook = nullptr;
-    // The light bombs go with the stage; their destructors give their slots
-    // back.
-    for (int j = stg27::kLightBombFirstSlot; j < stg27::kLightBombSlotEnd; ++j)
-        if (Task* bomb = stg27::LightBombSlots[j]; bomb != nullptr) FreeTask(bomb);
+    stg27::FreeLightBombs();
     RunStageFree();
     if (FogControl.a == &gStg27FogB) FogControl = {nullptr, nullptr, 0.0f};
     UnfoggedItemsFlag = 0;
@@ -454,50 +454,53 @@ void Stage27LightBombHook(const VxVector* position, const VxVector*, float size,
     if (f > 0.0f) LightBombLevel += f * size * 0.1f;
     const float x = size * 0.1f;
     if (!(x > 0.1f)) return;
+    if (stg27::FeedOrMakeLightBomb(*position, x)) SayOnce("stg27: a light bomb is made\n");
+}
 
+bool stg27::FeedOrMakeLightBomb(const VxVector& position, float x) {
     // A live bomb, the nearest one, is fed instead of starting another.
     Task* nearest = nullptr;
     float nearestDistance = 0.0f;
-    for (int j = stg27::kLightBombFirstSlot; j < stg27::kLightBombSlotEnd; ++j) {
-        Task* bomb = stg27::LightBombSlots[j];
-        if ((stg27::LightBombInUse & (1u << j)) == 0 || bomb == nullptr || bomb->objectWork == nullptr) continue;
-        VxVector at = bomb->objectWork->pos;
-        const float dj = vxDistance(position, &at);
+    for (int j = kLightBombFirstSlot; j < kLightBombSlotEnd; ++j) {
+        Task* bomb = LightBombSlots[j];
+        if ((LightBombInUse & (1u << j)) == 0 || bomb == nullptr || bomb->objectWork == nullptr) continue;
+        const VxVector at = bomb->objectWork->pos;
+        const float dj = vxDistance(&position, &at);
         if (nearest == nullptr || dj < nearestDistance) {
             nearest = bomb;
             nearestDistance = dj;
         }
     }
     if (nearest != nullptr) {
-        float v = stg27::LightBombLevelOf(nearest);
+        float v = LightBombLevelOf(nearest);
         if (v < 2.0f) {
             v += x;
             if (v > 2.0f) v = 2.0f;
             SetBombLevel(nearest, v);
         }
-        return;
+        return false;
     }
 
     int slot = -1;
-    for (int j = stg27::kLightBombFirstSlot; j < stg27::kLightBombSlotEnd && slot < 0; ++j)
-        if ((stg27::LightBombInUse & (1u << j)) == 0) slot = j;
-    if (slot < 0) return;
-    Task* task = CreateTask(3, stg27::LightBombExec, "LightBombExec");
-    if (task == nullptr) return;
+    for (int j = kLightBombFirstSlot; j < kLightBombSlotEnd && slot < 0; ++j)
+        if ((LightBombInUse & (1u << j)) == 0) slot = j;
+    if (slot < 0) return false;
+    Task* task = CreateTask(3, LightBombExec, "LightBombExec");
+    if (task == nullptr) return false;
     ObjectWork* o = AllocObjectWork();
     if (o == nullptr) {
         FreeTask(task);
-        return;
+        return false;
     }
     task->objectWork = o;
     task->display = LightBombDisplay;
-    task->destructor = stg27::LightBombDestroy;
-    stg27::LightBombInUse |= 1u << slot;
+    task->destructor = LightBombDestroy;
+    LightBombInUse |= 1u << slot;
     o->nextAction = uint8_t(slot);
     SetBombLevel(task, x < 2.0f ? x : 2.0f);
-    o->pos = *position;
-    stg27::LightBombSlots[slot] = task;
-    SayOnce("stg27: a light bomb is made\n");
+    o->pos = position;
+    LightBombSlots[slot] = task;
+    return true;
 }
 
 void stg27::LightBombExec(Task* task) {
@@ -512,6 +515,18 @@ void stg27::LightBombExec(Task* task) {
     if (v > 5.0f) v = 5.0f;
     SetBombLevel(task, v);
     if (v < 0.1f) FreeTask(task);
+}
+
+void stg27::FreeLightBombs() {
+    // Their destructors give their slots back.
+    for (int j = kLightBombFirstSlot; j < kLightBombSlotEnd; ++j)
+        if (Task* bomb = LightBombSlots[j]; bomb != nullptr) FreeTask(bomb);
+}
+
+void stg27::DisplayLightBombs() {
+    for (int j = kLightBombFirstSlot; j < kLightBombSlotEnd; ++j)
+        if (Task* bomb = LightBombSlots[j]; bomb != nullptr && (LightBombInUse & (1u << j)) != 0)
+            LightBombDisplay(bomb);
 }
 
 void stg27::LightBombDestroy(Task* task) {

@@ -81,6 +81,15 @@ float LightBombLevelOf(const Task* bomb);
 float LightBombShownOf(const Task* bomb);
 void LightBombExec(Task* task);
 void LightBombDestroy(Task* task);
+// An explosion's light of level x (above 0.1): feeds the nearest live bomb
+// (its level raised by x, up to 2.0) or, with none live, makes a bomb at the
+// position in the first free slot at level min(x, 2.0). True when a bomb is
+// made.
+bool FeedOrMakeLightBomb(const VxVector& position, float x);
+// Frees every light bomb (they go with the stage); places the lights of the
+// live ones (ahead of the land).
+void FreeLightBombs();
+void DisplayLightBombs();
 
 // The background task "BgInit" (null when none), its frame counter (the
 // task's 16-bit spare word) and its functions.

@@ -20,7 +20,6 @@
 #include "src/object/ef_tint.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
-#include "src/stagecommon/light_bomb_display.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stg27/stg27.h"
 #include "src/stg27/stg27_data.h"
@@ -170,33 +169,6 @@ int32_t DrawSet27(const LandTable* table, Before before) {
 
 void SetList27(VxTexlist* list) { vxSetTexlist(Usable27(list) ? list : nullptr); }
 
-// The headlight: light 2, a spot light of kind 2 following player 0.
-void PlaceHeadlight(const ObjectWork* player) {
-    constexpr int kSlot = 2;
-    constexpr float kAtten[3] = {1.0f, 0.0f, 0.0000720f};
-    VxLight* light = vxLightTable[kSlot];
-    vxInitLightSpot(light, 2, 35.0f);
-    for (int i = 0; i < 3; ++i) light->atten[i] = kAtten[i];
-    vxSetLightColor(kSlot, 1.0f, 1.0f, 0.8f);
-    VxVector d{-1.0f, -0.1f, 0.0f};
-    vxNormalize(&d);
-    VxMatrix turn;
-    vxIdentityMatrix(&turn);
-    vxRotateY(&turn, int32_t(0x8000 - int32_t(player->ang.y)));
-    VxVector turned{};
-    vxTransformVector(&d, &turned, &turn);
-    VxVector dir{};
-    vxTransformVector(&turned, &dir, nullptr);
-    const VxVector above{player->pos.x, player->pos.y + 10.0f, player->pos.z};
-    VxVector at{};
-    vxTransformPoint(nullptr, &at, &above);
-    at = VecSub(at, VecScale(dir, 8.0f));
-    light->pos[0] = at.x, light->pos[1] = at.y, light->pos[2] = at.z;
-    light->dir[0] = dir.x, light->dir[1] = dir.y, light->dir[2] = dir.z;
-    VxActiveLightMask |= vxLightMaskBits[kSlot];
-    vxUploadLightIndex(kSlot);
-}
-
 void MarkerLights() {
     for (int p = 0; p < 2; ++p) {
         if (PlayerObjectWorks[p] == nullptr || PlayerTasks[p] == nullptr) continue;
@@ -261,6 +233,36 @@ int32_t Stage27SetNodeColour(const VxObject* node, uint32_t argb) {
     return int32_t(n);
 }
 
+void stg27::PlaceSpot(int slot, float cone, const float atten[3], const VxVector& at, const VxVector& dir, float r,
+                      float g, float b) {
+    VxLight* light = vxLightTable[slot];
+    vxInitLightSpot(light, 2, cone);
+    for (int i = 0; i < 3; ++i) light->atten[i] = atten[i];
+    vxSetLightColor(slot, r, g, b);
+    light->pos[0] = at.x, light->pos[1] = at.y, light->pos[2] = at.z;
+    light->dir[0] = dir.x, light->dir[1] = dir.y, light->dir[2] = dir.z;
+    VxActiveLightMask |= vxLightMaskBits[slot];
+    vxUploadLightIndex(slot);
+}
+
+void stg27::PlaceHeadlight(const ObjectWork* player, int slot, float cone, float drop) {
+    constexpr float kAtten[3] = {1.0f, 0.0f, 0.0000720f};
+    VxVector d{-1.0f, -drop, 0.0f};
+    vxNormalize(&d);
+    VxMatrix turn;
+    vxIdentityMatrix(&turn);
+    vxRotateY(&turn, int32_t(0x8000 - int32_t(player->ang.y)));
+    VxVector turned{};
+    vxTransformVector(&d, &turned, &turn);
+    VxVector dir{};
+    vxTransformVector(&turned, &dir, nullptr);
+    const VxVector above{player->pos.x, player->pos.y + 10.0f, player->pos.z};
+    VxVector at{};
+    vxTransformPoint(nullptr, &at, &above);
+    at = VecSub(at, VecScale(dir, 8.0f));
+    PlaceSpot(slot, cone, kAtten, at, dir, 1.0f, 1.0f, 0.8f);
+}
+
 uint16_t stg27::BgCounter() {
     return BgTask != nullptr && BgTask->objectWork != nullptr ? BgTask->objectWork->spare : 0;
 }
@@ -283,11 +285,10 @@ void stg27::LightAnimExec(Task* task) {
 }
 
 void stg27::BgDisplay(Task*) {
-    if (PlayerObjectWorks[0] != nullptr) PlaceHeadlight(PlayerObjectWorks[0]);
+    // The headlight: light 2 following player 0, pointing ahead and 0.1 down.
+    if (PlayerObjectWorks[0] != nullptr) PlaceHeadlight(PlayerObjectWorks[0], 2, 35.0f, 0.1f);
     // The live light bombs' lights are placed here too, ahead of the land.
-    for (int j = kLightBombFirstSlot; j < kLightBombSlotEnd; ++j)
-        if (Task* bomb = LightBombSlots[j]; bomb != nullptr && (LightBombInUse & (1u << j)) != 0)
-            LightBombDisplay(bomb);
+    DisplayLightBombs();
 
     const VxVector eye = LandViewCameras[CurrentViewportIndex == 1 ? 1 : 0].pos;
     const float dx = eye.x - kStage27DarkZoneX, dz = eye.z - kStage27DarkZoneZ;

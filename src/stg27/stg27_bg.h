@@ -61,6 +61,17 @@ constexpr float kStage27LandSetFar = 2000.0f;
 // chunk when it is a coloured-vertex chunk lying in the data module; returns
 // the vertices written.
 int32_t Stage27SetNodeColour(const VxObject* node, uint32_t argb);
+namespace stg27 {
+// Light `slot` made a spot light of kind 2 with the cone, attenuation and
+// colour, at a view-space point and direction, switched on and uploaded.
+void PlaceSpot(int slot, float cone, const float atten[3], const VxVector& at, const VxVector& dir, float r, float g,
+               float b);
+// A player's headlight in light `slot`: a spot light pointing ahead and
+// `drop` down, placed 10 above the player and 8 back along its direction,
+// coloured (1, 1, 0.8).
+void PlaceHeadlight(const ObjectWork* player, int slot, float cone, float drop);
+}  // namespace stg27
+
 // The glow colour of a "_uv" entry at a counter: LerpColor(0xff202020,
 // white, 0.5 + 0.5 sin(600 c + the truncated 15 (|x| + |y| + |z|))).
 uint32_t Stage27GlowColour(uint16_t counter, float x, float y, float z);

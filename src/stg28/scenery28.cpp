@@ -41,28 +41,7 @@ float SceneryS(const ObjectWork* o) { return o->scale.x + 1.0f; }
 
 // The nodes of a tree (0 when a node of the data module's tree lies outside
 // it); the program's own trees are taken as they are.
-uint32_t Scenery28TreeNodes(const VxObject* root, bool own) {
-    const VxObject* stack[64];
-    int depth = 0;
-    uint32_t n = 0;
-    const VxObject* node = root;
-    while (node != nullptr && n < 4096) {
-        if (!own && !InsideDataModule(node, sizeof(VxObject))) return 0;
-        ++n;
-        if (node->child != nullptr) {
-            if (node->sibling != nullptr) {
-                if (depth == 64) return 0;
-                stack[depth++] = node->sibling.get();
-            }
-            node = node->child.get();
-        } else if (node->sibling != nullptr) {
-            node = node->sibling.get();
-        } else {
-            node = depth > 0 ? stack[--depth] : nullptr;
-        }
-    }
-    return n;
-}
+uint32_t Scenery28TreeNodes(const VxObject* root, bool own) { return CountModuleTreeNodes(root, own, 4096, nullptr); }
 
 VxObject* Scenery28Tree(Stg28Data item) {
     StageItemFinds<Stg28Data>& finds = Stg28Finds();

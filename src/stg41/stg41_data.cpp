@@ -7,6 +7,7 @@ namespace {
 // The items' names after the stage's prefix, in the order of Stg41Data.
 constexpr const char* kStg41ItemNames[] = {
     "LightModel",
+    "LightTexlist",
 };
 static_assert(std::size(kStg41ItemNames) == kStg41DataCount, "every item has its name");
 

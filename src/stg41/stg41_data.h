@@ -16,7 +16,8 @@
 // Items are added with their names at the same place of the name table in
 // stg41_data.cpp.
 enum class Stg41Data : uint16_t {
-    LightModel,  // the light model (kd_nde_hikari1's list)
+    LightModel,    // the light model (a chunk model node)
+    LightTexlist,  // its one-texture list ("kd_nde_hikari1")
     Count,
 };
 constexpr int kStg41DataCount = int(Stg41Data::Count);

@@ -6,7 +6,9 @@ namespace {
 
 // The items' names after the stage's prefix, in the order of Stg45Data.
 constexpr const char* kStg45ItemNames[] = {
-    "Backdrop",
+    "Backdrop",    "BackdropTexlist", "BackdropAnimation", "Sky",          "SkyTexlist",      "Far",
+    "FarTexlist",  "PlatformLand",    "PlatformPartLand",  "PlatformMesh", "PlatformTexlist", "Glow",
+    "GlowTexlist",
 };
 static_assert(std::size(kStg45ItemNames) == kStg45DataCount, "every item has its name");
 

@@ -16,7 +16,19 @@
 // Items are added with their names at the same place of the name table in
 // stg45_data.cpp.
 enum class Stg45Data : uint16_t {
-    Backdrop,  // the backdrop
+    Backdrop,           // the backdrop (chunk node; its first texture animated)
+    BackdropTexlist,    // its texture list
+    BackdropAnimation,  // its key animation (KeyAnimation), or none
+    Sky,                // the sky (chunk node), drawn without fog
+    SkyTexlist,
+    Far,  // the far model (chunk node), facing the camera
+    FarTexlist,
+    PlatformLand,      // the turning platform's main collision tree (land template)
+    PlatformPartLand,  // its second collision tree (land template)
+    PlatformMesh,      // its mesh (mesh node), lit by the nearby point lights
+    PlatformTexlist,
+    Glow,  // its glow (chunk node; first texture animated over 16)
+    GlowTexlist,
     Count,
 };
 constexpr int kStg45DataCount = int(Stg45Data::Count);

@@ -16,7 +16,39 @@
 // Items are added with their names at the same place of the name table in
 // stg46_data.cpp.
 enum class Stg46Data : uint16_t {
-    SurfaceA,  // water surface A
+    SurfaceA,  // water surfaces A to E (chunk models; the first texture chunk animated)
+    SurfaceB,
+    SurfaceC,
+    SurfaceD,
+    SurfaceE,
+    SurfaceTexlist,  // the surfaces' animated frames (null: the surface archive's)
+    Fall1,           // the three waterfall models of the background
+    Fall2,
+    Fall3,
+    FallTexlist,
+    FallTree,  // "Bg3Exec"'s fall tree, its key animation (a program's own)
+    FallKeys,
+    Spray,  // the spray model
+    Foam,   // the foam tree, its motion and its shape motion
+    FoamMotion,
+    FoamShape,
+    FallPartsTexlist,
+    Scenery,  // "Bg2Exec"'s distant scenery and its list
+    SceneryTexlist,
+    Light,  // the "LIGHTING" model and its list
+    LightTexlist,
+    ButterflyBlue0,  // three variants of three flap frames each
+    ButterflyBlue1,
+    ButterflyBlue2,
+    ButterflyWhite0,
+    ButterflyWhite1,
+    ButterflyWhite2,
+    ButterflyYellow0,
+    ButterflyYellow1,
+    ButterflyYellow2,
+    ButterflyTexlistBlue,
+    ButterflyTexlistWhite,
+    ButterflyTexlistYellow,
     Count,
 };
 constexpr int kStg46DataCount = int(Stg46Data::Count);

@@ -16,7 +16,29 @@
 // Items are added with their names at the same place of the name table in
 // stg47_data.cpp.
 enum class Stg47Data : uint16_t {
-    Backdrop,  // the backdrop
+    Backdrop,         // the backdrop: node of a chunk model
+    BackdropTexlist,  // its texture list
+    Model2,           // the animated surface: node of a chunk model
+    Model2Texlist,    // its texture list
+    Model2Keys,       // its key animation
+    Model3,           // the second animated model: node of a chunk model
+    Model3Texlist,    // its texture list
+    Model3Keys,       // its key animation
+    WallLand,         // the wall's collision model tree (a land node)
+    WallModel00,      // + 2 look + state: node of a chunk model (states 0-2, looks 0-1)
+    WallModel01,
+    WallModel02,
+    WallModel10,
+    WallModel11,
+    WallModel12,
+    WallTexlist00,  // + 2 look + state: the models' texture lists
+    WallTexlist01,
+    WallTexlist02,
+    WallTexlist10,
+    WallTexlist11,
+    WallTexlist12,
+    WallPieces0,  // + look: a counted table of crash pieces
+    WallPieces1,
     Count,
 };
 constexpr int kStg47DataCount = int(Stg47Data::Count);

@@ -27,6 +27,7 @@
 #include "src/object/stage_lights.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/block_towers.h"
+#include "src/stagecommon/desert_compound_loads.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/stage_data_finds.h"
 #include "src/stagecommon/stage_execs.h"
@@ -34,6 +35,7 @@
 #include "src/stagecommon/stage_module_parts.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stagecommon/texlist_keep.h"
 #include "src/stg48/stg48_data.h"
 
 ModeDescriptor Stg48Mode = {
@@ -41,37 +43,15 @@ ModeDescriptor Stg48Mode = {
 
 namespace {
 
-// Puts back the texture list that was current when a display began: the
-// lists this display sets may be the data module's, which a later display
-// must not find current once the module is gone.
-struct Stg48TexlistKeep {
-    VxTexlist* saved = vxRenderState != nullptr ? vxRenderState->texlist : nullptr;
-    ~Stg48TexlistKeep() {
-        if (vxRenderState != nullptr) vxRenderState->texlist = saved;
-    }
-};
-
 StageFrame gStg48Frame{};
 std::string gStg48MotionListName;
 
 // ---- The compound's seven tinted models, under the compound's names.
 
-enum class Stg48Furnish : uint16_t {
-    TintModel1,
-    TintModel2,
-    TintModel3,
-    TintModel4,
-    TintModel5,
-    TintModel6,
-    TintModel7
-};
-constexpr const char* kStg48FurnishNames[] = {"TintModel1", "TintModel2", "TintModel3", "TintModel4",
-                                              "TintModel5", "TintModel6", "TintModel7"};
-constexpr int kStg48FurnishCount = int(std::size(kStg48FurnishNames));
-const void* gStg48FurnishOverride[kStg48FurnishCount] = {};
-StageItemFinds<Stg48Furnish>& Stg48FurnishFinds() {
-    static StageItemFinds<Stg48Furnish> finds("korvaleStg23", "stage 48", kStg48FurnishNames, kStg48FurnishCount,
-                                              gStg48FurnishOverride);
+const void* gStg48FurnishOverride[desert::kCompoundTintCount] = {};
+StageDataFinds& Stg48FurnishFinds() {
+    static StageDataFinds finds("korvaleStg23", "stage 48", desert::kCompoundTintNames, desert::kCompoundTintCount,
+                                gStg48FurnishOverride);
     return finds;
 }
 
@@ -193,12 +173,7 @@ void Stg48AfterInitStep(int step) {
 
 void Stg48Extras() {
     LandReady = 1;
-    VxChunkModel* models[kStg48FurnishCount] = {};
-    for (int i = 0; i < kStg48FurnishCount; ++i) {
-        VxObject* node = Stg48FurnishFinds().ChunkNode(Stg48Furnish(i));
-        models[i] = node != nullptr ? node->chunkModel() : nullptr;
-    }
-    TintStageModels(models, kStg48FurnishCount);
+    desert::TintCompoundModels(Stg48FurnishFinds());
     LoadExplosionTextures();
     // The columns' broken segments blow up with the opaque blast.
     desert::SegmentBlast = &CreateGolemExplosion;
@@ -257,10 +232,7 @@ StageFrame Stg48MakeFrameWithMotions() {
 
 VxObject* Stg48Node(Stg48Data item) { return Stg48Finds().ChunkNode(item); }
 
-VxTexlist* Stg48List(Stg48Data item, VxTexlist* fallback) {
-    VxTexlist* own = Stg48Finds().Texlist(item, 1);
-    return own != nullptr ? own : fallback;
-}
+VxTexlist* Stg48List(Stg48Data item, VxTexlist* fallback) { return Stg48Finds().TexlistOr(item, fallback); }
 
 // Frame n of an animated model: the item's node and its siblings, each
 // taken only inside the data module (a test's own record as it is).
@@ -347,7 +319,7 @@ int32_t LampSwing(uint32_t frame) { return crt::FloatToInt(vxSin(int32_t(frame *
 
 void ArenaLampDisplay(Task*) {
     if (StageViewHidden()) return;
-    const Stg48TexlistKeep keep;
+    const StageTexlistKeep keep;
     const uint32_t f = GlobalFrameCounter;
     const int32_t p = LampPitch(f), s = LampSwing(f);
     Stg48DrawLamp(13.0f, s + 3640, p);
@@ -358,7 +330,7 @@ void ArenaLampDisplay(Task*) {
 
 void ArenaLampGlowDisplay(Task*) {
     if (StageViewHidden()) return;
-    const Stg48TexlistKeep keep;
+    const StageTexlistKeep keep;
     const uint32_t f = GlobalFrameCounter;
     const int32_t p = LampPitch(f), s = LampSwing(f);
     Stg48DrawCone(13.0f, s + 3640, p);
@@ -367,7 +339,7 @@ void ArenaLampGlowDisplay(Task*) {
 
 void ArenaBeaconDisplay(Task*) {
     if (StageViewHidden()) return;
-    const Stg48TexlistKeep keep;
+    const StageTexlistKeep keep;
     const uint32_t f = GlobalFrameCounter;
     if (VxChunkModel* m = Stg48FrameModel(Stg48Data::Beacon, (f / 2u) % 60u); m != nullptr && vxPushMatrix() != 0) {
         VxMatrix* top = vxCurrentMatrix();

@@ -4,6 +4,7 @@
 
 #include "src/stagecommon/block_towers.h"
 #include "src/stagecommon/common_stage_rows.h"
+#include "src/stagecommon/compound_stage_rows.h"
 #include "src/stagecommon/desert_compound_loads.h"
 #include "src/stagecommon/desert_props.h"
 #include "src/stagecommon/desert_set_pieces.h"
@@ -25,40 +26,12 @@ ObjectList gStg48ObjectList = {0, nullptr};
 // The compound's rows (rows 33 and 34, the freed animals' and WSMMLS, and the
 // enemy rows but 56 and 82 are rings here).
 const StageRowSpec kStg48Rows[kStg48ObjectRows] = {
-    KORVALE_COMMON_STAGE_ROWS("MINIMAL"),
-    {"E OLB", "E OLB", 2, 0x0004, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"LIGHT SW", "LIGHT SW", 2, 0, 0},
-    {"TSUBO", "TSUBO", 0x02, 0, 0},
-    {"HATA", "HATA", 0x02, 1, 640000},
-    {"HATA2", "HATA2", 0x02, 1, 640000},
-    {"DAI", "DAI", 0x02, 1, 640000},
-    {"STAFF", "STAFF", 0x02, 1, 640000},
-    {"PILLAR", "PILLAR", 0x02, 1, 1000000},
-    {"HASHIRA", "HASHIRA", 0x02, 1, 1000000},
-    {"KOTEIDAI", "KOTEIDAI", 0x02, 1, 1000000},
-    {"UGOKIDAI", "UGOKIDAI", 0x0e, 1, 1000000},
-    {"KAITEN", "KAITEN", 0x0e, 1, 1000000},
-    {"WEED", "WEED", 0x02, 0, 0},
-    {"WALL", "WALL", 0x02, 1, 640000},
-    {"BLOCK", "BLOCK", 0x02, 1, 640000},
-    {"OIL", "OIL", 0x02, 1, 9000000},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"STOPLOCKON", "STOPLOCKON", 2, 0, 0},
-    {"FENCE", "FENCE", 0x02, 1, 360000},
-    {"CORNER", "CORNER", 0x02, 1, 360000},
-    {"E GOLD", "E GOLD", 2, 0x0004, 0},
-    {"MAT", "MAT", 0x02, 1, 360000},
-    {"G LIGHT SW", "G LIGHT SW", 2, 0, 0},
-    {"RING", "RING", 2, 0x0010, 0},
-    {"CONTWOOD", "CONTWOOD", 2, 0, 0},
-    {"CONTIRON", "CONTIRON", 2, 0, 0},
-    {"SOLIDBOX", "SOLIDBOX", 2, 0, 0},
+    KORVALE_COMMON_STAGE_ROWS("MINIMAL"), {"E OLB", "E OLB", 2, 0x0004, 0},      {"RING", "RING", 2, 0x0010, 0},
+    {"RING", "RING", 2, 0x0010, 0},       {"RING", "RING", 2, 0x0010, 0},        {"RING", "RING", 2, 0x0010, 0},
+    {"RING", "RING", 2, 0x0010, 0},       {"LIGHT SW", "LIGHT SW", 2, 0, 0},     KORVALE_COMPOUND_PROP_ROWS("WALL"),
+    {"RING", "RING", 2, 0x0010, 0},       {"RING", "RING", 2, 0x0010, 0},        {"STOPLOCKON", "STOPLOCKON", 2, 0, 0},
+    KORVALE_COMPOUND_FENCE_ROWS,          {"G LIGHT SW", "G LIGHT SW", 2, 0, 0}, {"RING", "RING", 2, 0x0010, 0},
+    {"CONTWOOD", "CONTWOOD", 2, 0, 0},    {"CONTIRON", "CONTIRON", 2, 0, 0},     {"SOLIDBOX", "SOLIDBOX", 2, 0, 0},
 };
 
 TaskCallback FindArenaRowLoad(const char* name) {

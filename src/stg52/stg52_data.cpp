@@ -7,6 +7,7 @@ namespace {
 // The items' names after the stage's prefix, in the order of Stg52Data.
 constexpr const char* kStg52ItemNames[] = {
     "Sky",
+    "SkyTexlist",
 };
 static_assert(std::size(kStg52ItemNames) == kStg52DataCount, "every item has its name");
 

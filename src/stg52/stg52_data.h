@@ -16,7 +16,8 @@
 // Items are added with their names at the same place of the name table in
 // stg52_data.cpp.
 enum class Stg52Data : uint16_t {
-    Sky,  // the sky
+    Sky,         // the sky (a mesh model tree)
+    SkyTexlist,  // its texture list
     Count,
 };
 constexpr int kStg52DataCount = int(Stg52Data::Count);

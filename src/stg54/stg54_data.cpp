@@ -6,7 +6,7 @@ namespace {
 
 // The items' names after the stage's prefix, in the order of Stg54Data.
 constexpr const char* kStg54ItemNames[] = {
-    "FlameModel",
+    "FlameModel", "FlameTexlist", "FlamePoints", "ShipTree", "ShipTexlist", "ShipMotion", "ShipLand", "ChimneyChain",
 };
 static_assert(std::size(kStg54ItemNames) == kStg54DataCount, "every item has its name");
 

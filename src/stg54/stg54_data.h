@@ -16,7 +16,14 @@
 // Items are added with their names at the same place of the name table in
 // stg54_data.cpp.
 enum class Stg54Data : uint16_t {
-    FlameModel,  // the flame model
+    FlameModel,    // the flame: node of a camera-facing chunk model
+    FlameTexlist,  // the flames' pictures (16)
+    FlamePoints,   // the first node of the flame points' chain (sibling links)
+    ShipTree,      // the ship: a tree of chunk models moved by its motion
+    ShipTexlist,   // its texture list
+    ShipMotion,    // its motion (200 frames)
+    ShipLand,      // its collision model tree (a land node)
+    ChimneyChain,  // the background chimneys' chain (sibling links), or none
     Count,
 };
 constexpr int kStg54DataCount = int(Stg54Data::Count);

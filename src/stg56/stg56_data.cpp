@@ -6,7 +6,7 @@ namespace {
 
 // The items' names after the stage's prefix, in the order of Stg56Data.
 constexpr const char* kStg56ItemNames[] = {
-    "Sky",
+    "Sky", "SkyTexlist", "SkyLayerA", "SkyLayerATexlist", "SkyLayerB", "SkyLayerBTexlist",
 };
 static_assert(std::size(kStg56ItemNames) == kStg56DataCount, "every item has its name");
 

@@ -16,7 +16,12 @@
 // Items are added with their names at the same place of the name table in
 // stg56_data.cpp.
 enum class Stg56Data : uint16_t {
-    Sky,  // the sky
+    Sky,         // the sky dome (a tree of chunk models)
+    SkyTexlist,  // its texture list
+    SkyLayerA,   // the first turning layer (a chunk model node)
+    SkyLayerATexlist,
+    SkyLayerB,  // the second turning layer
+    SkyLayerBTexlist,
     Count,
 };
 constexpr int kStg56DataCount = int(Stg56Data::Count);

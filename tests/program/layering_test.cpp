@@ -1146,6 +1146,20 @@ const StageNameAllowance kStageNameAllowances[] = {
      "the compound loads the desert's flowing-sand archive, which the two stages share, by its file name"},
     {"src/stg48/stg48.cpp", R"("stg21_ryuusa")",
      "the arena loads the desert's flowing-sand archive, which it shares with the compound, by its file name"},
+    {"src/stg47/stg47.cpp", R"re("stg21_ryuusa"|"stg23_fog\.bin")re",
+     "the yard of walls loads the desert's flowing-sand archive and reads the compound's fog file by their file names"},
+    {"src/stg54/stg54.cpp", R"("stg28_fire_red")",
+     "the cave battle loads the fortress's red-fire archive by its file name"},
+    {"src/stg49/stg49.cpp", R"("stg07_suimenanim")",
+     "the battle on the waters loads their water-animation archive by its file name"},
+    {"src/stg52/stg52.cpp", R"("stg13_light\.bin")",
+     "the battle in the streets reads the streets' light file by its file name"},
+    {"src/stg56/stg56.cpp", R"("stg29_(fog|light)\.bin")",
+     "the battle on the ring reads the ring's fog and light files by their file names"},
+    {"src/stg46/stg46.cpp", R"re("stg18_(suimenanim|fog\.bin)")re",
+     "the lagoon hunt loads the coast's surface-animation archive and reads its fog file by their file names"},
+    {"src/stg45/stg45.cpp", R"("stg21_fire")",
+     "the battle on the turning platforms loads the desert's fire archive by its file name"},
 };
 
 // The stage numbers and the stage folders that own them.

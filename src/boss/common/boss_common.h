@@ -3,6 +3,7 @@
 // hint left on a retry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/layout.h"
@@ -34,6 +35,7 @@ struct BossTitleGlyph {
     int16_t delay;  // low byte counts
     int16_t textureWidth;
     int16_t textureHeight;
+    int16_t reserved;  // the record's last two bytes, unused (named so that a built record holds no stray bytes)
 };
 static_assert(sizeof(BossTitleGlyph) == 16, "a glyph record is 16 bytes");
 
@@ -55,6 +57,8 @@ struct BossTitleDescriptor {
     uint32_t colour;
 };
 static_assert(sizeof(BossTitleDescriptor) == 44, "a title descriptor is 44 bytes");
+static_assert(offsetof(BossTitleDescriptor, subGlyphs) == 12 && offsetof(BossTitleDescriptor, frames) == 20,
+              "the title descriptor's fields keep their places");
 
 extern Task* BossTitleTask;
 extern VxTexlist* BossTitleTexlist;

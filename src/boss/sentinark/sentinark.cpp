@@ -35,6 +35,7 @@
 #include "src/player/player_actions.h"
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/arena_props.h"
 #include "src/stagecommon/object_list.h"
 #include "src/stagecommon/road_lights.h"
 
@@ -176,17 +177,18 @@ const ArenaRowSpec kArenaCommon[kArenaCommonRows] = {
     {"EFFOBJ0", 2, 0, 0},
 };
 
-// The Tundrel arena's stage-17 props. The road lights are built; the others
-// keep to stage 17's ranges until their objects are.
+// The Tundrel arena's stage-17 props. The road lights and the arena's own
+// props (SB_S, ROBJ, SIGNBOARDS) are built; the others keep to stage 17's
+// ranges until their objects are.
 const ArenaRowSpec kTundrelOwn[kTundrelObjectRows - kArenaCommonRows] = {
-    {"SB_S", 2, 0x1, 640000.0f, nullptr, true},
+    {"SB_S", 2, 0x1, 640000.0f, &LoadObjectSbS},
     {"CARKAZ", 2, 0x1, 1000000.0f, nullptr, true},
     {"GLIGHT2", 2, 0x1, 810000.0f, &ObjectGLight2},
-    {"ROBJ", 2, 0x1, 640000.0f, nullptr, true},
+    {"ROBJ", 2, 0x1, 640000.0f, &LoadObjectRobj},
     {"MSGER", 3, 0, 0},
     {"GLIGHT", 2, 0x1, 640000.0f, &ObjectGLight17},
     {"TREEST", 2, 0x1, 810000.0f, nullptr, true},
-    {"SIGNBOARDS", 2, 0x1, 1440000.0f, nullptr, true},
+    {"SIGNBOARDS", 2, 0x1, 1440000.0f, &LoadObjectSignboards},
 };
 const ArenaRowSpec kVorleskOwn[kVorleskObjectRows - kArenaCommonRows] = {
     {"MSGER", 3, 0, 0},

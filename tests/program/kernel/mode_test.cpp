@@ -136,11 +136,11 @@ TEST(StageList, ListedStagesReplaceTheirStandInRows) {
     }
     CurrentMode = nullptr;
     CurrentModeRow = nullptr;
-    // Rows that no stage module replaces.
-    EXPECT_EQ(FindStageModule("stg41"), nullptr);
-    const ModeTableRow* stage41 = FindModeRow("stg41");
-    ASSERT_NE(stage41, nullptr);
-    EXPECT_TRUE(stage41 >= ModeTable && stage41 < ModeTable + ModeTableRowCount);
+    // Rows that no stage module replaces: the second final boss's.
+    EXPECT_EQ(FindStageModule("boss_last2"), nullptr);
+    const ModeTableRow* lastBoss = FindModeRow("boss_last2");
+    ASSERT_NE(lastBoss, nullptr);
+    EXPECT_TRUE(lastBoss >= ModeTable && lastBoss < ModeTable + ModeTableRowCount);
     EXPECT_EQ(FindModeRow("TITLE"), &ModeTable[18]);
     EXPECT_EQ(FindModeRow("STG13"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(FindModeRow("nothing"), nullptr);
@@ -187,7 +187,7 @@ TEST(StageList, StageDataLookupsFindTheRowsTheModulesGive) {
     EXPECT_EQ(paths->controls[1], PathControl::Rail);
     EXPECT_EQ(paths->controls[2], PathControl::Trigger);
     EXPECT_EQ(paths->controls[6], PathControl::None);
-    EXPECT_EQ(FindStageDataNames(41), nullptr);
+    EXPECT_EQ(FindStageDataNames(1), nullptr);  // no stage module plays stage 1
     EXPECT_EQ(FindStagePathNames(24), nullptr);
     EXPECT_EQ(StageObjectListName(13), nullptr);
 }

@@ -5,9 +5,9 @@
 // across a reload (only B comes back), blocks past the fourth intact after a
 // reload; HASHIRA's packed counts (0x2131: 1 breakable, 3 solid, 1
 // breakable, 2 solid), its three targets, its break kept in the saved byte,
-// segments from index 8 (40 of them under saved byte 0xFF) back intact; the
-// stand-in target struck by players 0-1 and by a blast, not by another
-// source; the sample tree's items found and the solids entered in the land;
+// segments from index 8 (40 of them under saved byte 0xFF) back intact; a
+// charge set off by players 0-1 and by a blast, not by another source; the
+// sample tree's items found and the solids entered in the land;
 // the destructors clearing the slots they free; by pixels, the light model
 // tinted through the checked copy (a chunk too long or without its end mark
 // drawn as it is) and a broken block's body darkened.
@@ -280,9 +280,10 @@ TEST_F(Stg23TowerTest, SegmentsFromIndexEightReloadIntact) {
     EXPECT_EQ(t->setEntry->savedByte, 0xFF);
 }
 
-// The stand-in target: struck by player 0 or 1 it sets bit (index) of its
-// segment's requested byte; a hit of another source leaves it; the touch of
-// a blast (an object of kind 7) strikes it too.
+// A segment's charge (its index in its X angle's low byte): struck by player
+// 0 or 1 it sets bit (index) of its segment's requested byte; a hit of
+// another source leaves it; the touch of a blast (an object of kind 7) sets
+// it off too.
 TEST_F(Stg23TowerTest, SegmentTargetIsStruckByPlayersAndBlastsOnly) {
     Task* t = Column(0x0001, {0, 0, 0});
     Task* s = desert::TowerPart(t, 0);
@@ -290,12 +291,12 @@ TEST_F(Stg23TowerTest, SegmentTargetIsStruckByPlayersAndBlastsOnly) {
     ASSERT_EQ(targets.size(), 3u);
     Task* byOther = nullptr;
     for (Task* target : targets) {
-        if (target->objectWork->character == 2) {
+        if ((target->objectWork->ang.x & 0xFF) == 2) {
             Strike(target);
             GetEnemyWork(target)->attacker = 2;
             byOther = target;
         }
-        if (target->objectWork->character == 1) {
+        if ((target->objectWork->ang.x & 0xFF) == 1) {
             Strike(target);
             GetEnemyWork(target)->attacker = 1;
         }
@@ -306,7 +307,7 @@ TEST_F(Stg23TowerTest, SegmentTargetIsStruckByPlayersAndBlastsOnly) {
     // A blast (kind 7) over target 0.
     Task* target0 = nullptr;
     for (Task* target : Children(s))
-        if (target->objectWork->character == 0) target0 = target;
+        if ((target->objectWork->ang.x & 0xFF) == 0) target0 = target;
     ASSERT_NE(target0, nullptr);
     Task* blast = CreateTaskWithWorks(kTaskWorkObject, 7, EmptyFunction, "blast");
     blast->objectWork->kind = 7;

@@ -41,6 +41,11 @@
 #include "src/stagecommon/ditch.h"
 #include "src/stagecommon/laser_fence.h"
 #include "src/stagecommon/station_shutter.h"
+#include "src/stagecommon/security_cameras.h"
+#include "src/stagecommon/sliding_container.h"
+#include "src/stg24/lamps24.h"
+#include "src/stg24/hatches.h"
+#include "src/stg24/machine_wind.h"
 #include "src/stg24/o_gun.h"
 #include "src/stg24/o_reactor.h"
 #include "src/stg24/o_tank.h"
@@ -375,9 +380,18 @@ TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
         EXPECT_FLOAT_EQ(r.rangeSquared, c.range * c.range);
         EXPECT_NE(r.load, nullptr);
     }
-    // The stage's own kinds keep to their range until the program has them.
-    for (int row : {66, 67, 69, 70, 77, 78, 80, 81, 82, 84})
-        EXPECT_EQ(list->rows[row].load, &PlaceholderObjectExec) << row;
+    // The hatches, the updrafts and the machine.
+    EXPECT_EQ(list->rows[66].load, &stg24::LoadObjectHatchA);
+    EXPECT_EQ(list->rows[67].load, &stg24::LoadObjectHatchB);
+    EXPECT_EQ(list->rows[69].load, &stg24::LoadObjectWind);
+    EXPECT_EQ(list->rows[70].load, &stg24::LoadObjectWind2);
+    EXPECT_EQ(list->rows[84].load, &stg24::LoadObjectMachine);
+    // The cameras, the lamps and the sliding container.
+    EXPECT_EQ(list->rows[77].load, &LoadObjectCamV);
+    EXPECT_EQ(list->rows[78].load, &LoadObjectCamH);
+    EXPECT_EQ(list->rows[80].load, &stg24::LoadObjectOrangeLamp);
+    EXPECT_EQ(list->rows[81].load, &stg24::LoadObjectBlueLamp);
+    EXPECT_EQ(list->rows[82].load, &LoadObjectSlidingContainer);
     // The bridges and decorations have their loaders.
     for (int row : {65, 71, 75}) EXPECT_NE(list->rows[row].load, &PlaceholderObjectExec) << row;
     // The ditch and the laser fence are the shared ones.

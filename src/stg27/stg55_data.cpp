@@ -1,4 +1,4 @@
-#include "src/stg55/stg55_data.h"
+#include "src/stg27/stg55_data.h"
 
 #include <iterator>
 
@@ -7,6 +7,8 @@ namespace {
 // The items' names after the stage's prefix, in the order of Stg55Data.
 constexpr const char* kStg55ItemNames[] = {
     "BackgroundTree",
+    "BackgroundLamp",
+    "DeathZone",
 };
 static_assert(std::size(kStg55ItemNames) == kStg55DataCount, "every item has its name");
 

@@ -1,13 +1,12 @@
 // Stage 55's names of its own stage data. They are looked up in the data
 // module under the prefix "korvaleStg55" through the finds below; the sample
-// tree and users' trees export the data under them. The stage's music, bank
-// code, motion list, paths and death zones use the common names of
-// StageModuleData and StagePathNames.
+// tree and users' trees export the data under them. The stage's motion uses
+// the common name of StageModuleData (ExtraMotion); its music, bank and
+// effect table are stage 27's.
 //
 // The look-ups are checked (src/stagecommon/stage_data_finds.h): a record is
 // taken only when it lies whole in the data module; each miss is said once
-// for each data module loaded, and the object then draws a plain shape in
-// place of its model (or runs without the table).
+// for each data module loaded, and the stage then runs without the item.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +16,8 @@
 // stg55_data.cpp.
 enum class Stg55Data : uint16_t {
     BackgroundTree,  // the background tree
+    BackgroundLamp,  // the node of the tree whose chunk model is the animated lamp
+    DeathZone,       // the death zones
     Count,
 };
 constexpr int kStg55DataCount = int(Stg55Data::Count);
