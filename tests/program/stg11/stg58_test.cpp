@@ -19,6 +19,7 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/kernel/main_gc.h"
+#include "src/kernel/screen_viewport.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
@@ -261,6 +262,10 @@ TEST_F(Stg58SplitLightTest, EachViewsLandIsLitByTheLightsOfThatView) {
         ClearFrame();
         ++DrawnFrameCount;
         DisplayAllTasksSplit();
+        // As the game's frame does after the split passes: the whole screen
+        // again, so that the next clear reaches both viewports.
+        SetScreenViewport(&FullScreenViewportRecord);
+        ApplyScreenViewport(0);
         const std::vector<uint8_t> frame = Frame();
         std::vector<int> g;
         for (int n = 0; n < 2; ++n) {
@@ -284,6 +289,7 @@ TEST_F(Stg58SplitLightTest, EachViewsLandIsLitByTheLightsOfThatView) {
     EXPECT_GT(litA[1], darkA[1] + 12) << "view 1: ahead of player 1";
     const std::vector<int> darkB = dark(kAhead0, kBehind1);
     const std::vector<int> litB = centres(kAhead0, kBehind1);
+    EXPECT_GT(litB[0], darkB[0] + 12) << "view 0: ahead of player 0";
     EXPECT_EQ(litB[1], darkB[1]) << "view 1: behind player 1";
 
     ActiveViewportCount = savedViewports;
