@@ -76,10 +76,9 @@ void SetUpTable() {
 // A player (0 or 1) whose touch counts as an attack marks the charge hit
 // (flag 0x4) with his number as the hitter, as the walkers' shots do.
 void NoteAttack(Task* task, EnemyWork* enemy) {
-    if (enemy == nullptr || CollisionWasHit(task) == 0) return;
-    CollisionResetHitIterator();
-    Task* by = CollisionNextPlayerHitTask(task);
-    if (by == nullptr || IsObjectHitByPlayerAttack(task, by) == 0) return;
+    if (enemy == nullptr) return;
+    Task* by = AttackingPlayerHitTask(task);
+    if (by == nullptr) return;
     const int32_t player = GetPlayerNumberOfTask(by);
     if (player < 0 || player > 1) return;
     task->objectWork->flags = static_cast<uint16_t>(task->objectWork->flags | kHitFlag);

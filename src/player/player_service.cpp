@@ -465,6 +465,13 @@ int32_t IsObjectHitByPlayerAttack(Task* object, Task* hitter) {
     return !standing && firstHit && a > 70 && a < 77 ? 1 : 0;
 }
 
+Task* AttackingPlayerHitTask(Task* object) {
+    if (object == nullptr || CollisionWasHit(object) == 0) return nullptr;
+    CollisionResetHitIterator();
+    Task* by = CollisionNextPlayerHitTask(object);
+    return by != nullptr && IsObjectHitByPlayerAttack(object, by) != 0 ? by : nullptr;
+}
+
 int32_t IsTaskInPlayerAttack(const Task* task) {
     if (task == nullptr || task->objectWork == nullptr || task->objectWork->collision == nullptr) return 0;
     ObjectWork* player = nullptr;

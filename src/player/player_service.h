@@ -53,6 +53,10 @@ int32_t CountPlayers();
 int32_t IsPlayerStandingOnTask(int32_t player, const Task* task);
 // Whether the hitting task's touch counts as a player attack on the object.
 int32_t IsObjectHitByPlayerAttack(Task* object, Task* hitter);
+// The player task whose touch on the object counts as an attack: the first
+// player among the object's hits when IsObjectHitByPlayerAttack says so; null
+// when the object was not hit, not by a player, or not by an attack.
+Task* AttackingPlayerHitTask(Task* object);
 // Whether the player owning the task's collision is attacking (or invincible).
 int32_t IsTaskInPlayerAttack(const Task* task);
 // Whether the task's next player hit comes from a hero-family spin.

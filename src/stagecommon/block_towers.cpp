@@ -221,11 +221,10 @@ void FollowPart(Task* target) {
 void NoteChargeAttack(Task* charge) {
     ObjectWork* o = charge->objectWork;
     EnemyWork* enemy = GetEnemyWork(charge);
-    if (enemy == nullptr || CollisionWasHit(charge) == 0) return;
-    CollisionResetHitIterator();
-    Task* by = CollisionNextPlayerHitTask(charge);
+    if (enemy == nullptr) return;
+    Task* by = AttackingPlayerHitTask(charge);
     const int32_t player = by != nullptr ? GetPlayerNumberOfTask(by) : -1;
-    if (by == nullptr || IsObjectHitByPlayerAttack(charge, by) == 0 || player < 0 || player > 1) return;
+    if (player < 0 || player > 1) return;
     o->flags = uint16_t(o->flags | kTargetStruckFlag);
     enemy->attacker = uint8_t(player);
 }

@@ -139,10 +139,7 @@ void LoadCamera(Task* task, bool horizontal) {
 // as the dynamite notes such a touch itself; the part then reports the hit.
 void PassPlayerAttackToHead(Task* task) {
     Task* part = task->child;
-    if (part == nullptr || part->objectWork == nullptr || CollisionWasHit(task) == 0) return;
-    CollisionResetHitIterator();
-    Task* by = CollisionNextPlayerHitTask(task);
-    if (by == nullptr || IsObjectHitByPlayerAttack(task, by) == 0) return;
+    if (part == nullptr || part->objectWork == nullptr || AttackingPlayerHitTask(task) == nullptr) return;
     part->objectWork->flags = uint16_t(part->objectWork->flags | kBreakablePartHitFlag);
 }
 

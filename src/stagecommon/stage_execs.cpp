@@ -372,7 +372,7 @@ void BgmStart(Task*) {
         if (s == BattleMusicPhase && f == BattleMusicStep) {
             FadeInBgm(0);
             if (BattleStreamName != nullptr) RequestBgm(BattleStreamName);
-        } else if (s < 0 || s < BattleMusicPhase || (s == BattleMusicPhase && f < BattleMusicStep) ||
+        } else if (s < BattleMusicPhase || (s == BattleMusicPhase && f < BattleMusicStep) ||
                    (BattleMusicStopsInLaterPhases && s > BattleMusicPhase)) {
             StopBgm();
         }

@@ -63,7 +63,7 @@ TEST_F(BattleStagesTwoPlayerTest, TwoPlayersBattleOnTheGorgeTheRingTheStreetsAnd
             EXPECT_EQ(started, want) << err;
             const ProbePicture pic = Frame(s.stage, i, kProbeStep);
             if (pic.width == 0) continue;
-            splitprobe::ExpectEachViewportShows(pic, 3, s.ground, 0, pic.height / 2, 10);
+            splitprobe::ExpectEachViewportShows(pic, 3, s.ground, splitprobe::HalfArea(pic) / 10, pic.height / 2);
         }
     }
 }

@@ -38,7 +38,7 @@ TEST_F(Stage46TwoPlayerTest, TwoPlayersHuntOnTheLagoon) {
         EXPECT_EQ(demotest::LinesStarting(err, "sound: music \"stg18.adx\" started").size(), 1u) << err;
         const ProbePicture pic = Frame(46, i, kProbeStep);
         if (pic.width == 0) continue;
-        splitprobe::ExpectEachViewportShows(pic, 4, Stage46Floor, 0, 0, 10);
+        splitprobe::ExpectEachViewportShows(pic, 4, Stage46Floor, splitprobe::HalfArea(pic) / 10);
     }
 }
 
