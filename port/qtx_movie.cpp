@@ -304,8 +304,20 @@ void QTXMoviePlayerImpl::Update() {
     if (handle == nullptr) return;
     const int32_t stat = mwPlyGetStatEx(handle);
     if (stat == kLibraryPlayEnd) {
-        if ((GetLoop() & kMovieLoop) != 0) Play(GetLoop());
-        else state = kMovieEnded;
+        if ((GetLoop() & kMovieLoop) != 0) {
+            Play(GetLoop());
+        } else {
+            if (state != kMovieEnded) {
+                // Where the clock stood when the movie ended: a picture whose
+                // time it had passed before a frame could show it is not shown.
+                int32_t count = 0, unit = 1;
+                mwPlyGetTime(handle, &count, &unit);
+                char line[96];
+                std::snprintf(line, sizeof line, "movie: ended at movie clock %d/%d\n", count, unit);
+                win::OutputDebugString(line);
+            }
+            state = kMovieEnded;
+        }
     } else if (stat == kLibraryError) {
         state = kMovieError;
     }

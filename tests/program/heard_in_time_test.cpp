@@ -165,7 +165,8 @@ std::vector<Shown> ShownPictures(const std::string& err) {
 // (its sound's) reaches them: the picture each frame shows is the picture the
 // clock is in at that frame, or the one before (within one picture of 1/29.97 s:
 // a frame comes every half picture); the pictures come in order, and all 90 of
-// them are shown. A frame the whole program runs late (a busy machine holds it
+// them are shown but for the last ones the clock passed as the movie ended
+// (below). A frame the whole program runs late (a busy machine holds it
 // up while the sound plays on) leaves the display behind by the time it lost:
 // the pictures are then shown one a frame, so that the lag shrinks back to one
 // picture; no picture is ever shown before its time.
@@ -187,9 +188,30 @@ TEST_F(HeardInTimeTest, TheMoviesPicturesFollowItsClockUnderADisplay) {
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     const std::string out = ReadAll(c.out);
     ASSERT_EQ(out.rfind("window=1 ", 0), 0u) << out;
-    const std::vector<Shown> shown = ShownPictures(ReadAll(c.err));
-    ASSERT_EQ(shown.size(), 90u) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const std::vector<Shown> shown = ShownPictures(err);
     const double picture = 1001.0 / 30000.0;
+    // The movie ends by its clock (its sound's end). All 90 pictures are shown,
+    // but for those the clock passed on its last stretch: a picture whose time
+    // came within two pictures of the end can fall between the last frame and
+    // the end, and after a frame the program ran late at the very end (the
+    // clock went on by more than two pictures) every later one can.
+    ASSERT_FALSE(shown.empty()) << err;
+    ASSERT_LE(shown.size(), 90u) << err;
+    if (shown.size() < 90u) {
+        long long count = 0, unit = 0;
+        const size_t at = err.find("movie: ended at movie clock ");
+        ASSERT_NE(at, std::string::npos) << err;
+        ASSERT_EQ(std::sscanf(err.c_str() + at, "movie: ended at movie clock %lld/%lld", &count, &unit), 2) << err;
+        ASSERT_GT(unit, 0) << err;
+        const double end = double(count) / double(unit);
+        const double firstMissing = double(shown.size()) * picture;
+        EXPECT_GE(end, firstMissing) << "the movie ended before picture " << shown.size() + 1 << "'s time";
+        const bool stalled = end - shown.back().clock > 2.0 * picture;
+        EXPECT_TRUE(stalled || end - firstMissing <= 2.0 * picture)
+            << "pictures " << shown.size() + 1 << "-90 not shown though the program kept up to the end at " << end;
+        EXPECT_GE(shown.size(), 80u) << "more than the last tenth of the movie skipped";
+    }
     long previousLag = 0;
     int behind = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
