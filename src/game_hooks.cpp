@@ -7,6 +7,7 @@
 #include "src/boss/murkane/murkane.h"
 #include "src/boss/sentinark/sentinark.h"
 #include "src/camera/camera.h"
+#include "src/cart/kart_mode.h"
 #include "src/event/event_mode.h"
 #include "src/event/mini_event.h"
 #include "src/figure/vantu/vantu.h"
@@ -296,6 +297,7 @@ const KernelHooks kGameHooks = {
     .selectBossVorlesk = SelectModeBossVorlesk,
     .selectBossQuor = SelectModeBossQuor,
     .selectBossLast1 = SelectLastBoss1Mode,
+    .selectKartMode = SelectKartMode,
     .gardenKarateProlog = PomuKarateProlog,
     .gardenKarateEpilog = PomuKarateEpilog,
     .gardenRaceProlog = PomuRaceProlog,

@@ -198,6 +198,8 @@ struct KernelHooks {
     void (*selectBossQuor)();
     // The first final boss arena (stage 65); empty, its stand-in.
     void (*selectBossLast1)();
+    // The kart mode (stages 70 and 71, src/cart/); empty, its stand-in.
+    void (*selectKartMode)();
     // The garden's rows ("pomu_karate", "pomu_race", "POMUMAIN"): their
     // prologs and epilogs (src/pomu/). An empty prolog selects nothing; an
     // empty epilog does nothing.

@@ -455,6 +455,8 @@ void SelectBossVorlesk() { SelectScreenMode(GameHooks.selectBossVorlesk, 1); }
 void SelectBossQuor() { SelectScreenMode(GameHooks.selectBossQuor, 2); }
 // The first final boss arena, the same way.
 void SelectBossLast1() { SelectScreenMode(GameHooks.selectBossLast1, 6); }
+// The kart mode, the same way.
+void SelectKart() { SelectScreenMode(GameHooks.selectKartMode, 8); }
 
 // A row whose mode a folder above the kernel owns: its prolog runs through a
 // hook; without one the row selects nothing (the load is refused).
@@ -536,7 +538,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"boss_golemE", SelectBossGoleme, NoModeEpilog()},
     {"boss_last1", SelectBossLast1, NoModeEpilog()},
     {"boss_last2", SelectStandIn<7>, NoModeEpilog()},
-    {"cart", SelectStandIn<8>, NoModeEpilog()},
+    {"cart", SelectKart, NoModeEpilog()},
     {"pomu_karate", GardenKarateProlog, GardenKarateEpilog},
     {"pomu_race", GardenRaceProlog, GardenRaceEpilog},
     {"POMUMAIN", GardenMainProlog, GardenMainEpilog},

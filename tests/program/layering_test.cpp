@@ -121,7 +121,7 @@ struct FolderFloor {
 const FolderFloor kFloors[] = {
     {"src/kernel", 0}, {"src/sound", 1}, {"src/land", 2},   {"src/player", 3},      {"src/camera", 4},
     {"src/object", 5}, {"src/enemy", 5}, {"src/figure", 6}, {"src/boss/common", 7}, {"src/stagecommon", 7},
-    {"src/boss", 8},   {"src/event", 8}, {"src/pomu", 8},   {"src/frontend", 9},    {"src", 10},
+    {"src/boss", 8},   {"src/event", 8}, {"src/pomu", 8},   {"src/frontend", 9}, {"src/cart", 9},    {"src", 10},
 };
 constexpr int kStageFloor = 8;
 
@@ -394,8 +394,8 @@ TEST(Layering, APlantedChangeOfTheBuildsFloorListIsFound) {
          "place 5: the build lists src/camera:5, the table holds src/camera:4"},
         {"a folder left out", replaced(" sound:1", ""),
          "place 2: the build lists src/land:2, the table holds src/sound:1"},
-        {"a folder the table lacks", replaced(" frontend:9", " frontend:9 garden:9"),
-         "place 15: the build lists src/garden:9, the table holds (nothing)"},
+        {"a folder the table lacks", replaced(" cart:9", " cart:9 garden:9"),
+         "place 16: the build lists src/garden:9, the table holds (nothing)"},
         {"a word without its floor", replaced(" pomu:8", " pomu"), "a word of KORVALE_GAME_FLOORS"},
         {"the stages on another floor", replaced("KORVALE_STAGE_FLOOR 8", "KORVALE_STAGE_FLOOR 7"),
          "the build's stage floor is 7, the table's 8"},
