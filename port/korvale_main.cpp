@@ -14,7 +14,8 @@
 // the garden ran, `garden=` the checksum of the current garden buffer with the
 // neutral garden's creature watch (`creatures=` live on its last frame,
 // `watched=` its frames, `steady=` the frames on which the creatures, the
-// registry and their behaviours agreed).
+// registry and their behaviours agreed) and `areas=` the areas it loaded and
+// the garden's flag word.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 
 #include "port/app_shell.h"
 #include "src/camera/camera.h"
+#include "src/cart/kart_mode.h"
 #include "src/frontend/advertise.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/play_probe.h"
@@ -108,11 +110,23 @@ int main(int argc, char** argv) {
         if (CameraZeroTrace.valid != 0)
             std::printf(" camera0=%.9g,%.9g,%.9g inside=%d", CameraZeroTrace.eye.x, CameraZeroTrace.eye.y,
                         CameraZeroTrace.eye.z, static_cast<int>(CameraZeroTrace.insideVolume));
+        // The last kart race: its karts' slots in rank order and its race frames.
+        if (KartReport.valid != 0) {
+            std::printf(" kart=");
+            for (int32_t i = 0; i < KartReport.count && i < 6; ++i)
+                std::printf(i == 0 ? "%d" : ",%d", static_cast<int>(KartReport.order[i]));
+            std::printf("@%u kartlaps=", static_cast<unsigned>(KartReport.frames));
+            for (int32_t i = 0; i < KartReport.count && i < 6; ++i)
+                std::printf(i == 0 ? "%d" : ",%d", static_cast<int>(KartReport.laps[i]));
+            std::printf(" kartend=%d@%d", static_cast<int>(KartReport.endCode),
+                        static_cast<int>(KartReport.endCounter));
+        }
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
             std::printf(" garden=%08X creatures=%d watched=%u steady=%u", static_cast<unsigned>(garden.checksum),
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
-        if (GardenExitReport garden{}; AL_GardenExitReport(&garden)) std::printf(" bodies=%s", garden.bodies);
+        if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
+            std::printf(" bodies=%s areas=%s", garden.bodies, garden.areas);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

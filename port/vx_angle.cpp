@@ -121,6 +121,10 @@ float vxLinePlaneIntersection(VxVector* out, const VxLine* line, const VxPlane* 
     return 0.0f;
 }
 
+void vxNormalFromPoints(const VxVector* a, const VxVector* b, const VxVector* c, VxVector* out) {
+    TriangleNormal(a, b, c, out);
+}
+
 int32_t ListObjectTree(VxObject** array, int32_t counter, int32_t capacity) {
     if (array == nullptr || counter < 0 || counter >= capacity) return counter;
     VxObject* node = array[counter];

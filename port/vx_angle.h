@@ -96,6 +96,8 @@ void TriangleNormal(const VxVector* a, const VxVector* b, const VxVector* c, VxV
 // from the plane, the foot written to out. Otherwise out = the intersection
 // (when out is given) and 0.
 float vxLinePlaneIntersection(VxVector* out, const VxLine* line, const VxPlane* plane);
+// The cross product of the edges from a to b and from a to c (not normalised).
+void vxNormalFromPoints(const VxVector* a, const VxVector* b, const VxVector* c, VxVector* out);
 
 // ---- Object trees and matrices ----
 // Lists the tree whose root is array[counter], depth first, a node before its

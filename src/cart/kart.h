@@ -12,7 +12,9 @@
 
 struct VxObject;
 struct VxTexlist;
-struct RenderTexture;
+namespace Ostrel::RenderCore {
+class RenderTexture;
+}
 
 // ---- Kart kinds and their rows
 
@@ -153,7 +155,7 @@ struct KartWork {
     int32_t voiceGap;
     int32_t driftFrames;  // the drift's settled-frames counter (and the entry's frames)
     // The shade's target and its records.
-    RenderTexture* shade;
+    Ostrel::RenderCore::RenderTexture* shade;
     int32_t shadeFlags[2];
     int32_t shadeLight;
 };
@@ -197,6 +199,8 @@ struct KartModeGlobals {
     int32_t preStart;     // 1 in a race until the start signal
     int32_t storyIntro;   // 1 in the story until the intro roll ends
     int32_t variantFlag;  // the memory course's variant flag (0 or 1)
+    int32_t countdown;    // the race countdown: 3, 2, 1, then 0 (the kart camera runs it)
+    int32_t ambient;      // the one-player ambient loop: -1 none yet, 0 open road, 1 tunnel
 };
 extern KartModeGlobals KartMode;
 extern KartPadRing KartPads;

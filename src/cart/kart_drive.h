@@ -9,6 +9,7 @@
 struct Task;
 struct KartSpawn;
 struct KartWork;
+struct KartParams;
 
 // Creates a kart from its spawn record; null when it cannot be had.
 Task* CreateKart(const KartSpawn* spawn);
@@ -21,3 +22,14 @@ void CollideKartWithCar(Task* kart, const VxVector* carPosition);
 void GiveInvincibility(Task* kart);
 // The history and steering rings of both players back to zero.
 void ClearKartHistories();
+
+// Each player's boost-ready flag: set when the kart's boost charge reaches 20,
+// cleared when the boost is fired (the boost text shows while it is set).
+extern int32_t KartBoostReady[2];
+// The kart created last (cleared when it is freed).
+extern Task* LastCreatedKart;
+// The kart being run this frame: a copy of its record taken at the start of its
+// exec, and the parameter row it drives with this frame (a boost raises P0 and
+// P3); both are overwritten kart by kart.
+extern KartWork KartSnapshot;
+extern KartParams KartFrameParams;

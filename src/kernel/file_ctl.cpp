@@ -248,9 +248,10 @@ void SwapDemoFrame(DemoFrame* frame) {
 }
 
 bool LoadDemoInput(bool bossStages) {
-    // The action stages and the garden; the boss stages too when asked.
+    // The action stages and the garden; the boss and kart stages too when asked.
     const int16_t last = bossStages ? 67 : 59;
-    if ((CurrentStage < 0 || CurrentStage > last) && CurrentStage != 90) return false;
+    const bool kart = bossStages && (CurrentStage == 70 || CurrentStage == 71);
+    if ((CurrentStage < 0 || CurrentStage > last) && CurrentStage != 90 && !kart) return false;
     if (DemoMode == 3) {
         DemoMode = 1;
         return false;

@@ -109,7 +109,8 @@ extern int32_t DemoOwnInputCharacter;
 // own file (above) comes first when there is one. Demo mode 3 becomes 1 without a
 // load. Returns true when a demo was loaded; with no demo file the buffer is
 // cleared and the demo counts as absent. Stages 0-59 and 90 have demos; the
-// boss stages 60-67 too with bossStages (a boss mode started by name).
+// boss stages 60-67 and the kart stages 70 and 71 too with bossStages (a mode
+// started by name).
 bool LoadDemoInput(bool bossStages = false);
 void SwapDemoFrame(DemoFrame* frame);
 

@@ -39,6 +39,8 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::CommonSoundEffects, "korvaleSeCommon%d"},
     {StageTable::HuntPiecePaths, "korvaleHuntPiecePaths%04d"},
     {StageTable::HuntPieceLook, "korvaleHuntPieceLook%04d"},
+    {StageTable::KartSequences, "korvaleKartSequence%d"},
+    {StageTable::KartPathNodes, "korvaleKartPathNodes"},
 };
 
 // What the stage modules leave to the stage data, by stage number.

@@ -111,6 +111,12 @@ enum class StageTable {
     // (HuntPiecePathTable) and the piece look (HuntPieceLookRecord).
     HuntPiecePaths,
     HuntPieceLook,
+    // The kart courses: per course type (0-4) its part sequence (a
+    // little-endian length word, then one part id a byte; at most 512), and
+    // one path-node table (a little-endian count word, then per part id a
+    // 32-bit reference to its path nodes and their count).
+    KartSequences,
+    KartPathNodes,
 };
 
 // The exported name of a table for a character kind ("" when the table has no

@@ -357,7 +357,11 @@ bool LoadStageMode() {
     g_modeLoaded = false;
     if (named) {
         // The garden by name loads as stage 90 does.
-        g_modeLoaded = std::strcmp(g_namedMode, "POMUMAIN") == 0 ? LoadGardenMode() : LoadModeByName(g_namedMode, 0);
+        // "stg70" and "stg71" are the kart mode played as that stage.
+        const bool kart = (stage == 70 && std::strcmp(g_namedMode, "stg70") == 0) ||
+                          (stage == 71 && std::strcmp(g_namedMode, "stg71") == 0);
+        const char* load = kart ? "cart" : g_namedMode;
+        g_modeLoaded = std::strcmp(g_namedMode, "POMUMAIN") == 0 ? LoadGardenMode() : LoadModeByName(load, 0);
         // A named stage in demo playback loads its demo as a numbered one does.
         // The front end's "demo:" switch plays boss modes by name too.
         if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3) && !LoadDemoInput(true) && !g_demoMissingSaid) {

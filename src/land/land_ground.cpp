@@ -219,6 +219,90 @@ int ProbeLandCollision(VxVector* position, VxVector* velocity, VxAngle3* angles,
     return bits;
 }
 
+int ProbeLandSphere(LandSphereProbe* probe) {
+    probe->corrected = probe->end;
+    probe->normal = {0.0f, 1.0f, 0.0f};
+    if (!(probe->radius > 0.0f)) return 0;
+    LandSphereQuery q = {};
+    q.radius = probe->radius;
+    q.centre = probe->start;
+    q.velocity = {probe->end.x - probe->start.x, probe->end.y - probe->start.y, probe->end.z - probe->start.z};
+    CollectNearbyLandPolygons(&q);
+    // Of the entries met, the one whose surface the sphere's end lies deepest
+    // behind holds the answer: a wall driven into wins over the floor below.
+    bool found = false;
+    float deepest = 0.0f;
+    for (int i = 0; i < LandNearCount; ++i) {
+        const LandNearEntry& e = LandNearList[i];
+        if (e.object == nullptr || (e.attributes & kLandWater) || (e.attributes & probe->ignoredAttributes)) continue;
+        if (!CollideSphereWithLandPolygons(e.object, &q, 0)) continue;
+        const float endDistance = LandContacts[q.chosen].endDistance;
+        if (found && !(endDistance < deepest)) continue;
+        found = true;
+        deepest = endDistance;
+        VxVector at = {q.resolvedCentre.x + q.tangentialVelocity.x, q.resolvedCentre.y + q.tangentialVelocity.y,
+                       q.resolvedCentre.z + q.tangentialVelocity.z};
+        if (const LandCarryRecord* carry = LandCarryOf(e.owner)) {
+            at.x += carry->positionChange.x;
+            at.y += carry->positionChange.y;
+            at.z += carry->positionChange.z;
+        }
+        probe->corrected = at;
+        probe->normal = q.orientedNormal;
+    }
+    return found ? 1 : 0;
+}
+
+void NormalToAngles(const VxVector* normal, int32_t* angleX, int32_t* angleZ) {
+    const float length = std::sqrt(normal->x * normal->x + normal->y * normal->y + normal->z * normal->z);
+    if (!(length > 0.0f)) {
+        *angleX = 0;
+        *angleZ = 0;
+        return;
+    }
+    const VxVector unit = {normal->x / length, normal->y / length, normal->z / length};
+    LandSlopeAngles(unit, angleX, angleZ);
+}
+
+int PointInQuad(const LandQuadBounds* bounds, const VxVector quad[4], const VxVector* point) {
+    LandQuadBounds own;
+    if (bounds == nullptr) {
+        own.centre = {(quad[0].x + quad[1].x + quad[2].x + quad[3].x) * 0.25f,
+                      (quad[0].y + quad[1].y + quad[2].y + quad[3].y) * 0.25f,
+                      (quad[0].z + quad[1].z + quad[2].z + quad[3].z) * 0.25f};
+        own.radius = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const float dx = quad[i].x - own.centre.x, dy = quad[i].y - own.centre.y, dz = quad[i].z - own.centre.z;
+            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (d > own.radius) own.radius = d;
+        }
+        bounds = &own;
+    }
+    const float bx = point->x - bounds->centre.x, by = point->y - bounds->centre.y, bz = point->z - bounds->centre.z;
+    if (bx * bx + by * by + bz * bz > bounds->radius * bounds->radius) return 0;
+    // The normal from the two diagonals covers a quad that is not quite flat.
+    const VxVector d1 = {quad[2].x - quad[0].x, quad[2].y - quad[0].y, quad[2].z - quad[0].z};
+    const VxVector d2 = {quad[3].x - quad[1].x, quad[3].y - quad[1].y, quad[3].z - quad[1].z};
+    const float nx = std::fabs(d1.y * d2.z - d1.z * d2.y), ny = std::fabs(d1.z * d2.x - d1.x * d2.z),
+                nz = std::fabs(d1.x * d2.y - d1.y * d2.x);
+    if (!(nx > 0.0f || ny > 0.0f || nz > 0.0f)) return 0;
+    // The two axes kept: drop the one the normal points most along.
+    const int dropped = (nx >= ny && nx >= nz) ? 0 : (ny >= nz ? 1 : 2);
+    auto u = [&](const VxVector& v) { return dropped == 0 ? v.y : v.x; };
+    auto w = [&](const VxVector& v) { return dropped == 2 ? v.y : v.z; };
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const VxVector& a = quad[i];
+        const VxVector& b = quad[(i + 1) % 4];
+        const float cross = (u(b) - u(a)) * (w(*point) - w(a)) - (w(b) - w(a)) * (u(*point) - u(a));
+        const int s = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+        if (s == 0) continue;
+        if (sign == 0) sign = s;
+        if (s != sign) return 0;
+    }
+    return 1;
+}
+
 void TransformByObjectAngles(const ObjectWork* work, VxVector* vector) {
     VxMatrix m;
     vxIdentityMatrix(&m);

@@ -52,6 +52,36 @@ int FindSurroundingSurfacesAll(LandSurroundQuery* query);
 // Bit 1: a floor was touched; bit 2: a wall or ceiling; 0: nothing (nothing changed).
 int ProbeLandCollision(VxVector* position, VxVector* velocity, VxAngle3* angles, float radius);
 
+// A sphere moved from `start` to `end`: entries with any of `ignoredAttributes`
+// (and water) take no part. On contact the corrected end is the sphere set
+// back onto the most deeply met surface and slid along it, and `normal` that
+// surface's unit normal facing the sphere; without one the end is kept and the
+// normal is straight up.
+struct LandSphereProbe {
+    VxVector start;
+    VxVector end;
+    uint32_t ignoredAttributes;
+    float radius;
+    VxVector corrected;
+    VxVector normal;
+};
+// 1 on contact with the land or a dynamic object, else 0 (also for a radius of
+// 0 or less).
+int ProbeLandSphere(LandSphereProbe* probe);
+// The tilt angles (x, then z, as object angles turn) that turn the up vector
+// onto the normal (any length; a zero normal gives 0, 0).
+void NormalToAngles(const VxVector* normal, int32_t* angleX, int32_t* angleZ);
+// A quad's bounding sphere (PointInQuad's first test).
+struct LandQuadBounds {
+    VxVector centre;
+    float radius;
+};
+// 1 when the point lies inside the quad (corners in order around it) or on its
+// edge: first within the bounding sphere (null: the sphere round the corners'
+// mean), then inside in the plane of the two axes the quad's normal least
+// points along. A degenerate quad (no normal) holds no point.
+int PointInQuad(const LandQuadBounds* bounds, const VxVector quad[4], const VxVector* point);
+
 // The object steps. The task's velocity work holds the velocity (3 floats) and
 // the acceleration of this step (3 floats).
 struct ObjectStepMotion {

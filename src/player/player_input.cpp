@@ -38,6 +38,21 @@ PadState EmptyRecord() {
 }
 
 const PadState kEmptyPad = EmptyRecord();
+
+// The demo frame's menu masks of players 0 and 1 (held with the stick's
+// directions, and the new presses) from the last playback step.
+uint32_t g_demoMenuHeld[2] = {};
+uint32_t g_demoMenuPressed[2] = {};
+
+uint32_t StickDirections(int32_t stickX, int32_t stickY) {
+    using namespace input_bits;
+    uint32_t directions = 0;
+    if (stickY > 39) directions |= kDown;
+    if (stickY < -39) directions |= kUp;
+    if (stickX > 39) directions |= kRight;
+    if (stickX < -39) directions |= kLeft;
+    return directions;
+}
 const PadState* g_stepPads[kPadPorts] = {&kEmptyPad, &kEmptyPad, &kEmptyPad, &kEmptyPad};
 float g_lastMagnitude[kControlRecordCount] = {};
 
@@ -133,11 +148,15 @@ void DemoInputStep() {
     if (index >= DemoFrameCount) {
         // The buffer ends here: playback ends the demo, recording stops.
         DemoBufferExhausted = 1;
+        g_demoMenuPressed[0] = g_demoMenuPressed[1] = 0;
         return;
     }
     DemoFrame& frame = DemoInputBuffer[index];
     if (DemoMode == 1) {
         for (int player = 0; player < 2; ++player) {
+            const uint32_t directions = StickDirections(frame.stickX[player], frame.stickY[player]);
+            g_demoMenuPressed[player] = frame.pressed[player] | (directions & ~g_demoMenuHeld[player]);
+            g_demoMenuHeld[player] = frame.held[player] | directions;
             ControlRecord& record = ControlRecords[player];
             if (PlayerControlEnabled[player] == 1) {
                 const uint32_t previous = PreviousHeld(record);
@@ -170,6 +189,11 @@ void DemoInputStep() {
     }
 }
 
+uint32_t DemoMenuPressed(int player) {
+    if (DemoMode != 1 || player < 0 || player > 1) return 0;
+    return g_demoMenuPressed[player];
+}
+
 void UpdateActionButtonBytes() {
     using namespace input_bits;
     for (int player = 0; player < 2; ++player) {
@@ -192,11 +216,7 @@ void UpdateStickDirectionBits(int pad) {
     if (pad < 0 || pad >= kPadPorts) return;
     const PadState& record = *g_stepPads[pad];
     MenuInputState& menu = MenuInput[pad];
-    uint32_t directions = 0;
-    if (record.stickY > 39) directions |= kDown;
-    if (record.stickY < -39) directions |= kUp;
-    if (record.stickX > 39) directions |= kRight;
-    if (record.stickX < -39) directions |= kLeft;
+    const uint32_t directions = StickDirections(record.stickX, record.stickY);
     const uint32_t newPresses = directions & ~menu.heldWithDirections;
     menu.heldWithDirections = record.held | directions;
     menu.pressedWithDirections = newPresses | record.pressed;
@@ -313,5 +333,7 @@ void ResetPlayerInput() {
         g_stepPads[pad] = &kEmptyPad;
     }
     SecondPadSharesMenus = 0;
+    std::memset(g_demoMenuHeld, 0, sizeof g_demoMenuHeld);
+    std::memset(g_demoMenuPressed, 0, sizeof g_demoMenuPressed);
     DemoBufferExhausted = 0;
 }

@@ -65,6 +65,13 @@ extern uint8_t SecondPadSharesMenus;
 // Demo playback past the last frame of the demo buffer sets the demo buffer's
 // `DemoBufferExhausted` (src/kernel/file_ctl.h); recording past it stops recording.
 
+// During demo playback (DemoMode 1): the menu presses of the demo's frame of
+// a player (0 or 1) taken by the last input step, its pressed mask with the
+// stick's new direction presses (a stick past 39 is a direction, as on the
+// pads; no auto-repeat). 0 outside playback, for other players and past the
+// demo's end. Menus that must follow a demo read it in place of the pads.
+uint32_t DemoMenuPressed(int player);
+
 void UpdatePlayerInput();
 void UpdateMenuInput();
 void UpdateAnalogInput();

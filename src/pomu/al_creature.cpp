@@ -315,18 +315,3 @@ void PomuDestroy(Task* task) {
         work->data = nullptr;
     }
 }
-
-// ---- The stand-in population ----
-
-int32_t AL_CreateStandInCreatures() {
-    ALW_CreateControl();
-    // Around the neutral garden's start, on its floor.
-    static const VxVector kPlaces[kStandInCreatureCount] = {
-        {79.0f, 2.0f, -128.0f}, {39.0f, 2.0f, -128.0f}, {79.0f, 2.0f, -158.0f}, {39.0f, 2.0f, -158.0f}};
-    int32_t made = 0;
-    for (int i = 0; i < kStandInCreatureCount; ++i) {
-        auto* slot = reinterpret_cast<PomuData*>(GardenSaveData + kPomuSlotOffset + size_t(i) * kPomuSlotSize);
-        if (CreatePomu(slot, 0, nullptr, &kPlaces[i], int32_t(i) * 0x4000) != nullptr) ++made;
-    }
-    return made;
-}

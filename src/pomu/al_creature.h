@@ -53,10 +53,3 @@ VxMotion* AL_SpecialModelMotion(int32_t n, int32_t m);
 // row outside 0-20.
 struct MotionTableEntry;
 bool AL_BuildSpecialMotionTable(int32_t n, MotionTableEntry table[4]);
-
-// Until the creature population of the areas exists: the registry's control
-// is made and the first four save slots of the current garden save are
-// brought to life in place around the area's start (blank slots become
-// children, egg slots go to the egg). Returns the creatures made.
-constexpr int kStandInCreatureCount = 4;
-int32_t AL_CreateStandInCreatures();

@@ -2,9 +2,12 @@
 #include "src/pomu/al_util.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motionctl.h"
@@ -20,6 +23,15 @@
 #include "src/pomu/pomu_work.h"
 #include "src/object/set.h"
 #include "src/kernel/task.h"
+
+void AL_Say(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    win::OutputDebugString(line);
+}
 
 // ---------------------------------------------------------------------------
 // The garden checksum

@@ -13,6 +13,10 @@ struct Task;
 struct VxObject;
 struct MoveWork;
 
+// ---- Diagnostics ----
+// One formatted line of the garden's to the debug output (at most 255 bytes).
+void AL_Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- The garden checksum ----
 // A reflected table-driven 32-bit checksum over the 51,820 bytes of a garden
 // save buffer: c = 0x706F6D75; per byte c = (c >> 8) ^ T[(c ^ b) & 0xFF];

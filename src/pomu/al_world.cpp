@@ -17,6 +17,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/player/move_work.h"
 #include "src/player/player.h"
+#include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_param.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -356,7 +357,7 @@ void ALW_ControlDisplay(Task*) {
     }
     if (SequenceState == kSequencePauseMenu) {
         if (ALW_StoredForPause == 0) {
-            CallGardenStandIn(kStandInStoreGardenData);
+            AL_StoreGardenData();
             ALW_StoredForPause = 1;
         }
     } else {

@@ -1,6 +1,7 @@
 #include "src/pomu/garden_report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +28,28 @@ bool AL_GardenExitReport(GardenExitReport* report) {
         if (n < 0 || size_t(n) >= sizeof report->bodies - at) break;
         at += size_t(n);
     }
+    at = 0;
+    report->areas[0] = '\0';
+    const int32_t listed = std::min(AL_GardenAreaCount, kGardenAreaNotes);
+    for (int32_t i = 0; i < listed; ++i) {
+        const int n = std::snprintf(report->areas + at, sizeof report->areas - at, "%s%d", i == 0 ? "" : ",",
+                                    int(AL_GardenAreasEntered[i]));
+        if (n < 0 || size_t(n) >= sizeof report->areas - at) break;
+        at += size_t(n);
+    }
+    uint32_t flags = 0;
+    std::memcpy(&flags, GardenSaveData + kGardenFlagWordOffset, sizeof flags);
+    std::snprintf(report->areas + at, sizeof report->areas - at, "%s%s:%X", listed == 0 ? "-" : "",
+                  AL_GardenAreaCount > listed ? ",..." : "", unsigned(flags));
     return true;
+}
+
+int32_t AL_GardenAreasEntered[kGardenAreaNotes] = {};
+int32_t AL_GardenAreaCount = 0;
+
+void AL_NoteAreaEntered(int32_t area) {
+    if (AL_GardenAreaCount < kGardenAreaNotes) AL_GardenAreasEntered[AL_GardenAreaCount] = area;
+    if (AL_GardenAreaCount < INT32_MAX) ++AL_GardenAreaCount;
 }
 
 GardenBodyNote AL_GardenBodies[kGardenBodyNotes] = {};

@@ -13,7 +13,16 @@ struct GardenExitReport {
     // "nodes:eye:handler" (its shape tree's nodes, its eye, its icon
     // handler), comma-separated; "-" for none.
     char bodies[160];
+    // The areas the mode loaded, in order ("7,1,7"; "-" for none; "..." ends
+    // a list past its room), then ':' and the current garden's flag word in hex.
+    char areas[96];
 };
+
+// Notes an area the mode loads (AL_LoadArea), for the report's list.
+void AL_NoteAreaEntered(int32_t area);
+constexpr int32_t kGardenAreaNotes = 24;
+extern int32_t AL_GardenAreasEntered[kGardenAreaNotes];
+extern int32_t AL_GardenAreaCount;  // every area noted, also past the list's room
 
 // One creature's body as the watch last saw it.
 struct GardenBodyNote {

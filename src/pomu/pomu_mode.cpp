@@ -1,6 +1,6 @@
+#include "src/pomu/al_util.h"
 #include "src/pomu/pomu_mode.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +26,14 @@
 #include "src/player/player_service.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_creature.h"
+#include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_palette.h"
+#include "src/pomu/al_population.h"
 #include "src/pomu/al_shade.h"
 #include "src/pomu/garden_report.h"
+#include "src/pomu/garden_areas.h"
+#include "src/pomu/garden_title.h"
+#include "src/pomu/garden_lobby.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
@@ -57,88 +62,36 @@ namespace {
 
 constexpr int32_t kGardenStage = 90;
 
-// The carried-item memory kept across an area change (the world registry
-// gives no task an entry yet, so a held object is remembered as none).
-int32_t g_carriedCategory = -1;
-const void* g_carriedEntry = nullptr;
-const void* g_carriedPomuData = nullptr;
-
 Task* g_itemIconTask = nullptr;
 uint8_t g_modeStarted = 0;
 uint32_t g_gardenIdSeed = 0;
 
-// The garden's diagnostic lines go to the debug output.
-__attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    win::OutputDebugString(line);
-}
-
 void PlayEffectDefault(int32_t effect) { PlaySoundEffect(effect, 0, 1, 0); }
 
 // ---- The area modules ----
-// The areas are built by later parts; until then each prolog makes the area's
-// master task and logs the entry, and the gardens and the lobby start the land
-// manager on their land table from the data module.
+// The areas past the gardens and the lobby are built by later parts; until
+// then each prolog makes the area's master task and logs the entry (no land
+// manager).
 void AreaMasterDestructor(Task*) {}
 
-void EnterStandInArea(const char* name, const char* landTable, TaskCallback masterExec = EmptyFunction) {
-    Say("area %s: stand-in master task\n", name);
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, masterExec, name);
+void EnterStandInArea(const char* name) {
+    AL_Say("area %s: stand-in master task\n", name);
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, name);
     if (task != nullptr) task->destructor = AreaMasterDestructor;
     // No lights of the area's own yet: the neutral light shows the models'
     // own colours.
     for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
-    if (landTable == nullptr) return;
-    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(landTable));
-    if (table == nullptr) {
-        Say("area %s: no land table %s\n", name, landTable);
-        return;
-    }
-    StartLandManager(table);
 }
-
-template <int Row>
-void StandInAreaProlog();
-
-struct AreaLand {
-    const char* land;  // null: the area starts no land manager
-};
-constexpr AreaLand kAreaLands[kAreaModuleRowCount - 1] = {
-    {"objLandTableNeut"},
-    {"objLandTableHero"},
-    {"objLandTableDark"},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {"objLandTableLobby000"},
-    {"objLandTableLobby000"},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-};
 
 template <int Row>
 void StandInAreaProlog() {
-    EnterStandInArea(AL_AreaModules[Row].name, kAreaLands[Row].land);
+    EnterStandInArea(AL_AreaModules[Row].name);
 }
 
 // ---- The neutral garden's creatures ----
-// Until the garden's own population exists, the neutral garden's entry starts
-// the world registry's control and brings slots 0-3 of the current garden to
-// life in place (a new garden's blank slots become children) round the
-// garden's start. Every frame its master watches them: the live creature tasks, the registry's count
-// and its occupied entries, and the creatures with a current behaviour.
+// Beside the neutral garden's own master, a watch task checks its creatures
+// every frame: the live creature tasks, the registry's count and its occupied
+// entries, and the creatures with a current behaviour.
 bool IsCreatureTask(const Task* t) { return t->exec == POMU; }
 
 int32_t CountLiveCreatures(int32_t* behaving) {
@@ -180,7 +133,8 @@ void NeutralGardenWatch(Task*) {
     w.behaving = behaving;
     AL_NoteGardenBodies();
     if (w.frames % kGardenWatchPeriod == 0)
-        Say("garden: watch frame %u: %d creatures, %d registered (%d entries), %d with a behaviour; %u of %u frames "
+        AL_Say(
+            "garden: watch frame %u: %d creatures, %d registered (%d entries), %d with a behaviour; %u of %u frames "
             "steady\n",
             unsigned(w.frames), int(live), int(registered), int(entries), int(behaving), unsigned(w.steady),
             unsigned(w.frames));
@@ -188,12 +142,9 @@ void NeutralGardenWatch(Task*) {
 
 void NeutralGardenProlog() {
     AL_NeutralGardenWatch = AL_GardenWatch{};
-    EnterStandInArea(AL_AreaModules[0].name, kAreaLands[0].land, NeutralGardenWatch);
-    // The ground shades, as the gardens' own starts will make them.
-    if (AL_CreateShadeTex() == nullptr) Say("garden: neutral garden: no ground-shade task\n");
-    const int32_t made = AL_CreateStandInCreatures();
-    Say("garden: neutral garden: registry control started, %d creatures from slots 0-%d\n", int(made),
-        kStandInCreatureCount - 1);
+    // The creature watch runs beside the garden's own master.
+    CreateTaskWithWorks(kTaskWorkObject, 2, NeutralGardenWatch, "AL_NeutralGardenWatch");
+    AL_NeutGardenProlog();
 }
 
 // Rows 10-17 only mark their entry.
@@ -201,7 +152,7 @@ uint8_t g_variantEntered[kAreaModuleRowCount] = {};
 template <int Row>
 void VariantProlog() {
     g_variantEntered[Row] = 1;
-    Say("area %s entered\n", AL_AreaModules[Row].name);
+    AL_Say("area %s entered\n", AL_AreaModules[Row].name);
 }
 void NoEpilog() {}
 
@@ -287,6 +238,26 @@ void StopAreaSounds() {
     StopAllVoices();
 }
 
+// The carried-object memory kept across an area change: a creature or an
+// egg by its record, an item by its category and saved entry.
+void ForgetCarriedObject() {
+    AL_RememberCarriedItem(-1, nullptr);
+    AL_RememberCarriedCreature(nullptr);
+}
+
+// What player 0 holds, by its registry entry; a held task without one is
+// remembered as nothing.
+void RememberCarriedObject() {
+    ForgetCarriedObject();
+    const PlayerWork* player = PlayerWorks[0];
+    Task* held = player != nullptr ? player->carriedObject : nullptr;
+    const ALW_Entry* entry = held != nullptr ? ALW_EntryOf(held) : nullptr;
+    if (entry == nullptr) return;
+    if (entry->category == kAlwPomu) AL_RememberCarriedCreature(held);
+    else if (entry->category == kAlwEgg) AL_CarriedPomuData = static_cast<PomuData*>(entry->data);
+    else AL_RememberCarriedItem(entry->category, static_cast<GardenItemEntry*>(entry->data));
+}
+
 // The 24 creature slots: kinds above the last are cleared; true when a slot
 // with a creature belongs to an open garden.
 bool CleanCreatureSlots() {
@@ -312,16 +283,16 @@ bool CleanCreatureSlots() {
 void (*AL_EffectPlayer)(int32_t effect) = PlayEffectDefault;
 
 AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
-    {"PomuStgNeut", NeutralGardenProlog, NoEpilog},
-    {"PomuStgHero", StandInAreaProlog<1>, NoEpilog},
-    {"PomuStgDark", StandInAreaProlog<2>, NoEpilog},
+    {"PomuStgNeut", NeutralGardenProlog, AL_NeutGardenEpilog},
+    {"PomuStgHero", AL_HeroGardenProlog, AL_HeroGardenEpilog},
+    {"PomuStgDark", AL_DarkGardenProlog, AL_DarkGardenEpilog},
     {"PomuStgRace", StandInAreaProlog<3>, NoEpilog},
     {"PomuStgStadium", StandInAreaProlog<4>, NoEpilog},
     {"PomuStgKarate", StandInAreaProlog<5>, NoEpilog},
     {"PomuStgOdekake", StandInAreaProlog<6>, NoEpilog},
     {"PomuStgEntrance", StandInAreaProlog<7>, NoEpilog},
     {"PomuStgKinder", StandInAreaProlog<8>, NoEpilog},
-    {"PomuStgLobby", StandInAreaProlog<9>, NoEpilog},
+    {"PomuStgLobby", AL_LobbyProlog, AL_LobbyEpilog},
     {"PomuStgLobby000", VariantProlog<10>, NoEpilog},
     {"PomuStgLobby00K", VariantProlog<11>, NoEpilog},
     {"PomuStgLobby0DK", VariantProlog<12>, NoEpilog},
@@ -362,7 +333,7 @@ const char* AL_AreaModuleName(int32_t area) {
 
 void AL_LoadModuleByName(const char* name, int32_t slot) {
     FillMotionRow();
-    Say("\nLoading %s\n", name != nullptr ? name : "(null)");
+    AL_Say("\nLoading %s\n", name != nullptr ? name : "(null)");
     for (const AL_AreaModuleRow& row : AL_AreaModules) {
         if (name == nullptr || std::strcmp(row.name, name) != 0) continue;
         AL_CurrentModuleRow = &row;
@@ -392,7 +363,7 @@ void PomuMainProlog() {
     g_modeStarted = 1;
 }
 
-void PomuMainEpilog() { Say("garden mode: epilog\n"); }
+void PomuMainEpilog() { AL_Say("garden mode: epilog\n"); }
 
 int32_t AL_StartAreaForEntry(int32_t entryKind) {
     if (const char* text = std::getenv("KORVALE_GARDEN_AREA"); text != nullptr && text[0] != '\0') {
@@ -419,7 +390,7 @@ void PomuMainConstructor() {
         CommonObjectHooks[kHookWaterRipple] = reinterpret_cast<CommonObjectHook>(&StartWaterRipple);
     if (CommonObjectHooks[kHookWaterSurface] == nullptr)
         CommonObjectHooks[kHookWaterSurface] = reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect);
-    CallGardenStandIn(kStandInLoadGardenSoundBanks);
+    AL_LoadGardenSoundBanks();
     for (uint8_t& flag : HudPartFlags) flag = 0;
     const int32_t start = AL_StartAreaForEntry(GardenEntryKind);
     if (AL_CurrentArea != start) {
@@ -438,16 +409,18 @@ void PomuMainConstructor() {
     StageHooks[7] = reinterpret_cast<StageHook>(&AL_CardWriteGarden);
     StageHooks[8] = reinterpret_cast<StageHook>(&AL_ChangeArea);
     StageHooks[9] = reinterpret_cast<StageHook>(&AL_RunExitTasks);
-    g_carriedCategory = -1;
-    g_carriedEntry = nullptr;
-    g_carriedPomuData = nullptr;
+    ForgetCarriedObject();
     CallGardenStandIn(kStandInHandheldManagerCreate);
     CallGardenStandIn(kStandInClearCardSlots);
     if (g_itemIconTask == nullptr) {
         g_itemIconTask = CreateTask(0, EmptyFunction, "AlItemIconTaskExec");
-        if (g_itemIconTask != nullptr) g_itemIconTask->destructor = ItemIconDestructor;
+        if (g_itemIconTask != nullptr) {
+            g_itemIconTask->destructor = ItemIconDestructor;
+            g_itemIconTask->display = AL_ItemIconDisplay;
+        }
+        AL_ItemIconsShown = 0;
     }
-    CallGardenStandIn(kStandInItemIconLayout);
+    AL_InitItemIconLayout();
 }
 
 void PomuMainDestructor() {
@@ -512,9 +485,10 @@ void PomuMainExecTask(Task* task) {
         case kModeAwaitLoad:
             PauseLocked = 1;
             // The confirm-load ends at once: nothing to wait for.
-            CallGardenStandIn(kStandInLoadRaceData);
-            CallGardenStandIn(kStandInRestoreGardenState);
-            if (!CleanCreatureSlots()) CallGardenStandIn(kStandInCreateFirstEggs);
+            AL_LoadRaceData();
+            AL_RestoreGardenState();
+            AL_ValidateGardenData(AL_GetCurrentGarden());
+            if (!CleanCreatureSlots()) AL_CreateFirstEggs();
             SetModeState(work, kModeLoadArea);
             break;
         case kModeLoadArea:
@@ -524,7 +498,7 @@ void PomuMainExecTask(Task* task) {
             AL_ModeTask = task;
             AL_LoadArea();
             AL_CreatePlayerControlManager();
-            CallGardenStandIn(kStandInShowItemIcons);
+            AL_ShowItemIcons();
             SetModeState(work, kModePlay);
             break;
         case kModePlay:
@@ -573,17 +547,18 @@ void AL_LoadArea() {
     StopAllVoices();
     CallGardenStandIn(kStandInBuildMapPoints, AL_CurrentArea);
     if (AL_CurrentArea != AL_PreviousArea) AL_LoadModuleByName(AL_AreaModuleName(AL_CurrentArea), 1);
-    CallGardenStandIn(kStandInLoadAreaSoundBank, AL_CurrentArea);
+    AL_NoteAreaEntered(AL_CurrentArea);
+    AL_LoadAreaSoundBank();
     if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
     switch (AL_CurrentArea) {
-        case kAreaNeutralGarden: CallGardenStandIn(kStandInCreateStageTitle, 1, 60); break;
-        case kAreaHeroGarden: CallGardenStandIn(kStandInCreateStageTitle, 2, 60); break;
-        case kAreaDarkGarden: CallGardenStandIn(kStandInCreateStageTitle, 3, 60); break;
-        case kAreaKindergarten: CallGardenStandIn(kStandInCreateStageTitle, 5, 60); break;
-        case kAreaLobby: CallGardenStandIn(kStandInCreateStageTitle, 0, 60); break;
+        case kAreaNeutralGarden: ALO_CreateStageTitle(1, 60); break;
+        case kAreaHeroGarden: ALO_CreateStageTitle(2, 60); break;
+        case kAreaDarkGarden: ALO_CreateStageTitle(3, 60); break;
+        case kAreaKindergarten: ALO_CreateStageTitle(5, 60); break;
+        case kAreaLobby: ALO_CreateStageTitle(0, 60); break;
         case kAreaRaceEntrance:
         case kAreaRaceEntranceDirect:
-            if (AL_PreviousArea == kAreaStadium) CallGardenStandIn(kStandInCreateStageTitle, 4, 30);
+            if (AL_PreviousArea == kAreaStadium) ALO_CreateStageTitle(4, 30);
             break;
         default: break;
     }
@@ -596,19 +571,14 @@ void AL_ChangeArea(int32_t target) {
     StopAllVoices();
     const bool keepsMemory = target == kAreaLobbyAlias || target == kAreaRace || target == kAreaRaceEntrance ||
                              AL_CurrentArea == kAreaRace || AL_CurrentArea == kAreaRaceEntrance;
-    if (!keepsMemory) {
-        // No held task has a registry entry yet: the memory stays empty.
-        g_carriedCategory = -1;
-        g_carriedEntry = nullptr;
-        g_carriedPomuData = nullptr;
-    }
+    if (!keepsMemory) RememberCarriedObject();
     if (target == kAreaLobby && AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden &&
         StoryNumber != 0) {
-        g_carriedPomuData = nullptr;
+        AL_CarriedPomuData = nullptr;
         AL_ReturnToStory();
         return;
     }
-    CallGardenStandIn(kStandInStoreGardenData);
+    AL_StoreGardenData();
     if (target != AL_CurrentArea) {
         AL_PreviousArea = AL_CurrentArea;
         AL_NextArea = target;
@@ -623,7 +593,7 @@ void AL_ReturnToStory() {
         AL_PreviousArea = AL_CurrentArea;
         AL_NextArea = kAreaNone;
     }
-    CallGardenStandIn(kStandInStoreGardenData);
+    AL_StoreGardenData();
     AL_EffectPlayer(kEffectBackToStory);
     if (AL_ModeTask != nullptr && AL_ModeTask->objectWork != nullptr) SetModeState(AL_ModeTask->objectWork, kModeQuit);
 }

@@ -163,10 +163,8 @@ constexpr float kGardenFadeDepth = 1.0f;
 int32_t AL_StartAreaForEntry(int32_t entryKind);
 
 // ---- The neutral garden's creatures ----
-// Until the garden's own population exists, the neutral garden's entry starts
-// the world registry's control and brings slots 0-3 of the current garden to
-// life in place (blank slots become children) round the garden's start; its
-// master then watches them every frame.
+// The neutral garden's entry starts a watch task beside the garden's master;
+// it checks the garden's creatures every frame.
 // What the watch saw: frames watched, frames on which the live creature tasks,
 // the registry's count and its occupied entries agreed and every creature had
 // a current behaviour, and the last frame's figures. Said in the debug output

@@ -1,11 +1,12 @@
 #include "src/pomu/pomu_standins.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "port/byte_order.h"
+#include "src/pomu/al_garden_save.h"
 
 GardenStandInRow GardenStandIns[kStandInCount] = {
-    {"AL_LoadGardenSoundBanks", 0, {}},
     {"AL_HandheldManagerCreate", 0, {}},
     {"AL_HandheldManagerFree", 0, {}},
     {"AL_ClearCardSlots", 0, {}},
@@ -13,17 +14,9 @@ GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_UnmountCardSlot", 0, {}},
     {"AL_CreateConfirmLoad", 0, {}},
     {"AL_CreateConfirmSave", 0, {}},
-    {"AL_LoadRaceData", 0, {}},
     {"AL_CheckReactions", 0, {}},
     {"AL_Behavior", 0, {}},
-    {"AL_RestoreGardenState", 0, {}},
-    {"AL_StoreGardenData", 0, {}},
-    {"AL_CreateFirstEggs", 0, {}},
     {"AL_BuildMapPoints", 0, {}},
-    {"AL_LoadAreaSoundBank", 0, {}},
-    {"ALO_CreateStageTitle", 0, {}},
-    {"AL_ShowItemIcons", 0, {}},
-    {"AL_InitItemIconLayout", 0, {}},
     {"AL_CardWriteGarden", 0, {}},
     {"AL_ParameterSchedule", 0, {}},
     {"ALO_CreateObakeHead", 0, {}},
@@ -33,7 +26,7 @@ GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_HoldTiltForPlayer", 0, {}},
 };
 
-uint8_t GardenSaveData[kGardenSaveSize] = {};
+alignas(4) uint8_t GardenSaveData[kGardenSaveSize] = {};
 uint8_t AL_GardenSaveAllowed = 0;
 uint8_t GardenStandInSaveAllowed = 0;
 
@@ -52,13 +45,19 @@ void ResetGardenStandIns() {
 }
 
 bool AL_TestGardenFlag(uint32_t mask) {
-    const uint8_t* p = GardenSaveData + kGardenFlagWordOffset;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(AL_GetCurrentGarden()) + kGardenFlagWordOffset;
     const uint32_t word = byte_order::ReadLe32(p);
     return (word & mask) != 0;
 }
 
 Task* AL_CreateConfirmLoad() {
     CallGardenStandIn(kStandInCreateConfirmLoad);
+    // KORVALE_GARDEN_DATA=NAME: the sealed record NAME of the data folder,
+    // checked and validated; a new garden when it is refused.
+    if (const char* name = std::getenv("KORVALE_GARDEN_DATA"); name != nullptr && name[0] != '\0') {
+        AL_NewGarden();
+        AL_LoadGardenDataFromTree(name);
+    }
     AL_GardenSaveAllowed = GardenStandInSaveAllowed;  // a new garden
     return nullptr;
 }

@@ -1,11 +1,9 @@
 // The garden services the mode calls that belong to later parts of the garden
-// (palettes, sound banks, confirm flows, card slots, the handheld link, map
-// points, the title banner, the icon row, the first eggs, the race block, the
-// store and restore of the garden). Until those are built each is a row of
+// (confirm flows, card slots, the handheld link, map points, reactions and
+// later behaviours, the parameter schedule, hats, eggs, memory links, the
+// ground step and the carry tilt). Until those are built each is a row of
 // this one table: a call is counted and its arguments kept, and it does the
 // least the mode relies on. A later part takes its rows out when it lands.
-// (The world registry gives no task an entry yet, so a carried object is
-// remembered as none.)
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +11,6 @@
 struct Task;
 
 enum GardenStandIn : int32_t {
-    kStandInLoadGardenSoundBanks,
     kStandInHandheldManagerCreate,
     kStandInHandheldManagerFree,
     kStandInClearCardSlots,
@@ -21,17 +18,9 @@ enum GardenStandIn : int32_t {
     kStandInUnmountCardSlot,
     kStandInCreateConfirmLoad,
     kStandInCreateConfirmSave,
-    kStandInLoadRaceData,
     kStandInCheckReactions,  // finds nothing
     kStandInBehavior,        // a later behaviour started; arguments: its number, its frames
-    kStandInRestoreGardenState,
-    kStandInStoreGardenData,
-    kStandInCreateFirstEggs,
     kStandInBuildMapPoints,
-    kStandInLoadAreaSoundBank,
-    kStandInCreateStageTitle,  // arguments: title, frames
-    kStandInShowItemIcons,
-    kStandInItemIconLayout,
     kStandInCardWriteGarden,
     kStandInParameterSchedule,  // the registry control's creature parameter step
     kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
@@ -53,7 +42,8 @@ extern GardenStandInRow GardenStandIns[kStandInCount];
 void CallGardenStandIn(GardenStandIn row, int32_t a = 0, int32_t b = 0);
 void ResetGardenStandIns();  // every count and argument back to 0
 
-// The garden save: a zeroed buffer until the garden save data is built.
+// The garden save: the bytes of the first of the two garden buffers
+// (al_garden_save.h; the current one is AL_GetCurrentGarden()).
 constexpr size_t kGardenSaveSize = 51820;
 constexpr size_t kGardenFlagWordOffset = 12;
 constexpr size_t kPomuSlotOffset = 2660;

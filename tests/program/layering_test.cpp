@@ -58,6 +58,7 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
     {"port/korvale_main.cpp", "src/camera/camera.h", "the program's exit report gives camera 0's last eye"},
     {"port/korvale_main.cpp", "src/kernel/play_probe.h", "a probed run ends by counting the frames it drew"},
     {"port/korvale_main.cpp", "src/pomu/garden_report.h", "the program's exit report gives the garden's checksum"},
+    {"port/korvale_main.cpp", "src/cart/kart_mode.h", "the program's exit report gives the last kart race's order"},
     {"port/korvale_main.cpp", "src/frontend/advertise.h",
      "the program refuses a front-end script it cannot follow before it starts"},
 };
@@ -119,9 +120,10 @@ struct FolderFloor {
     int floor;
 };
 const FolderFloor kFloors[] = {
-    {"src/kernel", 0}, {"src/sound", 1}, {"src/land", 2},   {"src/player", 3},      {"src/camera", 4},
-    {"src/object", 5}, {"src/enemy", 5}, {"src/figure", 6}, {"src/boss/common", 7}, {"src/stagecommon", 7},
-    {"src/boss", 8},   {"src/event", 8}, {"src/pomu", 8},   {"src/frontend", 9}, {"src/cart", 9},    {"src", 10},
+    {"src/kernel", 0},      {"src/sound", 1},       {"src/land", 2},  {"src/player", 3},
+    {"src/camera", 4},      {"src/object", 5},      {"src/enemy", 5}, {"src/figure", 6},
+    {"src/boss/common", 7}, {"src/stagecommon", 7}, {"src/boss", 8},  {"src/event", 8},
+    {"src/pomu", 8},        {"src/frontend", 9},    {"src/cart", 9},  {"src", 10},
 };
 constexpr int kStageFloor = 8;
 
@@ -1154,6 +1156,8 @@ const StageNameAllowance kStageNameAllowances[] = {
      "the battle on the waters loads their water-animation archive by its file name"},
     {"src/stg52/stg52.cpp", R"("stg13_light\.bin")",
      "the battle in the streets reads the streets' light file by its file name"},
+    {"src/pomu/garden_areas.cpp", R"("stg13_light\.bin")",
+     "the neutral garden reads the streets' light file by its file name"},
     {"src/stg56/stg56.cpp", R"("stg29_(fog|light)\.bin")",
      "the battle on the ring reads the ring's fog and light files by their file names"},
     {"src/stg46/stg46.cpp", R"re("stg18_(suimenanim|fog\.bin)")re",

@@ -1,10 +1,12 @@
 // The neutral garden from the hero's own demo ("demo:POMUMAIN:c0:own" with
-// KORVALE_GARDEN_AREA=1, "demo90_c0.bin": he walks among the four creatures)
-// run as a whole program twice side by side: both exit reports agree, the
-// four creatures lived through every watched frame with their bodies (a shape
-// tree of 40 nodes each), no block is left; a frame in play shows the
-// creatures' bodies, each with its ball above it, and the round shades
-// darkening the floor under them.
+// KORVALE_GARDEN_AREA=1, "demo90_c0.bin", and the sample tree's sealed garden
+// record, KORVALE_GARDEN_DATA=garden_areas.bin: he walks among its two
+// children of garden 1) run as a whole program twice side by side: both exit
+// reports agree, the two creatures lived through every watched frame with
+// their bodies (a shape tree of 40 nodes each), no block is left; a frame in
+// play as he passes each of them shows its body with its ball above it and
+// its round shade darkening the floor under it (the two stand far apart: one
+// frame for each).
 // Runs the built program and the fixture builder (paths in
 // KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
@@ -22,9 +24,10 @@
 namespace {
 
 // Frames of the run (the garden starts a few hundred frames in) and the
-// garden step whose frame is read.
+// garden steps whose frames are read: the hero passing the first child, then
+// the second.
 constexpr int kBodyDemoFrames = 1200;
-constexpr int kBodyDemoProbeStep = 200;
+constexpr int kBodyDemoProbeSteps[2] = {220, 420};
 
 // The neutral garden's floor (70, 150, 60) less the shade texel's 0x60 grey.
 bool IsShadedFloor(uint8_t r, uint8_t g, uint8_t b) { return r <= 2 && std::abs(int(g) - 54) <= 3 && b <= 2; }
@@ -72,24 +75,28 @@ class PomuBodyDemoTest : public demotest::TwinDemoTest {
 protected:
     void SetUp() override {
         setenv("KORVALE_GARDEN_AREA", "1", 1);
+        setenv("KORVALE_GARDEN_DATA", "garden_areas.bin", 1);
         TwinDemoTest::SetUp();
     }
-    void TearDown() override { unsetenv("KORVALE_GARDEN_AREA"); }
+    void TearDown() override {
+        unsetenv("KORVALE_GARDEN_AREA");
+        unsetenv("KORVALE_GARDEN_DATA");
+    }
 };
 
-TEST_F(PomuBodyDemoTest, TheHeroWalksAmongTheFourCreaturesWhoseBodiesAndShadesShow) {
+TEST_F(PomuBodyDemoTest, TheHeroWalksAmongTheGardensCreaturesWhoseBodiesAndShadesShow) {
     std::string reports[2], errs[2];
-    ASSERT_NO_FATAL_FAILURE(
-        RunBoth("demo:POMUMAIN:c0:own", std::to_string(kBodyDemoFrames), {kBodyDemoProbeStep}, reports, errs));
+    ASSERT_NO_FATAL_FAILURE(RunBoth("demo:POMUMAIN:c0:own", std::to_string(kBodyDemoFrames),
+                                    {kBodyDemoProbeSteps[0], kBodyDemoProbeSteps[1]}, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + std::to_string(kBodyDemoFrames) + " blocks=0 ", 0), 0u) << report;
-    EXPECT_EQ(ReportValue(report, "creatures"), "4") << report;
+    EXPECT_EQ(ReportValue(report, "creatures"), "2") << report;
     const std::string watched = ReportValue(report, "watched");
     EXPECT_FALSE(watched.empty()) << report;
-    EXPECT_GT(std::atoi(watched.c_str()), kBodyDemoProbeStep) << report;
+    EXPECT_GT(std::atoi(watched.c_str()), kBodyDemoProbeSteps[1]) << report;
     EXPECT_EQ(ReportValue(report, "steady"), watched) << report;
-    // Four bodies of the sample creature's 40 nodes, each with an eye and an
+    // Two bodies of the sample creature's 40 nodes, each with an eye and an
     // icon handler.
     const std::string bodies = ReportValue(report, "bodies");
     int count = 0;
@@ -98,28 +105,36 @@ TEST_F(PomuBodyDemoTest, TheHeroWalksAmongTheFourCreaturesWhoseBodiesAndShadesSh
         EXPECT_EQ(bodies.compare(at, 3, "40:"), 0) << bodies;
         ++count;
     }
-    EXPECT_EQ(count, 4) << report;
+    EXPECT_EQ(count, 2) << report;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const ProbePicture p = Frame(90, i, kBodyDemoProbeStep);
-        ASSERT_GT(p.width, 0);
-        const int shaded = p.Count(0, 0, p.width, p.height, IsShadedFloor);
-        const int body = p.Count(0, 0, p.width, p.height, IsBodyColour);
-        EXPECT_GT(shaded, 100);
-        EXPECT_GT(body, 30);
-        // Each body seen carries its ball a little above its top, in the
-        // ball's own colour.
         int seen = 0;
-        for (const Spot& s : BodySpots(p, 8)) {
-            if (s.pixels < 8) continue;
-            ++seen;
-            const int above = std::max(0, s.y0 - 60);
-            const int balls = p.Count(std::max(0, s.x0 - 12), above, std::min(p.width, s.x1 + 13), s.y0, IsBallColour);
-            EXPECT_GT(balls, 20) << "body at " << s.x0 << "," << s.y0;
-            const int beside =
-                p.Count(std::min(p.width, s.x1 + 13), above, std::min(p.width, s.x1 + 40), s.y0, IsBallColour);
-            EXPECT_EQ(beside, 0) << "body at " << s.x0 << "," << s.y0;
+        for (int step : kBodyDemoProbeSteps) {
+            SCOPED_TRACE(step);
+            const ProbePicture p = Frame(90, i, step);
+            ASSERT_GT(p.width, 0);
+            const int shaded = p.Count(0, 0, p.width, p.height, IsShadedFloor);
+            const int body = p.Count(0, 0, p.width, p.height, IsBodyColour);
+            EXPECT_GT(shaded, 100);
+            EXPECT_GT(body, 30);
+            // Each body seen carries its ball a little above its top, in the
+            // ball's own colour.
+            int here = 0;
+            for (const Spot& s : BodySpots(p, 8)) {
+                if (s.pixels < 8) continue;
+                ++here;
+                const int above = std::max(0, s.y0 - 60);
+                const int balls =
+                    p.Count(std::max(0, s.x0 - 12), above, std::min(p.width, s.x1 + 13), s.y0, IsBallColour);
+                EXPECT_GT(balls, 20) << "body at " << s.x0 << "," << s.y0;
+                const int beside =
+                    p.Count(std::min(p.width, s.x1 + 13), above, std::min(p.width, s.x1 + 40), s.y0, IsBallColour);
+                EXPECT_EQ(beside, 0) << "body at " << s.x0 << "," << s.y0;
+            }
+            EXPECT_GE(here, 1);
+            seen += here;
         }
+        // Both children seen, one in each frame.
         EXPECT_GE(seen, 2);
     }
 }

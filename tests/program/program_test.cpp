@@ -1590,6 +1590,9 @@ namespace {
 // is the short one: the front end's start of the garden, then about 140
 // garden frames, in which every creature finishes its first idle and asks for
 // a decision.
+// The sample record's creatures living in the neutral garden.
+constexpr int kSampleGardenCreatures = 2;
+
 int GardenCreatureRunFrames() {
     const char* soak = std::getenv("KORVALE_GARDEN_SOAK");
     return soak != nullptr && std::string(soak) == "0" ? 300 : 6000;
@@ -1605,16 +1608,18 @@ std::vector<std::string> CreatureLines(const std::string& err) {
     return lines;
 }
 
-// "mode:POMUMAIN" with KORVALE_GARDEN_AREA=1, headless, twice: the neutral
-// garden starts the registry's control and four creatures from the new
-// garden's slots 0-3; on every watched frame the four creature tasks, the
-// registry's count and its occupied entries agree and each creature has a
-// current behaviour; each creature's decisions are logged with its frame and
-// row; the exit report gives the garden's checksum, and both runs print the
-// same report and the same creature lines; no game block is left. The two
-// runs are long, so they run side by side, each on its own sample tree and
-// with its own runtime folder (one instance per runtime folder).
-TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsReport) {
+// "mode:POMUMAIN" with KORVALE_GARDEN_AREA=1 and the sample tree's sealed
+// garden record (KORVALE_GARDEN_DATA=garden_areas.bin), headless, twice: the
+// neutral garden starts the registry's control and the record's two children
+// of garden 1 at home (slots 1 and 2; slot 0 is an egg, which makes no
+// creature task); on every watched frame the creature tasks, the registry's
+// count and its occupied entries agree and each creature has a current
+// behaviour; each creature's decisions are logged with its frame and row; the
+// exit report gives the garden's checksum, and both runs print the same report
+// and the same creature lines; no game block is left. The two runs are long,
+// so they run side by side, each on its own sample tree and with its own
+// runtime folder (one instance per runtime folder).
+TEST_F(ProgramTest, SampleNeutralGardenKeepsItsCreaturesDecidingAndRepeatsItsReport) {
     std::string reports[2];
     std::vector<std::string> lines[2];
     const int runFrames = GardenCreatureRunFrames();
@@ -1626,6 +1631,7 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
         std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", "mode:POMUMAIN"});
         env.push_back({"KORVALE_GARDEN_AREA", "1"});
+        env.push_back({"KORVALE_GARDEN_DATA", "garden_areas.bin"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
         if (run == 1) env.push_back({"XDG_RUNTIME_DIR", secondRuntime});
         children[run] = Start({Program()}, run == 0 ? game_ : secondGame, env, run == 0 ? "garden-a" : "garden-b");
@@ -1641,8 +1647,6 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
         const std::string& report = reports[run];
         EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
         EXPECT_EQ(CountLines(err, "\nLoading PomuStgNeut\n"), 1) << err;
-        EXPECT_EQ(CountLines(err, "garden: neutral garden: registry control started, 4 creatures from slots 0-3\n"), 1)
-            << err;
         // The exit report's garden fields.
         const size_t at = report.find(" garden=");
         ASSERT_NE(at, std::string::npos) << report;
@@ -1652,27 +1656,27 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
                               &creatures, &watched, &steady),
                   4)
             << report;
-        EXPECT_EQ(creatures, 4) << report;
+        EXPECT_EQ(creatures, kSampleGardenCreatures) << report;
         // The garden's first ~160 frames after the logos are the front end and
         // its loading; every later frame is watched.
         EXPECT_GE(watched, runFrames > 300 ? 5000u : 100u) << report;
         EXPECT_EQ(steady, watched) << report;
-        // A new garden's four children changed their slots: the buffer is no
-        // longer the zeroed one (whose checksum is 0xF1DE51C7).
+        // The record was taken: the buffer is not the zeroed one (whose
+        // checksum is 0xF1DE51C7).
         EXPECT_NE(checksum, 0xF1DE51C7u) << report;
         // Each creature decided, each decision with a frame and a row in 0-26.
         lines[run] = CreatureLines(err);
-        int decisions[4] = {};
+        int decisions[kSampleGardenCreatures] = {};
         for (const std::string& line : lines[run]) {
             int n = -1, row = -1;
             unsigned frame = 0;
             if (std::sscanf(line.c_str(), "garden: creature %d decides at frame %u: row %d", &n, &frame, &row) != 3)
                 continue;
-            ASSERT_TRUE(n >= 0 && n < 4) << line;
+            ASSERT_TRUE(n >= 0 && n < kSampleGardenCreatures) << line;
             EXPECT_TRUE(row >= 0 && row <= 26) << line;
             ++decisions[n];
         }
-        for (int n = 0; n < 4; ++n) EXPECT_GE(decisions[n], 1) << n;
+        for (int n = 0; n < kSampleGardenCreatures; ++n) EXPECT_GE(decisions[n], 1) << n;
     }
     EXPECT_EQ(reports[0], reports[1]);
     EXPECT_EQ(lines[0], lines[1]);

@@ -163,17 +163,41 @@ protected:
     std::string game_, runtime_, err_;
 };
 
-// The neutral garden runs two cameras through one full-screen viewport: its
-// grass fills both halves of the window.
+// The neutral garden runs two cameras through one full-screen viewport. Its
+// normal camera trails the player at eye height, looking level at him, so the
+// window shows one view: the land's horizon crosses both halves at one height
+// in the window's middle band (the garden's black back colour above it), the
+// grass fills the bottom of both halves and the player's cyan body stands
+// across the window's middle.
 TEST_F(ViewportTest, TheNeutralGardenFillsTheWindow) {
     const std::vector<Picture> pictures = Run("mode:POMUMAIN", 90, {300}, {{"KORVALE_GARDEN_AREA", "1"}});
     if (pictures[0].width != 1280) return;
+    const Picture& p = pictures[0];
+    const auto isGrass = [&](int x, int y) {
+        const uint8_t* c = p.At(x, y);
+        return Grass(c[0], c[1], c[2]);
+    };
+    int horizon[2] = {-1, -1};
     for (int half = 0; half < 2; ++half) {
         SCOPED_TRACE(half == 0 ? "left half" : "right half");
-        const Half h = LookAtHalf(pictures[0], half);
-        EXPECT_GT(h.lit, 0.9);
-        EXPECT_GT(h.grass, 0.5);
+        const int x0 = half * p.width / 2, x1 = x0 + p.width / 2;
+        const int y0 = p.height * 4 / 5;
+        const double bottom = double(x1 - x0) * (p.height - y0);
+        EXPECT_GT(p.Count(x0, y0, x1, p.height, Grass) / bottom, 0.9);
+        // The first grass row of a column a quarter into the half from its
+        // outer edge.
+        const int x = half == 0 ? p.width / 8 : p.width * 7 / 8;
+        for (int y = 0; y < p.height && horizon[half] < 0; ++y)
+            if (isGrass(x, y)) horizon[half] = y;
+        EXPECT_GT(horizon[half], p.height / 4);
+        EXPECT_LT(horizon[half], p.height * 3 / 4);
+        // Above the horizon nothing of the land.
+        EXPECT_EQ(p.Count(x0 + 20, 0, x1 - 20, p.height / 8, Grass), 0);
     }
+    EXPECT_NEAR(horizon[0], horizon[1], 3);
+    const int middle = p.width / 2;
+    EXPECT_GT(p.Count(middle - 60, p.height / 4, middle, p.height / 2, Cyan), 3000);
+    EXPECT_GT(p.Count(middle, p.height / 4, middle + 60, p.height / 2, Cyan), 3000);
 }
 
 // One player's stage: one view over the whole window and one HUD, at the left

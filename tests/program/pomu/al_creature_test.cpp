@@ -530,15 +530,29 @@ protected:
     }
 };
 
+// Four children of garden 1 at home in slots 0-3, as a stored garden holds them.
+constexpr int kGardenPictureCreatures = 4;
+
 TEST_F(CreatureGardenPictureTest, FourBodiesStandOnTheNeutralGarden) {
     std::memset(GardenSaveData, 0, sizeof GardenSaveData);
+    for (int n = 0; n < kGardenPictureCreatures; ++n) {
+        uint8_t* slot = GardenSaveData + kPomuSlotOffset + n * kPomuSlotSize;
+        slot[128] = kPomuKindChild;
+        slot[129] = 1;
+        slot[132] = 0xFF;
+        slot[1080] = 1;
+    }
     ALW_ClearAll();
+    crt::srand(0);  // the same drop points on every run
     AL_CurrentArea = AL_NextArea = kAreaNeutralGarden;
     AL_LoadModuleByName("PomuStgNeut", 0);
-    ASSERT_EQ(ALW_Count(kAlwPomu), kStandInCreatureCount);
-    EXPECT_EQ(CountNamed("POMU"), kStandInCreatureCount);
+    // The garden's master builds the area, its population with it, on its
+    // first step.
+    ExecTaskLevel(3);
+    ASSERT_EQ(ALW_Count(kAlwPomu), kGardenPictureCreatures);
+    EXPECT_EQ(CountNamed("POMU"), kGardenPictureCreatures);
     std::vector<Task*> creatures;
-    for (int n = 0; n < kStandInCreatureCount; ++n) creatures.push_back(ALW_GetTask(kAlwPomu, n));
+    for (int n = 0; n < kGardenPictureCreatures; ++n) creatures.push_back(ALW_GetTask(kAlwPomu, n));
     // The land's near lists follow a viewer over the garden's start.
     LandViewCameras[0] = {{59.0f, 10.0f, -143.0f}, {0, 0, 0}};
     for (int frame = 0; frame < 40; ++frame) {
@@ -546,8 +560,8 @@ TEST_F(CreatureGardenPictureTest, FourBodiesStandOnTheNeutralGarden) {
         ExecTaskLevel(2);
         SweepDeferredFree(0);
     }
-    // Each a child born from a blank slot, standing on the floor (y = 0).
-    for (int n = 0; n < kStandInCreatureCount; ++n) {
+    // Each the child of its slot, standing on the floor (y = 0).
+    for (int n = 0; n < kGardenPictureCreatures; ++n) {
         SCOPED_TRACE(n);
         ASSERT_NE(creatures[n], nullptr);
         const PomuWork* work = PomuWorkOf(creatures[n]);
@@ -555,7 +569,7 @@ TEST_F(CreatureGardenPictureTest, FourBodiesStandOnTheNeutralGarden) {
         EXPECT_EQ(work->data->kind, kPomuKindChild);
         EXPECT_NEAR(work->object.pos.y, 0.0f, 0.01f);
     }
-    for (int n = 0; n < kStandInCreatureCount; ++n) {
+    for (int n = 0; n < kGardenPictureCreatures; ++n) {
         SCOPED_TRACE(n);
         // Close in front of each creature, the way its body faces.
         const PomuWork* work = PomuWorkOf(creatures[n]);

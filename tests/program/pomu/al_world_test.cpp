@@ -15,6 +15,7 @@
 #include "src/kernel/memory.h"
 #include "src/player/move_work.h"
 #include "src/player/player.h"
+#include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -308,7 +309,12 @@ TEST_F(WorldRegistryTest, CreatingTheControlClearsTheRegistryAndReplacesTheOldCo
     EXPECT_EQ(ALW_Count(kAlwHat), 0);
 }
 
+// A store seals the current garden; a check passes once and leaves the
+// checksum bytes zero, so each later check passes only when a store came
+// between.
 TEST_F(WorldRegistryTest, ThePauseMenuHeldTenFramesStoresTheGardenOnce) {
+    GardenRecord* garden = AL_GetCurrentGarden();
+    std::memset(garden, 0, sizeof *garden);
     ASSERT_EQ(ALW_CreateControl(), 1);
     Task* control = ALW_ControlTask;
     auto frame = [&] {
@@ -316,17 +322,19 @@ TEST_F(WorldRegistryTest, ThePauseMenuHeldTenFramesStoresTheGardenOnce) {
         control->display(control);
     };
     frame();
-    EXPECT_EQ(GardenStandIns[kStandInStoreGardenData].calls, 0);
+    EXPECT_EQ(AL_CheckGarden(garden), 0);  // never sealed
     SequenceState = 17;
-    for (int i = 0; i < 10; ++i) frame();
-    EXPECT_EQ(GardenStandIns[kStandInStoreGardenData].calls, 1);
+    frame();
+    EXPECT_EQ(AL_CheckGarden(garden), 1);  // stored as the menu opened
+    for (int i = 0; i < 9; ++i) frame();
+    EXPECT_EQ(AL_CheckGarden(garden), 0);  // and not again while it stays open
     SequenceState = 4;
     frame();
-    EXPECT_EQ(GardenStandIns[kStandInStoreGardenData].calls, 1);
+    EXPECT_EQ(AL_CheckGarden(garden), 0);
     SequenceState = 17;
     frame();
     frame();
-    EXPECT_EQ(GardenStandIns[kStandInStoreGardenData].calls, 2);
+    EXPECT_EQ(AL_CheckGarden(garden), 1);  // opened again: stored again
 }
 
 TEST_F(WorldRegistryTest, TheControlChoosesGardenOrOtherAndTogglesTheParity) {

@@ -34,9 +34,11 @@
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/pomu/pomu_mode.h"
+#include "src/pomu/garden_title.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/kernel/sequence.h"
+#include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "support/play_session.h"
@@ -356,19 +358,22 @@ TEST_F(GardenModeTest, ARestartInTheSameAreaEntersNoModuleButReloadsBankAndTitle
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetGardenStandIns();
+        ResetSoundCallRecord();
         g_debug.clear();
         AL_CurrentArea = AL_PreviousArea = c.previous;
         AL_NextArea = c.next;
         AL_LoadArea();
         EXPECT_EQ(AL_CurrentArea, c.next);
         EXPECT_EQ(CountOf(g_debug, "\nLoading "), c.loads);
-        EXPECT_EQ(GardenStandIns[kStandInLoadAreaSoundBank].calls, 1);
+        EXPECT_EQ(SoundCallCount("LoadSoundBank"), 1);  // the area's bank
+        Task* title = AL_StageTitleTask();
         if (c.title < 0) {
-            EXPECT_EQ(GardenStandIns[kStandInCreateStageTitle].calls, 0);
+            EXPECT_EQ(title, nullptr);
         } else {
-            EXPECT_EQ(GardenStandIns[kStandInCreateStageTitle].calls, 1);
-            EXPECT_EQ(GardenStandIns[kStandInCreateStageTitle].lastArgs[0], c.title);
-            EXPECT_EQ(GardenStandIns[kStandInCreateStageTitle].lastArgs[1], c.frames);
+            ASSERT_NE(title, nullptr);
+            const auto* banner = reinterpret_cast<const AL_StageTitleWork*>(title->auxWork);
+            EXPECT_EQ(banner->kind, c.title);
+            EXPECT_EQ(banner->hold, c.frames);
         }
         FreeAllTasks();
     }
@@ -534,12 +539,16 @@ TEST_F(GardenModeTest, FirstLoadCleansTheSlotsAndAsksForFirstEggsWhenNoCreatureC
         Task* task = MakeModeTask(kModeConfirmLoad);
         RunUntil(task, kModeLoadArea);
         EXPECT_EQ(AL_GardenLoaded, 1);
-        EXPECT_EQ(GardenStandIns[kStandInCreateFirstEggs].calls, c.eggs);
-        for (int i = 0; i < 23; ++i) {
+        // The first eggs: slots 0-3 eggs of gardens 1, 1, 2 and 3, every other
+        // slot blank.
+        const bool eggs = slot(0)[128] == 1 && slot(1)[128] == 1 && slot(2)[128] == 1 && slot(3)[128] == 1 &&
+                          slot(0)[129] == 1 && slot(1)[129] == 1 && slot(2)[129] == 2 && slot(3)[129] == 3;
+        EXPECT_EQ(eggs ? 1 : 0, c.eggs);
+        for (int i = c.eggs != 0 ? 4 : 0; i < 23; ++i) {
             EXPECT_EQ(slot(i)[128], 0) << i;
             EXPECT_EQ(slot(i)[5], 0) << i;
         }
-        EXPECT_EQ(slot(23)[128], c.kind > 25 ? 0 : c.kind);
+        EXPECT_EQ(slot(23)[128], c.kind > 25 || c.eggs != 0 ? 0 : c.kind);
         EXPECT_EQ(GardenSaveData[2660 + 24 * 2048], 0);  // nothing past the slots
         FreeTask(task);
     }

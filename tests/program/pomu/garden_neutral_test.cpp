@@ -1,9 +1,9 @@
 // The neutral garden's creatures over the sample tree: entering the garden
-// starts the world registry's control and brings slots 0-3 of a new garden to
-// life as children standing on the land round the garden's start; the
-// registry and the creature tasks agree on every frame, across a trip to the
-// lobby and back, and nothing is left when the mode ends; an off-screen frame
-// shows the four markers on the land.
+// starts the world registry's control and brings the garden record's
+// creatures of garden 1 (slots 0-3, children at home) to life standing at the
+// garden's drop points; the registry and the creature tasks agree on every
+// frame, across a trip to the lobby and back, and nothing is left when the
+// mode ends; an off-screen frame shows the four bodies on the land.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/crt.h"
 #include "port/byte_order.h"
 #include "port/vx_math.h"
 #include "src/camera/camera.h"
@@ -34,13 +35,34 @@
 
 namespace {
 
-// Where slots 0-3 are brought to life (x, z): the corners of a 40 x 30
-// rectangle round the player's start in the neutral garden, (59, -143).
-constexpr float kPlaceXZ[4][2] = {{79.0f, -128.0f}, {39.0f, -128.0f}, {79.0f, -158.0f}, {39.0f, -158.0f}};
+// Garden 1's sixteen drop points (x, y, z): where the population sets its
+// creatures down.
+constexpr float kDropPoints[16][3] = {
+    {-132.27f, 12.93f, -140.57f}, {-157.98f, 20.67f, -67.38f}, {60.93f, 0.0f, -66.52f},  {20.48f, 0.25f, -72.79f},
+    {-87.52f, 8.0f, -152.34f},    {-58.61f, 2.24f, 5.39f},     {49.57f, 10.0f, 53.68f},  {-8.12f, 9.59f, 50.53f},
+    {-126.04f, 12.0f, -45.7f},    {-6.38f, 0.0f, -148.2f},     {34.71f, 0.25f, -37.96f}, {-26.44f, 0.0f, -57.23f},
+    {69.84f, 9.78f, 3.59f},       {-14.27f, 0.1f, -101.63f},   {40.83f, 0.0f, -94.11f},  {-35.07f, 0.0f, -161.74f}};
 constexpr size_t kSlotBase = 2660, kSlotSize = 2048;
 constexpr size_t kBirthCounter = 28;
 
 uint8_t* Slot(int i) { return GardenSaveData + kSlotBase + size_t(i) * kSlotSize; }
+
+// A creature of garden 1 at home in slot i, as a stored garden holds it.
+void PutChild(int i) {
+    uint8_t* s = Slot(i);
+    s[128] = kPomuKindChild;  // kind
+    s[129] = 1;               // garden
+    s[132] = 0xFF;            // at home
+    byte_order::WriteLe32(s + 160, uint32_t(i));
+    s[1080] = 1;  // genes applied
+}
+
+// The drop point of garden 1 under (x, z), or -1.
+int DropPointAt(float x, float z) {
+    for (int n = 0; n < 16; ++n)
+        if (std::fabs(x - kDropPoints[n][0]) < 0.01f && std::fabs(z - kDropPoints[n][2]) < 0.01f) return n;
+    return -1;
+}
 
 void NoEffect(int32_t) {}
 
@@ -65,6 +87,12 @@ protected:
         if (HasFatalFailure()) return;
         setenv("KORVALE_GARDEN_AREA", "1", 1);
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
+        // A stored garden: four children of garden 1 in slots 0-3, four births.
+        for (int i = 0; i < 4; ++i) PutChild(i);
+        byte_order::WriteLe32(GardenSaveData + kBirthCounter, 4);
+        // The first entry draws on from wherever the generator stands: start
+        // it where a fresh program does, so every run draws the same points.
+        crt::srand(0);
         ResetGardenStandIns();
         AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
         AL_GardenLoaded = 0;
@@ -79,6 +107,7 @@ protected:
         PomuMainDestructor();
         FreeAllTasks();
         PlayerObjectWorks[0] = nullptr;
+        PlayerWorks[0] = nullptr;
         unsetenv("KORVALE_GARDEN_AREA");
         SampleTreeScene::TearDown();
     }
@@ -104,6 +133,7 @@ protected:
         }
     }
     ObjectWork player_{};
+    PlayerWork hands_{};
 };
 
 TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryAgreesOnEveryFrame) {
@@ -114,7 +144,7 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
     const std::vector<Task*> creatures = CreatureTasks();
     ASSERT_EQ(creatures.size(), 4u);
     EXPECT_EQ(ALW_Count(kAlwPomu), 4);
-    // Four births: the counter rose once per blank slot, serials 0-3.
+    // The four stored creatures, none born anew: the counter stays at 4.
     EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 4u);
     std::set<int32_t> serials;
     for (int i = 0; i < 4; ++i) {
@@ -122,16 +152,17 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
         const uint8_t* s = Slot(i);
         EXPECT_EQ(s[128], kPomuKindChild);  // kind
         EXPECT_EQ(s[129], 1);               // garden
-        EXPECT_NE(s[1080], 0);              // genes applied
+        EXPECT_EQ(s[1080], 1);              // genes kept
         serials.insert(int32_t(byte_order::ReadLe32(s + 160)));
-        // The creature holding the slot in place stands on the floor at its place.
+        // The creature holding the slot stands at one of garden 1's drop
+        // points, on the sample land's floor (level at 0 everywhere).
         const Task* owner = nullptr;
         for (Task* t : creatures)
             if (PomuWorkOf(t)->data == reinterpret_cast<PomuData*>(Slot(i))) owner = t;
         ASSERT_NE(owner, nullptr);
         const VxVector p = owner->objectWork->pos;
-        EXPECT_NEAR(p.x, kPlaceXZ[i][0], 0.01f);
-        EXPECT_NEAR(p.z, kPlaceXZ[i][1], 0.01f);
+        const int drop = DropPointAt(p.x, p.z);
+        ASSERT_GE(drop, 0) << p.x << "," << p.z;
         EXPECT_NEAR(p.y, 0.0f, 0.05f);
     }
     EXPECT_EQ(serials, (std::set<int32_t>{0, 1, 2, 3}));
@@ -166,19 +197,56 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
     EXPECT_EQ(ALW_Count(kAlwPomu), 0);
 }
 
-// A slot that must not live (kind 0 with validity byte 0xFF) and an egg are
-// not creature tasks; the watch still agrees with the registry.
+// A slot that must not live (a kind past the last, which the load empties),
+// a slot of no garden (garden 0) and an egg are not creature tasks; the watch
+// still agrees with the registry.
 TEST_F(NeutralGardenTest, AnIllegalSlotAndAnEggMakeNoCreature) {
-    Slot(1)[0] = 0xFF;            // illegal blank
+    Slot(1)[128] = 26;            // illegal kind
     Slot(2)[128] = kPomuKindEgg;  // egg: the egg's own creation
+    PutChild(4);
+    Slot(4)[129] = 0;  // no garden
     StartModeTask();
     Step(5);
     EXPECT_EQ(CreatureTasks().size(), 2u);
     EXPECT_EQ(ALW_Count(kAlwPomu), 2);
     EXPECT_EQ(GardenStandIns[kStandInCreateEgg].calls, 1);
-    EXPECT_EQ(Slot(1)[128], 0);
-    EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 2u);
+    for (size_t b = 0; b < kSlotSize; ++b) ASSERT_EQ(Slot(1)[b], 0) << b;
+    for (size_t b = 0; b < kSlotSize; ++b) ASSERT_EQ(Slot(4)[b], 0) << b;
+    EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 4u);
     EXPECT_EQ(AL_NeutralGardenWatch.steady, AL_NeutralGardenWatch.frames);
+}
+
+// The creature player 0 holds when the area changes is remembered and made
+// again in the next area, three from the player; once made, the memory is
+// spent: the next change with empty hands brings nobody along.
+TEST_F(NeutralGardenTest, TheCreatureInThePlayersHandsComesAlongToTheLobby) {
+    PlayerWorks[0] = &hands_;
+    StartModeTask();
+    Step(5);
+    Task* held = nullptr;
+    for (Task* t : CreatureTasks())
+        if (PomuWorkOf(t)->data == reinterpret_cast<PomuData*>(Slot(2))) held = t;
+    ASSERT_NE(held, nullptr);
+    hands_.carriedObject = held;
+    AL_ChangeArea(kAreaLobby);
+    hands_.carriedObject = nullptr;  // the held task goes with the area
+    FreeObjectTasks();
+    StartModeTask();
+    Step(2);
+    std::vector<Task*> lobby = CreatureTasks();
+    ASSERT_EQ(lobby.size(), 1u);
+    EXPECT_EQ(PomuWorkOf(lobby[0])->data, reinterpret_cast<PomuData*>(Slot(2)));
+    EXPECT_EQ(ALW_Count(kAlwPomu), 1);
+    const VxVector p = lobby[0]->objectWork->pos;
+    EXPECT_NEAR(std::hypot(p.x - player_.pos.x, p.z - player_.pos.z), 3.0f, 0.05f);
+    // Back to the garden: all four at home again; then to the lobby with
+    // empty hands: nobody comes along.
+    ChangeArea(kAreaNeutralGarden);
+    Step(2);
+    EXPECT_EQ(CreatureTasks().size(), 4u);
+    ChangeArea(kAreaLobby);
+    Step(2);
+    EXPECT_EQ(CreatureTasks().size(), 0u);
 }
 
 struct GardenNeutralRgb {
