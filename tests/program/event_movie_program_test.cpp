@@ -29,6 +29,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // The number of distinct pictures the probe saw.
+// The pictures the movie player passed over: its "movie: picture N of time A/B
+// shown at movie clock C/D" lines give each picture it converted with the
+// picture's own time; a step of more than one picture's time (30000/1001 a
+// second) between two of them passes over the pictures between (a frame came
+// late and the clock, kept by the sound, had gone past them).
+int PicturesThePlayerPassedOver(const std::string& err) {
+    const double picture = 1001.0 / 30000.0;
+    int passed = 0;
+    double last = -1.0;
+    const std::string key = "movie: picture ";
+    for (size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + 1)) {
+        int n = 0;
+        long long a = 0, b = 0;
+        if (std::sscanf(err.c_str() + at, "movie: picture %d of time %lld/%lld", &n, &a, &b) != 3 || b <= 0) continue;
+        const double time = double(a) / double(b);
+        if (last >= 0.0 && time > last) passed += int(std::lround((time - last) / picture)) - 1;
+        last = time;
+    }
+    return passed;
+}
+
 int EventMoviePicturesSeen(const std::string& err) {
     const std::vector<int> pictures = movieprobe::ProbedPictures(err);
     return pictures.empty() ? 0 : *std::max_element(pictures.begin(), pictures.end());
@@ -62,9 +83,11 @@ protected:
     // The probe's pictures 1 to count against the reference decode of the same
     // video: each is nearest to one of the movie's pictures, later in the movie
     // than the one before it (display order; a picture may be passed over while
-    // the player starts), at 40 dB or better, its neighbours below 25 dB. The
-    // texture shows from the movie's second picture on.
-    void ExpectPicturesInOrder(const std::vector<uint8_t>& video, int w, int h, int frames, int count) {
+    // the player starts, and those the player itself passed over when a frame
+    // came late are not shown either), at 40 dB or better, its neighbours below
+    // 25 dB. The texture shows from the movie's second picture on.
+    void ExpectPicturesInOrder(const std::vector<uint8_t>& video, int w, int h, int frames, int count,
+                               const std::string& err) {
         const std::vector<uint8_t> yuv = mpvtest::ReferenceDecode(video);
         const size_t size = size_t(w) * h * 3 / 2;
         ASSERT_EQ(yuv.size(), size * size_t(frames));
@@ -94,7 +117,8 @@ protected:
             previous = best;
         }
         EXPECT_EQ(unclear, 0) << "worst picture " << worst << " dB";
-        EXPECT_LE(passedOver, 1);
+        const int playerPassedOver = PicturesThePlayerPassedOver(err);
+        EXPECT_LE(passedOver, 1 + playerPassedOver) << playerPassedOver << " passed over by the player";
     }
 
     // The reference pictures of a movie the fixture builder makes.
@@ -185,8 +209,9 @@ TEST_F(EventMovieProgramTest, TheMovieEventFillsTheScreenWithItsPicturesInOrder)
     ASSERT_FALSE(fixture::MakeEventMovie(640, 480, fixture::kSampleMovieEventPictures, &video).file.empty());
     Child c = Start({Program()}, game_, MovieEnv(AfterLogos(300), "event:400:5"), "event400");
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
-    const int seen = EventMoviePicturesSeen(ReadAll(c.err));
-    ExpectPicturesInOrder(video, 640, 480, fixture::kSampleMovieEventPictures, seen - 1);
+    const std::string err = ReadAll(c.err);
+    const int seen = EventMoviePicturesSeen(err);
+    ExpectPicturesInOrder(video, 640, 480, fixture::kSampleMovieEventPictures, seen - 1, err);
 }
 
 TEST_F(EventMovieProgramTest, TheOpeningEventsEffectMovieShowsItsPicturesOverBlack) {
@@ -198,8 +223,9 @@ TEST_F(EventMovieProgramTest, TheOpeningEventsEffectMovieShowsItsPicturesOverBla
     ASSERT_FALSE(fixture::MakeEventMovie(kW, kH, kN, &video).file.empty());
     Child c = Start({Program()}, game_, MovieEnv(AfterLogos(1000), "story:1"), "story1");
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
-    const int seen = EventMoviePicturesSeen(ReadAll(c.err));
-    ExpectPicturesInOrder(video, kW, kH, kN, seen - 1);
+    const std::string err = ReadAll(c.err);
+    const int seen = EventMoviePicturesSeen(err);
+    ExpectPicturesInOrder(video, kW, kH, kN, seen - 1, err);
 }
 
 // Story 1's opening event plays its texture movie on the board (entry 1 of
