@@ -69,15 +69,23 @@ int Reap(Child& child, double seconds) {
 }
 
 // A display server of its own (Xvfb picks a free display number and tells it).
+// It keeps running as it is when its last client leaves: a server that resets
+// then drops the connections that arrive during the reset, and the runs here
+// come and go one after another.
 struct DisplayServer {
     pid_t pid = -1;
     std::string name;  // ":N"
     bool Start() {
+        // A connection the server dropped is reported through the display
+        // library's handler (the run's note), not by ending the test with
+        // SIGPIPE on the next write.
+        signal(SIGPIPE, SIG_IGN);
         int fds[2];
         if (pipe(fds) != 0) return false;
         pid = fork();
         if (pid == 0) {
             setpgid(0, 0);
+            signal(SIGPIPE, SIG_DFL);
             close(fds[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
@@ -85,7 +93,7 @@ struct DisplayServer {
             dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
+                  "-noreset", static_cast<char*>(nullptr));
             _exit(122);
         }
         close(fds[1]);

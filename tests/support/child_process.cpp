@@ -44,6 +44,8 @@ Child Start(const std::vector<std::string>& argv, const std::string& dir, const 
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // A test that ignores SIGPIPE for itself hands the program the usual one.
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(dir.c_str()) != 0) _exit(120);
         for (const Env& e : env) {
             if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
