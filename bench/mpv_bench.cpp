@@ -14,6 +14,9 @@
 // from each run's fastest round:
 //   pictures_per_s, ref_pictures_s  decode + conversion rates (pipeline 1)
 //   ratio, ratio_p2                 ours over the reference's rate (goal: at least 0.8)
+//   ref_decode_ms, ref_all_ms       the reference's time per picture decoding only and
+//                                   with conversion to BGRA (the second must stand
+//                                   above the first: a check on the subtraction)
 //   decode_ratio, decode_ratio_p2   the same without conversion
 //   conv_ms, ref_conv_ms            conversion time per picture: the entry the player
 //                                   takes for these pictures (the user-table entry on
@@ -22,7 +25,8 @@
 //   conv_ratio_prg, conv_ratio_int, conv_ratio_table  the progressive and the interlaced
 //                                   entries, and the user-table entry on a user table
 //                                   (a copy of the static one), on the same pictures
-// The streams are written into a temporary folder that the program removes.
+// Each stream is encoded into a temporary folder of its own, removed as soon as the
+// stream is open (the reference reads the open stream through its descriptor).
 // Also the transforms in time per block, and the colour conversion forms beside a
 // plain copy of the same output, interleaved the same way.
 #include <benchmark/benchmark.h>
@@ -34,6 +38,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,30 +75,66 @@ int ScaledLoops(int loops, int area) {
     return area >= kFull || area <= 0 ? loops : (loops * kFull + area / 2) / area;
 }
 
-// The folder of the encoded streams, made on first use and removed at exit.
-struct TempFolder {
-    std::string path;
-    const std::string& Get() {
-        if (path.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "korvale-mpv-bench-XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+// Where a stream is encoded: a folder of its own, which lives only while the
+// encoder writes. Once the stream is open, its file and folder are removed and the
+// open file serves our reading and the reference's runs (which inherit it and open
+// it again by its descriptor's name), so nothing is left behind however the
+// program ends. Leaving the scope removes what is left; so does an interrupt or a
+// termination during the encoding (through names held in fixed buffers: the
+// handler only ends the encoder, unlinks the file and removes the folder, then ends
+// the program as the signal would have).
+char g_pending_file[512];
+char g_pending_folder[512];
+volatile pid_t g_encoder = 0;  // the encoder while it runs, ended with us
+
+void RemovePending() {
+    if (g_encoder > 0) kill(g_encoder, SIGTERM);
+    if (g_pending_file[0] != 0) unlink(g_pending_file);
+    if (g_pending_folder[0] != 0) rmdir(g_pending_folder);
+}
+
+extern "C" void RemovePendingAndRaise(int signal_number) {
+    RemovePending();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+struct EncodeFolder {
+    std::string folder, file;
+    // Makes the folder; false when the temporary folder cannot take it.
+    bool Make(const char* name) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvale-mpv-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return false;
+        folder = pattern;
+        file = folder + "/" + name + ".m1v";
+        if (folder.size() >= sizeof g_pending_folder || file.size() >= sizeof g_pending_file) {
+            Remove();
+            return false;
         }
-        return path;
+        std::memcpy(g_pending_file, file.c_str(), file.size() + 1);
+        std::memcpy(g_pending_folder, folder.c_str(), folder.size() + 1);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, RemovePendingAndRaise);
+        return true;
     }
-    ~TempFolder() {
+    void Remove() {
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, SIG_DFL);
+        g_pending_file[0] = g_pending_folder[0] = 0;
+        if (folder.empty()) return;
         std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
+        std::filesystem::remove_all(folder, ec);
+        folder.clear();
     }
+    ~EncodeFolder() { Remove(); }
 };
-TempFolder g_folder;
 
 struct Stream {
     const char* name;
     const char* source;
     const char* rate;
-    std::string file;
+    std::string file;  // the name the reference opens: the open stream's descriptor
     std::vector<uint8_t> data;
     bool tried = false;
+    int fd = -1;  // open for the program's life (closed at exit)
 };
 
 Stream g_streams[] = {
@@ -106,8 +147,9 @@ Stream g_streams[] = {
 };
 
 // Runs a program with its output thrown away; its CPU time (user + system) in
-// seconds, or a negative value when it could not run or failed.
-double ChildCpu(const std::vector<std::string>& args) {
+// seconds, or a negative value when it could not run or failed. An encoder's id is
+// kept while it runs.
+double ChildCpu(const std::vector<std::string>& args, bool encoder = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -119,9 +161,12 @@ double ChildCpu(const std::vector<std::string>& args) {
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
+    if (encoder) g_encoder = pid;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const pid_t waited = wait4(pid, &status, 0, &usage);
+    g_encoder = 0;
+    if (waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
@@ -129,8 +174,8 @@ Stream& Prepare(int index) {
     Stream& s = g_streams[index];
     if (s.tried) return s;
     s.tried = true;
-    if (g_folder.Get().empty()) return s;
-    s.file = g_folder.Get() + "/" + s.name + ".m1v";
+    EncodeFolder folder;
+    if (!folder.Make(s.name)) return s;
     const double made = ChildCpu({"ffmpeg",
                                   "-v",
                                   "error",
@@ -158,14 +203,23 @@ Stream& Prepare(int index) {
                                   s.rate,
                                   "-f",
                                   "mpeg1video",
-                                  s.file});
+                                  folder.file},
+                                 true);
     if (made < 0) return s;
-    if (FILE* f = std::fopen(s.file.c_str(), "rb")) {
-        uint8_t block[65536];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) s.data.insert(s.data.end(), block, block + n);
-        std::fclose(f);
+    // Not closed on exec: the reference's runs inherit it.
+    const int fd = open(folder.file.c_str(), O_RDONLY);
+    folder.Remove();
+    if (fd < 0) return s;
+    uint8_t block[65536];
+    ssize_t n;
+    while ((n = read(fd, block, sizeof block)) > 0) s.data.insert(s.data.end(), block, block + n);
+    if (n < 0) {
+        s.data.clear();
+        close(fd);
+        return s;
     }
+    s.fd = fd;
+    s.file = "/proc/self/fd/" + std::to_string(fd);
     return s;
 }
 
@@ -394,6 +448,8 @@ void BM_Decode(benchmark::State& state) {
     const double ref_conv_best = (ref[5].best - ref[4].best) / conversions;
     state.counters["pictures_per_s"] = ratio(1, all[0].Mean());
     state.counters["ref_pictures_s"] = ratio(1, ref_all);
+    state.counters["ref_decode_ms"] = ref_decode * 1e3;
+    state.counters["ref_all_ms"] = ref_all * 1e3;
     state.counters["ratio"] = ratio(ref_all, all[0].Mean());
     state.counters["ratio_best"] = ratio(ref_all_best, all[0].best);
     state.counters["ratio_p2"] = ratio(ref_all, all[1].Mean());

@@ -15,13 +15,18 @@
 //       and the renderer's data) and its file pages (program and library code,
 //       the software renderer's shader compiler among them). Both runs must end
 //       in play (their exit reports' step counts).
+//       Each round also runs the title for the longer run's frames, its pages
+//       sampled the same way (outside the timed part): the memory the program
+//       holds before any stage is loaded stands beside the play's, so the
+//       stage's own share is the difference of their anonymous pages.
 // Each benchmark also gives the program's peak resident memory over its runs
 // (the kernel's peak), so the title's figure stands beside the play's: the
 // memory the program holds before any stage is loaded (its code, the software
-// renderer and its shader compiler among it). And the processors the run may use
-// (its affinity) and the software renderer's rasterizer threads as asked
-// (LP_NUM_THREADS, 0 when not given), so each figure says on how many cores it
-// was taken.
+// renderer and its shader compiler among it). The programs run on two
+// processors (the first two this program may use; all of them when it may use
+// fewer), and each benchmark gives the processors they ran on and the software
+// renderer's rasterizer threads as asked (LP_NUM_THREADS, 0 when not given), so
+// each figure says on how many cores it was taken.
 // The programs run with a lock folder of their own, so that a game started
 // elsewhere on the machine does not turn them away as a second instance.
 #include <benchmark/benchmark.h>
@@ -48,7 +53,22 @@ namespace fs = std::filesystem;
 
 constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;  // the start-up logos before the front end runs
 constexpr int kFrames = 600;
-constexpr int kLead = 100;  // frames after the logos by which the demo is in play
+constexpr int kLead = 100;        // frames after the logos by which the demo is in play
+constexpr int kProgramCores = 2;  // the processors the programs run on
+
+// The processors the programs run on: the first kProgramCores of this
+// program's own (all of them when it has fewer).
+cpu_set_t ProgramCores() {
+    cpu_set_t own, use;
+    CPU_ZERO(&use);
+    if (sched_getaffinity(0, sizeof own, &own) != 0) return use;
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < kProgramCores; ++cpu)
+        if (CPU_ISSET(cpu, &own)) {
+            CPU_SET(cpu, &use);
+            ++taken;
+        }
+    return use;
+}
 
 // What a child used: its processor time (user and system, every thread), its
 // peak resident memory and the peaks of its anonymous and file pages sampled
@@ -77,9 +97,11 @@ void SampleResident(pid_t pid, ChildUse* use) {
 // wake this program every 20 ms).
 bool Run(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
          ChildUse* use = nullptr, const std::string& output = std::string(), bool sample = true) {
+    const cpu_set_t cores = ProgramCores();
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        if (CPU_COUNT(&cores) > 0 && sched_setaffinity(0, sizeof cores, &cores) != 0) _exit(122);
         if (chdir(dir.c_str()) != 0) _exit(120);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
@@ -146,12 +168,11 @@ const std::string& GameDir() {
     return dir;
 }
 
-// The processors this program may run on, and the rasterizer threads its
-// children are asked for.
+// The processors the programs ran on, and the rasterizer threads they are
+// asked for.
 void CountCores(benchmark::State& state) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    state.counters["cores"] = sched_getaffinity(0, sizeof set, &set) == 0 ? double(CPU_COUNT(&set)) : 0.0;
+    const cpu_set_t set = ProgramCores();
+    state.counters["cores"] = double(CPU_COUNT(&set));
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.counters["rasterizer_threads"] = threads != nullptr ? std::strtod(threads, nullptr) : 0.0;
 }
@@ -211,6 +232,13 @@ void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
                                         "KORVALE_FRAMES=" + std::to_string(frames),
                                         LockFolder(dir)};
     };
+    const std::vector<std::string> titleEnv = {"KORVALE_HEADLESS=1",
+                                               "KORVALE_PACE=0",
+                                               "SDL_AUDIODRIVER=dummy",
+                                               "KORVALE_FRONTEND=title",
+                                               "KORVALE_FRAMES=" + std::to_string(kLogoFrames + kLead + kFrames),
+                                               LockFolder(dir)};
+    ChildUse title;
     const std::string report = dir + "/exit-report.txt";
     double shortSum = 0, longSum = 0, shortBest = 1e30, longBest = 1e30, cpuSum = 0, peakMiB = 0, anonMiB = 0,
            fileMiB = 0;
@@ -228,6 +256,12 @@ void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
         }
         if (stepsShort <= 0 || stepsLong <= stepsShort) return state.SkipWithError("the demo was not in play");
         state.SetIterationTime(seconds[1] - seconds[0]);
+        ChildUse titleUse;
+        if (!Run({KORVALE_GAME_PROGRAM}, dir, titleEnv, &titleUse))
+            return state.SkipWithError("the title did not exit cleanly");
+        title.peakMiB = std::max(title.peakMiB, titleUse.peakMiB);
+        title.anonMiB = std::max(title.anonMiB, titleUse.anonMiB);
+        title.fileMiB = std::max(title.fileMiB, titleUse.fileMiB);
         shortSum += seconds[0];
         longSum += seconds[1];
         shortBest = std::min(shortBest, seconds[0]);
@@ -245,6 +279,9 @@ void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
     state.counters["peak_rss_mib"] = peakMiB;
     state.counters["peak_anon_mib"] = anonMiB;
     state.counters["peak_file_mib"] = fileMiB;
+    state.counters["title_peak_rss_mib"] = title.peakMiB;
+    state.counters["title_anon_mib"] = title.anonMiB;
+    state.counters["title_file_mib"] = title.fileMiB;
     state.counters["play_steps"] = double(stepsLong - stepsShort);
     CountCores(state);
 }

@@ -15,7 +15,8 @@
 // neutral garden's creature watch (`creatures=` live on its last frame,
 // `watched=` its frames, `steady=` the frames on which the creatures, the
 // registry and their behaviours agreed) and `areas=` the areas it loaded and
-// the garden's flag word.
+// the garden's flag word, and `gardenload=` what the garden's load found in
+// its save file (missing, loaded, bad, unreadable).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
-            std::printf(" bodies=%s areas=%s", garden.bodies, garden.areas);
+            std::printf(" bodies=%s areas=%s gardenload=%s", garden.bodies, garden.areas, garden.load);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

@@ -4,15 +4,16 @@
 // the image has at least kSrcMargin bytes left and the output area at least
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
-// taken from whole control bytes four at a time (as 16-byte moves, the run's
-// last round kept by count), a control byte of literals around one copy is
-// taken whole, a run of literals that stops at a copy goes on to the copy in the
-// same step, a short copy from at least 8 back is one 8-byte move, a long copy
-// takes its length from its bits or from its length byte with no branch on which
-// (the byte after the offset is read either way), long copies of up to 32 bytes
-// from at least 16 back are two 16-byte moves, and the others move 8 or 16 bytes
-// at a time. The careful loop finishes the image (or refuses it) bit by bit and
-// byte by byte with every bound checked at each access.
+// taken from whole control bytes four at a time (as 16-byte moves whose loads
+// also hold the control bytes tested, the run's last round kept by count), a
+// control byte of literals around one copy is taken whole, a run of literals
+// that stops at a copy goes on to the copy in the same step, a short copy from
+// at least 8 back is one 8-byte move, a long copy takes its length from its bits
+// or from its length byte with no branch on which (the byte after the offset is
+// read either way), long copies of up to 32 bytes from at least 16 back are two
+// 16-byte moves, and the others move 8 or 16 bytes at a time. The careful loop
+// finishes the image (or refuses it) bit by bit and byte by byte with every
+// bound checked at each access.
 #include "port/prs.h"
 
 #include <emmintrin.h>
@@ -46,10 +47,12 @@ inline void Move16(uint8_t* to, const uint8_t* from) {
 }
 
 // The literals of two whole control bytes of literals, `from` pointing at the
-// first control byte: from[1..8] and from[10..17] as one 16-byte move (the low
-// half of one load and the high half of a load one byte further on).
-inline void MoveLiteralPair(uint8_t* to, const uint8_t* from) {
-    const __m128d first = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1)));
+// first control byte and `head` holding from[0..15] (loaded by the caller, who
+// tests the two control bytes in it): from[1..8] and from[10..17] as one
+// 16-byte move (the low half of `head` one byte on and the high half of a load
+// two bytes further on).
+inline void MoveLiteralPair(uint8_t* to, __m128i head, const uint8_t* from) {
+    const __m128d first = _mm_castsi128_pd(_mm_srli_si128(head, 1));
     const __m128d second = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_castpd_si128(_mm_move_sd(second, first)));
 }
@@ -135,9 +138,13 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 if (in[0] == 0xFF) {
                     for (;;) {
                         __builtin_prefetch(in + 2048);
-                        MoveLiteralPair(out, in);
-                        MoveLiteralPair(out + 16, in + 18);
-                        if ((in[0] & in[9] & in[18] & in[27]) != 0xFF) break;
+                        const __m128i pair0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+                        const __m128i pair1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 18));
+                        MoveLiteralPair(out, pair0, in);
+                        MoveLiteralPair(out + 16, pair1, in + 18);
+                        // The four control bytes are bytes 0 and 9 of the two loads.
+                        const __m128i both = _mm_and_si128(pair0, pair1);
+                        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi8(-1))) & 0x201) != 0x201) break;
                         in += 36;
                         out += 32;
                         if (!(in <= inEnd && out <= outEnd)) goto leaveFast;

@@ -377,6 +377,37 @@ int QTX_ReadSaveFile(const char* path, void* buffer, size_t size) {
     return 0;
 }
 
+int QTX_ReadSaveFileUpTo(const char* path, void* buffer, size_t size, size_t* got) {
+    if (got) *got = 0;
+    if (!path || !*path || (size > 0 && !buffer)) return -4;
+    std::FILE* file = QTX_OpenResolved(QTX_NormalizePathString(path).c_str(), "rb");
+    if (file == nullptr) return -4;
+    size_t n = 0;
+    while (n < size) {
+        const size_t step = std::fread(static_cast<uint8_t*>(buffer) + n, 1, size - n, file);
+        n += step;
+        if (step == 0) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return -4;
+    if (got) *got = n;
+    return 0;
+}
+
+int QTX_RenameSaveFile(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to) return -4;
+    const std::string source = QTX_ResolvePath(QTX_NormalizePathString(from));
+    const std::string target = QTX_ResolvePath(QTX_NormalizePathString(to));
+    struct stat st;
+    if (source.empty() || target.empty() || ::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -4;
+    if (::rename(source.c_str(), target.c_str()) != 0) return -4;
+    const size_t slash = target.find_last_of('/');
+    SyncFolder(slash == std::string::npos ? std::string(".") : target.substr(0, slash));
+    QTX_FlushPathCache();
+    return 0;
+}
+
 int QTX_CreateSaveFile(const char* path) {
     if (path && *path) MakeSaveFolder(QTX_NormalizePathString(path));
     QTXFile file;

@@ -116,6 +116,15 @@ int QTX_RemoveStaleSaveWrites(const char* folder);
 // 0 when the file holds at least size bytes (its first size bytes are read);
 // -4, buffer untouched, when it is missing or shorter.
 int QTX_ReadSaveFile(const char* path, void* buffer, size_t size);
+// The bounded read of a save file that may be shorter than its reader's image:
+// up to size bytes into buffer, the byte count into *got (when given). 0 when
+// the file opened and read without an error (a shorter or empty file too; the
+// rest of buffer is left as it was); -4 when it cannot be opened or a read
+// fails (*got 0).
+int QTX_ReadSaveFileUpTo(const char* path, void* buffer, size_t size, size_t* got);
+// Renames a save file within its folder, replacing a file of the new name, and
+// flushes the folder: 0, or -4 when the old file is missing or the rename fails.
+int QTX_RenameSaveFile(const char* from, const char* to);
 int QTX_CreateSaveFile(const char* path);
 int QTX_DeleteSaveFile(const char* path);
 int QTX_SaveFileExists(const char* path);

@@ -327,6 +327,52 @@ void I4Tile(const uint8_t* src, uint8_t* row, size_t pitch) {
     }
 }
 
+// A band of `tiles` whole I4 tiles into its eight A8 rows, a tile at a time.
+void I4TileRowSse2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    for (int32_t t = 0; t < tiles; ++t, src += 32, row += 8) I4Tile(src, row, pitch);
+}
+
+// The same four tiles side by side per step: the four tiles' rows (a dword
+// each, one register per tile) transposed so that a register holds row y of
+// the four tiles in its low lane and row y + 4 in its high lane, then each
+// byte spread into its two texels as in I4Tile, and each row of the four
+// tiles one store of 32 bytes; the tiles left over one at a time.
+KORVALE_AVX2 void I4TileRowAvx2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    int32_t t = 0;
+    for (; t + 4 <= tiles; t += 4, src += 128, row += 32) {
+        const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+        const __m256i t2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 64));
+        const __m256i t3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 96));
+        // Lanes: rows 0 1 (4 5) and 2 3 (6 7) of tiles 0 and 1, and of tiles 2 and 3.
+        const __m256i a = _mm256_unpacklo_epi32(t0, t1), b = _mm256_unpackhi_epi32(t0, t1);
+        const __m256i c = _mm256_unpacklo_epi32(t2, t3), d = _mm256_unpackhi_epi32(t2, t3);
+        const __m256i rows[4] = {_mm256_unpacklo_epi64(a, c), _mm256_unpackhi_epi64(a, c), _mm256_unpacklo_epi64(b, d),
+                                 _mm256_unpackhi_epi64(b, d)};
+        for (int y = 0; y < 4; ++y) {
+            const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(rows[y], 4), low);
+            const __m256i lo = _mm256_and_si256(rows[y], low);
+            const __m256i first = _mm256_or_si256(hi, _mm256_slli_epi16(hi, 4));
+            const __m256i second = _mm256_or_si256(lo, _mm256_slli_epi16(lo, 4));
+            // Tiles 0 and 1, then tiles 2 and 3, of rows y (low lanes) and y + 4.
+            const __m256i left = _mm256_unpacklo_epi8(first, second);
+            const __m256i right = _mm256_unpackhi_epi8(first, second);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + y * pitch),
+                                _mm256_permute2x128_si256(left, right, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + (y + 4) * pitch),
+                                _mm256_permute2x128_si256(left, right, 0x31));
+        }
+    }
+    if (t < tiles) {
+        // The compiler leaves the upper halves of the 256-bit registers in use
+        // on a jump straight into the 128-bit form, which then runs at half
+        // speed or worse: they are cleared first.
+        _mm256_zeroupper();
+        I4TileRowSse2(src, tiles - t, row, pitch);
+    }
+}
+
 // Two console CMPR blocks (8 bytes each) rewritten for the device: in each
 // block the two colour words byte-swapped (bytes 0-3) and, in each of the four
 // index bytes (bytes 4-7), the four 2-bit fields in reverse order: adjacent
@@ -339,6 +385,83 @@ inline __m128i CmprBlockPair(__m128i v) {
     const __m128i colours = _mm_set_epi32(0, -1, 0, -1);
     return _mm_or_si128(_mm_and_si128(colours, swapped), _mm_andnot_si128(colours, r));
 }
+
+// A band of `tiles` whole CMPR tiles (32 bytes each) into its two device block
+// rows: each tile's first two blocks side by side in the upper row, its last
+// two in the lower one.
+void CmprTileRowSse2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
+        Store128(row, CmprBlockPair(Load128(src)));
+        Store128(row + pitch, CmprBlockPair(Load128(src + 16)));
+    }
+}
+
+// The field reversal by nibbles: the low nibble (fields 1 0) becomes the high
+// nibble (fields 0 1) and the high nibble (3 2) the low one (2 3), each
+// looked up in a table of its 16 values.
+alignas(16) constexpr uint8_t kCmprLowToHigh[16] = {0x00, 0x40, 0x80, 0xC0, 0x10, 0x50, 0x90, 0xD0,
+                                                    0x20, 0x60, 0xA0, 0xE0, 0x30, 0x70, 0xB0, 0xF0};
+alignas(16) constexpr uint8_t kCmprHighToLow[16] = {0x00, 0x04, 0x08, 0x0C, 0x01, 0x05, 0x09, 0x0D,
+                                                    0x02, 0x06, 0x0A, 0x0E, 0x03, 0x07, 0x0B, 0x0F};
+
+// Blocks of 8 bytes rewritten as in CmprBlockPair, four to a register: the
+// colour words byte-swapped by one byte shuffle, the index bytes through the
+// two nibble tables, and the colour dwords (the even ones) taken from the
+// first.
+KORVALE_AVX2 inline __m256i CmprBlocksW(__m256i v) {
+    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 4, 5, 6, 7, 9, 8, 11, 10, 12, 13, 14, 15, 1, 0, 3, 2, 4, 5, 6, 7,
+                                           9, 8, 11, 10, 12, 13, 14, 15);
+    const __m256i toHigh = _mm256_broadcastsi128_si256(Load128(kCmprLowToHigh));
+    const __m256i toLow = _mm256_broadcastsi128_si256(Load128(kCmprHighToLow));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i swapped = _mm256_shuffle_epi8(v, order);
+    const __m256i reversed =
+        _mm256_or_si256(_mm256_shuffle_epi8(toHigh, _mm256_and_si256(v, nibble)),
+                        _mm256_shuffle_epi8(toLow, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    return _mm256_blend_epi32(reversed, swapped, 0x55);
+}
+
+// Two tiles side by side per step: the upper halves of both (the left tile in
+// the low lane) make one store of 32 bytes into the upper row, the lower
+// halves one into the lower row; a last odd tile alone.
+KORVALE_AVX2 void CmprTileRowAvx2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    int32_t t = 0;
+    for (; t + 2 <= tiles; t += 2, src += 64, row += 32) {
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), CmprBlocksW(_mm256_permute2x128_si256(left, right, 0x20)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + pitch),
+                            CmprBlocksW(_mm256_permute2x128_si256(left, right, 0x31)));
+    }
+    if (t < tiles) CmprTileRowSse2(src, 1, row, pitch);
+}
+
+// The same four tiles per step in 512-bit registers, each row of the four one
+// store of 64 bytes; the tiles left over in the 256-bit form.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KORVALE_AVX512 inline __m512i CmprBlocksZ(__m512i v) {
+    const __m512i order = _mm512_set4_epi32(0x0F0E0D0C, 0x0A0B0809, 0x07060504, 0x02030001);
+    const __m512i toHigh = _mm512_broadcast_i32x4(Load128(kCmprLowToHigh));
+    const __m512i toLow = _mm512_broadcast_i32x4(Load128(kCmprHighToLow));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i swapped = _mm512_shuffle_epi8(v, order);
+    const __m512i reversed =
+        _mm512_or_si512(_mm512_shuffle_epi8(toHigh, _mm512_and_si512(v, nibble)),
+                        _mm512_shuffle_epi8(toLow, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)));
+    return _mm512_mask_blend_epi32(0x5555, reversed, swapped);
+}
+
+KORVALE_AVX512 void CmprTileRow512(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    int32_t t = 0;
+    for (; t + 4 <= tiles; t += 4, src += 128, row += 64) {
+        const __m512i first = _mm512_loadu_si512(src), second = _mm512_loadu_si512(src + 64);
+        _mm512_storeu_si512(row, CmprBlocksZ(_mm512_shuffle_i64x2(first, second, 0x88)));
+        _mm512_storeu_si512(row + pitch, CmprBlocksZ(_mm512_shuffle_i64x2(first, second, 0xDD)));
+    }
+    if (t < tiles) CmprTileRowAvx2(src, tiles - t, row, pitch);
+}
+#pragma GCC diagnostic pop
 
 // Every byte with the order of its four 2-bit fields reversed (the console keeps
 // a block row's first texel in the high bits, the device in the low bits).
@@ -484,15 +607,18 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             return true;
         }
         case kGvrFormatI4: {
+            const auto tileRow = WideForms() ? I4TileRowAvx2 : I4TileRowSse2;
             for (int32_t ty = 0; ty < height; ty += 8) {
-                for (int32_t tx = 0; tx < width; tx += 8) {
-                    if (tx + 8 <= width && ty + 8 <= height) {
-                        // A whole tile: eight rows of eight texels from four bytes each.
-                        I4Tile(s, dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx),
-                               static_cast<size_t>(pitch));
-                        s += 32;
-                        continue;
-                    }
+                int32_t tx = 0;
+                if (ty + 8 <= height) {
+                    // The whole tiles of the band (eight rows of eight texels from
+                    // four bytes each), then the edge tile texel by texel.
+                    const int32_t tiles = width / 8;
+                    tileRow(s, tiles, dst + static_cast<size_t>(ty) * pitch, static_cast<size_t>(pitch));
+                    s += static_cast<size_t>(tiles) * 32;
+                    tx = tiles * 8;
+                }
+                for (; tx < width; tx += 8) {
                     for (int32_t y = ty; y < ty + 8; ++y) {
                         for (int32_t x = tx; x < tx + 8; x += 2, ++s) {
                             if (y >= height) continue;
@@ -509,17 +635,17 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             const uint8_t* const pairs = ReversedPairs();
             const int32_t blocksWide = (width + 3) / 4;
             const int32_t blocksHigh = (height + 3) / 4;
+            const auto tileRow = Forms512() ? CmprTileRow512 : (WideForms() ? CmprTileRowAvx2 : CmprTileRowSse2);
             for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
-                for (int32_t tx = 0; tx < blocksWide; tx += 2) {
-                    if (tx + 2 <= blocksWide && ty + 2 <= blocksHigh) {
-                        // A whole tile: its first two blocks side by side in the
-                        // band's first block row, the last two in its second.
-                        uint8_t* d = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx) * 8;
-                        Store128(d, CmprBlockPair(Load128(s)));
-                        Store128(d + pitch, CmprBlockPair(Load128(s + 16)));
-                        s += 32;
-                        continue;
-                    }
+                int32_t tx = 0;
+                if (ty + 2 <= blocksHigh) {
+                    // The whole tiles of the band, then the edge tile block by block.
+                    const int32_t tiles = blocksWide / 2;
+                    tileRow(s, tiles, dst + static_cast<size_t>(ty) * pitch, static_cast<size_t>(pitch));
+                    s += static_cast<size_t>(tiles) * 32;
+                    tx = tiles * 2;
+                }
+                for (; tx < blocksWide; tx += 2) {
                     for (int32_t i = 0; i < 4; ++i, s += 8) {
                         int32_t bx = tx + (i & 1);
                         int32_t by = ty + (i >> 1);

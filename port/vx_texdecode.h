@@ -122,9 +122,9 @@ uint32_t vxTwiddleIndex(uint32_t x, uint32_t y);
 // the 128-bit forms, true restores the default. Returns whether the wide forms
 // are in use.
 bool vxTexDecodeWideForms(bool allowed);
-// With the 256-bit forms, RGB5A3 texels and bump texels use 512-bit forms
-// where the processor has them (16-bit lanes and byte permutes), and give the
-// same texels. For tests: false limits them to the 256-bit forms, true
+// With the 256-bit forms, RGB5A3 texels, CMPR blocks and bump texels use
+// 512-bit forms where the processor has them (16-bit lanes and byte permutes),
+// and give the same texels. For tests: false limits them to the 256-bit forms, true
 // restores the default. Returns whether they are in use.
 bool vxTexDecode512BitForms(bool allowed);
 

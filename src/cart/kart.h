@@ -217,3 +217,8 @@ struct KartHistory {
     int32_t historyWrite;
 };
 extern KartHistory KartHistories[kKartPlayers];
+
+// The distant view's texture number (1 or 2; 1 at start): the player's kart
+// writes it every frame it is drawn, the background reads it. Defined beside
+// the kart drawing (kart_display.cpp).
+extern int32_t BackgroundVariant;

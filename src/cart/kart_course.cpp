@@ -18,6 +18,7 @@
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
 #include "src/cart/kart.h"
+#include "src/cart/kart_objects.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/say_once.h"
 #include "src/kernel/sequence.h"
@@ -183,8 +184,22 @@ void CoursePartDestructor(Task* task) {
     copy = nullptr;
 }
 
+// The part's decorations: the poster of each non-zero slot at the slot
+// record of the part's row, in the part's frame.
+void DrawPartDecorations(const CourseTables& t, const CoursePart& p) {
+    const CartCourseModelRow* row = PartRow(t, p.id);
+    const uint8_t* slots = row != nullptr ? static_cast<const uint8_t*>(row->decorationSlots.get()) : nullptr;
+    if (slots == nullptr) return;
+    for (int32_t j = 0; j < kCourseDecorationSlots; ++j) {
+        if (p.decorations[j] == 0) continue;
+        if (t.fromModule && !DataModuleSpan(slots).Holds(uint64_t(j + 1) * kCourseSlotBytes)) return;
+        DrawKartDecoration(slots + size_t(j) * kCourseSlotBytes, p.decorations[j] - 1);
+    }
+}
+
 void CourseDisplay(Task*) {
     if (KartCourseParts == nullptr) return;
+    const CourseTables tables = FindCourseTables();
     if (auto* texlist = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_course"))) vxSetTexlist(texlist);
     const float reach = SplitScreen != 0 ? kCourseDrawDistanceSplit : kCourseDrawDistance;
     const float reach2 = reach * reach;
@@ -216,8 +231,7 @@ void CourseDisplay(Task*) {
         SetPointLightTransform(&p.position, &angles);
         vxDrawMeshObject(p.display);
         DisablePointLights();
-        // The decorations of the slots belong to the course objects, which do
-        // not draw yet.
+        DrawPartDecorations(tables, p);
         vxPopMatrix();
     }
 }

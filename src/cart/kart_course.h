@@ -19,6 +19,7 @@ constexpr int32_t kCourseBufferBytes = 512;  // the course buffer: part ids, 0xF
 constexpr int32_t kCourseStoryTypes = 2;     // course types 0 and 1 are the story courses
 constexpr int32_t kCourseMemoryType = 5;     // the course held in memory
 constexpr int32_t kCourseDecorationSlots = 4;
+constexpr uint32_t kCourseSlotBytes = 16;       // a decoration slot record: x, y, z, yaw
 constexpr int32_t kCourseUndecoratedTail = 20;  // the last parts never get decorations
 constexpr float kCourseFallStart = 100000.0f;
 constexpr uint32_t kCoursePartCollisionAttributes = 0x20000001u;

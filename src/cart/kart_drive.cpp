@@ -11,7 +11,9 @@
 #include "port/vx_state.h"
 #include "src/cart/kart.h"
 #include "src/cart/kart_mode.h"
+#include "src/cart/kart_objects.h"
 #include "src/cart/kart_race.h"
+#include "src/cart/kart_story.h"
 #include "src/figure/commoneffect/powder.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/kernel_hooks.h"
@@ -349,7 +351,10 @@ bool Move(Task* task, KartWork* w) {
         if (w->voiceCooldown == 0) {
             if (KartMode.courseType == 0) PlayVoice(2, 1671);
             if (KartMode.courseType == 1) PlayVoice(2, 1291);
-            if (MissionNumber == 3) w->state = kKartStopped;
+            if (MissionNumber == 3) {
+                w->state = kKartStopped;
+                CreateKartTimeOverTask();
+            }
             w->voiceCooldown = 180;
         }
     }
@@ -484,7 +489,7 @@ void RunState(Task* task, KartWork* w) {
             Move(task, w);
             break;
         case kKartStoryIntro:
-            // The intro roll ends as soon as the story intro does.
+            RollStoryIntro(task);
             if (!KartMode.storyIntro) w->state = kKartDrive;
             KartEngineSound(task);
             ProbeGround(task, w);
@@ -604,6 +609,7 @@ void cartExecuter(Task* kart) {
     if (w->state != kKartStopped) RunState(kart, w);
     if (w->voiceCooldown > 0) --w->voiceCooldown;
     if (w->invincibleTimer != 0 && --w->invincibleTimer == 0) w->invincible = 0;
+    if (IsStoryCourse()) RunStoryRules(kart);
     if (KartRace.finished) {
         if (w->laps > 3) {
             w->laps = 3;
@@ -652,6 +658,7 @@ void GiveInvincibility(Task* kart) {
     w->invincible = 1;
     w->invincibleTimer = 1260;
     PlayJingleThenBgm("invncibl.adx");
+    StartKartMuteki(kart);
 }
 
 void ClearKartHistories() {

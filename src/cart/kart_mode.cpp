@@ -18,7 +18,11 @@
 #include "src/cart/kart.h"
 #include "src/cart/kart_course.h"
 #include "src/cart/kart_drive.h"
+#include "src/cart/kart_hud.h"
+#include "src/cart/kart_objects.h"
 #include "src/cart/kart_race.h"
+#include "src/cart/kart_story.h"
+#include "src/cart/kart_traffic.h"
 #include "src/frontend/advertise.h"
 #include "src/frontend/hud.h"
 #include "src/frontend/hud_windows.h"
@@ -145,27 +149,20 @@ void RestartLoad(Task* task) {
     task->destructor = &RestartDestructor;
 }
 
-// The rows the kart presentation issue gives behaviour to: placements that
-// keep their slot and do nothing else.
-void KartStandInLoad(Task* task) {
-    if (task == nullptr) return;
-    task->exec = &EmptyFunction;
-}
-
 ObjectListRow gKartRows[13] = {
     {2, 2, kSetRowAlwaysSpawn, 0.0f, &DummyObject, "DMYOBJ"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "JUMP PANEL"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "DASH PANEL"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartJumpPanel, "JUMP PANEL"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartDashPanel, "DASH PANEL"},
     {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartGate, "GATE"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "GATE2"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "KANBAN"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadCheckGate, "GATE2"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartSignboard, "KANBAN"},
     {2, 2, kSetRowAlwaysSpawn, 0.0f, &RestartLoad, "RESTART_OBJ"},
     {2, 2, kSetRowAlwaysSpawn, 0.0f, nullptr, "LIGHT SW"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "CART RING"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "BALOON"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "HIKOUSEN"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "KAKUSI"},
-    {2, 2, kSetRowAlwaysSpawn, 0.0f, &KartStandInLoad, "G RING"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartRing, "CART RING"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartBalloon, "BALOON"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartSkyBalloon, "HIKOUSEN"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartLine, "KAKUSI"},
+    {2, 2, kSetRowAlwaysSpawn, 0.0f, &LoadKartRingGroup, "G RING"},
 };
 
 // 1 when the taken set data places a "RESTART_OBJ".
@@ -238,6 +235,8 @@ void DelayDestructor(Task* task) {
 VxTexlist* LoadNamedList(const char* name) { return CreateTexlistOrNull(name); }
 
 }  // namespace
+
+VxTexlist* KartBackgroundTexlist(int32_t which) { return which == 0 ? gBgCart : gBgEnkei; }
 
 int32_t KartPlainFileName(const char* name, size_t room) {
     if (name == nullptr || room == 0) return 0;
@@ -337,10 +336,13 @@ void InitKartMode() {
     SetStageLightRecord(3, &kKartMainLight);
     ResetStageLightState();
 
-    // 6. Hooks: the common message window and trails; 4 and 5 stay empty.
+    // 6. Hooks: the common message window and trails; 4 and 5 the HUD's pictures.
     for (StageHook& hook : StageHooks) hook = nullptr;
     StageHooks[0] = reinterpret_cast<StageHook>(&OpenMessageWindowHook);
     InstallTrailHooks();
+    ResetKartHudHooks();
+    StageHooks[4] = reinterpret_cast<StageHook>(&GetKartWindowPicture);
+    StageHooks[5] = reinterpret_cast<StageHook>(&GetKartNumberMark);
 
     // 7, 8. Particles and texture lists.
     CreateParticleCoreTask();
@@ -400,6 +402,7 @@ void StartKartCourse() {
     // 1. The story driver's lives icon and the course sequence.
     if (type == 0 || type == 1) gLivesIconLoaded = LoadLivesIcon(type == 0 ? 6 : 5);
     const int32_t parts = ChooseKartCourseSequence(type);
+    LoadPursuitTextures();
 
     // 2. Rival tuning.
     SetRivalTuning(type, type == 5 ? KartMemoryCourseInput.record : nullptr);
@@ -443,7 +446,8 @@ void StartKartCourse() {
 }
 
 void SetUpKartRace() {
-    // 1. The background task of the presentation issue does nothing here.
+    // 1. The background.
+    CreateKartBackground();
     // 2. The course display and the part collision.
     CreateCourseDisplay();
     CreateCoursePartTasks();
@@ -455,8 +459,9 @@ void SetUpKartRace() {
     if (gDelayTask != nullptr) gDelayTask->destructor = &DelayDestructor;
     gReportTask = CreateTask(5, &RecordKartReport, "kartReportExec");
     if (gReportTask != nullptr) gReportTask->destructor = &ReportDestructor;
-    // 4, 5 (the obstacle cars are the presentation issue's).
+    // 4, 5.
     SpawnKarts(KartMode.story);
+    if (KartMode.story != 0 && MissionNumber != 3) SpawnObstacleCars();
     // 6. The race manager.
     CreateRaceManager();
     // 7. Cameras and boost windows.
@@ -465,6 +470,7 @@ void SetUpKartRace() {
         CreateCartAWindow(&KartBoostWindows[p], KartMode.playerCount == 2 ? p + 1 : p);
     }
     // 8.
+    CreateKartLayout();
     KartRace.gateVoiceCounter = 0;
 }
 
@@ -473,8 +479,8 @@ void SpawnKarts(int32_t story) {
     KartRace.playerKarts[0] = KartRace.playerKarts[1] = nullptr;
     const int32_t count = story != 0 ? 1 : kKartSlots;
     KartMode.preStart = story != 0 ? 0 : 1;
-    // The story intro of the presentation issue ends at once.
-    KartMode.storyIntro = 0;
+    if (story != 0) StartStoryIntro();
+    else KartMode.storyIntro = 0;
     const int32_t type = KartMode.courseType;
     const int32_t players = KartMode.playerCount;
     bool taken[kKartKinds] = {};
@@ -593,6 +599,7 @@ void FreeKartMode() {
     gCourseTexlist = gObstacleTexlist = nullptr;
     // 4. The course's loads.
     if (gLivesIconLoaded) ReleaseLivesIcons();
+    ReleasePursuitTextures();
     gLivesIconLoaded = false;
     FreeCamera();
     ReleaseKartCourse();

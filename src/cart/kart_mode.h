@@ -71,6 +71,9 @@ int32_t KartPlainFileName(const char* name, size_t room);
 
 // The two boost text windows (one per player) and their text surface.
 extern CartAWindow KartBoostWindows[2];
+// The background lists: 0 "bgCart", 1 "bgEnkei" (null until the first exec
+// loads them).
+VxTexlist* KartBackgroundTexlist(int32_t which);
 // "resultCart" (the result sprites), null until the first exec loads it.
 extern VxTexlist* KartResultTexlist;
 // The restart marker is drawn while this is on.

@@ -16,6 +16,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/kernel/hud_state.h"
 #include "src/kernel/memory.h"
+#include "src/kernel/say_once.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
@@ -191,7 +192,9 @@ void RaceVoicesAndFinish(Task* kart, KartWork* k, int32_t oldRank) {
         }
     }
     ++k->voiceGap;
-    if (k->laps < kKartLaps) return;
+    // In the story the laps count the checkpoint gates the kart has passed:
+    // the run ends by the catch or by the story's rules, never by a third gate.
+    if (k->laps < kKartLaps || KartMode.courseType <= 1) return;
     if (KartMode.playerCount > 1) {
         if (!RaceIsPlayerKart(k)) return;
         if (KartRace.finished == 0) {
@@ -281,7 +284,10 @@ void startGoalExec(Task* task) {
 
     if (KartRace.storyGoal != 0) {
         ++KartRace.endCounter;
-        if (KartRace.endCounter == kRaceEndAt) StartResultScreen(0);
+        if (KartRace.endCounter == kRaceEndAt) {
+            StartResultScreen(0);
+            SayOnce("kart: the story's result screen starts\n");
+        }
         KartRace.hudOff = 1;
         StageClockStopped = 1;
         PauseLocked = 1;

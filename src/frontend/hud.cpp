@@ -13,6 +13,7 @@
 #include "src/frontend/front_end_table.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/sequence.h"
+#include "src/kernel/stage_hooks.h"
 #include "src/player/score.h"
 #include "src/kernel/text_surface.h"
 #include "src/kernel/texture.h"
@@ -204,8 +205,40 @@ float HudDigitWidth() {
     return d != nullptr ? d->left[1] - d->left[0] : 0.0f;
 }
 
+// A kHudNumberMark record: two digit positions, each showing the picture of
+// stage hook 5 at its texel size times the record's scale.
+static void DrawHudMarks(const HudNumber* n) {
+    if (StageHooks[5] == nullptr) return;
+    HudHookPicture picture{};
+    reinterpret_cast<HudPictureHook>(StageHooks[5])(&picture);
+    if (picture.texlist == nullptr) return;
+    const float scale = (n->flags & kHudNumberScale) != 0 ? n->scale : 1.0f;
+    const auto texel = [](float f) { return int16_t(std::clamp(f * 256.0f + 0.5f, 0.0f, 256.0f)); };
+    const VxSpriteFrame frame{int16_t(texel(picture.right) - texel(picture.left)),
+                              int16_t(texel(picture.bottom) - texel(picture.top)),
+                              0,
+                              0,
+                              texel(picture.left),
+                              texel(picture.top),
+                              texel(picture.right),
+                              texel(picture.bottom),
+                              int16_t(picture.texture),
+                              0};
+    const float step = HudDigitWidth() * scale;
+    vxBegin2D();
+    for (int i = 0; i < 2; ++i) {
+        const VxSprite sprite{
+            n->x + HudMargin + step * float(i), n->y + HudDigitOffset, 0.0f, scale, scale, 0, picture.texlist, &frame};
+        vxDrawSprite2D(0, &sprite, HudDepth, kVxSpriteTranslucent);
+    }
+}
+
 void DrawHudNumber(const HudNumber* n) {
     if (n == nullptr) return;
+    if ((n->flags & kHudNumberMark) != 0) {
+        DrawHudMarks(n);
+        return;
+    }
     int32_t value = std::max(n->value, 0);
     if ((n->flags & kHudNumberClamp) != 0) value = std::min(value, std::max(n->limit, 0));
     char text[16];

@@ -136,7 +136,33 @@ void CartWindowDisplay(Task* task) {
     DrawBlendedRect(x0, r->y, x1, r->y + h, 0xFFFFFFFFu, 0xFFFFFFFFu);
     DrawBlendedRect(x0 + 2.0f, r->y + 2.0f, x1 - 2.0f, r->y + h - 2.0f, kHudWindows.cartBoxColor,
                     kHudWindows.cartBoxColor);
-    if (CurrentStage >= 70 && CurrentStage <= 79 && StageHooks[4] != nullptr) StageHooks[4]();
+    if (CurrentStage >= 70 && CurrentStage <= 79 && StageHooks[4] != nullptr) {
+        // The stage's picture, at its texel size, left of the window.
+        HudHookPicture p{};
+        reinterpret_cast<HudPictureHook>(StageHooks[4])(&p);
+        if (p.texlist != nullptr) {
+            const auto texel = [](float f) { return int16_t(std::clamp(f * 256.0f + 0.5f, 0.0f, 256.0f)); };
+            const VxSpriteFrame frame{int16_t(texel(p.right) - texel(p.left)),
+                                      int16_t(texel(p.bottom) - texel(p.top)),
+                                      0,
+                                      0,
+                                      texel(p.left),
+                                      texel(p.top),
+                                      texel(p.right),
+                                      texel(p.bottom),
+                                      int16_t(p.texture),
+                                      0};
+            const VxSprite sprite{x0 - float(frame.width),
+                                  r->y + (h - float(frame.height)) * 0.5f,
+                                  0.0f,
+                                  1.0f,
+                                  1.0f,
+                                  0,
+                                  p.texlist,
+                                  &frame};
+            vxDrawSprite2D(0, &sprite, 0.0f, kVxSpriteTranslucent);
+        }
+    }
     if (r->text != nullptr && r->width >= float(r->text->textWidth)) {
         const float ty = r->y + (h - float(r->text->textHeight)) * 0.5f;
         DrawTextSurface(r->text, nullptr, r->x - r->width, ty, 1.0f, 1.0f);

@@ -76,8 +76,14 @@ struct FrontEndHooks {
     // pedestal's; 1 when written or nothing had to be, 0 when the write failed.
     int32_t (*saveGameProgress)();
     int32_t (*saveAtUpgrade)();
+    // The main save written at once (via a task when viaTask is non-zero); 1
+    // when written or no save file is chosen, 0 when the write failed.
+    int32_t (*saveGameLight)(int32_t viaTask);
     // The emblem count and the unlock rules brought up to date.
     void (*updateEmblemsAndUnlocks)();
+    // The banked ring total (at most 9,999,999) the garden's ring counter shows
+    // and writes; empty, the counter keeps a total of its own.
+    uint32_t* (*ringBank)();
 
     // ---- Sound and the cut-scene events ----
     // While the voice archive loads: a failed read of a sound stream shows the

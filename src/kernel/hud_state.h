@@ -51,7 +51,18 @@ enum : uint32_t {
     kHudNumberClamp = 0x01,  // the value is kept at most `limit` (else shown whole)
     kHudNumberScale = 0x08,  // `scale` applies (else 1.0)
     kHudNumberPad = 0x40,    // leading zeros up to `layout` digits
+    kHudNumberMark = 0x80,   // two positions, each the picture of stage hook 5 in place of a digit
 };
+
+// The picture a stage's hook gives the HUD (hook 4: the text window's picture;
+// hook 5: the mark of a kHudNumberMark record): a texture rectangle in
+// fractions of the texture, the texture list and the texture's number in it.
+struct HudHookPicture {
+    float left, top, right, bottom;
+    VxTexlist* texlist;
+    int32_t texture;
+};
+using HudPictureHook = void (*)(HudHookPicture* picture);
 
 struct HudNumber {
     uint32_t flags;

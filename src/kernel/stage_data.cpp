@@ -41,6 +41,11 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::HuntPieceLook, "korvaleHuntPieceLook%04d"},
     {StageTable::KartSequences, "korvaleKartSequence%d"},
     {StageTable::KartPathNodes, "korvaleKartPathNodes"},
+    {StageTable::KartJumpPanel, "korvaleKartJumpPanel%d"},
+    {StageTable::KartBackground, "korvaleKartBackground%d"},
+    {StageTable::KartTrafficPaths, "korvaleKartTraffic%d"},
+    {StageTable::KartCarModels, "korvaleKartCar%d"},
+    {StageTable::KartCheckGateCollision, "korvaleKartCheckGate%d"},
 };
 
 // What the stage modules leave to the stage data, by stage number.

@@ -117,6 +117,18 @@ enum class StageTable {
     // 32-bit reference to its path nodes and their count).
     KartSequences,
     KartPathNodes,
+    // The jump panel of the kart courses: 0 its model (a VxObject node tree),
+    // 1 its ramp's collision object (a 56-byte land object record).
+    KartJumpPanel,
+    // The kart courses' background: 0 the distant view (a VxObject node tree
+    // of one chunk model), 1 the backdrop (a chunk model).
+    KartBackground,
+    // The story courses' traffic: paths 0-7 (a little-endian count word, then
+    // the points, 3 x f32 each), the car models 0-5 (VxObject node trees) and
+    // the check gate's collision object (0: a 56-byte land object record).
+    KartTrafficPaths,
+    KartCarModels,
+    KartCheckGateCollision,
 };
 
 // The exported name of a table for a character kind ("" when the table has no

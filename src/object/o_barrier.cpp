@@ -320,6 +320,8 @@ void BarrierDisplay(Task* task) {
     if (FollowPlayerBodyPoint(o, BarrierPlayerOf(o))) o->scale.x = o->scale.y * 0.2f;
 }
 
+}  // namespace
+
 void MutekiRayExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o->action >= 16) {
@@ -328,6 +330,8 @@ void MutekiRayExec(Task* task) {
     }
     ++o->action;
 }
+
+namespace {
 
 void MutekiRayDisplay(Task* task) {
     ObjectWork* o = task->objectWork;

@@ -59,4 +59,7 @@ uint32_t MutekiRayTexture(uint32_t age);       // age & 7 of muteki01..08
 void NBarrierExec(Task* task);
 void TBarrierExec(Task* task);
 void MutekiExec(Task* task);
+// The short-life exec of the sparkle children: counts the action byte up and
+// frees the task after 16 frames.
+void MutekiRayExec(Task* task);
 void TProminenceExec(Task* task);

@@ -17,6 +17,7 @@
 #include "src/pomu/al_face.h"
 #include "src/pomu/al_genes.h"
 #include "src/pomu/al_icon.h"
+#include "src/pomu/al_menu_draw.h"
 #include "src/pomu/al_palette.h"
 #include "src/pomu/al_perception.h"
 #include "src/pomu/al_shade.h"
@@ -204,7 +205,7 @@ Task* CreatePomu(PomuData* record, int32_t copy, const PomuStatusRecord* status,
         move->ownerValueA = 1.5f;
         move->floorBounce = 0.7f;
         move->groundFriction = 0.6f;
-        CallGardenStandIn(kStandInHoldTilt);  // the carry angle for size 3.0
+        AL_MoveCarryAngle(move) = AL_HoldTiltForPlayer(3.0f);
     }
 
     if (record == nullptr) {

@@ -209,8 +209,8 @@ struct AL_LiveGardenState {
 };
 extern AL_LiveGardenState AL_GardenState;
 
-// ---- The garden record from the tree (test switch) ----
-// KORVALE_GARDEN_DATA=NAME: a plain file name (letters, digits, '_', '-', '.';
+// ---- A garden record of the data folder by name ----
+// NAME: a plain file name (letters, digits, '_', '-', '.';
 // no "..") read from the data folder; it must hold exactly 51,820 bytes and
 // pass its checksum. On success the current buffer holds it, validated, and 1
 // is returned; otherwise the buffer is left as it was and 0 is returned.

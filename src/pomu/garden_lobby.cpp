@@ -15,7 +15,9 @@
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_font.h"
 #include "src/pomu/al_population.h"
+#include "src/pomu/al_warn.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/garden_areas.h"
 #include "src/pomu/garden_camera.h"
@@ -23,6 +25,7 @@
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sound/sound.h"
+#include "src/player/score.h" // GDTTMP
 #include "src/stagecommon/stage_data_finds.h"
 
 const AL_LobbyVariantRow AL_LobbyVariants[kLobbyVariantCount] = {
@@ -41,7 +44,6 @@ const AL_LobbyGateRow AL_LobbyGates[kLobbyGateCount] = {
 };
 
 Task* AL_LobbyMasterTask = nullptr;
-AL_LobbyWarningWindow AL_LobbyWarning = {};
 uint8_t AL_GardenMenuActive = 0;
 
 namespace {
@@ -222,6 +224,7 @@ uint32_t LobbyFlagWord() {
 }
 
 uint8_t g_lobbyMessageUser = 0;  // the master counted itself as a user of the box
+uint8_t g_lobbyTextUser = 0;     // ... and of the message font and the warnings
 
 }  // namespace
 
@@ -289,8 +292,12 @@ void AL_LobbyMessageStart(Task* task) {
     o->nextAction = 0;
     o->spare = 0;
     o->character = 0;
-    // The message font and the warning texts come with the garden's messages;
-    // the yes/no box is taken here.
+    // The message font, the warning texts and the yes/no box.
+    if (!g_lobbyTextUser) {
+        AL_MsgFontStart();
+        AL_MsgWarnCreate();
+        g_lobbyTextUser = 1;
+    }
     if (!g_lobbyMessageUser && AL_ChoiceBoxAcquire()) g_lobbyMessageUser = 1;
 }
 
@@ -299,7 +306,11 @@ void AL_LobbyDestructor(Task* task) {
         AL_ChoiceBoxRelease();
         g_lobbyMessageUser = 0;
     }
-    AL_LobbyWarning = AL_LobbyWarningWindow{};
+    if (g_lobbyTextUser) {
+        AL_MsgWarnRelease();
+        AL_MsgFontRelease();
+        g_lobbyTextUser = 0;
+    }
     AL_StopAreaSounds();
     AL_ReleaseAreaTextures();
     AL_StopAreaLand();
@@ -366,22 +377,26 @@ void ALO_LobbyExitExecutor(Task* task) {
             } else if (LobbyPlayerTouches(task, 0)) {
                 o->flags = uint16_t(o->flags | kLobbyExitDeclined);
                 LobbySetPlayerControl(0);
-                AL_LobbyWarning = {1, kLobbyExitMessage, 0, 120.0f, 120.0f, 400.0f, 98.0f};
+                AL_MsgWarnOpen(kLobbyWarningX, kLobbyWarningY, kLobbyWarningWidth, kLobbyWarningHeight);
+                AL_MsgWarnShow();
+                AL_MsgWarnPutMessage(kLobbyExitMessage);
+                AL_Say("lobby: the exit gate asks (message %d)\n", int(kLobbyExitMessage));
                 o->action = kLobbyExitAsking;
             }
             break;
         case kLobbyExitAsking:
-            if (AL_LobbyWarning.items <= 0) {
+            if (AL_MsgWarnBusy() == 0) {
                 AL_OpenChoiceBox(kLobbyChoiceX, kLobbyChoiceY, kLobbyChoiceWidth);
                 o->action = kLobbyExitChoosing;
             }
             break;
         case kLobbyExitChoosing:
             if (ChoiceBoxes[0].open != 0) break;
+            AL_Say("lobby: the exit question answered %s\n", ChoiceBoxes[0].answer == 0 ? "yes" : "no");
             if (ChoiceBoxes[0].answer == 0) AL_ReturnToStory();
             LobbySetPlayerControl(1);
             ChoiceBoxes[0].open = 0;
-            AL_LobbyWarning.open = 0;
+            AL_MsgWarnClose();
             o->action = kLobbyExitReady;
             break;
         default: break;
@@ -394,6 +409,7 @@ void ALO_LobbyExitExecutor(Task* task) {
             p->pos.z += (o->pos.z - p->pos.z) * 0.2f;
         }
     }
+    if (ObjectWork* p = PlayerObjectWorks[0]; p != nullptr) { static int gdt = 0; if ((gdt++ % 1) == 0) AL_Say("GDT %d s%u a%d %.2f %.2f %.2f\n", gdt, unsigned(StageLogicFrames), int(o->action), p->pos.x, p->pos.y, p->pos.z); }
     // The ring's sprites and the spinning part.
     o->scale.x += 0.8f;
     if (o->scale.x >= 1.0f) {

@@ -79,15 +79,8 @@ enum LobbyExitState : uint8_t {
 constexpr uint16_t kLobbyExitDeclined = 0x100;  // in the gate's flags word
 constexpr int32_t kLobbyExitMessage = 49;       // of the warning messages
 constexpr float kLobbyChoiceX = 120.0f, kLobbyChoiceY = 240.0f, kLobbyChoiceWidth = 120.0f;
-// The warning window the question opens, until the garden's message windows
-// exist: its place and size and the message queued; its item count is 0 (the
-// text is shown at once).
-struct AL_LobbyWarningWindow {
-    uint8_t open;
-    int32_t message;
-    int32_t items;
-    float x, y, width, height;
-};
-extern AL_LobbyWarningWindow AL_LobbyWarning;
+// The warning window the question opens (al_warn.h): its rectangle.
+constexpr float kLobbyWarningX = 120.0f, kLobbyWarningY = 120.0f;
+constexpr float kLobbyWarningWidth = 400.0f, kLobbyWarningHeight = 98.0f;
 // 1 while a garden menu holds the pad (the exit question sets it).
 extern uint8_t AL_GardenMenuActive;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "src/kernel/task.h"
+#include "src/pomu/al_card.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/pomu_work.h"
@@ -16,6 +17,7 @@ bool AL_GardenExitReport(GardenExitReport* report) {
     if (AL_GardenRan == 0 || report == nullptr) return false;
     static_assert(kGardenSaveSize == kGardenChecksumBytes, "the checksum covers the whole garden buffer");
     report->checksum = AL_CalcGardenChecksum(GardenSaveData);
+    std::snprintf(report->load, sizeof report->load, "%s", AL_GardenLoadResult);
     report->creatures = AL_NeutralGardenWatch.creatures;
     report->watched = AL_NeutralGardenWatch.frames;
     report->steady = AL_NeutralGardenWatch.steady;

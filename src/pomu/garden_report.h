@@ -16,6 +16,9 @@ struct GardenExitReport {
     // The areas the mode loaded, in order ("7,1,7"; "-" for none; "..." ends
     // a list past its room), then ':' and the current garden's flag word in hex.
     char areas[96];
+    // What the confirm-load found in the garden save file: "missing",
+    // "loaded", "bad", "unreadable" ("-" when it did not run).
+    char load[16];
 };
 
 // Notes an area the mode loads (AL_LoadArea), for the report's list.

@@ -25,6 +25,8 @@
 #include "src/player/player_input.h"
 #include "src/player/player_service.h"
 #include "src/pomu/al_behavior.h"
+#include "src/pomu/al_card.h"
+#include "src/pomu/al_confirm.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_palette.h"
@@ -178,9 +180,10 @@ void FillMotionRow() {
 // The garden-wide lists: what they hold is the garden's own choice; each names
 // the textures of its archive by position (names "<LIST>_0" ...).
 // The creature drawing's lists hold their whole archives ("AL_BODY" 143,
-// "AL_ICON" 58, "AL_EYE" 13, "AL_MOUTH" 17); the others two.
+// "AL_ICON" 58, "AL_EYE" 13, "AL_MOUTH" 17), the menus' "AL_TEX_COMMON" three
+// (frames, glyphs, digits); the others two.
 constexpr int kGardenTexlistEntries = 143;
-constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 2, 2, 2, 2};
+constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 3, 2, 2, 2};
 VxTexName g_gardenTexNames[kGardenTexlistCount][kGardenTexlistEntries] = {};
 VxTexlist g_gardenTexlists[kGardenTexlistCount] = {};
 char g_gardenTexNameText[kGardenTexlistCount][kGardenTexlistEntries][24] = {};
@@ -411,7 +414,7 @@ void PomuMainConstructor() {
     StageHooks[9] = reinterpret_cast<StageHook>(&AL_RunExitTasks);
     ForgetCarriedObject();
     CallGardenStandIn(kStandInHandheldManagerCreate);
-    CallGardenStandIn(kStandInClearCardSlots);
+    AL_CardClearSlots();
     if (g_itemIconTask == nullptr) {
         g_itemIconTask = CreateTask(0, EmptyFunction, "AlItemIconTaskExec");
         if (g_itemIconTask != nullptr) {
@@ -438,7 +441,7 @@ void PomuMainDestructor() {
     // with the mode too.
     if (ALW_ControlTask != nullptr) FreeTask(ALW_ControlTask);
     for (StageHook& hook : StageHooks) hook = nullptr;
-    CallGardenStandIn(kStandInCardExit);
+    AL_CardExit();
     CallGardenStandIn(kStandInHandheldManagerFree);
     for (int slot = 0; slot < kTexlistSlotCount; ++slot) AL_ReleaseTexlists(slot);
     if (CommonObjectHooks[kHookWaterRipple] == reinterpret_cast<CommonObjectHook>(&StartWaterRipple))
@@ -484,7 +487,7 @@ void PomuMainExecTask(Task* task) {
             break;
         case kModeAwaitLoad:
             PauseLocked = 1;
-            // The confirm-load ends at once: nothing to wait for.
+            if (AL_ConfirmLoadBusy != 0) break;  // the confirm-load still runs
             AL_LoadRaceData();
             AL_RestoreGardenState();
             AL_ValidateGardenData(AL_GetCurrentGarden());
@@ -493,7 +496,7 @@ void PomuMainExecTask(Task* task) {
             break;
         case kModeLoadArea:
             PauseLocked = 0;
-            CallGardenStandIn(kStandInUnmountCardSlot);
+            AL_CardUnmount(AL_GardenSelector == 1 ? 1 : 0);
             ResumePlayer0Task();
             AL_ModeTask = task;
             AL_LoadArea();
@@ -516,21 +519,20 @@ void PomuMainExecTask(Task* task) {
             PauseLocked = 1;
             PortInPlayFlag = 0;
             if (AL_GardenSaveAllowed != 0) {
-                Task* save = AL_CreateConfirmSave();
-                if (save != nullptr) AL_AddExitTask(save);
+                AL_CreateConfirmSave();  // it puts itself on the exit-time list
                 SetModeState(work, kModeAwaitSave);
             } else {
                 SetModeState(work, StoryNumber != 0 ? kModeWhiteFade : kModeOver);
             }
             break;
         case kModeAwaitSave:
-            // The confirm-save ends at once: nothing to wait for.
+            if (AL_ConfirmSaveBusy != 0) break;  // the confirm-save still runs
             SetModeState(work, StoryNumber != 0 ? kModeWhiteFade : kModeOver);
             break;
         case kModeOver:
             AL_PreviousArea = AL_CurrentArea = kAreaNone;
             AL_GardenLoaded = 0;
-            CallGardenStandIn(kStandInUnmountCardSlot);
+            AL_CardUnmount(AL_GardenSelector == 1 ? 1 : 0);
             PlayInterruptCode = InterruptFinished;
             SetModeState(work, kModeDone);
             break;

@@ -1,34 +1,20 @@
 #include "src/pomu/pomu_standins.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "port/byte_order.h"
 #include "src/pomu/al_garden_save.h"
 
 GardenStandInRow GardenStandIns[kStandInCount] = {
-    {"AL_HandheldManagerCreate", 0, {}},
-    {"AL_HandheldManagerFree", 0, {}},
-    {"AL_ClearCardSlots", 0, {}},
-    {"AL_CardExit", 0, {}},
-    {"AL_UnmountCardSlot", 0, {}},
-    {"AL_CreateConfirmLoad", 0, {}},
-    {"AL_CreateConfirmSave", 0, {}},
-    {"AL_CheckReactions", 0, {}},
-    {"AL_Behavior", 0, {}},
-    {"AL_BuildMapPoints", 0, {}},
-    {"AL_CardWriteGarden", 0, {}},
-    {"AL_ParameterSchedule", 0, {}},
-    {"ALO_CreateObakeHead", 0, {}},
-    {"AL_CreateEgg", 0, {}},
-    {"AL_InitMemoryLinks", 0, {}},
-    {"AL_GroundStep", 0, {}},
-    {"AL_HoldTiltForPlayer", 0, {}},
+    {"AL_HandheldManagerCreate", 0, {}}, {"AL_HandheldManagerFree", 0, {}},
+    {"AL_CheckReactions", 0, {}},        {"AL_Behavior", 0, {}},
+    {"AL_BuildMapPoints", 0, {}},        {"AL_ParameterSchedule", 0, {}},
+    {"ALO_CreateObakeHead", 0, {}},      {"AL_CreateEgg", 0, {}},
+    {"AL_InitMemoryLinks", 0, {}},       {"AL_GroundStep", 0, {}},
 };
 
 alignas(4) uint8_t GardenSaveData[kGardenSaveSize] = {};
 uint8_t AL_GardenSaveAllowed = 0;
-uint8_t GardenStandInSaveAllowed = 0;
 
 void CallGardenStandIn(GardenStandIn row, int32_t a, int32_t b) {
     if (row < 0 || row >= kStandInCount) return;
@@ -49,22 +35,3 @@ bool AL_TestGardenFlag(uint32_t mask) {
     const uint32_t word = byte_order::ReadLe32(p);
     return (word & mask) != 0;
 }
-
-Task* AL_CreateConfirmLoad() {
-    CallGardenStandIn(kStandInCreateConfirmLoad);
-    // KORVALE_GARDEN_DATA=NAME: the sealed record NAME of the data folder,
-    // checked and validated; a new garden when it is refused.
-    if (const char* name = std::getenv("KORVALE_GARDEN_DATA"); name != nullptr && name[0] != '\0') {
-        AL_NewGarden();
-        AL_LoadGardenDataFromTree(name);
-    }
-    AL_GardenSaveAllowed = GardenStandInSaveAllowed;  // a new garden
-    return nullptr;
-}
-
-Task* AL_CreateConfirmSave() {
-    CallGardenStandIn(kStandInCreateConfirmSave);
-    return nullptr;
-}
-
-void AL_CardWriteGarden() { CallGardenStandIn(kStandInCardWriteGarden); }

@@ -1,7 +1,7 @@
 // The garden services the mode calls that belong to later parts of the garden
-// (confirm flows, card slots, the handheld link, map points, reactions and
-// later behaviours, the parameter schedule, hats, eggs, memory links, the
-// ground step and the carry tilt). Until those are built each is a row of
+// (the handheld link, map points, reactions and
+// later behaviours, the parameter schedule, hats, eggs, memory links and the
+// ground step). Until those are built each is a row of
 // this one table: a call is counted and its arguments kept, and it does the
 // least the mode relies on. A later part takes its rows out when it lands.
 #pragma once
@@ -13,23 +13,15 @@ struct Task;
 enum GardenStandIn : int32_t {
     kStandInHandheldManagerCreate,
     kStandInHandheldManagerFree,
-    kStandInClearCardSlots,
-    kStandInCardExit,
-    kStandInUnmountCardSlot,
-    kStandInCreateConfirmLoad,
-    kStandInCreateConfirmSave,
     kStandInCheckReactions,  // finds nothing
     kStandInBehavior,        // a later behaviour started; arguments: its number, its frames
     kStandInBuildMapPoints,
-    kStandInCardWriteGarden,
     kStandInParameterSchedule,  // the registry control's creature parameter step
     kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
-    // The creature's later parts (egg, memory links, ground step, carry
-    // tilt).
+    // The creature's later parts (egg, memory links, ground step).
     kStandInCreateEgg,  // arguments: copy flag
     kStandInMemoryLinks,
     kStandInGroundStep,
-    kStandInHoldTilt,
     kStandInCount,
 };
 struct GardenStandInRow {
@@ -58,13 +50,6 @@ extern uint8_t GardenSaveData[kGardenSaveSize];
 // The flag word at offset 12 (little-endian) tested against the mask.
 bool AL_TestGardenFlag(uint32_t mask);
 
-// Whether the confirm-load finished with a garden that may be saved. The
-// confirm-load stand-in ends at once with a new garden and sets this from
-// GardenStandInSaveAllowed (a test setting, 0 by default).
+// Whether the confirm-load finished with a garden that may be saved
+// (src/pomu/al_confirm.h).
 extern uint8_t AL_GardenSaveAllowed;
-extern uint8_t GardenStandInSaveAllowed;
-// The confirm-load and confirm-save stand-ins make no task: they end at once.
-Task* AL_CreateConfirmLoad();
-Task* AL_CreateConfirmSave();
-// StageHooks slot 7 after a main save on the garden: writes nothing yet.
-void AL_CardWriteGarden();

@@ -288,7 +288,13 @@ void ApplyMonoOutputSetting() {
 
 float SoundChannelVolume(const SoundChannel& c) {
     if (c.state & kChannelMuted) return 0.0f;
-    float volume = c.volumeOffset == 0 ? 1.0f : static_cast<float>(std::max<int32_t>(c.volumeOffset, 0)) / 127.0f;
+    // 0 is the table's (full) level and a positive value a level of its own;
+    // a negative one lowers the full level by that much (-127 silent), so the
+    // quieter sounds the game asks for (an engine at -20) are still heard.
+    const int32_t offset = c.volumeOffset;
+    float volume = offset == 0  ? 1.0f
+                   : offset > 0 ? static_cast<float>(offset) / 127.0f
+                                : static_cast<float>(std::max<int32_t>(127 + offset, 0)) / 127.0f;
     if (c.state & kChannelPositional) {
         const VxVector& l = SoundListeners[0];
         const float dx = c.position.x - l.x, dy = c.position.y - l.y, dz = c.position.z - l.z;

@@ -1,5 +1,5 @@
 // The garden from a character's own demo over the sample garden record
-// ("garden_areas.bin", KORVALE_GARDEN_DATA) run as a whole program twice side
+// ("garden_areas.bin" as the garden save file) run as a whole program twice side
 // by side. Arriving from the story the player stands in the exit gate at the
 // lobby's middle; a few frames later the gate asks whether to leave, takes
 // control away and holds the player in the gate while the question is open.
@@ -19,6 +19,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/twin_demo.h"
+#include "tests/support/garden_file_place.h"
 
 namespace {
 
@@ -42,10 +43,11 @@ bool IsHexWord(const std::string& text) {
 class GardenAreasDemoTest : public demotest::TwinDemoTest {
 protected:
     void SetUp() override {
-        setenv("KORVALE_GARDEN_DATA", "garden_areas.bin", 1);
         TwinDemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The record is the garden the confirm-load reads.
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_areas.bin"));
     }
-    void TearDown() override { unsetenv("KORVALE_GARDEN_DATA"); }
 };
 
 TEST_F(GardenAreasDemoTest, ArrivingFromTheStoryTheExitQuestionHoldsThePlayerInTheGate) {

@@ -1,6 +1,6 @@
 // The neutral garden from the hero's own demo ("demo:POMUMAIN:c0:own" with
 // KORVALE_GARDEN_AREA=1, "demo90_c0.bin", and the sample tree's sealed garden
-// record, KORVALE_GARDEN_DATA=garden_areas.bin: he walks among its two
+// record "garden_areas.bin" as the garden save file: he walks among its two
 // children of garden 1) run as a whole program twice side by side: both exit
 // reports agree, the two creatures lived through every watched frame with
 // their bodies (a shape tree of 40 nodes each), no block is left; a frame in
@@ -19,6 +19,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/probe_picture.h"
 #include "tests/support/twin_demo.h"
+#include "tests/support/garden_file_place.h"
 #include "tools/fixture/sample_garden_body.h"
 
 namespace {
@@ -75,13 +76,12 @@ class PomuBodyDemoTest : public demotest::TwinDemoTest {
 protected:
     void SetUp() override {
         setenv("KORVALE_GARDEN_AREA", "1", 1);
-        setenv("KORVALE_GARDEN_DATA", "garden_areas.bin", 1);
         TwinDemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The record is the garden the confirm-load reads.
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_areas.bin"));
     }
-    void TearDown() override {
-        unsetenv("KORVALE_GARDEN_AREA");
-        unsetenv("KORVALE_GARDEN_DATA");
-    }
+    void TearDown() override { unsetenv("KORVALE_GARDEN_AREA"); }
 };
 
 TEST_F(PomuBodyDemoTest, TheHeroWalksAmongTheGardensCreaturesWhoseBodiesAndShadesShow) {

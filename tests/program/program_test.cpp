@@ -47,6 +47,7 @@
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
 #include "tests/support/stage_frame.h"
+#include "tests/support/garden_file_place.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_dig.h"
@@ -1609,7 +1610,7 @@ std::vector<std::string> CreatureLines(const std::string& err) {
 }
 
 // "mode:POMUMAIN" with KORVALE_GARDEN_AREA=1 and the sample tree's sealed
-// garden record (KORVALE_GARDEN_DATA=garden_areas.bin), headless, twice: the
+// garden record ("garden_areas.bin" as the garden save file), headless, twice: the
 // neutral garden starts the registry's control and the record's two children
 // of garden 1 at home (slots 1 and 2; slot 0 is an egg, which makes no
 // creature task); on every watched frame the creature tasks, the registry's
@@ -1626,12 +1627,14 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsItsCreaturesDecidingAndRepeatsItsRep
     const std::string frames = AfterLogos(runFrames);
     std::string secondGame, secondRuntime;
     ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&secondGame, &secondRuntime));
+    // The record is the garden the confirm-load reads.
+    for (const std::string& game : {game_, secondGame})
+        ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_areas.bin")) << game;
     Child children[2];
     for (int run = 0; run < 2; ++run) {
         std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", "mode:POMUMAIN"});
         env.push_back({"KORVALE_GARDEN_AREA", "1"});
-        env.push_back({"KORVALE_GARDEN_DATA", "garden_areas.bin"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
         if (run == 1) env.push_back({"XDG_RUNTIME_DIR", secondRuntime});
         children[run] = Start({Program()}, run == 0 ? game_ : secondGame, env, run == 0 ? "garden-a" : "garden-b");

@@ -29,6 +29,7 @@
 #include "src/player/player.h"
 #include "tests/support/low_object.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/garden_save_file.h"
 #include "tools/fixture/sample_garden_body.h"
 
 namespace {
@@ -323,6 +324,7 @@ protected:
         if (HasFatalFailure()) return;
         setenv("KORVALE_GARDEN_AREA", "1", 1);
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
+        gardenfile::PlaceGardenRecord(GardenSaveData);  // the garden the mode loads
         ResetGardenStandIns();
         AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
         AL_GardenLoaded = 0;
@@ -332,7 +334,10 @@ protected:
         PomuMainConstructor();
         Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
         ASSERT_NE(task, nullptr);
-        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) PomuMainExecTask(task);
+        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) {
+            PomuMainExecTask(task);
+            gardenfile::FinishConfirmLoad();  // the garden file's load runs beside the mode
+        }
         ASSERT_EQ(AL_CurrentArea, kAreaNeutralGarden);
         ASSERT_NE(AL_ShadeTask, nullptr);
         for (int f = 0; f < 20; ++f) {

@@ -65,7 +65,7 @@ TEST_F(GardenSave, FilesAreTakenOnlyWhenComplete) {
          GardenLoad::kBadChecksum},
         {"truncated inside the record", fixture::PackGardenSaveFile(garden, fixture::GardenFileVariant::Truncated),
          GardenLoad::kBadChecksum},
-        {"empty", Bytes{}, GardenLoad::kBadChecksum},
+        {"empty", Bytes{}, GardenLoad::kMissing},  // what a failed first write leaves
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,6 +76,10 @@ TEST_F(GardenSave, FilesAreTakenOnlyWhenComplete) {
         if (c.result == GardenLoad::kLoaded) {
             EXPECT_EQ(AL_GardenSaveAllowed, 1);
             EXPECT_EQ(current, Checked(garden));
+        } else if (c.result == GardenLoad::kMissing) {
+            // Nothing was saved: the caller makes the file anew.
+            EXPECT_EQ(AL_GardenSaveAllowed, 7);
+            EXPECT_EQ(current, Bytes(kGardenSaveSize, 0xEE));
         } else {
             // A refused garden leaves the caller's buffer and forbids saving over the file.
             EXPECT_EQ(AL_GardenSaveAllowed, 0);

@@ -26,6 +26,7 @@
 #include "src/pomu/pomu_work.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/garden_save_file.h"
 #include "tools/fixture/sample_garden_screen.h"
 
 namespace {
@@ -67,7 +68,7 @@ protected:
         SampleTreeScene::SetUp();
         if (HasFatalFailure()) return;
         unsetenv("KORVALE_GARDEN_AREA");
-        setenv("KORVALE_GARDEN_DATA", "garden_areas.bin", 1);
+        ASSERT_TRUE(gardenfile::PlaceTreeRecord("garden_areas.bin"));  // the garden the mode loads
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
         ResetGardenStandIns();
         AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
@@ -83,13 +84,15 @@ protected:
         PomuMainDestructor();
         FreeAllTasks();
         PlayerObjectWorks[0] = nullptr;
-        unsetenv("KORVALE_GARDEN_DATA");
         SampleTreeScene::TearDown();
     }
     void StartModeTask() {
         Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
         ASSERT_NE(task, nullptr);
-        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) PomuMainExecTask(task);
+        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) {
+            PomuMainExecTask(task);
+            gardenfile::FinishConfirmLoad();  // the garden file's load runs beside the mode
+        }
         ASSERT_EQ(task->objectWork->action, kModePlay);
     }
     // The change as the sequence controller carries it out.

@@ -4,6 +4,8 @@
 // exit-time list and the per-area texture-list bookkeeping.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +47,9 @@
 #include "support/sdl_test_input.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
+#include "platform/win_time.h"
 #include "support/resource_tree.h"
+#include "tests/support/garden_save_file.h"
 #include "tests/support/stage_frame.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_garden.h"
@@ -81,7 +85,7 @@ protected:
         for (Task*& t : AL_ExitTasks) t = nullptr;
         ResetGardenStandIns();
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
-        GardenStandInSaveAllowed = 0;
+        gardenfile::PlaceGardenRecord(GardenSaveData);  // the garden the confirm-load reads
         AL_GardenSaveAllowed = 0;
         GardenEntryKind = 0;
         StoryNumber = 0;
@@ -111,7 +115,10 @@ protected:
     }
     // Runs the mode task until it reaches the state (at most `frames` frames).
     void RunUntil(Task* task, uint8_t state, int frames = 20) {
-        for (int i = 0; i < frames && task->objectWork->action != state; ++i) PomuMainExecTask(task);
+        for (int i = 0; i < frames && task->objectWork->action != state; ++i) {
+            PomuMainExecTask(task);
+            gardenfile::FinishConfirmLoad();  // the garden file's load runs beside the mode
+        }
     }
     bool LoadModuleWithExport() {
         fixture::PeDataModuleBuilder b;
@@ -433,16 +440,27 @@ TEST_F(GardenModeTest, QuitRunsTheSaveAndWhiteFadeStatesAndEndsTheGarden) {
         EXPECT_EQ(task->objectWork->action, kModePlay);  // play goes on
         SequenceState = 29;
         std::vector<int> seen;
+        // The confirm-save runs beside the mode task, a frame of 100 ms of the
+        // test clock at a time.
+        const std::string file = tree_.Root() + "/resource/gd_PC/SAVEDATA/QELVINX__ALF";
+        std::filesystem::remove(file);
+        int64_t clock = int64_t(10000) * 1000000000;
+        bool saveMade = false;
         for (int frame = 0; frame < 200 && task->objectWork->action != kModeDone; ++frame) {
+            win::SetTestClock(clock += 100000000);
             PomuMainExecTask(task);
+            saveMade = saveMade || AL_ConfirmSaveTask != nullptr;
+            gardenfile::FinishConfirmSave(1);
             if (seen.empty() || seen.back() != task->objectWork->action) seen.push_back(task->objectWork->action);
         }
+        win::SetTestClock(-1);
         EXPECT_EQ(seen, c.states);
+        EXPECT_EQ(std::filesystem::exists(file), c.saveAllowed != 0);  // the garden was written
         EXPECT_EQ(PlayInterruptCode, InterruptFinished);
         EXPECT_EQ(AL_CurrentArea, -1);
         EXPECT_EQ(AL_PreviousArea, -1);
         EXPECT_EQ(AL_GardenLoaded, 0);
-        EXPECT_EQ(GardenStandIns[kStandInCreateConfirmSave].calls > 0, c.saveAllowed != 0);
+        EXPECT_EQ(saveMade, c.saveAllowed != 0);
         if (c.story != 0) EXPECT_EQ(FadeColour, 0xFFFFFFFFu);  // the screen is white
         else EXPECT_EQ(FadeColour, 0u);
         ResetGardenStandIns();
@@ -536,6 +554,7 @@ TEST_F(GardenModeTest, FirstLoadCleansTheSlotsAndAsksForFirstEggsWhenNoCreatureC
         slot(23)[129] = c.garden;
         GardenSaveData[12] = uint8_t(c.flags);
         ResetGardenStandIns();
+        gardenfile::PlaceGardenRecord(GardenSaveData);  // the garden the confirm-load reads
         Task* task = MakeModeTask(kModeConfirmLoad);
         RunUntil(task, kModeLoadArea);
         EXPECT_EQ(AL_GardenLoaded, 1);

@@ -32,6 +32,7 @@
 #include "src/kernel/task.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/garden_save_file.h"
 
 namespace {
 
@@ -113,9 +114,13 @@ protected:
     }
     // A mode task as the stage session makes it, run to play (the area loaded).
     void StartModeTask() {
+        gardenfile::PlaceGardenRecord(GardenSaveData);  // the garden the mode's first start loads
         Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
         ASSERT_NE(task, nullptr);
-        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) PomuMainExecTask(task);
+        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) {
+            PomuMainExecTask(task);
+            gardenfile::FinishConfirmLoad();  // the garden file's load runs beside the mode
+        }
         ASSERT_EQ(task->objectWork->action, kModePlay);
     }
     // The change as the sequence controller carries it out: the area's tasks

@@ -347,7 +347,11 @@ TEST_F(TimedDoorTest, TheDoorsLoudnessFalls150Over500Units) {
         float distance;
         bool plays;
         int volume;
-    } const cases[] = {{0.0f, true, 60}, {250.0f, true, -15}, {500.0f, true, -90}, {501.0f, false, 0}};
+        double level;  // 60 of 127 next to the door; farther, the full level lowered by 15 and by 90
+    } const cases[] = {{0.0f, true, 60, 60.0 / 127.0},
+                       {250.0f, true, -15, 112.0 / 127.0},
+                       {500.0f, true, -90, 37.0 / 127.0},
+                       {501.0f, false, 0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         StopAllSoundEffects();
@@ -357,7 +361,7 @@ TEST_F(TimedDoorTest, TheDoorsLoudnessFalls150Over500Units) {
         ASSERT_EQ(ch != nullptr, c.plays);
         if (ch == nullptr) continue;
         EXPECT_EQ(ch->volumeOffset, c.volume);
-        EXPECT_NEAR(SoundChannelVolume(*ch), c.volume == 0 ? 1.0 : std::max(c.volume, 0) / 127.0, 1e-5);
+        EXPECT_NEAR(SoundChannelVolume(*ch), c.level, 1e-5);
     }
     // Two players: the nearer one's loudness; player 1 alone counts only in
     // a two-player game.

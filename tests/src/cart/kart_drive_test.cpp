@@ -343,6 +343,7 @@ TEST_F(KartDriveTest, RaceFallReturnsFiveNodesBackOnLane1AboveTheLastGround) {
 TEST_F(KartDriveTest, StoryFallPutsThePlayerBackAndAsksForTheRestart) {
     KartMode.courseType = 0;
     KartMode.story = 1;
+    KartRace.timeLimit = 3600;  // time left: the story's time-over rule stays out of it
     KartCoursePath.fallHeight = -100.0f;
     KartWork* w = Spawn(0, {0, -99.9f, 0});
     ASSERT_NE(w, nullptr);

@@ -429,6 +429,36 @@ TEST_F(RaceRecord, ARivalsWinRecordsNothingButTheStageStillEnds) {
     EXPECT_EQ(PlayInterruptCode, 8);
 }
 
+// In the story the laps count checkpoint gates: a third gate passed ends
+// nothing (the run ends by the catch or the story's rules), while in a race
+// the same third lap finishes it and the stage ends 300 frames later.
+TEST_F(RaceRecord, AThirdCheckpointInTheStoryFinishesNothingAThirdLapInARaceDoes) {
+    struct Case {
+        int courseType;
+        int finished;
+        int code;
+    } const cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.courseType);
+        for (auto& k : karts_) k->task->userWork = nullptr;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        karts_.clear();
+        KartRace = KartRaceGlobals{};
+        KartRace.timeLimit = 3600;
+        PlayInterruptCode = 0;
+        KartMode.courseType = c.courseType;
+        KartMode.story = c.courseType <= 1 ? 1 : 0;
+        KartCourseType = c.courseType;
+        NewGameTimes();
+        Task* manager = LineUp(0);
+        for (int f = 0; f <= 300; ++f) startGoalExec(manager);
+        EXPECT_EQ(karts_[0]->work.laps, 3);
+        EXPECT_EQ(KartRace.finished, c.finished);
+        EXPECT_EQ(PlayInterruptCode, c.code);
+    }
+}
+
 TEST_F(RaceTable, AZeroLengthNodeStepRanksWithFractionZero) {
     StraightRoad(10);
     // Nodes 4 and 5 at one point.

@@ -20,8 +20,11 @@
 #include "port/qtx_file.h"
 #include "port/qtx_path.h"
 #include "src/kernel/task.h"
+#include "port/pad.h"
 #include "src/player/player.h"
+#include "src/player/player_input.h"
 #include "src/pomu/al_card.h"
+#include "src/pomu/al_confirm.h"
 #include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
@@ -641,24 +644,41 @@ TEST_F(GardenSaveTest, TheFixtureRecordsValidateAsTheyShould) {
 
 namespace {
 
-// The confirm-load with the test switch: the named record, else a new
-// garden; without the switch the buffer is left to the caller.
+// The confirm-load over a garden file placed in the save folder: the file of
+// the sealed record gives that record; a file whose record was edited after
+// sealing, or no file, gives a new garden.
 TEST_F(GardenDataFileTest, TheConfirmLoadTakesTheNamedRecordOrStartsANewGarden) {
     fixture::GardenSaveFixture base = fixture::SampleGardenRecord();
     const std::vector<uint8_t> sealed = base.Sealed();
-    Write("garden_areas.bin", sealed);
+    std::vector<uint8_t> edited = sealed;
+    edited[100] ^= 1;
+    const PadState savedPad = PadStates[0];
+    PadStates[0] = PadState{};
+    PadStates[0].support = input_bits::kConnected;
     struct Case {
-        const char* value;  // null: unset
-        bool record;        // the file's record, else a new garden
+        const char* what;
+        const std::vector<uint8_t>* record;  // null: no file
+        bool loaded;                         // the file's record, else a new garden
     };
-    const Case cases[] = {{"garden_areas.bin", true}, {"../gd_PC/garden_areas.bin", false}, {"nothing.bin", false}};
+    const Case cases[] = {
+        {"the sealed record", &sealed, true}, {"an edited record", &edited, false}, {"no file", nullptr, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        setenv("KORVALE_GARDEN_DATA", c.value, 1);
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_ / "resource" / "gd_PC" / "SAVEDATA");
+        std::filesystem::create_directories(dir_ / "resource" / "gd_PC" / "SAVEDATA");
+        if (c.record != nullptr) Write("SAVEDATA/QELVINX__ALF", fixture::GardenFileOfSealedRecord(*c.record));
+        QTX_FlushPathCache();
         std::memset(GstBytes(), 0x33, kGardenSaveSize);
         AL_CreateConfirmLoad();
+        // Its frames; a button for the warning a refused file puts up.
+        for (int frame = 0; frame < 200 && AL_ConfirmLoadBusy != 0; ++frame) {
+            PadStates[0].pressed = frame % 20 == 19 ? 0x400 : 0;
+            UpdateMenuInput();
+            ExecAllTaskLevels();
+        }
+        EXPECT_EQ(AL_ConfirmLoadBusy, 0);
         const GardenRecord* g = Gst();
-        if (c.record) {
+        if (c.loaded) {
             EXPECT_EQ(std::vector<uint8_t>(GstBytes(), GstBytes() + 51812),
                       std::vector<uint8_t>(sealed.begin(), sealed.begin() + 51812));
         } else {
@@ -670,10 +690,8 @@ TEST_F(GardenDataFileTest, TheConfirmLoadTakesTheNamedRecordOrStartsANewGarden) 
             EXPECT_EQ(g->fruit[0].kind, -1);
         }
     }
-    unsetenv("KORVALE_GARDEN_DATA");
-    std::memset(GstBytes(), 0x33, kGardenSaveSize);
-    AL_CreateConfirmLoad();
-    EXPECT_EQ(GstBytes()[100], 0x33);
+    PadStates[0] = savedPad;
+    UpdateMenuInput();
 }
 
 }  // namespace

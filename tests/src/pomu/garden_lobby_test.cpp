@@ -14,11 +14,15 @@
 #include "src/land/c_colli.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
+#include "port/shell_state.h"
+#include "src/pomu/al_warn.h"
 #include "src/pomu/garden_lobby.h"
 #include "src/pomu/menu/choice_box.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "tests/support/object_kernel_hooks.h"
+#include "tests/support/resource_tree.h"
+#include "tools/fixture/sample_garden_text.h"
 
 namespace {
 
@@ -95,6 +99,7 @@ protected:
     // One frame: the gate's exec, the player's registration, the collision pass.
     void Frame(Task* gate) {
         if (ChoiceBoxTask != nullptr) ChoiceBoxTask->exec(ChoiceBoxTask);
+        if (AL_MsgWarnTask != nullptr) AL_MsgWarnTask->exec(AL_MsgWarnTask);
         gate->exec(gate);
         if (player_ != nullptr) CollisionRegister(player_);
         CollisionPass();
@@ -201,6 +206,15 @@ class LobbyExitTest : public LobbyTest {
 protected:
     void SetUp() override {
         LobbyTest::SetUp();
+        // The warning texts in English: message 49 is the question.
+        savedLanguage_ = TextLanguage;
+        TextLanguage = 1;
+        std::vector<std::string> texts(50, "-");
+        texts[kLobbyExitMessage] = "Leave?";
+        for (const char* folder : {"Message/", "MessageK/"})
+            tree_.WriteData(std::string(folder) + "MsgAlWarn_e.prs", fixture::GardenMessageFile(texts));
+        AL_MsgWarnCreate();
+        ASSERT_NE(AL_MsgWarnFile, nullptr);
         ASSERT_TRUE(AL_ChoiceBoxAcquire());
         exit_ = ALO_CreateLobbyExit(&AL_LobbyGates[kLobbyGateExit].position);
         ASSERT_NE(exit_, nullptr);
@@ -219,16 +233,38 @@ protected:
         Frame(exit_);
         MenuPressed[0] = 0;
     }
+    void TearDown() override {
+        AL_MsgWarnRelease();
+        TextLanguage = savedLanguage_;
+        LobbyTest::TearDown();
+    }
     Task* exit_ = nullptr;
+    testtree::ResourceTree tree_;
+    int8_t savedLanguage_ = 0;
 };
 
 TEST_F(LobbyExitTest, TheQuestionOpensTheBoxAtItsPlaceAndYesLeavesTheGarden) {
     ASSERT_TRUE(RunUntil(kLobbyExitAsking));
-    EXPECT_EQ(AL_LobbyWarning.open, 1);
-    EXPECT_EQ(AL_LobbyWarning.message, 49);
+    // Warning window 0 at (120, 120), 400 x 98, shows message 49 ("Leave?":
+    // six glyphs, one a frame) before the box opens.
+    const AL_MsgWarnRecord& warning = AL_MsgWarnRecords[0];
+    EXPECT_EQ(warning.open, 1);
+    EXPECT_EQ(warning.shown, 1);
+    EXPECT_FLOAT_EQ(warning.x, 120.0f);
+    EXPECT_FLOAT_EQ(warning.y, 120.0f);
+    EXPECT_FLOAT_EQ(warning.width, 400.0f);
+    EXPECT_FLOAT_EQ(warning.height, 98.0f);
+    ASSERT_NE(warning.window, nullptr);
+    ASSERT_EQ(warning.window->itemCount, 2);
+    EXPECT_EQ(warning.window->items[1].type, uint32_t(kAL_MsgItemText));
+    EXPECT_EQ(warning.window->items[1].text.text->text.count, 6);
     EXPECT_EQ(PlayerControlEnabled[0], 0);
     EXPECT_EQ(AL_GardenMenuActive, 1);
-    ASSERT_TRUE(RunUntil(kLobbyExitChoosing));
+    int asked = 0;
+    for (; asked < 30 && exit_->objectWork->action == kLobbyExitAsking; ++asked) Frame(exit_);
+    EXPECT_EQ(asked, 7);  // the show item, then six glyphs: the box opens on the last
+    EXPECT_EQ(warning.window->lineCount, 1);
+    ASSERT_EQ(exit_->objectWork->action, kLobbyExitChoosing);
     const ChoiceBox& box = ChoiceBoxes[0];
     EXPECT_EQ(box.open, 1);
     EXPECT_FLOAT_EQ(box.x, 120.0f);
@@ -251,6 +287,8 @@ TEST_F(LobbyExitTest, TheQuestionOpensTheBoxAtItsPlaceAndYesLeavesTheGarden) {
     EXPECT_EQ(PlayerControlEnabled[0], 1);
     EXPECT_EQ(AL_GardenMenuActive, 0);
     EXPECT_EQ(exit_->objectWork->action, kLobbyExitReady);
+    EXPECT_EQ(AL_MsgWarnRecords[0].open, 0);
+    EXPECT_EQ(AL_MsgWarnClosed, 1);
 }
 
 TEST_F(LobbyExitTest, NoAsksAgainOnlyAfterThePlayerHasLeftTheOuterSphere) {
