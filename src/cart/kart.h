@@ -162,6 +162,11 @@ struct KartWork {
 
 // The kart a task drives (its user work holds the record), or null.
 KartWork* KartWorkOf(Task* kart);
+// The current viewport camera's eye, or null before any camera runs.
+const VxVector* KartCurrentEye();
+// The squared distance from the current camera's eye to p; -1 without a camera
+// (so a reach test never culls then).
+float KartSquaredFromEye(const VxVector& p);
 
 // ---- The course path
 

@@ -79,9 +79,8 @@ VxChunkModel* KartDistantViewChunkModel() {
 
 // The current camera's eye (the origin without a camera).
 VxVector KartBgEye() {
-    if (CameraCurrent >= 0 && CameraCurrent < kCameraCount && CameraStates[CameraCurrent] != nullptr)
-        return CameraStates[CameraCurrent]->eye;
-    return VxVector{0.0f, 0.0f, 0.0f};
+    const VxVector* eye = KartCurrentEye();
+    return eye != nullptr ? *eye : VxVector{0.0f, 0.0f, 0.0f};
 }
 
 void KartBgDestructor(Task*) { ReleaseKartBackground(); }

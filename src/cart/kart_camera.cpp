@@ -177,3 +177,15 @@ void SetKartCamera(int32_t camera) {
     CameraPushUserMode(camera, KartCameraFunction);
     KartRace.finished = 0;
 }
+
+const VxVector* KartCurrentEye() {
+    if (CameraCurrent < 0 || CameraCurrent >= kCameraCount || CameraStates[CameraCurrent] == nullptr) return nullptr;
+    return &CameraStates[CameraCurrent]->eye;
+}
+
+float KartSquaredFromEye(const VxVector& p) {
+    const VxVector* eye = KartCurrentEye();
+    if (eye == nullptr) return -1.0f;
+    const float dx = p.x - eye->x, dy = p.y - eye->y, dz = p.z - eye->z;
+    return dx * dx + dy * dy + dz * dz;
+}

@@ -204,8 +204,7 @@ void CourseDisplay(Task*) {
     const float reach = SplitScreen != 0 ? kCourseDrawDistanceSplit : kCourseDrawDistance;
     const float reach2 = reach * reach;
     VxVector eye = {0.0f, 0.0f, 0.0f};
-    if (CameraCurrent >= 0 && CameraCurrent < kCameraCount && CameraStates[CameraCurrent] != nullptr)
-        eye = CameraStates[CameraCurrent]->eye;
+    if (const VxVector* current = KartCurrentEye()) eye = *current;
     for (int32_t i = 0; i < KartCoursePath.partCount; ++i) {
         const CoursePart& p = KartCourseParts[i];
         if (p.display == nullptr) continue;

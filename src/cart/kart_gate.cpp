@@ -153,11 +153,7 @@ void LoadKartGate(Task* task) {
 void DrawStartGate(Task* task) {
     const ObjectWork* ow = task->objectWork;
     if (ow == nullptr) return;
-    if (CameraCurrent >= 0 && CameraCurrent < kCameraCount && CameraStates[CameraCurrent] != nullptr) {
-        const VxVector& eye = CameraStates[CameraCurrent]->eye;
-        const float dx = ow->pos.x - eye.x, dy = ow->pos.y - eye.y, dz = ow->pos.z - eye.z;
-        if (dx * dx + dy * dy + dz * dz >= kGateReachSquared) return;
-    }
+    if (KartSquaredFromEye(ow->pos) >= kGateReachSquared) return;
     const GateModels m = GateModelsOfModule();
     if (m.gate == nullptr) return;
     const int32_t kind = ow->kind <= 7 ? ow->kind : 0;

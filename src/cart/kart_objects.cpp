@@ -86,10 +86,7 @@ float KobjSquaredFrom(const VxVector& a, const VxVector& b) {
 }
 
 // True when the current viewport's camera is 2000 units or more away.
-bool KobjCulled(const ObjectWork* o) {
-    if (CameraCurrent < 0 || CameraCurrent >= kCameraCount || CameraStates[CameraCurrent] == nullptr) return false;
-    return KobjSquaredFrom(o->pos, CameraStates[CameraCurrent]->eye) >= kKobjCullSquared;
-}
+bool KobjCulled(const ObjectWork* o) { return KartSquaredFromEye(o->pos) >= kKobjCullSquared; }
 
 // True when every player's camera is more than 2000 units away.
 bool KobjFarFromEveryCamera(const ObjectWork* o) {
@@ -405,10 +402,9 @@ void KobjMutekiDisplay(Task* task) {
     if (vxPushMatrix()) {
         VxMatrix* m = vxCurrentMatrix();
         vxTranslate(m, at.x, at.y, at.z);
-        if (CameraCurrent >= 0 && CameraCurrent < kCameraCount && CameraStates[CameraCurrent] != nullptr) {
+        if (const VxVector* eye = KartCurrentEye()) {
             // Facing the camera.
-            const VxVector& eye = CameraStates[CameraCurrent]->eye;
-            vxRotateY(m, crt::FloatToInt(std::atan2(eye.x - at.x, eye.z - at.z) * kAngleUnitsPerRadianF));
+            vxRotateY(m, crt::FloatToInt(std::atan2(eye->x - at.x, eye->z - at.z) * kAngleUnitsPerRadianF));
         }
         vxBeginPolygon3D(1);
         KobjQuad(-12.0f, -10.0f, 12.0f, 14.0f, 0x80FFFFFFu, int32_t(kBarrierTexMutekiBall));

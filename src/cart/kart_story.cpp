@@ -252,11 +252,7 @@ void LoadCheckGate(Task* task) {
 void DrawCheckGate(Task* task) {
     const ObjectWork* ow = task->objectWork;
     if (ow == nullptr) return;
-    if (CameraCurrent >= 0 && CameraCurrent < kCameraCount && CameraStates[CameraCurrent] != nullptr) {
-        const VxVector& eye = CameraStates[CameraCurrent]->eye;
-        const float dx = ow->pos.x - eye.x, dy = ow->pos.y - eye.y, dz = ow->pos.z - eye.z;
-        if (dx * dx + dy * dy + dz * dz > kStoryGateReachSquared) return;
-    }
+    if (KartSquaredFromEye(ow->pos) > kStoryGateReachSquared) return;
     auto* gate = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_check_gate_gate"));
     if (gate == nullptr || !DataModuleSpan(gate).Holds(sizeof(VxObject))) {
         SayOnce("kart: the check gate has no model\n");

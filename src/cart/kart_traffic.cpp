@@ -244,11 +244,7 @@ void DrawObstacleCar(Task* task) {
     const ObstacleCar* c = reinterpret_cast<const ObstacleCar*>(task->userWork);
     const ObjectWork* o = task->objectWork;
     if (c == nullptr || o == nullptr) return;
-    if (CameraCurrent >= 0 && CameraCurrent < kCameraCount && CameraStates[CameraCurrent] != nullptr) {
-        const VxVector& eye = CameraStates[CameraCurrent]->eye;
-        const float dx = o->pos.x - eye.x, dy = o->pos.y - eye.y, dz = o->pos.z - eye.z;
-        if (dx * dx + dy * dy + dz * dz > kTrafficReachSquared) return;
-    }
+    if (KartSquaredFromEye(o->pos) > kTrafficReachSquared) return;
     VxObject* model = TrafficCarModel(c->model);
     const bool fading = c->alpha < 1.0f;
     const uint32_t savedFlags = VxDrawFlags, savedAnd = VxStripFlagAndMask, savedOr = VxStripFlagOrMask;
