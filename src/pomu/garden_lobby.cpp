@@ -25,7 +25,6 @@
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sound/sound.h"
-#include "src/player/score.h" // GDTTMP
 #include "src/stagecommon/stage_data_finds.h"
 
 const AL_LobbyVariantRow AL_LobbyVariants[kLobbyVariantCount] = {
@@ -409,7 +408,6 @@ void ALO_LobbyExitExecutor(Task* task) {
             p->pos.z += (o->pos.z - p->pos.z) * 0.2f;
         }
     }
-    if (ObjectWork* p = PlayerObjectWorks[0]; p != nullptr) { static int gdt = 0; if ((gdt++ % 1) == 0) AL_Say("GDT %d s%u a%d %.2f %.2f %.2f\n", gdt, unsigned(StageLogicFrames), int(o->action), p->pos.x, p->pos.y, p->pos.z); }
     // The ring's sprites and the spinning part.
     o->scale.x += 0.8f;
     if (o->scale.x >= 1.0f) {

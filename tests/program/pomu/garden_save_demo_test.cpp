@@ -1,22 +1,26 @@
 // The garden save file over whole-program runs of character 3's garden demo
 // ("demo:POMUMAIN:c3:own", "demo90_c3.bin"), twice side by side on sample-tree
 // copies, headless, three times in a row on the same two folders:
-//  1. no garden file, the garden entered at the neutral garden
-//     (KORVALE_GARDEN_AREA=1): message 54 while the new file is written
-//     (65,536 bytes, its header first), then the fox walks onto the neutral
-//     garden's LOBBY cube into the lobby of the kindergarten ground;
-//  2. the file kept, entered from the story: it loads without a word;
+//  1. no garden file: message 54 while the new file is written (65,536
+//     bytes, its header first); in the lobby the exit gate asks and the demo
+//     answers no, walks through the neutral gate, from the neutral garden's
+//     LOBBY cube back into the lobby (now the kindergarten ground), into the
+//     exit gate, which asks again, and answers yes: the confirm-save shows
+//     message 54, ends, and the garden mode ends (the front end comes back
+//     and idles);
+//  2. the file kept, entered from the story: it loads without a word into
+//     the lobby's kindergarten ground (the saved garden has been in the
+//     neutral garden);
 //  3. the sample tree's "garden_damaged.bin" (a record edited after sealing)
 //     as the garden file: messages 59 and 61 and a wait for a button (the
-//     area is not loaded meanwhile), the damaged file kept as
-//     "QELVINX__ALF.bad".
+//     demo's confirm ends it: the demo plays while the garden loads), the
+//     damaged file kept as "QELVINX__ALF.bad".
 // The runs' exit reports agree on blocks=0, the garden's checksum and what its
 // load found.
 // Runs the built program and the fixture builder (paths in
 // KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,8 +32,12 @@
 
 namespace {
 
-constexpr int kLeavingFrames = 1000;  // the lobby entered after the neutral garden
-constexpr int kLoadingFrames = 700;   // the lobby entered, the exit question open
+// Run 1 answers yes near frame 1,335. The confirm-save then shows message 54
+// for a second of the clock, which takes as many frames as the machine draws
+// in that second (90 to 200 seen); the front end comes back and idles at the
+// title (its attract demo waits 1,200 frames), so the run ends there.
+constexpr int kLeavingFrames = 2000;
+constexpr int kLoadingFrames = 700;  // the lobby entered, the exit question open
 
 std::string GsdValue(const std::string& report, const std::string& key) {
     const size_t at = report.find(" " + key + "=");
@@ -71,9 +79,7 @@ TEST_F(GardenSaveDemoTest, ANewFileIsMadeLoadedAgainAndADamagedOneIsKeptAside) {
     std::string reports[2], errs[2];
     // 1. No file.
     for (int i = 0; i < 2; ++i) ASSERT_FALSE(std::filesystem::exists(SaveFolder(i) / "QELVINX__ALF"));
-    setenv("KORVALE_GARDEN_AREA", "1", 1);
-    RunBoth("demo:POMUMAIN:c3:own", std::to_string(kLeavingFrames), {}, reports, errs);
-    unsetenv("KORVALE_GARDEN_AREA");
+    RunBoth("demo:POMUMAIN:c3:own,idle", std::to_string(kLeavingFrames), {}, reports, errs);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Agreed(reports[0]), Agreed(reports[1]));
     for (int i = 0; i < 2; ++i) {
@@ -84,11 +90,31 @@ TEST_F(GardenSaveDemoTest, ANewFileIsMadeLoadedAgainAndADamagedOneIsKeptAside) {
         // Message 54 while the new file is written, before the first area.
         const int made = GsdLineAt(err, "garden warning: message 54");
         ASSERT_GE(made, 0) << err;
-        const int neutral = GsdLineAt(err, "Loading PomuStgNeut", made);
-        ASSERT_GT(neutral, made) << err;
-        const int lobby = GsdLineAt(err, "area PomuStgLobby00K entered", neutral);
-        ASSERT_GT(lobby, neutral) << err;
+        const int lobby = GsdLineAt(err, "area PomuStgLobby000 entered", made);
+        ASSERT_GT(lobby, made) << err;
+        const int asked = GsdLineAt(err, "lobby: the exit gate asks (message 49)", lobby);
+        ASSERT_GT(asked, lobby) << err;
+        const int declined = GsdLineAt(err, "lobby: the exit question answered no", asked);
+        ASSERT_GT(declined, asked) << err;
+        const int neutral = GsdLineAt(err, "Loading PomuStgNeut", declined);
+        ASSERT_GT(neutral, declined) << err;
+        const int back = GsdLineAt(err, "area PomuStgLobby00K entered", neutral);
+        ASSERT_GT(back, neutral) << err;
+        const int askedAgain = GsdLineAt(err, "lobby: the exit gate asks (message 49)", back);
+        ASSERT_GT(askedAgain, back) << err;
+        const int yes = GsdLineAt(err, "lobby: the exit question answered yes", askedAgain);
+        ASSERT_GT(yes, askedAgain) << err;
+        const int saving = GsdLineAt(err, "garden warning: message 54", yes);
+        ASSERT_GT(saving, yes) << err;
+        const int saved = GsdLineAt(err, "al_confirmsave:FDest()", saving);
+        ASSERT_GT(saved, saving) << err;
+        const int ended = GsdLineAt(err, "garden mode: epilog", saved);
+        ASSERT_GT(ended, saved) << err;
+        EXPECT_GT(GsdLineAt(err, "Front end:", ended), ended) << err;
+        // The neutral garden once only.
+        EXPECT_LT(GsdLineAt(err, "Loading PomuStgNeut", back), 0) << err;
         EXPECT_LT(GsdLineAt(err, "garden warning: message 59"), 0) << err;
+        EXPECT_LT(GsdLineAt(err, "garden warning: message 58"), 0) << err;
         const std::vector<uint8_t> file = GsdRead(SaveFolder(i) / "QELVINX__ALF");
         ASSERT_EQ(file.size(), 65536u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 7), "KORVALE");
@@ -104,7 +130,10 @@ TEST_F(GardenSaveDemoTest, ANewFileIsMadeLoadedAgainAndADamagedOneIsKeptAside) {
         EXPECT_EQ(GsdValue(reports[i], "blocks"), "0") << reports[i];
         EXPECT_EQ(GsdValue(reports[i], "gardenload"), "loaded") << reports[i];
         EXPECT_LT(GsdLineAt(errs[i], "garden warning: message"), 0) << errs[i];
-        EXPECT_GE(GsdLineAt(errs[i], "area PomuStgLobby"), 0) << errs[i];
+        // The first area: the lobby's kindergarten ground.
+        const int entered = GsdLineAt(errs[i], "area PomuStgLobby");
+        ASSERT_GE(entered, 0) << errs[i];
+        EXPECT_EQ(GsdLineAt(errs[i], "area PomuStgLobby00K entered"), entered) << errs[i];
     }
 
     // 3. A damaged file.
@@ -131,9 +160,13 @@ TEST_F(GardenSaveDemoTest, ANewFileIsMadeLoadedAgainAndADamagedOneIsKeptAside) {
         ASSERT_GT(first, crc) << err;
         const int second = GsdLineAt(err, "garden warning: message 61", first);
         ASSERT_GT(second, first) << err;
-        // The flow waits for a button, which a headless run's pad never
-        // gives (the demo plays from the first area on): no area yet.
-        EXPECT_LT(GsdLineAt(err, "Loading PomuStgLobby", second), 0) << err;
+        // The flow waits for a button: the demo's confirm on step 105, which
+        // would have answered the lobby's question, goes to it; the lobby
+        // loads after it and its question stays open.
+        const int lobby = GsdLineAt(err, "Loading PomuStgLobby", second);
+        ASSERT_GT(lobby, second) << err;
+        EXPECT_GT(GsdLineAt(err, "lobby: the exit gate asks (message 49)", lobby), lobby) << err;
+        EXPECT_LT(GsdLineAt(err, "lobby: the exit question answered"), 0) << err;
         EXPECT_EQ(GsdRead(SaveFolder(i) / "QELVINX__ALF.bad"), damaged[i]);
     }
 }
