@@ -94,9 +94,10 @@ extern VxVector SoundListeners[4];
 
 // What a channel sounds at, as its player is asked for it: the level (the
 // channel's volume offset over 127, 0 standing for the full level, a negative
-// offset the full level lowered by its size, -127 silent; muted channels 0; positional channels fade linearly from the near
-// distance to their range from listener 0), the 3-D angle (pan x 90 / 128
-// degrees) and the pitch (the channel's pitch in cents).
+// offset the full level lowered by its size, -127 silent; muted channels 0;
+// positional channels fade linearly from the near distance to their range from
+// listener 0), the 3-D angle (pan x 90 / 128 degrees) and the pitch (the
+// channel's pitch in cents).
 float SoundChannelVolume(const SoundChannel& channel);
 float SoundChannelAngle(const SoundChannel& channel);
 
