@@ -167,6 +167,10 @@ const VxVector* KartCurrentEye();
 // The squared distance from the current camera's eye to p; -1 without a camera
 // (so a reach test never culls then).
 float KartSquaredFromEye(const VxVector& p);
+// 1 when p lies within the reach (squared) of a player's camera, or when a
+// player's camera is not there yet (nothing to measure from); one camera in a
+// one-player race, both in a two-player one.
+bool KartNearAnyPlayerCamera(const VxVector& p, float reachSquared);
 
 // ---- The course path
 

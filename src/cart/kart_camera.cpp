@@ -189,3 +189,14 @@ float KartSquaredFromEye(const VxVector& p) {
     const float dx = p.x - eye->x, dy = p.y - eye->y, dz = p.z - eye->z;
     return dx * dx + dy * dy + dz * dz;
 }
+
+bool KartNearAnyPlayerCamera(const VxVector& p, float reachSquared) {
+    const int32_t players = KartMode.playerCount > 1 ? 2 : 1;
+    for (int32_t i = 0; i < players; ++i) {
+        VxVector eye;
+        if (!CameraEyeForPlayer(i, &eye)) return true;
+        const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
+        if (dx * dx + dy * dy + dz * dz <= reachSquared) return true;
+    }
+    return false;
+}

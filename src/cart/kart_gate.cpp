@@ -68,17 +68,6 @@ void LinkGatePanels(const GateModels& m) {
         if (m.panels[i] != nullptr) m.panels[i]->sibling = m.panels[0]->sibling;
 }
 
-bool GateNearAnyPlayer(const ObjectWork* ow) {
-    const int32_t players = KartMode.playerCount > 1 ? 2 : 1;
-    for (int32_t p = 0; p < players; ++p) {
-        VxVector eye;
-        if (!CameraEyeForPlayer(p, &eye)) return true;  // no camera yet: nothing to measure from
-        const float dx = ow->pos.x - eye.x, dy = ow->pos.y - eye.y, dz = ow->pos.z - eye.z;
-        if (dx * dx + dy * dy + dz * dz <= kGateReachSquared) return true;
-    }
-    return false;
-}
-
 int32_t GateLeaderLaps() {
     int32_t lap = 0;
     for (Task* t : KartMode.karts)
@@ -89,7 +78,7 @@ int32_t GateLeaderLaps() {
 void GateExec(Task* task) {
     ObjectWork* ow = task->objectWork;
     if (ow == nullptr) return;
-    if (!GateNearAnyPlayer(ow)) return;
+    if (!KartNearAnyPlayerCamera(ow->pos, kGateReachSquared)) return;
     if (ow->action == 0) {
         LinkGatePanels(GateModelsOfModule());
         ow->kind = static_cast<uint8_t>(ow->scale.x < 1.0f ? 0 : (ow->scale.x < 2.0f ? 4 : 6));

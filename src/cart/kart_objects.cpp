@@ -88,17 +88,6 @@ float KobjSquaredFrom(const VxVector& a, const VxVector& b) {
 // True when the current viewport's camera is 2000 units or more away.
 bool KobjCulled(const ObjectWork* o) { return KartSquaredFromEye(o->pos) >= kKobjCullSquared; }
 
-// True when every player's camera is more than 2000 units away.
-bool KobjFarFromEveryCamera(const ObjectWork* o) {
-    const int32_t players = KartMode.playerCount > 1 ? 2 : 1;
-    for (int32_t p = 0; p < players; ++p) {
-        VxVector eye;
-        if (!CameraEyeForPlayer(p, &eye)) return false;
-        if (KobjSquaredFrom(o->pos, eye) <= kKobjCullSquared) return false;
-    }
-    return true;
-}
-
 // The range rows' test: a player's kart within the placement's unload range
 // keeps the object (the kart mode has no player objects for the placement
 // manager to measure from); otherwise the placement manager's own test.
@@ -202,7 +191,7 @@ void KobjBalloonTouched(Task* task) {
 void KobjBalloonExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (o == nullptr) return;
-    if (o->action != kKartBalloonPop && KobjFarFromEveryCamera(o)) return;
+    if (o->action != kKartBalloonPop && !KartNearAnyPlayerCamera(o->pos, kKobjCullSquared)) return;
     switch (o->action) {
         case kKartBalloonStart:
             if (o->collision == nullptr) CollisionInit(task, &kKobjBalloonShape, 1, 5);

@@ -60,17 +60,6 @@ int32_t StoryLivesOfPlayer0() { return GameHooks.playerLives != nullptr ? GameHo
 // task's first spare word.
 VxObject*& StoryGateCopy(Task* task) { return *reinterpret_cast<VxObject**>(&task->spare[0]); }
 
-bool StoryGateNearAnyPlayer(const ObjectWork* ow) {
-    const int32_t players = KartMode.playerCount > 1 ? 2 : 1;
-    for (int32_t p = 0; p < players; ++p) {
-        VxVector eye;
-        if (!CameraEyeForPlayer(p, &eye)) return true;  // no camera yet: nothing to measure from
-        const float dx = ow->pos.x - eye.x, dy = ow->pos.y - eye.y, dz = ow->pos.z - eye.z;
-        if (dx * dx + dy * dy + dz * dz <= kStoryGateReachSquared) return true;
-    }
-    return false;
-}
-
 void StoryGateDestructor(Task* task) {
     VxObject*& copy = StoryGateCopy(task);
     if (copy != nullptr) {
@@ -141,7 +130,7 @@ void StoryGatePassed(Task* task) {
 
 void StoryGateExec(Task* task) {
     ObjectWork* ow = task->objectWork;
-    if (ow == nullptr || !StoryGateNearAnyPlayer(ow)) return;
+    if (ow == nullptr || !KartNearAnyPlayerCamera(ow->pos, kStoryGateReachSquared)) return;
     if (ow->action == 0) StoryGateFirstFrame(task);
     if (ow->action == 1) {
         if (StoryGateTouchedByKart(task)) StoryGatePassed(task);
