@@ -135,6 +135,9 @@ struct PomuWork {
     uint16_t prevPoints[8];
     uint32_t flags;
     float float0;
+    uint16_t groundMode;   // 0 land, 2 race course (al_ground.h)
+    float courseProgress;  // race course: segment index plus fraction
+    float lane;            // race course: 0.0 left edge to 1.0 right edge
     MotionControl motion;
     MotionControl motion2;
     MotionTableEntry motion2Table[4];
