@@ -16,7 +16,8 @@
 // `watched=` its frames, `steady=` the frames on which the creatures, the
 // registry and their behaviours agreed) and `areas=` the areas it loaded and
 // the garden's flag word, and `gardenload=` what the garden's load found in
-// its save file (missing, loaded, bad, unreadable).
+// its save file (missing, loaded, bad, unreadable), and `life=` each
+// creature's hunger on the watch's last frame and the fruit registered.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
-            std::printf(" bodies=%s areas=%s gardenload=%s", garden.bodies, garden.areas, garden.load);
+            std::printf(" bodies=%s areas=%s gardenload=%s life=%s", garden.bodies, garden.areas, garden.load,
+                        garden.life);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

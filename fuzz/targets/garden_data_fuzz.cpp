@@ -1,7 +1,7 @@
 // The garden record taken by name from the data folder (the confirm-load's
 // test switch): its size and checksum check, the validation pass, then the
 // uses that index with saved values: the restore of the neutral garden's
-// items and trees and the creature lists.
+// items and trees, a second of the items' own steps, and the creature lists.
 // Framing (tools/fixture/fuzz_corpus_event.h): u8 flags (bit 0: the record is
 // sealed with its checksum before it is written, so that the validation pass
 // and the uses are reached), then the file.
@@ -33,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ALW_ClearAll();
     AL_CurrentArea = kAreaNeutralGarden;
     AL_RestoreGardenObjects();
+    // The restored items run a second on their saved kinds and bites.
+    for (int frame = 0; frame < 60; ++frame)
+        for (int32_t category : {kAlwAnimal, kAlwFruit, kAlwSeed, kAlwHat})
+            for (int32_t i = 0; i < ALW_Capacity(category); ++i) {
+                Task* t = ALW_EntryAt(category, i)->task;
+                if (t != nullptr && t->exec != nullptr) t->exec(t);
+            }
     AL_StoreGardenData();
     for (int32_t mode = 0; mode < 4; ++mode) AL_BuildCreatureLists(mode);
     AL_CountAllCreatures();

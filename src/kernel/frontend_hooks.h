@@ -81,6 +81,11 @@ struct FrontEndHooks {
     int32_t (*saveGameLight)(int32_t viaTask);
     // The emblem count and the unlock rules brought up to date.
     void (*updateEmblemsAndUnlocks)();
+    // The emblem-get screen inside a mode (the garden race's unlock): started,
+    // and its task while it runs (null once it has ended). Empty, there is no
+    // screen and nothing to wait for.
+    void (*startEmblemGet)();
+    Task* (*emblemGetTask)();
     // The banked ring total (at most 9,999,999) the garden's ring counter shows
     // and writes; empty, the counter keeps a total of its own.
     uint32_t* (*ringBank)();

@@ -526,6 +526,46 @@ const char* PomuSpecialModelDataName(int32_t row, int32_t item) {
     return kPomuSpecialModels[row][item];
 }
 
+const char* GardenItemModelName(GardenItemModel model, int32_t kind) {
+    static const char* const kFruit[24] = {
+        "korvaleGardenFruit00", "korvaleGardenFruit01", "korvaleGardenFruit02", "korvaleGardenFruit03",
+        "korvaleGardenFruit04", "korvaleGardenFruit05", "korvaleGardenFruit06", "korvaleGardenFruit07",
+        "korvaleGardenFruit08", "korvaleGardenFruit09", "korvaleGardenFruit10", "korvaleGardenFruit11",
+        "korvaleGardenFruit12", "korvaleGardenFruit13", "korvaleGardenFruit14", "korvaleGardenFruit15",
+        "korvaleGardenFruit16", "korvaleGardenFruit17", "korvaleGardenFruit18", "korvaleGardenFruit19",
+        "korvaleGardenFruit20", "korvaleGardenFruit20", "korvaleGardenFruit22", "korvaleGardenFruit23",
+    };
+    static const char* const kSeed[7] = {"korvaleGardenSeed0", "korvaleGardenSeed1", "korvaleGardenSeed2",
+                                         "korvaleGardenSeed3", "korvaleGardenSeed4", "korvaleGardenSeed5",
+                                         "korvaleGardenSeed6"};
+    static const char* const kDrive[4] = {"korvaleGardenDrive0", "korvaleGardenDrive1", "korvaleGardenDrive2",
+                                          "korvaleGardenDrive3"};
+    static const char* const kHeadgear[15] = {
+        "object_al_pumpkin_pumpkin",
+        "object_al_skullhead_skullhead",
+        "object_alo_mask_apple_mask_apple",
+        "object_alo_mask_bucket_mask_bucket",
+        "object_alo_mask_can_mask_can",
+        "object_alo_mask_cdbox_mask_cdbox",
+        "object_alo_mask_flowerpot_mask_flowerpot",
+        "object_alo_mask_paperbag_mask_paperbag",
+        "object_alo_mask_stewpan_mask_stewpan",
+        "object_alo_mask_stump_mask_stump",
+        "object_alo_mask_wmelon_mask_wmelon",
+        "object_al_mask_wool_a_mask_wool_a",
+        "object_al_mask_wool_b_mask_wool_b",
+        "object_al_mask_wool_c_mask_wool_c",
+        "object_alo_mask_teethingring_mask_teethingring",
+    };
+    switch (model) {
+        case GardenItemModel::Fruit: return kind >= 0 && kind < 24 ? kFruit[kind] : nullptr;
+        case GardenItemModel::Seed: return kind >= 0 && kind < 7 ? kSeed[kind] : nullptr;
+        case GardenItemModel::Drive: return kind >= 0 && kind < 4 ? kDrive[kind] : nullptr;
+        case GardenItemModel::Headgear: return kind >= 1 && kind <= 15 ? kHeadgear[kind - 1] : nullptr;
+    }
+    return nullptr;
+}
+
 const char* GolemDataName(GolemData data, int32_t variant, int32_t index) {
     static char name[48];
     const char* v = variant != 0 ? "GolemE" : "Golem";
@@ -613,3 +653,25 @@ const char* DuelDataName(DuelData data) {
 }
 
 const char* DuelTitleArchiveName(bool digger) { return digger ? "duel_title_digger" : "duel_title_bat"; }
+
+const char* GardenGridDataName(int32_t garden) {
+    static const char* const kNames[3] = {"korvaleGardenGrid1", "korvaleGardenGrid2", "korvaleGardenGrid3"};
+    return garden >= 1 && garden <= 3 ? kNames[garden - 1] : nullptr;
+}
+
+const char* RaceEdgeDataName(int32_t kind, RaceEdgeData item) {
+    static const char* const kNames[10][3] = {
+        {"korvaleRaceEdgeLeft0", "korvaleRaceEdgeRight0", "korvaleRaceEdgeCount0"},
+        {"korvaleRaceEdgeLeft1", "korvaleRaceEdgeRight1", "korvaleRaceEdgeCount1"},
+        {"korvaleRaceEdgeLeft2", "korvaleRaceEdgeRight2", "korvaleRaceEdgeCount2"},
+        {"korvaleRaceEdgeLeft3", "korvaleRaceEdgeRight3", "korvaleRaceEdgeCount3"},
+        {"korvaleRaceEdgeLeft4", "korvaleRaceEdgeRight4", "korvaleRaceEdgeCount4"},
+        {"korvaleRaceEdgeLeft5", "korvaleRaceEdgeRight5", "korvaleRaceEdgeCount5"},
+        {"korvaleRaceEdgeLeft6", "korvaleRaceEdgeRight6", "korvaleRaceEdgeCount6"},
+        {"korvaleRaceEdgeLeft7", "korvaleRaceEdgeRight7", "korvaleRaceEdgeCount7"},
+        {"korvaleRaceEdgeLeft8", "korvaleRaceEdgeRight8", "korvaleRaceEdgeCount8"},
+        {"korvaleRaceEdgeLeft9", "korvaleRaceEdgeRight9", "korvaleRaceEdgeCount9"},
+    };
+    if (kind < 0 || kind > 9) return nullptr;
+    return kNames[kind][static_cast<int>(item)];
+}

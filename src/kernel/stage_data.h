@@ -445,6 +445,15 @@ const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);
 // 0-20, an item outside 0-4 or a motion the row does not have.
 const char* PomuSpecialModelDataName(int32_t row, int32_t item);
 
+// ---- The garden items' models
+//
+// Each a VxObject node whose model is a chunk model: the 24 fruit kinds (kinds
+// 20 and 21 share one model), the seven seed kinds, the four drive kinds and
+// the headgear kinds 1-15 (these under their own names). Null for a kind
+// outside its table.
+enum class GardenItemModel { Fruit, Seed, Drive, Headgear };
+const char* GardenItemModelName(GardenItemModel model, int32_t kind);
+
 // The golem arenas' footholds and moving platforms (variant 0 hero-side, 1
 // scientist-side): the foothold's mesh (a node with a mesh model), its two
 // collision templates (nodes with collision models), the crumble models of
@@ -512,3 +521,19 @@ enum class DuelData { DiggerTitleList, BatTitleList, MachineTree, MachineMotion,
 const char* DuelDataName(DuelData data);
 // The title archive of the digger (true) or the bat (false).
 const char* DuelTitleArchiveName(bool digger);
+
+// ---- The gardens' map grids
+//
+// Per garden 1 to 3: its map grid, 40 rows of 32 cell codes, each a
+// little-endian 32-bit word, row-major (5,120 bytes). Null for any other
+// garden.
+constexpr size_t kGardenGridBytes = 40 * 32 * 4;
+const char* GardenGridDataName(int32_t garden);
+
+// ---- The race courses' edge lines
+//
+// Per course kind 0 to 9: the left and the right edge line (points of 16
+// bytes: a word, then x, y, z as little-endian floats) and their point count
+// (a little-endian 32-bit word). Null for a kind outside 0-9.
+enum class RaceEdgeData { Left, Right, Count };
+const char* RaceEdgeDataName(int32_t kind, RaceEdgeData item);

@@ -26,8 +26,9 @@ struct MoveWork {
     VxVector acceleration;
     uint32_t owner0;
     int32_t targetYaw;
-    uint32_t owner1[2];
-    int32_t turnStep;  // 256
+    int32_t rememberedAngle;  // while held: the heading relative to the holder's
+    int32_t angleGoal;        // while held: where the remembered angle turns to
+    int32_t turnStep;         // 256
     uint32_t owner2[5];
     uint16_t flags;
     uint16_t ownerFlags;  // cleared by MoveCheckLand

@@ -5,9 +5,11 @@
 #include "src/pomu/al_behavior.h"
 
 #include "src/land/c_colli.h"
+#include "src/pomu/al_behavior_names.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_face.h"
+#include "src/pomu/al_reactions.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
@@ -97,6 +99,7 @@ void AL_SetBehavior(Task* task, PomuBehaviorFn behavior, int32_t limit) {
     b->scratch = 0;
     ALW_SendMessage(task, 3);  // a holder lets go
     AL_ResetBehaviorEffects(task);
+    AL_SayBehaviorChange(task, behavior);
 }
 
 void AL_AddBehavior(Task* task, PomuBehaviorFn behavior) {
@@ -116,7 +119,9 @@ int32_t AL_NextBehavior(Task* task) {
     // The slot after the last queued one is always empty, so the index stops
     // there; it never walks off the queue.
     if (b->index < kBehaviorSlots - 1) b->index += 1;
-    return b->slots[b->index] != nullptr ? 1 : 0;
+    if (b->slots[b->index] == nullptr) return 0;
+    AL_SayBehaviorChange(task, b->slots[b->index]);
+    return 1;
 }
 
 void AL_ResumePreviousBehavior(Task* task) {

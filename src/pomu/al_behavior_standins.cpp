@@ -29,16 +29,6 @@ int32_t RunStandIn(Task* task, int32_t id, const char* name, int32_t frames, int
 
 }  // namespace
 
-int32_t AL_CheckReactions(Task*) {
-    CallGardenStandIn(kStandInCheckReactions);
-    return 0;
-}
-
-// The default behaviour: a short pause, then a decision.
-int32_t AL_BehaviorIdle(Task* task) {
-    return RunStandIn(task, -1, "AL_BehaviorIdle", kStandInIdleFrames, kBehaviorDecide);
-}
-
 #define AL_DEFINE_STANDIN(name) \
     int32_t name(Task* task) { return RunStandIn(task, k##name, #name, kStandInBehaviorFrames, kBehaviorDone); }
 AL_STANDIN_BEHAVIORS(AL_DEFINE_STANDIN)

@@ -1,25 +1,20 @@
-// Stand-ins for the later garden services the behaviour queue and the decision
-// maker call (the reaction checks) and for the behaviours the decision maker
-// installs. Each stand-in behaviour says once in the debug output that it
-// started, counts the garden stand-in row `kStandInBehavior` (its number, its
-// frames) and finishes after a set number of frames; the default behaviour
-// then asks for a decision. A behaviour's stand-in goes when its own part of
-// the garden lands.
+// Stand-ins for the later behaviours the decision maker installs. Each
+// stand-in behaviour says once in the debug output that it started, counts
+// the garden stand-in row `kStandInBehavior` (its number, its frames) and
+// finishes after a set number of frames; the default behaviour then asks for
+// a decision. A behaviour's stand-in goes when its own part of the garden
+// lands.
 #pragma once
 #include <cstdint>
 
+#include "src/pomu/al_move.h"  // the wander and swim-drive behaviours the decision maker installs
+
 struct Task;
 
-// Finds no reaction yet: 0.
-int32_t AL_CheckReactions(Task* task);
-
-// Frames the stand-in behaviours run: the default one, then every other.
-constexpr int32_t kStandInIdleFrames = 120;
+// Frames every stand-in behaviour runs.
 constexpr int32_t kStandInBehaviorFrames = 240;
 
 #define AL_STANDIN_BEHAVIORS(X)  \
-    X(AL_BehaviorWander)         \
-    X(AL_BehaviorGoSwim)         \
     X(AL_BehaviorSkill0)         \
     X(AL_BehaviorSkill1)         \
     X(AL_BehaviorSkill2)         \

@@ -450,6 +450,10 @@ void AL_DrawCreature(Task* task) {
     vxSetShaderMode(savedShader);
 }
 
+void AL_DrawEggShellHeadgear(int32_t value) {
+    if (value >= 16) DrawHeadgear(value);
+}
+
 void AL_DrawBody(Task* task, int32_t form) {
     PomuWork* work = PomuWorkOf(task);
     if (work == nullptr || work->data == nullptr) return;

@@ -35,6 +35,9 @@ constexpr const char* kRunnerObjectName = "object_al_omorunner_omorunner";
 // with its accessories; 1 and 2 the racer and runner models posed by the
 // creature's motion; 3 its special model on the second motion; others none.
 void AL_DrawBody(Task* task, int32_t form);
+// The egg-shell headgear of a value 16 and above (its colour the value - 16)
+// at the current matrix, as worn on the head; nothing below 16.
+void AL_DrawEggShellHeadgear(int32_t value);
 // The body of forms 0 and 4.
 void AL_DrawCreature(Task* task);
 // Draws a node, its children and its following siblings; `counter` is the

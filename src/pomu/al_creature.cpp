@@ -8,7 +8,6 @@
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
 #include "src/land/land.h"
-#include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
 #include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
@@ -16,6 +15,7 @@
 #include "src/pomu/al_body.h"
 #include "src/pomu/al_face.h"
 #include "src/pomu/al_genes.h"
+#include "src/pomu/al_ground.h"
 #include "src/pomu/al_icon.h"
 #include "src/pomu/al_menu_draw.h"
 #include "src/pomu/al_palette.h"
@@ -56,17 +56,6 @@ constexpr uint32_t kCreatureFlagsSet = kPomuFlagDrawBody | kPomuFlagCollide | kP
                                        0x10u | kPomuFlagParamUpdate | kPomuFlagSoftBody | 0x40u;
 constexpr uint32_t kCreatureFlagsClear = 0x80u | 0x2000u;
 constexpr uint32_t kCreatureFlagsLate = 0x40000u | kPomuFlagShade | kPomuFlagDrawIcon;
-
-// The ground step until the creature's own: it stands on the floor below.
-void GroundStepStandIn(Task* task, PomuWork* work) {
-    CallGardenStandIn(kStandInGroundStep);
-    VxVector& p = work->object.pos;
-    VxAngle3 slope{};
-    const float floor = GetFloorBelow(p.x, p.y + 5.0f, p.z, &slope);
-    if (floor <= -1000000.0f || p.y > floor) return;
-    p.y = floor;
-    if (MoveWork* move = GetMoveWork(task); move != nullptr && move->velocity.y < 0.0f) move->velocity.y = 0.0f;
-}
 
 }  // namespace
 
@@ -272,7 +261,7 @@ void POMU(Task* task) {
     AL_FaceUpdate(task);
     AL_ShapeStep(task);
     if ((work->flags & kPomuFlagMove) != 0 && GetMoveWork(task) != nullptr) MoveIntegrate(task);
-    GroundStepStandIn(task, work);
+    AL_GroundStep(task);
     ++work->frameCounter;
     if ((work->flags & kPomuFlagCollide) != 0) CollisionRegister(task);
     else CollisionResetHits(task);

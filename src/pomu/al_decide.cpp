@@ -8,6 +8,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
+#include "src/pomu/al_eat.h"
 #include "src/pomu/al_perception.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
@@ -223,14 +224,14 @@ void AL_IntentLifeEnd(Task* task, float* best) {
     Compete(task, best, 1.0f, AL_BehaviorLifeEnd);
 }
 
-// Rows 2-5 (sleep and hunger), 16 (fear), 21 and 23 (mischief and attention)
-// are scored by parts of the garden not built yet.
+// Rows 2-4 (sleep), 16 (fear), 21 and 23 (mischief and attention) are scored
+// by parts of the garden not built yet.
 const AL_IntentionFn AL_IntentionRows[kIntentionRows] = {
     AL_IntentShowSkill,
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    AL_IntentHunger,
     AL_IntentSwim,
     AL_IntentJoinPerformance,
     AL_IntentJoinMusic,

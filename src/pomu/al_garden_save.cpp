@@ -11,6 +11,7 @@
 #include "src/player/player.h"
 #include "src/pomu/al_card.h"
 #include "src/pomu/al_genes.h"
+#include "src/pomu/al_items.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
@@ -115,6 +116,9 @@ int32_t GsKindLimit(int32_t category) {
     }
 }
 
+// Drives lie in the animal list as kinds 21 to 24.
+constexpr int32_t kGsDriveKindFirst = 21;
+
 constexpr int32_t kGsCategories[4] = {kAlwAnimal, kAlwFruit, kAlwSeed, kAlwHat};
 
 bool GsInGarden(int32_t area) { return area >= kAreaNeutralGarden && area <= kAreaDarkGarden; }
@@ -130,6 +134,23 @@ void GsPutAtDropPoint(GardenItemEntry* entry) {
 }
 
 void GsItemStandInExec(Task*) {}
+
+// The item of a saved entry, made by its creator, lying still (the small
+// animals, not built yet, stay stand-ins).
+Task* GsCreateItem(int32_t category, int32_t kind, const float position[3], int32_t angle, GardenItemEntry* entry) {
+    const VxVector p = {position[0], position[1], position[2]};
+    const VxVector still = {0.0f, 0.0f, 0.0f};
+    switch (category) {
+        case kAlwFruit: return ALO_CreateFruit(kind, &p, angle, &still, entry);
+        case kAlwSeed: return ALO_CreateSeed(kind, &p, &still, entry);
+        case kAlwHat: return ALO_CreateObakeHead(kind, &p, angle, &still, entry);
+        case kAlwAnimal:
+            if (kind >= kGsDriveKindFirst && kind < kGsDriveKindFirst + kDriveKinds)
+                return ALO_CreateDrive(kind - kGsDriveKindFirst, &p, &still, entry);
+            return AL_CreateItemStandIn(category, kind, position, angle, entry);
+        default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -469,7 +490,7 @@ void AL_RestoreCategoryItems(int32_t category) {
             continue;
         }
         const float p[3] = {e->x, e->y, e->z};
-        AL_CreateItemStandIn(category, e->kind, p, angle, e);
+        GsCreateItem(category, e->kind, p, angle, e);
     }
 }
 
@@ -507,7 +528,7 @@ Task* AL_RecreateCarriedItem() {
     const float p[3] = {player->pos.x + 3.0f * std::sin(a), player->pos.y, player->pos.z + 3.0f * std::cos(a)};
     ReleasePlayerCarriedObject(0, player);
     if (GsInGarden(AL_CurrentArea)) entry->garden = int16_t(AL_CurrentArea);
-    Task* task = AL_CreateItemStandIn(category, entry->kind, p, player->ang.y, entry);
+    Task* task = GsCreateItem(category, entry->kind, p, player->ang.y, entry);
     if (task == nullptr) return nullptr;
     task->objectWork->flags |= kAlCarried;
     AL_CarriedItemTask = task;

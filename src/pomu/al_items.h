@@ -20,6 +20,19 @@ constexpr int32_t kFruitKinds = 24;      // 0 to 23
 constexpr int32_t kHeadgearModels = 15;  // 1 to 15; 16 and up are egg shells
 constexpr int32_t kDriveKinds = 4;       // 0 to 3, stored as kind + 21
 constexpr int32_t kFruitBites = 4;
+constexpr int32_t kSeedKinds = 7;  // 0 to 6
+
+// The items' models in the data module (src/kernel/stage_data.h names them),
+// one table: the fruit kinds, the seed kinds, the drive kinds, then the
+// headgear kinds 1 to 15. A missing model, or a kind outside its table, is
+// drawn as the plain built-in shape (a missing one said once). Tests put
+// models of their own in place of the finds here.
+constexpr int32_t kItemModelFruitFirst = 0;
+constexpr int32_t kItemModelSeedFirst = kItemModelFruitFirst + kFruitKinds;
+constexpr int32_t kItemModelDriveFirst = kItemModelSeedFirst + kSeedKinds;
+constexpr int32_t kItemModelHeadgearFirst = kItemModelDriveFirst + kDriveKinds;
+constexpr int32_t kItemModelCount = kItemModelHeadgearFirst + kHeadgearModels;
+extern const void* GardenItemModelOverride[kItemModelCount];
 
 Task* ALO_CreateFruit(int32_t kind, const VxVector* position, int32_t yaw, const VxVector* velocity,
                       GardenItemEntry* entry);
@@ -31,6 +44,15 @@ void ALO_FruitExecutor(Task* task);
 void ALO_SeedExecutor(Task* task);
 void ALO_ObakeHeadExecutor(Task* task);
 void ALO_GlommDriveExecutor(Task* task);
+// The main displays, the drive's trail (third pass) and the destructors (the
+// drive's frees its trails first).
+void ALO_FruitDisplay(Task* task);
+void ALO_SeedDisplay(Task* task);
+void ALO_ObakeHeadDisplay(Task* task);
+void ALO_GlommDriveDisplay(Task* task);
+void ALO_GlommDriveTrailDisplay(Task* task);
+void ALO_GlommDriveDestructor(Task* task);
+void ALO_ItemDestructor(Task* task);
 // The per-bite effect of a fruit of `kind` on the eater; `last` adds the
 // remainders of the quarter split.
 void AL_FruitBite(Task* eater, int32_t kind, int32_t last);

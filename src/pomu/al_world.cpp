@@ -18,6 +18,7 @@
 #include "src/player/move_work.h"
 #include "src/player/player.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_items.h"
 #include "src/pomu/al_param.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -306,11 +307,12 @@ void CheckDigForHat() {
             const int32_t entry = FirstEmptyHatEntry();
             if (entry >= 0) {
                 const int32_t kind = AL_CurrentArea == kAreaDarkGarden ? 2 : 1;
-                // The hat's random y angle is drawn here so the draw sequence
-                // stays the same once the hat object is built (it starts 2.0
-                // above player 0 with the velocity (0, 1.5, 0)).
-                crt::rand();
-                CallGardenStandIn(kStandInCreateObakeHead, kind, entry);
+                // The hat starts 2.0 above player 0, thrown up, at a random y angle.
+                const int32_t yaw = crt::FloatToInt(float(crt::rand()) / 32768.0f * 360.0f * kDegreesToAngle4PlacesF);
+                const VxVector at = {p->pos.x, p->pos.y + 2.0f, p->pos.z};
+                const VxVector up = {0.0f, 1.5f, 0.0f};
+                auto* hats = reinterpret_cast<GardenItemEntry*>(GardenSaveData + kHatListOffset);
+                ALO_CreateObakeHead(kind, &at, yaw, &up, &hats[entry]);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "src/pomu/al_card.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_util.h"
+#include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -30,6 +31,16 @@ bool AL_GardenExitReport(GardenExitReport* report) {
         if (n < 0 || size_t(n) >= sizeof report->bodies - at) break;
         at += size_t(n);
     }
+    std::strcpy(report->life, "-");
+    at = 0;
+    for (int32_t i = 0; i < AL_GardenBodyCount && i < kGardenBodyNotes; ++i) {
+        const int n = std::snprintf(report->life + at, sizeof report->life - at, "%s%d", i == 0 ? "" : ",",
+                                    int(AL_GardenBodies[i].hunger));
+        if (n < 0 || size_t(n) >= sizeof report->life - at) break;
+        at += size_t(n);
+    }
+    if (AL_GardenBodyCount == 0) at = 1;
+    std::snprintf(report->life + at, sizeof report->life - at, ":%d", int(AL_GardenFruitCount));
     at = 0;
     report->areas[0] = '\0';
     const int32_t listed = std::min(AL_GardenAreaCount, kGardenAreaNotes);
@@ -56,8 +67,11 @@ void AL_NoteAreaEntered(int32_t area) {
 
 GardenBodyNote AL_GardenBodies[kGardenBodyNotes] = {};
 int32_t AL_GardenBodyCount = 0;
+int32_t AL_GardenFruitCount = 0;
 
 namespace {
+
+constexpr int kHungerDrive = (312 - 308) / 2;  // drive 312 of the emotion block's drive words
 
 int32_t CountShapeNodes(const VxObject* node) {
     int32_t n = 0;
@@ -69,6 +83,7 @@ int32_t CountShapeNodes(const VxObject* node) {
 
 void AL_NoteGardenBodies() {
     AL_GardenBodyCount = 0;
+    AL_GardenFruitCount = ALW_Count(kAlwFruit);
     for (int level = 0; level < kTaskLevelLate; ++level) {
         Task* head = TaskLevelHeads[level];
         if (head == nullptr) continue;
@@ -81,6 +96,7 @@ void AL_NoteGardenBodies() {
                 b.nodes = work->shape.root != nullptr ? CountShapeNodes(&work->shape.root->object) : 0;
                 b.eye = work->face.eye;
                 b.handler = work->icon.handler;
+                b.hunger = work->data != nullptr ? work->data->emotion.drives[kHungerDrive] : 0;
             }
             t = t->next;
         } while (t != nullptr && t != head);

@@ -19,6 +19,10 @@ struct GardenExitReport {
     // What the confirm-load found in the garden save file: "missing",
     // "loaded", "bad", "unreadable" ("-" when it did not run).
     char load[16];
+    // The garden's life on the last watched frame: each creature's hunger
+    // (drive 312) in registry order, comma-separated ("-" for none), then ':'
+    // and the fruit registered in the garden ("9000,0,120:5").
+    char life[80];
 };
 
 // Notes an area the mode loads (AL_LoadArea), for the report's list.
@@ -33,11 +37,15 @@ struct GardenBodyNote {
     int32_t nodes;
     int32_t eye;
     int32_t handler;
+    int32_t hunger;  // drive 312
 };
 constexpr int32_t kGardenBodyNotes = 8;
 extern GardenBodyNote AL_GardenBodies[kGardenBodyNotes];
 extern int32_t AL_GardenBodyCount;
-// Notes every live creature's body (the neutral garden's watch, each frame).
+// The fruit registered when the watch last ran.
+extern int32_t AL_GardenFruitCount;
+// Notes every live creature's body and hunger and the fruit registered (the
+// neutral garden's watch, each frame).
 void AL_NoteGardenBodies();
 // False (report untouched) when the garden mode never ran.
 bool AL_GardenExitReport(GardenExitReport* report);

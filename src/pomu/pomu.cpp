@@ -6,6 +6,7 @@
 #include "port/qtx_path.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/task.h"
+#include "src/pomu/stg_race/race_master.h"
 
 Task* GardenKarateManager = nullptr;
 Task* GardenRaceManager = nullptr;
@@ -13,9 +14,7 @@ Task* GardenRaceManager = nullptr;
 namespace {
 
 void KarateManagerExec(Task*) {}
-void RaceManagerExec(Task*) {}
 void KarateManagerDestructor(Task*) { GardenKarateManager = nullptr; }
-void RaceManagerDestructor(Task*) { GardenRaceManager = nullptr; }
 
 Task* CreateManager(TaskCallback exec, TaskCallback destructor, const char* name) {
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, exec, name);
@@ -35,8 +34,11 @@ void PomuKarateProlog() {
 }
 void PomuKarateEpilog() {}
 
+// The race area's own prolog and epilog: the manager is the race's master
+// (its destructor forgets it).
 void PomuRaceProlog() {
-    if (GardenRaceManager == nullptr)
-        GardenRaceManager = CreateManager(RaceManagerExec, RaceManagerDestructor, "RaceManagerExec");
+    if (GardenRaceManager != nullptr) return;
+    PomuStgRaceProlog();
+    GardenRaceManager = RaceMasterTask;
 }
-void PomuRaceEpilog() {}
+void PomuRaceEpilog() { PomuStgRaceEpilog(); }

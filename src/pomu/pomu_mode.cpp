@@ -29,6 +29,7 @@
 #include "src/pomu/al_confirm.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_map.h"
 #include "src/pomu/al_palette.h"
 #include "src/pomu/al_population.h"
 #include "src/pomu/al_shade.h"
@@ -39,6 +40,7 @@
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
+#include "src/pomu/stg_race/race_master.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
@@ -149,7 +151,7 @@ void NeutralGardenProlog() {
     AL_NeutGardenProlog();
 }
 
-// Rows 10-17 only mark their entry.
+// Rows 10-14 only mark their entry.
 uint8_t g_variantEntered[kAreaModuleRowCount] = {};
 template <int Row>
 void VariantProlog() {
@@ -289,7 +291,7 @@ AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
     {"PomuStgNeut", NeutralGardenProlog, AL_NeutGardenEpilog},
     {"PomuStgHero", AL_HeroGardenProlog, AL_HeroGardenEpilog},
     {"PomuStgDark", AL_DarkGardenProlog, AL_DarkGardenEpilog},
-    {"PomuStgRace", StandInAreaProlog<3>, NoEpilog},
+    {"PomuStgRace", PomuStgRaceProlog, PomuStgRaceEpilog},
     {"PomuStgStadium", StandInAreaProlog<4>, NoEpilog},
     {"PomuStgKarate", StandInAreaProlog<5>, NoEpilog},
     {"PomuStgOdekake", StandInAreaProlog<6>, NoEpilog},
@@ -301,9 +303,9 @@ AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
     {"PomuStgLobby0DK", VariantProlog<12>, NoEpilog},
     {"PomuStgLobbyH0K", VariantProlog<13>, NoEpilog},
     {"PomuStgLobbyHDK", VariantProlog<14>, NoEpilog},
-    {"PomuStgRaceNeut", VariantProlog<15>, NoEpilog},
-    {"PomuStgRaceHero", VariantProlog<16>, NoEpilog},
-    {"PomuStgRaceDark", VariantProlog<17>, NoEpilog},
+    {"PomuStgRaceNeut", PomuStgRaceNeutProlog, PomuStgRaceNeutEpilog},
+    {"PomuStgRaceHero", PomuStgRaceHeroProlog, PomuStgRaceHeroEpilog},
+    {"PomuStgRaceDark", PomuStgRaceDarkProlog, PomuStgRaceDarkEpilog},
     {"PomuMotionsD.rel", nullptr, nullptr},
 };
 
@@ -547,7 +549,7 @@ void AL_LoadArea() {
     StopAllSoundEffects();
     if (AdxTask != nullptr && GetAdxTaskWork() != nullptr && GetAdxTaskWork()->musicHandle != 0) StopBgm();
     StopAllVoices();
-    CallGardenStandIn(kStandInBuildMapPoints, AL_CurrentArea);
+    AL_BuildMapPointLists();
     if (AL_CurrentArea != AL_PreviousArea) AL_LoadModuleByName(AL_AreaModuleName(AL_CurrentArea), 1);
     AL_NoteAreaEntered(AL_CurrentArea);
     AL_LoadAreaSoundBank();

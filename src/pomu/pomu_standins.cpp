@@ -8,9 +8,9 @@
 GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_HandheldManagerCreate", 0, {}}, {"AL_HandheldManagerFree", 0, {}},
     {"AL_CheckReactions", 0, {}},        {"AL_Behavior", 0, {}},
-    {"AL_BuildMapPoints", 0, {}},        {"AL_ParameterSchedule", 0, {}},
-    {"ALO_CreateObakeHead", 0, {}},      {"AL_CreateEgg", 0, {}},
+    {"AL_ParameterSchedule", 0, {}},     {"AL_CreateEgg", 0, {}},
     {"AL_InitMemoryLinks", 0, {}},       {"AL_GroundStep", 0, {}},
+    {"AL_BehaviorThrown", 0, {}},
 };
 
 alignas(4) uint8_t GardenSaveData[kGardenSaveSize] = {};

@@ -1,6 +1,6 @@
 // The garden services the mode calls that belong to later parts of the garden
-// (the handheld link, map points, reactions and
-// later behaviours, the parameter schedule, hats, eggs, memory links and the
+// (the handheld link, reactions and
+// later behaviours, the parameter schedule, eggs, memory links and the
 // ground step). Until those are built each is a row of
 // this one table: a call is counted and its arguments kept, and it does the
 // least the mode relies on. A later part takes its rows out when it lands.
@@ -13,15 +13,14 @@ struct Task;
 enum GardenStandIn : int32_t {
     kStandInHandheldManagerCreate,
     kStandInHandheldManagerFree,
-    kStandInCheckReactions,  // finds nothing
-    kStandInBehavior,        // a later behaviour started; arguments: its number, its frames
-    kStandInBuildMapPoints,
+    kStandInCheckReactions,     // the reaction checks still to come: they find nothing
+    kStandInBehavior,           // a later behaviour started; arguments: its number, its frames
     kStandInParameterSchedule,  // the registry control's creature parameter step
-    kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
     // The creature's later parts (egg, memory links, ground step).
     kStandInCreateEgg,  // arguments: copy flag
     kStandInMemoryLinks,
     kStandInGroundStep,
+    kStandInThrown,  // a creature thrown by the player; the stand-in ends when it lands
     kStandInCount,
 };
 struct GardenStandInRow {

@@ -138,6 +138,10 @@ struct PomuWork {
     uint16_t groundMode;   // 0 land, 2 race course (al_ground.h)
     float courseProgress;  // race course: segment index plus fraction
     float lane;            // race course: 0.0 left edge to 1.0 right edge
+    // Race: the stamina drains while running (0 slows every speed); cheering
+    // moves it toward the target.
+    int32_t stamina;
+    int32_t staminaTarget;
     MotionControl motion;
     MotionControl motion2;
     MotionTableEntry motion2Table[4];

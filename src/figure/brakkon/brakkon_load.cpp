@@ -36,7 +36,9 @@ const char kBrakkonSource[] = "..\\..\\src\\figure\\brakkon\\brakkon_load";
 // from ever climbing), 211 standing on a kind-25 object. The blows of the
 // punch combo (109 and 110, the dash punch's 112 and 113) play once and go
 // back to standing: each blow waits for its motion's end (or its last step)
-// to end or to chain the next, which a looping row never reaches.
+// to end or to chain the next, which a looping row never reaches. So do the
+// throws and the set-down of a carried object (49 to 53): their actions end
+// when the motion has gone on from them.
 template <int16_t Model>
 constexpr auto MakeBrakkonRows() {
     struct Rows {
@@ -47,7 +49,7 @@ constexpr auto MakeBrakkonRows() {
     out.rows[19] = {19, Model, 4, 20, 0.25f, 0.5f};
     out.rows[24] = {24, Model, 4, 0, 0.5f, 0.4f};
     out.rows[106] = {106, Model, 4, 103, 0.25f, 0.5f};
-    for (int16_t n : {109, 110, 112, 113}) out.rows[n] = {n, Model, 4, 0, 0.25f, 0.5f};
+    for (int16_t n : {49, 50, 51, 52, 53, 109, 110, 112, 113}) out.rows[n] = {n, Model, 4, 0, 0.25f, 0.5f};
     return out;
 }
 

@@ -13,4 +13,4 @@ void AL_StoreRaceRecord(uint8_t* savedBlock) {
     if (savedBlock != nullptr) std::memcpy(savedBlock, AL_RaceRecord.block, kRaceRecordBlockSize);
 }
 
-AL_RaceCourseEdgeLists AL_RaceCourseEdges() { return {nullptr, nullptr, 0}; }
+AL_RaceCourseEdgeLists AL_RaceCourseEdges = {0, nullptr, nullptr, 0};

@@ -133,6 +133,9 @@ TEST_F(CreatureTest, TheMotionTableFromTheDataModuleStartsTheMotion) {
     EXPECT_EQ(work->motion.table[3].end, fixture::kSamplePomuMotionTable[3].end);
     EXPECT_EQ(work->motion.speed, fixture::kSamplePomuMotionTable[0].speed);
     ALW_GardenRunning = 1;
+    // The idle pose would blend into a pose of its own: with the queue off the
+    // table's first row plays on.
+    work->flags &= ~kPomuFlagBehaviorOn;
     // The step after the start moves nothing (its speed factor is 0); each
     // later one moves by the row's speed.
     for (int i = 0; i < 3; ++i) ExecTaskLevel(2);
@@ -435,7 +438,8 @@ TEST_F(CreatureTest, ExecWaitsForTheRegistryControl) {
     EXPECT_EQ(PomuWorkOf(task)->frameCounter, 4);
     EXPECT_GT(icon.ballPoint.x, -5.0f);  // on its way, not there
     EXPECT_LT(icon.ballPoint.z, 7.0f);
-    EXPECT_EQ(GardenStandIns[kStandInGroundStep].calls, 4);
+    // The ground step ran: the neutral garden's water level stands in the MoveWork.
+    EXPECT_EQ(GetMoveWork(task)->waterHeight, -2.0f);
     EXPECT_NE(PomuWorkOf(task)->behavior.slots[PomuWorkOf(task)->behavior.index], nullptr);
 }
 

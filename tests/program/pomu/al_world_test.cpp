@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
@@ -418,20 +419,43 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
             control->exec(control);
             crt::srand(seed);
             Lcg lcg{seed};
-            ResetGardenStandIns();
             player->objectWork->action = 62;
+            player->objectWork->pos = {5.0f, 1.0f, -7.0f};
             control->exec(control);
             const bool hit = row.possible && float(lcg.next()) / 32768.0f < chance;
             expectedHats += hit;
-            hats += GardenStandIns[kStandInCreateObakeHead].calls;
-            ASSERT_EQ(GardenStandIns[kStandInCreateObakeHead].calls, hit ? 1 : 0) << seed;
-            if (hit) {
-                EXPECT_EQ(GardenStandIns[kStandInCreateObakeHead].lastArgs[0], row.area == 3 ? 2 : 1);
-                EXPECT_EQ(GardenStandIns[kStandInCreateObakeHead].lastArgs[1], row.savedHats);
-            }
+            const int32_t made = ALW_Count(kAlwHat) - row.registeredHats;
+            hats += made;
+            ASSERT_EQ(made, hit ? 1 : 0) << seed;
             // Staying at 62 digs nothing more.
             control->exec(control);
-            EXPECT_EQ(GardenStandIns[kStandInCreateObakeHead].calls, hit ? 1 : 0);
+            EXPECT_EQ(ALW_Count(kAlwHat) - row.registeredHats, made);
+            if (hit) {
+                // The new hat: in the first empty entry, 2.0 above the player,
+                // thrown up, at the next draw's angle.
+                Task* hat = nullptr;
+                for (int i = 0; i < ALW_Capacity(kAlwHat); ++i) {
+                    ALW_Entry* e = ALW_EntryAt(kAlwHat, i);
+                    if (e != nullptr && e->task != nullptr && e->data != nullptr) hat = e->task;
+                }
+                ASSERT_NE(hat, nullptr);
+                uint8_t* entry = GardenSaveData + 1240 + row.savedHats * 20;
+                EXPECT_EQ(ALW_EntryOf(hat)->data, entry);
+                int16_t kind = 0;
+                std::memcpy(&kind, entry, 2);
+                EXPECT_EQ(kind, row.area == 3 ? 2 : 1);
+                EXPECT_EQ(hat->objectWork->ang.x, row.area == 3 ? 2 : 1);
+                EXPECT_EQ(hat->objectWork->ang.y,
+                          int32_t(float(lcg.next()) / 32768.0f * 360.0f * kDegreesToAngle4PlacesF));
+                EXPECT_FLOAT_EQ(hat->objectWork->pos.x, 5.0f);
+                EXPECT_FLOAT_EQ(hat->objectWork->pos.y, 3.0f);
+                EXPECT_FLOAT_EQ(hat->objectWork->pos.z, -7.0f);
+                EXPECT_FLOAT_EQ(GetMoveWork(hat)->velocity.y, 1.5f);
+                // Gone again, so the next seed sees the same lists.
+                FreeTask(hat);
+                kind = -1;
+                std::memcpy(entry, &kind, 2);
+            }
         }
         EXPECT_EQ(hats, expectedHats);
         if (row.possible) {

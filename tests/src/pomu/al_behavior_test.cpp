@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/crt.h"
 #include "src/land/c_colli.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
@@ -111,9 +112,10 @@ TEST_F(BehaviorQueueTest, LimitExpiringOnAskForDecisionGoesToTheNext) {
     AL_SetBehavior(&c->task, kProbes[0], 3);
     AL_AddBehavior(&c->task, kProbes[1]);
     g_results[0] = kBehaviorDecide;
-    Frames(2);
+    Frames(1);
     // Before the limit runs out a request for a decision is answered: the
-    // creature (all drives low) wanders.
+    // creature (all drives low) wanders (which, on its own first frame, sets
+    // off toward its destination).
     EXPECT_EQ(c->current(), AL_BehaviorWander);
 
     AL_SetBehavior(&c->task, kProbes[0], 3);
@@ -370,11 +372,24 @@ TEST_F(BehaviorQueueTest, WaitThenIdleEndsOnTheSixtySecondFrame) {
 }
 
 TEST_F(BehaviorQueueTest, IdleAsksForADecisionWhenItsTimeIsUp) {
-    AL_InitBehavior(&c->task);
-    Frames(kStandInIdleFrames - 1);
-    EXPECT_EQ(c->current(), AL_BehaviorIdle);
-    Frames(1);
-    EXPECT_EQ(c->current(), AL_BehaviorWander);  // drives low: nothing beats the threshold
+    // The idle pose draws its pose, then its length: 60 + trunc(121 q) frames
+    // counted down, the decision on the frame after.
+    for (const uint32_t seed : {1u, 99u, 31337u}) {
+        SCOPED_TRACE(seed);
+        uint32_t x = seed;
+        float q = 0.0f;
+        for (int i = 0; i < 2; ++i) {
+            x = x * 214013u + 2531011u;
+            q = float((x >> 16) & 0x7FFF) / 32768.0f;
+        }
+        const int frames = 60 + int(q * 121.0f) + 1;
+        crt::srand(seed);
+        AL_InitBehavior(&c->task);
+        Frames(frames - 1);
+        EXPECT_EQ(c->current(), AL_BehaviorIdle);
+        Frames(1);
+        EXPECT_EQ(c->current(), AL_BehaviorWander);  // drives low: nothing beats the threshold
+    }
 }
 
 }  // namespace

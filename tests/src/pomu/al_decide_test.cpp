@@ -35,6 +35,12 @@ struct Draws {
 
 float Jitter(float s, float u) { return 0.4f * s + u * 0.6f * s; }
 
+// Row 5 (hunger) of a creature with hunger 0 and its countdown out: a first
+// draw, and below 0.6 the jitter of its score 0.
+void SkipHungerRow(Draws& d) {
+    if (d.next() < 0.6f) d.next();
+}
+
 // Seeds spread over the generator's words (small seeds all draw small first).
 uint32_t Seed(uint32_t k) { return k * 2654435761u; }
 
@@ -195,6 +201,7 @@ TEST_F(DecideTest, LaterRowMustBeatTheBest) {
         AL_SetBehavior(&c->task, AL_BehaviorIdle, -1);
         Decide(seed);
         Draws d{seed};
+        SkipHungerRow(d);
         const bool beats = Jitter(1.0f, d.next()) > 1.0f - 200.0f * 0.005f * 0.3f;
         EXPECT_EQ(c->current(), beats ? AL_BehaviorMood300 : AL_BehaviorMood302);
         later += beats;
@@ -349,6 +356,7 @@ TEST_F(DecideTest, ShowFieldIsWatchedSevenTimesInTen) {
         AL_SetBehavior(&c->task, AL_BehaviorIdle, -1);
         Decide(seed);
         Draws d{seed};
+        SkipHungerRow(d);
         const bool watches = d.next() < 0.7f;
         EXPECT_EQ(c->current(), watches ? AL_BehaviorWatchShow : AL_BehaviorWander);
         watched += watches;
@@ -408,6 +416,7 @@ TEST_F(DecideTest, ToyInSightCompetesWithPlayingAlone) {
             c->queue().intentionTimers[8] = k.countdown;
             Decide(seed);
             Draws d{seed};
+            SkipHungerRow(d);
             const float toyScore = k.toyRow ? Jitter(0.99f, d.next()) : 0.0f;
             const bool alone = Jitter(0.99f, d.next()) > toyScore;
             EXPECT_EQ(c->current(), alone ? AL_BehaviorPlayAlone : AL_BehaviorPlayWithToy);

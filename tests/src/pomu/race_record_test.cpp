@@ -35,7 +35,7 @@ TEST(RaceRecordTest, LoadClearsTheRecordAndTakesTheBlockStoreGivesBackOnlyTheBlo
     AL_LoadRaceRecord(nullptr);
     for (size_t i = 0; i < 17000; ++i) ASSERT_EQ(bytes[i], 0) << i;
     AL_StoreRaceRecord(nullptr);  // nothing to write into
-    EXPECT_EQ(AL_RaceCourseEdges().count, 0);
+    EXPECT_EQ(AL_RaceCourseEdges.count, 0);
 }
 
 }  // namespace
