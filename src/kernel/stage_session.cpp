@@ -35,6 +35,7 @@ uint8_t FiftyHertzCounter = 0;
 uint8_t FrameRateMode = 0;
 uint8_t TimeStopOwner = 0;
 uint8_t PauseLocked = 0;
+uint8_t PauseForbidden = 0;
 uint8_t KeepCountersOnRestart = 0;
 int16_t TwoPlayerCaptionFrames = 0;
 int32_t DebugAllUpgrades = 0;
@@ -493,7 +494,8 @@ int32_t RunGameFrame() {
             if (l && (pressed0 & pad_bits::kY)) DebugAllUpgrades ^= 1;
             if (r && (pressed0 & pad_bits::kY)) PlayInterruptCode = InterruptFinished;
         }
-        if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0 && PauseLocked == 0) {
+        if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0 && PauseLocked == 0 &&
+            PauseForbidden == 0) {
             if (pressed0 & pad_bits::kStart) {
                 result = 1;
             } else if (result == 0 && !SinglePadSession() && (PadPressed(1) & pad_bits::kStart)) {

@@ -13,6 +13,9 @@ extern uint8_t TimeStopOwner;      // 0, or the player number + 1
 // 1 while a miss or drowning holds the game: the pause request is refused.
 // Cleared by `ArmStageStart`, so a retry can pause again.
 extern uint8_t PauseLocked;
+// Non-zero while an area keeps the pause menu shut (the garden's activity areas
+// set it every frame); the start button then opens nothing.
+extern uint8_t PauseForbidden;
 extern uint8_t KeepCountersOnRestart;
 extern int16_t TwoPlayerCaptionFrames;
 extern int32_t DebugAllUpgrades;

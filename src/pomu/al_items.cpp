@@ -566,25 +566,6 @@ ItemDriveWork* ItemDriveOf(Task* task) {
                : nullptr;
 }
 
-// The drive's take-over of a push (the collision push of the water).
-void ItemDrivePush(Task* task, MoveWork* m) {
-    ObjectWork* o = task->objectWork;
-    if (o->collision == nullptr || (o->collision->flags & kCollisionPushed) == 0) return;
-    const VxVector* was = AL_RememberedPosition(m);
-    const VxVector dv = {o->pos.x - was->x, o->pos.y - was->y, o->pos.z - was->z};
-    VxVector n = dv;
-    const float len = std::sqrt(dv.x * dv.x + dv.y * dv.y + dv.z * dv.z);
-    if (len >= 0.01f) n = {dv.x / len, dv.y / len, dv.z / len};
-    const float p = m->velocity.x * n.x + m->velocity.y * n.y + m->velocity.z * n.z;
-    const float q = n.x * dv.x + n.y * dv.y + n.z * dv.z;
-    if (p < q) {
-        const float s = (q - p) * 1.1f;
-        m->velocity.x += n.x * s;
-        m->velocity.y += n.y * s;
-        m->velocity.z += n.z * s;
-    }
-}
-
 void ItemDriveHover(Task* task, ItemDriveWork* d, MoveWork* m) {
     ObjectWork* o = task->objectWork;
     if (d->settled == 0) MoveCheckLand(task);
@@ -599,7 +580,7 @@ void ItemDriveHover(Task* task, ItemDriveWork* d, MoveWork* m) {
     m->velocity.x *= 0.98f;
     m->velocity.z *= 0.98f;
     m->velocity.y *= 0.97f;
-    ItemDrivePush(task, m);
+    AL_TakeOverPush(task, m, 1.1f);
     MoveIntegrate(task);
     if (m->velocity.x == 0.0f && m->velocity.z == 0.0f) {
         if (d->stillFrames > 120) d->settled = 1;

@@ -249,6 +249,24 @@ void AL_RememberPosition(Task* task) {
     *AL_RememberedPosition(m) = task->objectWork->pos;
 }
 
+void AL_TakeOverPush(Task* task, MoveWork* m, float factor) {
+    const ObjectWork* w = task->objectWork;
+    if (w->collision == nullptr || (w->collision->flags & kCollisionPushed) == 0) return;
+    const VxVector* was = AL_RememberedPosition(m);
+    const VxVector dv = {w->pos.x - was->x, w->pos.y - was->y, w->pos.z - was->z};
+    VxVector n = dv;
+    const float len = std::sqrt(dv.x * dv.x + dv.y * dv.y + dv.z * dv.z);
+    if (len >= 0.01f) n = {dv.x / len, dv.y / len, dv.z / len};
+    const float p = m->velocity.x * n.x + m->velocity.y * n.y + m->velocity.z * n.z;
+    const float q = n.x * dv.x + n.y * dv.y + n.z * dv.z;
+    if (p < q) {
+        const float s = (q - p) * factor;
+        m->velocity.x += n.x * s;
+        m->velocity.y += n.y * s;
+        m->velocity.z += n.z * s;
+    }
+}
+
 void AL_ApplyWater(Task* task, float k) {
     MoveWork* m = GetMoveWork(task);
     if (m == nullptr || task->objectWork == nullptr) return;
@@ -257,21 +275,7 @@ void AL_ApplyWater(Task* task, float k) {
     if (!(w->pos.y < level)) return;
     if (w->pos.y > level - 2.0f * k) m->acceleration.y += (level - w->pos.y) * -m->gravity / k;
     else m->acceleration.y += -2.0f * m->gravity;
-    if (w->collision != nullptr && (w->collision->flags & kCollisionPushed) != 0) {
-        const VxVector* was = AL_RememberedPosition(m);
-        const VxVector dv = {w->pos.x - was->x, w->pos.y - was->y, w->pos.z - was->z};
-        VxVector n = dv;
-        const float len = std::sqrt(dv.x * dv.x + dv.y * dv.y + dv.z * dv.z);
-        if (len >= 0.01f) n = {dv.x / len, dv.y / len, dv.z / len};
-        const float p = m->velocity.x * n.x + m->velocity.y * n.y + m->velocity.z * n.z;
-        const float q = n.x * dv.x + n.y * dv.y + n.z * dv.z;
-        if (p < q) {
-            const float s = (q - p) * 0.85f;
-            m->velocity.x += n.x * s;
-            m->velocity.y += n.y * s;
-            m->velocity.z += n.z * s;
-        }
-    }
+    AL_TakeOverPush(task, m, 0.85f);
     m->velocity.x *= 0.975f;
     m->velocity.z *= 0.975f;
     m->velocity.y *= 0.93f;

@@ -73,6 +73,10 @@ void AL_DrawRect2D(uint32_t argb, int32_t x0, int32_t y0, int32_t x1, int32_t y1
 // in owner words of its MoveWork); AL_ApplyWater reads it to take over a push.
 VxVector* AL_RememberedPosition(MoveWork* move);
 void AL_RememberPosition(Task* task);
+// A push by another object this frame (the collision record's pushed flag) is
+// taken over into the velocity, `factor` of what the velocity lacks along the
+// move since the remembered position.
+void AL_TakeOverPush(Task* task, MoveWork* m, float factor);
 // Buoyancy below the MoveWork's water level (settling at depth k), the take-over
 // of a push by another object, and the drag of the water.
 void AL_ApplyWater(Task* task, float k);

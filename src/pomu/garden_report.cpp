@@ -13,6 +13,8 @@
 #include "src/pomu/pomu_work.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
+#include "src/pomu/stg_race/race_master.h"
+#include "src/pomu/stg_race/race_results.h"
 
 bool AL_GardenExitReport(GardenExitReport* report) {
     if (AL_GardenRan == 0 || report == nullptr) return false;
@@ -54,7 +56,25 @@ bool AL_GardenExitReport(GardenExitReport* report) {
     std::memcpy(&flags, GardenSaveData + kGardenFlagWordOffset, sizeof flags);
     std::snprintf(report->areas + at, sizeof report->areas - at, "%s%s:%X", listed == 0 ? "-" : "",
                   AL_GardenAreaCount > listed ? ",..." : "", unsigned(flags));
+    std::snprintf(report->race, sizeof report->race, "%s", AL_GardenRaceNote[0] != '\0' ? AL_GardenRaceNote : "-");
     return true;
+}
+
+char AL_GardenRaceNote[48] = {};
+
+void AL_NoteRaceResults() {
+    char* out = AL_GardenRaceNote;
+    const size_t room = sizeof AL_GardenRaceNote;
+    size_t at = 0;
+    for (int32_t i = 0; i < kRaceSlots; ++i) {
+        const int n = std::snprintf(out + at, room - at, "%s%d", i == 0 ? "" : ",", int(ALR_SlotOf(RaceResults[i])));
+        if (n < 0 || size_t(n) >= room - at) return;
+        at += size_t(n);
+    }
+    const RaceTime best = ALR_PomuBestTime(PomuDataOf(RacerTable[0].task), RaceGroup);
+    std::snprintf(out + at, room - at, "@%d:%02d:%02d/%d:%02d:%02d", int(RacePlayerTime.minutes),
+                  int(RacePlayerTime.seconds), int(RacePlayerTime.frames), int(best.minutes), int(best.seconds),
+                  int(best.frames));
 }
 
 int32_t AL_GardenAreasEntered[kGardenAreaNotes] = {};

@@ -23,6 +23,11 @@ struct GardenExitReport {
     // (drive 312) in registry order, comma-separated ("-" for none), then ':'
     // and the fruit registered in the garden ("9000,0,120:5").
     char life[80];
+    // The last race's results: its racers' slots by finishing position, then
+    // '@' the player's time and '/' the player's creature's best time of the
+    // group, each "m:ss:ff" ("3,0,1,2,4,5,6,7@0:41:22/0:41:22"; "-" when no
+    // race reached its results).
+    char race[48];
 };
 
 // Notes an area the mode loads (AL_LoadArea), for the report's list.
@@ -47,5 +52,8 @@ extern int32_t AL_GardenFruitCount;
 // Notes every live creature's body and hunger and the fruit registered (the
 // neutral garden's watch, each frame).
 void AL_NoteGardenBodies();
+// Notes the race's results for the report (the race master, once they are written).
+void AL_NoteRaceResults();
+extern char AL_GardenRaceNote[48];  // the report's race text, empty before a race's results
 // False (report untouched) when the garden mode never ran.
 bool AL_GardenExitReport(GardenExitReport* report);

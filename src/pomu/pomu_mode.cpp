@@ -40,7 +40,9 @@
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
+#include "src/pomu/stg_entrance/entrance.h"
 #include "src/pomu/stg_race/race_master.h"
+#include "src/pomu/stg_stadium/stadium.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
@@ -292,10 +294,10 @@ AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
     {"PomuStgHero", AL_HeroGardenProlog, AL_HeroGardenEpilog},
     {"PomuStgDark", AL_DarkGardenProlog, AL_DarkGardenEpilog},
     {"PomuStgRace", PomuStgRaceProlog, PomuStgRaceEpilog},
-    {"PomuStgStadium", StandInAreaProlog<4>, NoEpilog},
+    {"PomuStgStadium", PomuStgStadiumProlog, PomuStgStadiumEpilog},
     {"PomuStgKarate", StandInAreaProlog<5>, NoEpilog},
     {"PomuStgOdekake", StandInAreaProlog<6>, NoEpilog},
-    {"PomuStgEntrance", StandInAreaProlog<7>, NoEpilog},
+    {"PomuStgEntrance", PomuStgEntranceProlog, PomuStgEntranceEpilog},
     {"PomuStgKinder", StandInAreaProlog<8>, NoEpilog},
     {"PomuStgLobby", AL_LobbyProlog, AL_LobbyEpilog},
     {"PomuStgLobby000", VariantProlog<10>, NoEpilog},

@@ -36,6 +36,7 @@
 #include "src/pomu/al_world.h"
 #include "src/pomu/garden_areas.h"
 #include "src/pomu/garden_input.h"
+#include "src/pomu/garden_report.h"
 #include "src/pomu/pomu.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
@@ -243,6 +244,7 @@ void RaceRunState(Task* task, int32_t* state) {
             break;
         case kRaceStateResults:
             ALR_WriteResults();
+            AL_NoteRaceResults();
             ALR_PlacePodium();
             counter = 1000;
             SetBgm("pomu_r_a.adx");

@@ -2,12 +2,15 @@
 // sections, the terrain speeds and the racing behaviours.
 #include "src/pomu/stg_race/race_pomu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_motionctl.h"
+#include "src/kernel/main_gc.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "src/land/c_colli.h"
@@ -279,6 +282,12 @@ int32_t ALR_CheckWater(Task* task) {
             b.status |= kRacerInWater;
             if (RacerAreaSteady()) PlaySoundEffectAt(&w->object.pos, kRacerSplashSound, 0, 0, 0);
             AL_SetBehavior(task, ALR_BhvSwim, -1);
+            // Said in the debug output: which racer took to the water, where.
+            char line[112];
+            std::snprintf(line, sizeof line, "race: racer %d swims at frame %u at progress %.2f (%.1f, %.1f, %.1f)\n",
+                          int(ALR_SlotOf(task)), unsigned(GlobalFrameCounter), double(w->courseProgress),
+                          double(w->object.pos.x), double(w->object.pos.y), double(w->object.pos.z));
+            win::OutputDebugString(line);
         }
         b.status |= kRacerUnderSurface;
         return 1;

@@ -19,32 +19,9 @@
 #include "src/pomu/pomu_mode.h"
 #include "src/sound/sound.h"
 #include "tests/support/pomu_behavior_scene.h"
-#include "tools/fixture/csb_writer.h"
+#include "tests/support/tone_bank.h"
 
 namespace {
-
-// A waveform whose first sample is not silent and which never holds a level.
-std::vector<int16_t> SwimSoundRamp(uint32_t samples) {
-    std::vector<int16_t> pcm;
-    for (uint32_t i = 0; i < samples; ++i) pcm.push_back(static_cast<int16_t>((i * 97) % 12000 - 6000 + 1));
-    return pcm;
-}
-
-// Slot 5's sheet: cue 1 plays the waveform.
-std::vector<uint8_t> SwimSoundBank(const std::vector<int16_t>& pcm) {
-    fixture::CsbSheet s;
-    s.cues.push_back({"tone", 1, "tone_syn"});
-    s.synths.push_back(fixture::CsbPrimitive("tone_syn", "tone_wave")
-                           .Set(52, 1000)
-                           .Set(53, 1000)
-                           .Set(81, 1000)
-                           .Set(82, 1000)
-                           .Set(83, 1000));
-    s.elements.push_back({"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000,
-                          static_cast<uint32_t>(pcm.size())});
-    s.groups.push_back({"g", 8});
-    return fixture::BuildSoundBank({{5, fixture::BuildCsb(s)}});
-}
 
 // Effects 0x1020 (4128, falling in) and 0x601C (24604, the idle call) play
 // cue 1 of slot 5; every other row of the two tables plays from slot 9,
@@ -68,8 +45,8 @@ protected:
         saved6 = SoundEffectTables[6];
         SoundEffectTables[1] = &kSwimTable1;
         SoundEffectTables[6] = &kSwimTable6;
-        pcm = SwimSoundRamp(2400);
-        const std::vector<uint8_t> bank = SwimSoundBank(pcm);
+        pcm = soundtest::ToneRamp(2400, 97, 12000);
+        const std::vector<uint8_t> bank = soundtest::ToneBank(pcm);
         ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
         AL_CurrentArea = AL_NextArea = kAreaNeutralGarden;
         c = pomutest::MakeCreature();

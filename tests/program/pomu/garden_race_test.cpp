@@ -90,6 +90,8 @@ protected:
         FreeObjectTasks();
         PomuMainDestructor();
         FreeAllTasks();
+        // Nothing an earlier scene registered stays in the collision lists.
+        CollisionResetAll();
         PrepareGarden();
         crt::srand(seed);
         ResetGardenStandIns();

@@ -20,7 +20,7 @@
 #include "src/stg13/stg13.h"
 #include "support/cri_report_capture.h"
 #include "support/game_dir.h"
-#include "tools/fixture/csb_writer.h"
+#include "tests/support/tone_bank.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sound_writer.h"
@@ -65,31 +65,6 @@ std::vector<double> SpeakerLevels(double angle, double spread) {
     std::vector<double> out(4);
     for (int i = 0; i < 4; ++i) out[i] = 0.5 * (1 - spread) + spread * direction[i];
     return out;
-}
-
-// A waveform whose first sample is not silent and which never repeats a level
-// for long.
-std::vector<int16_t> Ramp(uint32_t samples) {
-    std::vector<int16_t> pcm;
-    for (uint32_t i = 0; i < samples; ++i) pcm.push_back(static_cast<int16_t>((i * 97) % 12000 - 6000 + 1));
-    return pcm;
-}
-
-// A bank of one sheet in slot 5: cue 0x0001 plays the PCM waveform with a 3-D
-// pan level of 1.0 and the filter open.
-std::vector<uint8_t> PcmBank(const std::vector<int16_t>& pcm) {
-    fixture::CsbSheet s;
-    s.cues.push_back({"tone", 1, "tone_syn"});
-    s.synths.push_back(fixture::CsbPrimitive("tone_syn", "tone_wave")
-                           .Set(52, 1000)
-                           .Set(53, 1000)
-                           .Set(81, 1000)
-                           .Set(82, 1000)
-                           .Set(83, 1000));
-    s.elements.push_back({"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000,
-                          static_cast<uint32_t>(pcm.size())});
-    s.groups.push_back({"g", 8});
-    return fixture::BuildSoundBank({{5, fixture::BuildCsb(s)}});
 }
 
 // Effect 0x0001 plays cue 1 of slot 5 at the row's volume (the table is ours).
@@ -143,8 +118,8 @@ protected:
 };
 
 TEST_F(SoundEffectVoiceTest, AnEffectComesOutAtItsLevelAndAngle) {
-    const std::vector<int16_t> pcm = Ramp(2400);
-    const std::vector<uint8_t> bank = PcmBank(pcm);
+    const std::vector<int16_t> pcm = soundtest::ToneRamp(2400, 97, 12000);
+    const std::vector<uint8_t> bank = soundtest::ToneBank(pcm);
     ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
     struct Case {
         int32_t volume;  // the effect's volume offset (0: the row's, here 0 = full)
@@ -178,8 +153,8 @@ TEST_F(SoundEffectVoiceTest, AnEffectComesOutAtItsLevelAndAngle) {
 
 TEST_F(SoundEffectVoiceTest, StoppedAndTimedEffectsEndAndOneShotsPlayOut) {
     // 24,000 samples outlast a one-shot's 120 channel frames (15,360 samples here).
-    const std::vector<int16_t> pcm = Ramp(24000);
-    const std::vector<uint8_t> bank = PcmBank(pcm);
+    const std::vector<int16_t> pcm = soundtest::ToneRamp(24000, 97, 12000);
+    const std::vector<uint8_t> bank = soundtest::ToneBank(pcm);
     ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
     CriReportCapture capture;
     enum Kind { OneShot, Timed, Stopped };
@@ -213,8 +188,8 @@ TEST_F(SoundEffectVoiceTest, StoppedAndTimedEffectsEndAndOneShotsPlayOut) {
 }
 
 TEST_F(SoundEffectVoiceTest, AStalledOutputCannotHoldTheBackEndsWaits) {
-    const std::vector<int16_t> pcm = Ramp(48000);
-    const std::vector<uint8_t> bank = PcmBank(pcm);
+    const std::vector<int16_t> pcm = soundtest::ToneRamp(48000, 97, 12000);
+    const std::vector<uint8_t> bank = soundtest::ToneBank(pcm);
     ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
     ASSERT_NE(PlaySoundEffect(0x0001, 0, 0, 127), kSoundRefused);
     Frames(4);

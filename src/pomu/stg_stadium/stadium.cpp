@@ -1,0 +1,144 @@
+#include "src/pomu/stg_stadium/stadium.h"
+
+#include "port/qtx_log.h"
+#include "port/shell_state.h"
+#include "port/vx_texlist.h"
+#include "src/kernel/stage_session.h"
+#include "src/kernel/task.h"
+#include "src/player/player.h"
+#include "src/player/player_service.h"
+#include "src/pomu/al_message.h"
+#include "src/pomu/al_util.h"
+#include "src/pomu/al_world.h"
+#include "src/pomu/garden_areas.h"
+#include "src/pomu/garden_camera.h"
+#include "src/pomu/pomu_mode.h"
+#include "src/pomu/stg_entrance/activity_area.h"
+#include "src/sound/sound.h"
+
+Task* StadiumMasterTask = nullptr;
+Task* StadiumGuideTask = nullptr;
+Task* StadiumMenuTask = nullptr;
+
+namespace {
+
+constexpr const char* kStadiumLand = "objLandTableStadium";
+constexpr const char* kStadiumMusic = "pomu_l_m.adx";
+constexpr const char* kStadiumMessages = "msgPomuStadium";
+constexpr int32_t kStadiumFacing = -0x4000;
+
+// The object list and the cave menu's list (one record for either language).
+VxTexlist g_stadiumLists[2] = {};
+VxTexName g_stadiumNames[2][kActivityTexlistEntries] = {};
+char g_stadiumNameText[2][kActivityTexlistEntries][kActivityTexNameLength] = {};
+void* g_stadiumMessages = nullptr;
+bool g_stadiumLandStarted = false;
+bool g_stadiumPlayerSuspended = false;  // resumed only when the loader suspended it
+
+void StadiumStandInDestructor(Task* task) {
+    if (StadiumGuideTask == task) StadiumGuideTask = nullptr;
+    if (StadiumMenuTask == task) StadiumMenuTask = nullptr;
+}
+
+Task* StadiumStandIn(const char* name, const float place[3], TaskCallback exec) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, exec, name);
+    if (task == nullptr) return nullptr;
+    task->destructor = StadiumStandInDestructor;
+    if (task->objectWork != nullptr) task->objectWork->pos = VxVector{place[0], place[1], place[2]};
+    return task;
+}
+
+void StadiumUnloadedDestructor(Task* task) {
+    if (StadiumMasterTask == task) StadiumMasterTask = nullptr;
+}
+
+}  // namespace
+
+void PomuStgStadiumProlog() {
+    QTX_DebugPrint("PomuStgStadium Prolog\n");
+    Task* task = AL_CreateAreaMaster(3, AL_StadiumMaster, "AL_StadiumMaster");
+    if (task == nullptr) {
+        AL_Say("stadium: no master task: nothing is loaded\n");
+        return;
+    }
+    task->destructor = StadiumUnloadedDestructor;
+    StadiumMasterTask = task;
+}
+
+void PomuStgStadiumEpilog() {
+    QTX_DebugPrint("PomuStgStadium Epilog\n");
+    PauseForbidden = 0;
+}
+
+void AL_StadiumMaster(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    AL_ActivityLogClear();
+    // 1.
+    AL_ActivityStopMusic();
+    AL_ActivityLogStep(kActivityStopMusic);
+    // 2.
+    AL_StartAreaLand(kStadiumLand);
+    g_stadiumLandStarted = true;
+    AL_ActivityLogStep(kActivityLand);
+    // 3.
+    AL_ActivityLoadTexlist(&g_stadiumLists[0], g_stadiumNames[0], g_stadiumNameText[0], "AL_TEX_STADIUM_OBJ");
+    if (TextLanguage == 0)
+        AL_ActivityLoadTexlist(&g_stadiumLists[1], g_stadiumNames[1], g_stadiumNameText[1], "al_tex_cave_menu_jp");
+    else if (TextLanguage >= 1 && TextLanguage <= 5)
+        AL_ActivityLoadTexlist(&g_stadiumLists[1], g_stadiumNames[1], g_stadiumNameText[1], "al_tex_cave_menu_en");
+    AL_ActivityLogStep(kActivityTextures);
+    // 4 to 6.
+    AL_ActivityLightsAndMusic(kStadiumMusic);
+    // The stadium's own set-up.
+    ALW_CreateControl();
+    AL_ActivityLogStep(kActivityRegistry);
+    // 8.
+    task->exec = AL_StadiumMasterExec;
+    task->display = EmptyFunction;
+    task->destructor = AL_StadiumMasterDestructor;
+    AL_ActivityLogStep(kActivityInstall);
+    StadiumGuideTask = StadiumStandIn("AL_CavePomubot", kStadiumGuidePlace, EmptyFunction);
+    StadiumMenuTask = StadiumStandIn("AL_CaveMenuMaster", kStadiumGuidePlace, AL_StadiumMenuStandIn);
+    ALCAM_CreateCameraManager();
+    AL_ActivityLogStep(kActivityCave);
+    FixedCameraRecord.object.pos = VxVector{kStadiumCameraEye[0], kStadiumCameraEye[1], kStadiumCameraEye[2]};
+    FixedCameraRecord.target = VxVector{kStadiumCameraTarget[0], kStadiumCameraTarget[1], kStadiumCameraTarget[2]};
+    AL_ActivityLogStep(kActivityGardenCamera);
+    // 9.
+    g_stadiumMessages = AL_LoadMessageFile(kStadiumMessages);
+    AL_ActivityLogStep(kActivityMessage);
+    g_stadiumPlayerSuspended = SuspendPlayer0Task() != nullptr;
+    SetPlayerPosition(0, kStadiumPlayerPlace[0], kStadiumPlayerPlace[1], kStadiumPlayerPlace[2]);
+    AL_ActivityLogStep(kActivitySuspendPlayer);
+}
+
+void AL_StadiumMasterExec(Task* task) {
+    ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
+    if (o == nullptr) return;
+    PauseForbidden = 1;
+    if (o->action == 0) {
+        o->action = 1;
+    } else if (o->action == 1) {
+        if (ObjectWork* p = PlayerObjectWorks[0]; p != nullptr) p->ang = VxAngle3{0, kStadiumFacing, 0};
+    }
+}
+
+void AL_StadiumMasterDestructor(Task* task) {
+    StopAllSoundEffects();
+    AL_ActivityStopMusic();
+    if (g_stadiumMessages != nullptr) AL_ReleaseMessageFile(g_stadiumMessages);
+    g_stadiumMessages = nullptr;
+    AL_ReleaseTexlists(1);
+    if (g_stadiumPlayerSuspended) ResumePlayer0Task();
+    g_stadiumPlayerSuspended = false;
+    if (g_stadiumLandStarted) AL_StopAreaLand();
+    g_stadiumLandStarted = false;
+    if (StadiumMasterTask == task) StadiumMasterTask = nullptr;
+}
+
+void AL_StadiumMenuStandIn(Task*) {
+    if (AL_AreaChangePending()) return;
+    const uint32_t pressed = AL_ActivityPressed0();
+    if ((pressed & kGardenMenuConfirm) != 0) AL_ChangeArea(kAreaRaceEntrance);
+    else if ((pressed & kGardenMenuCancel) != 0) AL_ChangeArea(kAreaLobby);
+}
