@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "port/render/frame_end.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_angle.h"
