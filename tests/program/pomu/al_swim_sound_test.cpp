@@ -66,34 +66,15 @@ protected:
     }
     // Frames of 128 samples: the game's step, the sound step, the device's pull.
     void Frames(int n, void (*each)(Task*)) {
-        std::vector<float> block(6 * 128);
         for (int f = 0; f < n; ++f) {
             if (each != nullptr) each(&c->task);
             SoundListeners[0] = c->work.object.pos;
             UpdateSound();
-            std::fill(block.begin(), block.end(), 0.0f);
-            SoundBackendOutput()->Mix(block.data(), 128, 6);
-            for (int i = 0; i < 128; ++i) {
-                float sum = 0.0f;
-                for (int k = 0; k < 6; ++k) sum += block[6 * i + k];
-                out.push_back(sum);
-            }
+            soundtest::PullToneBlock(&out);
         }
     }
-    size_t FirstSound(size_t from = 0) const {
-        size_t i = from;
-        while (i < out.size() && std::fabs(out[i]) <= 1e-6f) ++i;
-        return i;
-    }
-    // The waveform heard once from `at`, scaled by the level its first sample
-    // shows, and silence after it to the end.
-    void ExpectOnceFrom(size_t at) const {
-        ASSERT_LE(at + pcm.size(), out.size());
-        const float gain = out[at] / (pcm[0] / 32768.0f);
-        ASSERT_GT(std::fabs(gain), 0.05f);
-        for (size_t i = 0; i < pcm.size(); ++i) ASSERT_NEAR(out[at + i], gain * pcm[i] / 32768.0f, 2e-4f) << i;
-        for (size_t i = at + pcm.size() + 256; i < out.size(); ++i) ASSERT_NEAR(out[i], 0.0f, 1e-6f) << i;
-    }
+    size_t FirstSound(size_t from = 0) const { return soundtest::FirstSound(out, from); }
+    void ExpectOnceFrom(size_t at) const { soundtest::ExpectToneOnceFrom(out, pcm, at); }
     const SeTable* saved1 = nullptr;
     const SeTable* saved6 = nullptr;
     std::vector<int16_t> pcm;
