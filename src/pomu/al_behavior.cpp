@@ -195,7 +195,7 @@ void AL_SetEmotion(Task* task, int32_t code, int32_t duration) {
     work->icon.requestCode = int8_t(code);
     work->icon.requestCounter = 0;
     work->icon.requestDuration = duration;
-    if (AL_CurrentArea == AL_NextArea) PlaySoundEffectAt(&work->object.pos, kEmotionSound, 0, 0, 0);
+    if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, kEmotionSound, 0, 0, 0);
 }
 
 int32_t AL_BehaviorStand(Task* task) {

@@ -58,7 +58,7 @@ uint16_t& EatDrive(PomuData* d, int32_t offset) { return d->emotion.drives[(offs
 int32_t EatPersonality(const PomuData* d, int32_t offset) { return d->emotion.personality[offset - 330]; }
 
 void EatSound(PomuWork* work, int32_t effect) {
-    if (AL_CurrentArea == AL_NextArea) PlaySoundEffectAt(&work->object.pos, effect, 0, 0, 0);
+    if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, effect, 0, 0, 0);
 }
 
 // Motions are only started when the creature has its motion table.

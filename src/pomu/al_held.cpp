@@ -34,7 +34,6 @@ constexpr int32_t kHeldIdleSound = 24604;
 constexpr int32_t kHeldCries[3] = {24647, 24648, 24649};
 constexpr int32_t kHeldEscalationPeriod = 600;
 
-bool HeldSoundAllowed() { return AL_CurrentArea == AL_NextArea; }
 bool HeldInGarden() { return AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden; }
 
 ObjectWork* HeldPlayerObject() { return PlayerObjectWorks[0]; }
@@ -89,7 +88,7 @@ int32_t AL_BehaviorIdle(Task* task) {
             if (r < 0.15f) {
                 HeldBlend(work, 3);
                 AL_SetEmotion(task, 3, 180);
-                if (HeldSoundAllowed()) PlaySoundEffectAt(&work->object.pos, kHeldIdleSound, 0, 0, 110);
+                if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, kHeldIdleSound, 0, 0, 110);
             } else if (r < 0.5f) {
                 HeldBlend(work, 0);
             } else if (r < 0.6f) {
@@ -193,7 +192,7 @@ int32_t AL_BehaviorHeldStruggle(Task* task) {
         if (crt::Rand01() < 0.4f) {
             const float r2 = crt::Rand01();
             const int32_t cry = r2 < 0.33f ? kHeldCries[0] : r2 < 0.66f ? kHeldCries[1] : kHeldCries[2];
-            if (HeldSoundAllowed()) PlaySoundEffectAt(&work->object.pos, cry, 0, 0, 110);
+            if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, cry, 0, 0, 110);
         }
         work->flags &= ~kPomuFlagCollide;
         b.mode = 1;

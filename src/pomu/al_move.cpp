@@ -55,10 +55,8 @@ constexpr int32_t kMoveWallKind = 204;
 constexpr int32_t kMovePlayDrive = 316;
 constexpr int32_t kMoveTiredDrive = 320;
 
-bool MoveSoundsAllowed() { return AL_CurrentArea == AL_NextArea; }
-
 void MovePlay(PomuWork* work, int32_t effect) {
-    if (MoveSoundsAllowed()) PlaySoundEffectAt(&work->object.pos, effect, 0, 0, 0);
+    if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, effect, 0, 0, 0);
 }
 
 void MoveBlend(PomuWork* work, int32_t motion) {
@@ -67,15 +65,6 @@ void MoveBlend(PomuWork* work, int32_t motion) {
 
 void MoveBlendFrames(PomuWork* work, int32_t motion, uint16_t frames) {
     if (work->motion.table != nullptr) BlendMotionControlFrames(&work->motion, motion, frames);
-}
-
-// Drive words at their record offsets, kept within 0 to 10,000.
-void MoveAddDrive(PomuData* data, int32_t offset, int32_t delta) {
-    uint16_t& drive = data->emotion.drives[(offset - 308) / 2];
-    int32_t v = int32_t(drive) + delta;
-    if (v < 0) v = 0;
-    if (v > 10000) v = 10000;
-    drive = uint16_t(v);
 }
 
 // Acceleration k along the facing (y angle).
@@ -203,8 +192,8 @@ int32_t AL_MoveStep(Task* task) {
     }
     // 6. Moving tires and uses up play, once a drive period.
     if (AL_TakeDriveClockOnce(task) != 0) {
-        MoveAddDrive(work->data, kMovePlayDrive, -100);
-        MoveAddDrive(work->data, kMoveTiredDrive, 300);
+        AL_AddDrive(work->data, kMovePlayDrive, -100);
+        AL_AddDrive(work->data, kMoveTiredDrive, 300);
     }
     return 0;
 }

@@ -80,11 +80,6 @@ void MarkAxesChanged(Task* task) {
     if (PomuWork* work = PomuWorkOf(task)) work->shape.changeFlags |= 0x2;
 }
 
-void AddDrive(PomuData* d, int offset, int32_t delta) {
-    uint16_t& w = d->emotion.drives[DriveIndex(offset)];
-    w = static_cast<uint16_t>(std::clamp<int32_t>(static_cast<int32_t>(w) + delta, 0, 10000));
-}
-
 // (300 + p) x k / 300 in whole numbers.
 int32_t Scaled(int32_t p, int32_t k) { return (300 + p) * k / 300; }
 
@@ -139,21 +134,21 @@ void DriveStep(PomuData* d) {
     // Hunger grows faster the higher drive 320 stands (1.6 times at 10,000).
     // The factor is a double: in single precision 90 x 1.6 truncates to 143.
     const double speed = 1.0 + 0.00006 * static_cast<double>(w[DriveIndex(320)]);
-    AddDrive(d, 308, crt::DoubleToInt(static_cast<double>(Scaled(p[Pers(333)], 90)) * speed));
-    AddDrive(d, 312, Scaled(p[Pers(336)], 70));
-    if (d->kind >= kPomuKindChildShapeA && d->kind <= kPomuKindAdultLast) AddDrive(d, 314, Scaled(p[Pers(335)], 12));
-    AddDrive(d, 316, Scaled(p[Pers(330)], 60));
-    AddDrive(d, 316, Scaled(p[Pers(332)], 30));
-    AddDrive(d, 316, Scaled(-p[Pers(341)], 30));
+    AL_AddDrive(d, 308, crt::DoubleToInt(static_cast<double>(Scaled(p[Pers(333)], 90)) * speed));
+    AL_AddDrive(d, 312, Scaled(p[Pers(336)], 70));
+    if (d->kind >= kPomuKindChildShapeA && d->kind <= kPomuKindAdultLast) AL_AddDrive(d, 314, Scaled(p[Pers(335)], 12));
+    AL_AddDrive(d, 316, Scaled(p[Pers(330)], 60));
+    AL_AddDrive(d, 316, Scaled(p[Pers(332)], 30));
+    AL_AddDrive(d, 316, Scaled(-p[Pers(341)], 30));
     if (w[DriveIndex(316)] >= 10000 && crt::Rand01() < 0.1f) w[DriveIndex(316)] = 6000;
-    AddDrive(d, 318, Scaled(-p[Pers(334)], 60));
-    AddDrive(d, 320, Scaled(-p[Pers(335)], 10));
-    AddDrive(d, 324, -36);
-    if (w[DriveIndex(324)] > 9000) AddDrive(d, 326, 80);
-    if (w[DriveIndex(324)] < 1000) AddDrive(d, 326, -120);
-    if (w[DriveIndex(322)] > 8000) AddDrive(d, 326, -60);
-    if (d->emotion.moods[MoodIndex(305)] > 100) AddDrive(d, 326, -300);
-    AddDrive(d, 328, 150);
+    AL_AddDrive(d, 318, Scaled(-p[Pers(334)], 60));
+    AL_AddDrive(d, 320, Scaled(-p[Pers(335)], 10));
+    AL_AddDrive(d, 324, -36);
+    if (w[DriveIndex(324)] > 9000) AL_AddDrive(d, 326, 80);
+    if (w[DriveIndex(324)] < 1000) AL_AddDrive(d, 326, -120);
+    if (w[DriveIndex(322)] > 8000) AL_AddDrive(d, 326, -60);
+    if (d->emotion.moods[MoodIndex(305)] > 100) AL_AddDrive(d, 326, -300);
+    AL_AddDrive(d, 328, 150);
 }
 
 void ConditionStep(PomuData* d) {
@@ -341,4 +336,9 @@ int32_t AL_IsVariant2(Task* task) {
 int32_t AL_GetVariant(Task* task) {
     if (AL_IsVariant1(task)) return 1;
     return AL_IsVariant2(task) ? 2 : 0;
+}
+
+void AL_AddDrive(PomuData* d, int32_t offset, int32_t delta) {
+    uint16_t& w = d->emotion.drives[DriveIndex(offset)];
+    w = static_cast<uint16_t>(std::clamp<int32_t>(static_cast<int32_t>(w) + delta, 0, 10000));
 }

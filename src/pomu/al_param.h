@@ -70,6 +70,9 @@ int32_t AL_AddLife(Task* task, int32_t n);
 void AL_ChangeAttitude(Task* task, int32_t n, float x);
 // 1 the first time the drive clock is found at 0 (it is then set to 1), else 0.
 int32_t AL_TakeDriveClockOnce(Task* task);
+// The drive word at record offset `offset` (308 + 2n) changed by delta and
+// kept within 0 to 10,000.
+void AL_AddDrive(PomuData* d, int32_t offset, int32_t delta);
 // Stat n's points (stat 0 for n outside 0-7), three times the stored value
 // outside the kindergarten and the karate areas.
 int32_t AL_GetStatPoints(int32_t stat, Task* task);

@@ -31,10 +31,10 @@ constexpr uint16_t kSwimCarried = 0x8000;  // ObjectWork flags: a player carries
 
 constexpr float kSwimSurfaceOffset = 2.1f;
 constexpr float kSwimSinkDepth = 2.0f;
-constexpr int32_t kSwimStat = 0;  // the swim stat (points at record offset 56)
-constexpr int kSwimDrivePlay = (316 - 308) / 2;
-constexpr int kSwimDriveTired = (320 - 308) / 2;
-constexpr int kSwimDriveSwim = (328 - 308) / 2;
+constexpr int32_t kSwimStat = 0;     // the swim stat (points at record offset 56)
+constexpr int kSwimDrivePlay = 316;  // drive words by record offset
+constexpr int kSwimDriveTired = 320;
+constexpr int kSwimDriveSwim = 328;
 constexpr uint32_t kSwimKnowsFancy = 0x4;  // knowledge bit 2
 constexpr int32_t kSwimShoreKind = 203;    // the placed shore ("C_CLIMB")
 constexpr int kSwimDriveClockAt = 6;       // the drive clock word (record offset 298)
@@ -45,17 +45,7 @@ constexpr int32_t kSoundFloating = 4129;
 constexpr int32_t kSoundPoorSwimmer = 24612;
 constexpr int32_t kSoundFloatSigh = 24613;
 
-bool SwimSoundAllowed() { return AL_CurrentArea == AL_NextArea; }
-
-uint16_t& SwimDrive(PomuData* d, int n) { return d->emotion.drives[n]; }
-
-// A drive changed by delta and kept within 0 to 10,000.
-void SwimAddDrive(PomuData* d, int n, int32_t delta) {
-    int32_t v = int32_t(SwimDrive(d, n)) + delta;
-    if (v < 0) v = 0;
-    if (v > 10000) v = 10000;
-    SwimDrive(d, n) = uint16_t(v);
-}
+uint16_t& SwimDrive(PomuData* d, int offset) { return d->emotion.drives[(offset - 308) / 2]; }
 
 // Whether the drive period has just rolled over (the clock word is 0); the
 // moving and floating steps take it.
@@ -97,9 +87,9 @@ void SwimHold(Task* task, MoveWork* move, float rise, float damping, float push)
 void SwimDrivePeriod(Task* task, int32_t tired) {
     if (AL_TakeDriveClockOnce(task) == 0) return;
     PomuData* d = PomuDataOf(task);
-    SwimAddDrive(d, kSwimDriveSwim, -600);
-    SwimAddDrive(d, kSwimDrivePlay, -100);
-    SwimAddDrive(d, kSwimDriveTired, tired);
+    AL_AddDrive(d, kSwimDriveSwim, -600);
+    AL_AddDrive(d, kSwimDrivePlay, -100);
+    AL_AddDrive(d, kSwimDriveTired, tired);
 }
 
 // Whether a shore shape touches the creature.
@@ -146,7 +136,7 @@ int32_t AL_CheckWater(Task* task) {
     if (work->object.pos.y + kSwimSinkDepth < move->waterHeight) {
         if ((b.status & kSwimStatusDeep) == 0) {
             b.status |= kSwimStatusDeep;
-            if (SwimSoundAllowed()) PlaySoundEffectAt(&work->object.pos, kSoundFallIn, 0, 0, 0);
+            if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, kSoundFallIn, 0, 0, 0);
             AL_SetBehavior(task, AL_BehaviorSwim, -1);
         }
         if (move->velocity.y < 0.0f) move->velocity.y *= 0.1f;
@@ -236,7 +226,7 @@ void AL_SwimStep(Task* task) {
     const float speed = 0.0025f + 0.000001f * float(SwimStatPoints(task));
     SwimHold(task, move, 0.1f, 0.1f, speed);
     SwimDrivePeriod(task, 100);
-    if (SwimSoundAllowed()) {
+    if (AL_AreaSteady()) {
         PlaySoundEffectTimedAt(SoundOwnerKey(task), &object->pos, kSoundStroke, 1, -25, 90);
     }
 }
@@ -251,7 +241,7 @@ void AL_FloatStep(Task* task) {
     }
     SwimHold(task, move, 0.02f, 0.05f, 0.0f);
     SwimDrivePeriod(task, -100);
-    if (SwimSoundAllowed()) {
+    if (AL_AreaSteady()) {
         PlaySoundEffectTimedAt(SoundOwnerKey(task), &work->object.pos, kSoundFloating, 1, 0, 120);
     }
 }
@@ -274,11 +264,11 @@ int32_t AL_BehaviorSwimPoor(Task* task) {
         SwimBlend(work, 142);
         b.mode = 1;
     }
-    if (work->frameCounter % 120 == 0 && crt::Rand01() < 0.2f && SwimSoundAllowed()) {
+    if (work->frameCounter % 120 == 0 && crt::Rand01() < 0.2f && AL_AreaSteady()) {
         PlaySoundEffectAt(&work->object.pos, kSoundPoorSwimmer, 0, 0, 0);
     }
     // The extra loss of the period comes before the step takes the clock.
-    if (SwimDriveClockDue(work->data)) SwimAddDrive(work->data, kSwimDriveSwim, -6000);
+    if (SwimDriveClockDue(work->data)) AL_AddDrive(work->data, kSwimDriveSwim, -6000);
     AL_SwimStep(task);
     return kBehaviorContinue;
 }
@@ -302,7 +292,7 @@ int32_t AL_BehaviorSwimFloat(Task* task) {
             if (b.mode == 1 && ++b.timer == 31) {
                 AL_FaceSetEye(120, 1, task);
                 AL_FaceSetMouth(task, 120, 2);
-                if (SwimSoundAllowed()) PlaySoundEffectAt(&work->object.pos, kSoundFloatSigh, 0, 0, 0);
+                if (AL_AreaSteady()) PlaySoundEffectAt(&work->object.pos, kSoundFloatSigh, 0, 0, 0);
             }
             if (ended) {
                 const float u = crt::Rand01();

@@ -38,6 +38,9 @@ enum GardenArea : int32_t {
 };
 extern int32_t AL_CurrentArea;
 extern int32_t AL_NextArea;
+// No area change is pending: the current area is the one asked for (the
+// garden's effects are heard only then).
+inline bool AL_AreaSteady() { return AL_CurrentArea == AL_NextArea; }
 extern int32_t AL_PreviousArea;
 // Set while the garden save has been loaded during this mode's life: every
 // mode-task start after the first skips the confirm-load.

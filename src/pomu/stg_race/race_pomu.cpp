@@ -73,8 +73,6 @@ int32_t RacerCourseKind() {
     return course != nullptr ? course->kind : -1;
 }
 
-bool RacerAreaSteady() { return AL_CurrentArea == AL_NextArea; }
-
 bool RacerSpecial(const PomuWork* w) { return w->data != nullptr && w->data->displayForm == kRacerSpecialForm; }
 
 // A row of the motion table: a table from the data module is only read inside
@@ -280,7 +278,7 @@ int32_t ALR_CheckWater(Task* task) {
     if (m->waterHeight - 1.4f - 0.1f > w->object.pos.y) {
         if ((b.status & kRacerInWater) == 0) {
             b.status |= kRacerInWater;
-            if (RacerAreaSteady()) PlaySoundEffectAt(&w->object.pos, kRacerSplashSound, 0, 0, 0);
+            if (AL_AreaSteady()) PlaySoundEffectAt(&w->object.pos, kRacerSplashSound, 0, 0, 0);
             AL_SetBehavior(task, ALR_BhvSwim, -1);
             // Said in the debug output: which racer took to the water, where.
             char line[112];
@@ -495,7 +493,7 @@ int32_t ALR_BhvSwim(Task* task) {
         return kBehaviorContinue;
     }
     MoveTurnToTarget(task, 256);
-    if (RacerAreaSteady()) PlaySoundEffectTimedAt(SoundOwnerKey(task), &p, kRacerSwimSound, 1, -25, 90);
+    if (AL_AreaSteady()) PlaySoundEffectTimedAt(SoundOwnerKey(task), &p, kRacerSwimSound, 1, -25, 90);
     return kBehaviorContinue;
 }
 
