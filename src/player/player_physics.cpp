@@ -719,8 +719,30 @@ Task* FindNearestObjectAhead(Task* task, int32_t angle) {
     return best;
 }
 
+namespace {
+
+// The lift: the action in which the player reaches for the attached object.
+constexpr uint8_t kLiftAction = 19;
+
+// Whether the player's collision holds a hit against the task.
+bool TouchesTask(const ObjectWork* player, const Task* task) {
+    const CollisionRecord* record = player->collision;
+    if (record == nullptr) return false;
+    for (const CollisionHit& hit : record->hits)
+        if (hit.partner == task && hit.partnerShape != 0xFF) return true;
+    return false;
+}
+
+}  // namespace
+
 int32_t FindAttachableObject(PlayerWork* work, ObjectWork* object) {
-    if (work->attachedObject != nullptr) return GetCarryObjectClass(work->attachedObject->objectWork, work, object);
+    // An object the player neither touches nor is lifting (action 19) any more,
+    // or one that has been freed, is let go before the search: kept, it would
+    // pull the player's next lift toward where it was.
+    Task* attached = work->attachedObject;
+    if (attached != nullptr && (!Alive(attached) || (object->action != kLiftAction && !TouchesTask(object, attached))))
+        work->attachedObject = attached = nullptr;
+    if (attached != nullptr) return GetCarryObjectClass(attached->objectWork, work, object);
     Task* task = work->playerNumber >= 0 ? PlayerTasks[work->playerNumber & 7] : nullptr;
     Task* ahead = FindNearestObjectAhead(task, 0x4000 - object->ang.y);
     if (ahead == nullptr || (ahead->objectWork->flags & 0x8040) != 0x0040) return 0;

@@ -711,6 +711,68 @@ TEST_F(PlayerPhysicsTest, CarryClassesByKind) {
     object_.collision = nullptr;
 }
 
+// The attached object is what the player last found to hold on to. Once the
+// player no longer touches it (and is not in the middle of lifting it, action
+// 19), or once it has been freed, the next search finds what the player
+// touches now: a kept one would pull the next lift back to where it was.
+TEST_F(PlayerPhysicsTest, AnObjectNoLongerTouchedIsLetGoForTheOneTouchedNow) {
+    struct Holdable {
+        Task task{};
+        ObjectWork object{};
+        CollisionShape shape{};
+        CollisionRecord record{};
+    };
+    Holdable first, second;
+    for (Holdable* h : {&first, &second}) {
+        h->object.kind = 10;
+        h->object.flags = 0x40;
+        h->record.shapes = &h->shape;
+        h->record.shapeCount = 1;
+        h->object.collision = &h->record;
+        h->task.objectWork = &h->object;
+    }
+    first.object.pos = {2.0f, 0.0f, 0.0f};  // both straight ahead of a player facing +x
+    second.object.pos = {3.0f, 0.0f, 0.0f};
+    CollisionRecord own{};
+    own.flags = kCollisionTouched | kCollisionSide;
+    object_.collision = &own;
+    object_.ang.y = 0;
+    Task player{};
+    player.objectWork = &object_;
+    Task* const saved = PlayerTasks[0];
+    PlayerTasks[0] = &player;
+    work_.playerNumber = 0;
+    auto touch = [&own](Task* partner) {
+        for (CollisionHit& h : own.hits) h = {0xFF, 0xFF, 0, nullptr};
+        own.hits[0] = {0, 0, 0, partner};
+    };
+
+    touch(&first.task);
+    EXPECT_EQ(GetPlayerContactObjectFlags(&work_, &object_), 0x200);
+    EXPECT_EQ(work_.attachedObject, &first.task);
+
+    touch(&second.task);  // walked on to the other one
+    EXPECT_EQ(GetPlayerContactObjectFlags(&work_, &object_), 0x200);
+    EXPECT_EQ(work_.attachedObject, &second.task);
+
+    object_.action = 19;  // lifting: the one reached for is kept out of touch
+    touch(&first.task);
+    EXPECT_EQ(FindAttachableObject(&work_, &object_), 0x200);
+    EXPECT_EQ(work_.attachedObject, &second.task);
+
+    second.task.exec = &FreeTask;  // freed while being lifted
+    EXPECT_EQ(FindAttachableObject(&work_, &object_), 0x200);
+    EXPECT_EQ(work_.attachedObject, &first.task);
+
+    object_.action = 0;
+    touch(nullptr);  // touching nothing holdable
+    EXPECT_EQ(FindAttachableObject(&work_, &object_), 0);
+    EXPECT_EQ(work_.attachedObject, nullptr);
+
+    PlayerTasks[0] = saved;
+    object_.collision = nullptr;
+}
+
 // The climbing velocity from the raw stick (each axis over 64, at most 1),
 // scaled by the climber's kind, sideways mirrored on a 0x4000 surface whose
 // climber's up faces the camera; kind 3 reads the analog angle instead.

@@ -1,12 +1,15 @@
 // The garden's life over the sample tree's "garden_life.bin" as the garden
 // save file, in the neutral garden (KORVALE_GARDEN_AREA=1):
 //  - character 4's own demo ("demo:POMUMAIN:c4:own", "demo90_c4.bin") run as
-//    a whole program twice side by side, headless: the digger picks up the
-//    creature that dislikes him, which struggles, and throws it into the
-//    pond, where it swims as the poor swimmer it is and climbs out at the
-//    shore; the hungry creature fetches a fruit by itself, picks it up and
-//    eats it. The debug output names every change of a creature's
-//    behaviour; both exit reports agree and hold no block.
+//    a whole program twice side by side, headless: the digger carries a fruit
+//    to the creature that likes him, which takes it from his hands and eats
+//    it; he picks up the creature that dislikes him, which struggles, and
+//    throws it into the pond, where it swims as the poor swimmer it is and
+//    climbs out at the shore; then he lifts the liked creature, calm in his
+//    arms, and puts it down, where it idles. The hungry creature fetches a
+//    fruit by itself, picks it up and eats it. The debug output names every
+//    change of a creature's behaviour; both exit reports agree and hold no
+//    block.
 //  - in process, the garden's first frames: the poor swimmer dropped into the
 //    pond's well swims, and an off-screen frame shows it there and a fruit
 //    lying on the ground.
@@ -88,6 +91,13 @@ int LifeFind(const std::vector<LifeChange>& changes, const char* behavior, int c
     return -1;
 }
 
+// The index of the next change of `creature` after `after`, or -1.
+int LifeNext(const std::vector<LifeChange>& changes, int creature, int after) {
+    for (int i = after + 1; i < int(changes.size()); ++i)
+        if (changes[size_t(i)].creature == creature) return i;
+    return -1;
+}
+
 class GardenLifeDemoTest : public demotest::TwinDemoTest {
 protected:
     void SetUp() override {
@@ -102,55 +112,78 @@ protected:
     }
 };
 
-TEST_F(GardenLifeDemoTest, TheDiggerThrowsTheStrugglerIntoThePondAndTheHungryCreatureFetchesAndEats) {
+TEST_F(GardenLifeDemoTest, TheDiggerHandsOverAFruitThrowsTheStrugglerAndPutsDownTheLikedOne) {
     std::string reports[2], errs[2];
     ASSERT_NO_FATAL_FAILURE(RunBoth("demo:POMUMAIN:c4:own", std::to_string(kLifeDemoFrames), {}, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(LifeReportValue(report, "blocks"), "0") << report;
     EXPECT_EQ(LifeReportValue(report, "gardenload"), "loaded") << report;
-    // Only the neutral garden, with the record's four creatures.
-    EXPECT_EQ(LifeReportValue(report, "creatures"), "4") << report;
+    // Only the neutral garden, with the record's creatures.
+    const size_t count = fixture::SampleGardenLifeCreatures().size();
+    EXPECT_EQ(LifeReportValue(report, "creatures"), std::to_string(count)) << report;
     EXPECT_EQ(LifeReportValue(report, "areas").rfind("1:", 0), 0u) << report;
-    // life=: four hungers, then the fruit: of the record's five, the one the
-    // hungry creature ate is gone.
+    // life=: a hunger per creature, then the fruit: of the record's, at least
+    // the one handed over and the one fetched are gone.
     const std::string life = LifeReportValue(report, "life");
-    int hunger[4] = {-1, -1, -1, -1}, fruit = -1;
-    ASSERT_EQ(std::sscanf(life.c_str(), "%d,%d,%d,%d:%d", &hunger[0], &hunger[1], &hunger[2], &hunger[3], &fruit), 5)
-        << report;
-    EXPECT_EQ(fruit, 4) << report;
+    const size_t colon = life.find(':');
+    ASSERT_NE(colon, std::string::npos) << report;
+    std::vector<int> hunger;
+    std::istringstream hungers(life.substr(0, colon));
+    for (std::string h; std::getline(hungers, h, ',');) hunger.push_back(std::atoi(h.c_str()));
+    ASSERT_EQ(hunger.size(), count) << report;
     for (int h : hunger) {
         EXPECT_GE(h, 0) << report;
         EXPECT_LE(h, 10000) << report;
     }
+    int recordFruit = 0;
+    for (const fixture::LifeItemRow& row : fixture::SampleGardenLifeItems())
+        if (row.list == fixture::kLifeFruitList) ++recordFruit;
+    const int fruit = std::atoi(life.c_str() + colon + 1);
+    EXPECT_LE(fruit, recordFruit - 2) << report;
+    EXPECT_GE(fruit, 0) << report;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const std::vector<LifeChange> changes = LifeChanges(errs[i]);
         ASSERT_FALSE(changes.empty()) << errs[i];
+        // Touched by the fruit in his hands, a creature turns to it and eats
+        // it; its meal ends (the next change) with the fruit gone.
+        const int turned = LifeFind(changes, "AL_BehaviorTurnToFruit");
+        ASSERT_GE(turned, 0) << errs[i];
+        const int given = changes[size_t(turned)].creature;
+        const int eats = LifeFind(changes, "AL_BehaviorEatFruit", given, turned);
+        ASSERT_GT(eats, turned) << errs[i];
+        const int fed = LifeNext(changes, given, eats);
+        ASSERT_GT(fed, eats) << errs[i];
         // Picked up, the creature that dislikes him struggles in his arms;
         // thrown, it falls into the pond and swims poorly (60 counted swim
-        // points), then climbs out at the shore.
+        // points), then climbs out at the shore. It is the first to swim.
         const int struggle = LifeFind(changes, "AL_BehaviorHeldStruggle");
         ASSERT_GE(struggle, 0) << errs[i];
         const int disliked = changes[size_t(struggle)].creature;
-        EXPECT_LT(LifeFind(changes, "AL_BehaviorHeldCalm"), 0) << errs[i];
+        EXPECT_NE(disliked, given);
         const int thrown = LifeFind(changes, "AL_BehaviorThrown", disliked, struggle);
         ASSERT_GT(thrown, struggle) << errs[i];
-        const int swim = LifeFind(changes, "AL_BehaviorSwim", disliked, thrown);
+        const int swim = LifeFind(changes, "AL_BehaviorSwim");
         ASSERT_GT(swim, thrown) << errs[i];
+        EXPECT_EQ(changes[size_t(swim)].creature, disliked) << errs[i];
         const int poor = LifeFind(changes, "AL_BehaviorSwimPoor", disliked, swim);
         ASSERT_GT(poor, swim) << errs[i];
         EXPECT_GT(LifeFind(changes, "AL_BehaviorClimbOut", disliked, poor), poor) << errs[i];
-        // Nobody swims but the thrown creature.
-        for (const LifeChange& c : changes)
-            if (c.behavior.rfind("AL_BehaviorSwim", 0) == 0) {
-                EXPECT_EQ(c.creature, disliked) << c.behavior << " at " << c.frame;
-            }
+        // Lifted after its meal, the creature that likes him is calm; put
+        // down standing it idles, never thrown.
+        const int calm = LifeFind(changes, "AL_BehaviorHeldCalm", given, fed);
+        ASSERT_GT(calm, fed) << errs[i];
+        const int put = LifeNext(changes, given, calm);
+        ASSERT_GT(put, calm) << errs[i];
+        EXPECT_EQ(changes[size_t(put)].behavior, "AL_BehaviorIdle") << errs[i];
+        EXPECT_LT(LifeFind(changes, "AL_BehaviorThrown", given), 0) << errs[i];
         // The hungry creature fetches a fruit, picks it up and eats it.
         const int fetch = LifeFind(changes, "AL_BehaviorFetchFruit");
         ASSERT_GE(fetch, 0) << errs[i];
         const int hungry = changes[size_t(fetch)].creature;
         EXPECT_NE(hungry, disliked);
+        EXPECT_NE(hungry, given);
         const int picked = LifeFind(changes, "AL_BehaviorPickUpFruit", hungry, fetch);
         ASSERT_GT(picked, fetch) << errs[i];
         EXPECT_GT(LifeFind(changes, "AL_BehaviorEatFruit", hungry, picked), picked) << errs[i];
