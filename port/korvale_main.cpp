@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
-            std::printf(" bodies=%s areas=%s gardenload=%s life=%s race=%s", garden.bodies, garden.areas, garden.load,
-                        garden.life, garden.race);
+            std::printf(" bodies=%s areas=%s gardenload=%s life=%s race=%s karate=%s", garden.bodies, garden.areas,
+                        garden.load, garden.life, garden.race, garden.karate);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

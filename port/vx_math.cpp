@@ -568,6 +568,21 @@ float vxDistance(const VxVector* a, const VxVector* b) {
     return sq < kDistanceFloorSq ? 0.0f : std::sqrt(sq);
 }
 
+void SetVectorLength(const VxVector* in, VxVector* out, float length) {
+    VxVector unit = *in;
+    if (length == 0.0f || vxNormalize(&unit) == 0.0f) {
+        *out = *in;
+        return;
+    }
+    *out = {unit.x * length, unit.y * length, unit.z * length};
+}
+
+float VectorDistance(const VxVector* from, const VxVector* to, VxVector* difference) {
+    const VxVector d{to->x - from->x, to->y - from->y, to->z - from->z};
+    if (difference != nullptr) *difference = d;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
 float vxPointPlaneDistance(const VxPlane* plane, VxVector* outFoot, const VxVector* point) {
     const VxVector& n = plane->normal;
     const float e = vxDotProduct(&n, point) - vxDotProduct(&n, &plane->point);

@@ -147,6 +147,12 @@ float vxDotProduct(const VxVector* a, const VxVector* b);
 float vxCrossProduct(const VxVector* first, VxVector* out, const VxVector* second);
 VxVector* vxAddVector(VxVector* a, const VxVector* b);
 float vxDistance(const VxVector* a, const VxVector* b);
+// out = in scaled to `length`; a copy of in when the length is 0 or in has no
+// length (in and out may be the same vector).
+void SetVectorLength(const VxVector* in, VxVector* out, float length);
+// The length of to - from (no floor); `difference`, when not null, receives
+// to - from.
+float VectorDistance(const VxVector* from, const VxVector* to, VxVector* difference);
 float vxPointPlaneDistance(const VxPlane* plane, VxVector* outFoot, const VxVector* point);
 float vxPointLineDistance(const VxLine* line, VxVector* outNearest, const VxVector* point);
 float vxPlanePlaneIntersection(VxLine* outLine, const VxPlane* a, const VxPlane* b);

@@ -4,6 +4,7 @@
 #include "src/frontend/advertise.h"
 #include "src/frontend/card.h"
 #include "src/frontend/emblem_get.h"
+#include "src/frontend/hud_windows.h"
 #include "src/frontend/mcwarn.h"
 #include "src/frontend/other_print.h"
 #include "src/frontend/pause_menu.h"
@@ -80,6 +81,7 @@ const FrontEndHooks kFrontEndCalls = {
     .startEmblemGet = StartGetEmblem,
     .emblemGetTask = [] { return EmblemGetTask; },
     .ringBank = [] { return &RingBank; },
+    .drawButtonGuide = DrawButtonGuide,
     .checkReadError = CheckReadError,
     .startStaffRoll = StartStaffRollAt,
     .freeStaffRollTask = FreeStaffRollTask,

@@ -30,7 +30,6 @@
 
 KartRaceGlobals KartRace;
 int8_t* KartMemoryBestTime = nullptr;
-int32_t SequenceControllerFlag = 1;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/kernel/sequence.h"
+
 struct Task;
 struct KartWork;
 struct VxSpriteFrame;
@@ -47,8 +49,8 @@ constexpr int32_t kKartLaps = 3;
 // The memory course's stored best time (minutes, seconds, centiseconds), kept
 // with the record its supplier gives; null when there is none.
 extern int8_t* KartMemoryBestTime;
-// The sequence controller's flag that the retry prompt clears while it lives.
-extern int32_t SequenceControllerFlag;
+// The retry prompt clears the sequence controller's flag (src/kernel/sequence.h)
+// while it lives.
 Task* CreateRaceManager();
 void startGoalExec(Task* task);
 // Sorts count scores ascending with the order array alongside (a shell sort

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct Task;
+struct VxTexlist;
 
 struct FrontEndHooks {
     // ---- The frame driver (src/kernel/main_gc.h) ----
@@ -89,6 +90,9 @@ struct FrontEndHooks {
     // The banked ring total (at most 9,999,999) the garden's ring counter shows
     // and writes; empty, the counter keeps a total of its own.
     uint32_t* (*ringBank)();
+    // The button prompts at the lower right (the first argument unused, the
+    // texture list, then whether each of the three is shown); empty, none.
+    void (*drawButtonGuide)(int32_t ignored, VxTexlist* texlist, int32_t first, int32_t second, int32_t third);
 
     // ---- Sound and the cut-scene events ----
     // While the voice archive loads: a failed read of a sound stream shows the

@@ -38,6 +38,7 @@ uint8_t RoundWins[2] = {};
 int16_t RoundStages[3] = {-1, -1, -1};
 int8_t TitleCountdown = 0;
 uint8_t RandomStageOption[2] = {};
+int32_t SequenceControllerFlag = 1;
 
 namespace {
 

@@ -44,6 +44,9 @@ extern uint8_t RoundWins[2];
 extern int16_t RoundStages[3];
 extern int8_t TitleCountdown;
 extern uint8_t RandomStageOption[2];  // the players' random-stage options (rule 4)
+// A flag of the controller that some prompts and menus clear while they live
+// and set to 1 again when they end.
+extern int32_t SequenceControllerFlag;
 
 // 0 stay, 1 stage changed (mode unloaded), -1 back to the menus, -2 to the title.
 int32_t GameSequenceStep();

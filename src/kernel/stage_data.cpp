@@ -675,3 +675,23 @@ const char* RaceEdgeDataName(int32_t kind, RaceEdgeData item) {
     if (kind < 0 || kind > 9) return nullptr;
     return kNames[kind][static_cast<int>(item)];
 }
+
+const char* KarateJudgeDataName(KarateJudgeData item) {
+    static const char* const kNames[5] = {"korvaleKarateJudge", "korvaleKarateJudgeMotionA",
+                                          "korvaleKarateJudgeMotionB", "korvaleKarateJudgeMotionC",
+                                          "korvaleKarateJudgeMotionD"};
+    const int i = static_cast<int>(item);
+    return i >= 0 && i < 5 ? kNames[i] : nullptr;
+}
+
+const char* KarateDrummerDataName(int32_t drummer, KarateDrummerData item) {
+    static const char* const kNames[4][3] = {
+        {"korvaleKarateDrummer0", "korvaleKarateDrummer0MotionA", "korvaleKarateDrummer0MotionB"},
+        {"korvaleKarateDrummer1", "korvaleKarateDrummer1MotionA", "korvaleKarateDrummer1MotionB"},
+        {"korvaleKarateDrummer2", "korvaleKarateDrummer2MotionA", nullptr},
+        {"korvaleKarateDrummer3", "korvaleKarateDrummer3MotionA", nullptr},
+    };
+    const int i = static_cast<int>(item);
+    if (drummer < 0 || drummer > 3 || i < 0 || i > 2) return nullptr;
+    return kNames[drummer][i];
+}

@@ -537,3 +537,13 @@ const char* GardenGridDataName(int32_t garden);
 // (a little-endian 32-bit word). Null for a kind outside 0-9.
 enum class RaceEdgeData { Left, Right, Count };
 const char* RaceEdgeDataName(int32_t kind, RaceEdgeData item);
+
+// ---- The karate ring's onlookers
+//
+// The judge's model (a VxObject node tree) and its motions A to D (VxMotion);
+// per drummer 0 to 3 its model tree and its motions A and B (B only for
+// drummers 0 and 1). Null for a drummer outside 0-3 or a motion it lacks.
+enum class KarateJudgeData { Model, MotionA, MotionB, MotionC, MotionD };
+const char* KarateJudgeDataName(KarateJudgeData item);
+enum class KarateDrummerData { Model, MotionA, MotionB };
+const char* KarateDrummerDataName(int32_t drummer, KarateDrummerData item);

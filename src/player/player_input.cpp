@@ -26,6 +26,7 @@ ActionButtonBytes ActionButtons[2] = {};
 MenuInputState MenuInput[kPadPorts] = {};
 uint32_t MenuHeld[kPadPorts] = {};
 uint32_t MenuPressed[kPadPorts] = {};
+uint8_t PlayerInputReady[kPadPorts] = {};
 int32_t ConnectedPads[kPadPorts] = {-1, -1, -1, -1};
 uint8_t SecondPadSharesMenus = 0;
 
@@ -240,11 +241,13 @@ void UpdatePlayerInput() {
     DemoInputStep();
     UpdateActionButtonBytes();
     for (int pad = 0; pad < kPadPorts; ++pad) UpdateStickDirectionBits(pad);
+    std::memset(PlayerInputReady, 1, sizeof PlayerInputReady);
 }
 
 void UpdateMenuInput() {
     ReadPads();
     for (int pad = 0; pad < kPadPorts; ++pad) UpdateStickDirectionBits(pad);
+    std::memset(PlayerInputReady, 1, sizeof PlayerInputReady);
 }
 
 void EnablePlayerControl(int32_t player) {
@@ -328,6 +331,7 @@ void ResetPlayerInput() {
     std::memset(MenuInput, 0, sizeof MenuInput);
     std::memset(MenuHeld, 0, sizeof MenuHeld);
     std::memset(MenuPressed, 0, sizeof MenuPressed);
+    std::memset(PlayerInputReady, 0, sizeof PlayerInputReady);
     for (int pad = 0; pad < kPadPorts; ++pad) {
         ConnectedPads[pad] = -1;
         g_stepPads[pad] = &kEmptyPad;

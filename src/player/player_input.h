@@ -54,6 +54,9 @@ struct MenuInputState {
 extern MenuInputState MenuInput[kPadPorts];
 extern uint32_t MenuHeld[kPadPorts];
 extern uint32_t MenuPressed[kPadPorts];
+// Set to 1 for every player by each input update; a caller clears a player's
+// byte to make the menus ignore the rest of the frame.
+extern uint8_t PlayerInputReady[kPadPorts];
 
 // The pad records used by this step (the empty record for an absent pad) and
 // the pad numbers connected (-1 absent).

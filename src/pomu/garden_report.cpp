@@ -57,10 +57,13 @@ bool AL_GardenExitReport(GardenExitReport* report) {
     std::snprintf(report->areas + at, sizeof report->areas - at, "%s%s:%X", listed == 0 ? "-" : "",
                   AL_GardenAreaCount > listed ? ",..." : "", unsigned(flags));
     std::snprintf(report->race, sizeof report->race, "%s", AL_GardenRaceNote[0] != '\0' ? AL_GardenRaceNote : "-");
+    std::snprintf(report->karate, sizeof report->karate, "%s",
+                  AL_GardenKarateNote[0] != '\0' ? AL_GardenKarateNote : "-");
     return true;
 }
 
 char AL_GardenRaceNote[48] = {};
+char AL_GardenKarateNote[48] = {};
 
 void AL_NoteRaceResults() {
     char* out = AL_GardenRaceNote;

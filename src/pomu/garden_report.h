@@ -28,6 +28,11 @@ struct GardenExitReport {
     // group, each "m:ss:ff" ("3,0,1,2,4,5,6,7@0:41:22/0:41:22"; "-" when no
     // race reached its results).
     char race[48];
+    // The karate record of the last bout's creatures after it: best progress,
+    // class, class wins, bouts, wins, losses, draws ("5,1,0,5,5,0,0"; the
+    // second creature of a two-player bout after a '/'; "-" when no bout
+    // ended).
+    char karate[48];
 };
 
 // Notes an area the mode loads (AL_LoadArea), for the report's list.
@@ -55,5 +60,7 @@ void AL_NoteGardenBodies();
 // Notes the race's results for the report (the race master, once they are written).
 void AL_NoteRaceResults();
 extern char AL_GardenRaceNote[48];  // the report's race text, empty before a race's results
+// The report's karate text (written by the karate flow), empty before a bout.
+extern char AL_GardenKarateNote[48];
 // False (report untouched) when the garden mode never ran.
 bool AL_GardenExitReport(GardenExitReport* report);

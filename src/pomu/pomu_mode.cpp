@@ -41,6 +41,7 @@
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/stg_entrance/entrance.h"
+#include "src/pomu/stg_karate/karate_main.h"
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_stadium/stadium.h"
 #include "src/kernel/sequence.h"
@@ -295,7 +296,7 @@ AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
     {"PomuStgDark", AL_DarkGardenProlog, AL_DarkGardenEpilog},
     {"PomuStgRace", PomuStgRaceProlog, PomuStgRaceEpilog},
     {"PomuStgStadium", PomuStgStadiumProlog, PomuStgStadiumEpilog},
-    {"PomuStgKarate", StandInAreaProlog<5>, NoEpilog},
+    {"PomuStgKarate", PomuStgKarateProlog, PomuStgKarateEpilog},
     {"PomuStgOdekake", StandInAreaProlog<6>, NoEpilog},
     {"PomuStgEntrance", PomuStgEntranceProlog, PomuStgEntranceEpilog},
     {"PomuStgKinder", StandInAreaProlog<8>, NoEpilog},

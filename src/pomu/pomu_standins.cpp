@@ -4,13 +4,15 @@
 
 #include "port/byte_order.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_palette.h"
+#include "src/pomu/pomu_work.h"
 
 GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_HandheldManagerCreate", 0, {}}, {"AL_HandheldManagerFree", 0, {}},
     {"AL_CheckReactions", 0, {}},        {"AL_Behavior", 0, {}},
     {"AL_ParameterSchedule", 0, {}},     {"AL_CreateEgg", 0, {}},
     {"AL_InitMemoryLinks", 0, {}},       {"AL_GroundStep", 0, {}},
-    {"AL_BehaviorThrown", 0, {}},
+    {"AL_BehaviorThrown", 0, {}},        {"AL_ApplyPomuParts", 0, {}},
 };
 
 alignas(4) uint8_t GardenSaveData[kGardenSaveSize] = {};
@@ -28,6 +30,13 @@ void ResetGardenStandIns() {
         row.calls = 0;
         row.lastArgs[0] = row.lastArgs[1] = 0;
     }
+}
+
+void AL_ApplyPomuParts(Task* task) {
+    CallGardenStandIn(kStandInApplyPomuParts);
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr || work->data == nullptr) return;
+    AL_ApplyPalette(work->data, task, int32_t(work->object.character));
 }
 
 bool AL_TestGardenFlag(uint32_t mask) {

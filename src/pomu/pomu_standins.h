@@ -21,6 +21,8 @@ enum GardenStandIn : int32_t {
     kStandInMemoryLinks,
     kStandInGroundStep,
     kStandInThrown,  // a creature thrown by the player; the stand-in ends when it lands
+    // The body parts are not re-applied yet: only the colour.
+    kStandInApplyPomuParts,
     kStandInCount,
 };
 struct GardenStandInRow {
@@ -32,6 +34,10 @@ extern GardenStandInRow GardenStandIns[kStandInCount];
 // Counts a call of the row and keeps its arguments.
 void CallGardenStandIn(GardenStandIn row, int32_t a = 0, int32_t b = 0);
 void ResetGardenStandIns();  // every count and argument back to 0
+
+// Re-applies a creature's body-part choices and colour to its model: until the
+// body parts can be chosen, its colour mix (a row of the table).
+void AL_ApplyPomuParts(Task* task);
 
 // The garden save: the bytes of the first of the two garden buffers
 // (al_garden_save.h; the current one is AL_GetCurrentGarden()).

@@ -32,16 +32,17 @@ void AL_ActivityStopMusic() {
     if (adx != nullptr && adx->musicHandle != 0) StopBgm();
 }
 
-void AL_ActivityLoadTexlist(VxTexlist* list, VxTexName* names, char (*text)[kActivityTexNameLength], const char* name) {
-    if (list == nullptr || names == nullptr || text == nullptr || name == nullptr) return;
-    for (int e = 0; e < kActivityTexlistEntries; ++e) {
+void AL_ActivityLoadTexlist(VxTexlist* list, VxTexName* names, char (*text)[kActivityTexNameLength], const char* name,
+                            int entries) {
+    if (list == nullptr || names == nullptr || text == nullptr || name == nullptr || entries <= 0) return;
+    for (int e = 0; e < entries; ++e) {
         std::snprintf(text[e], kActivityTexNameLength, "%s_%d", name, e);
         names[e] = VxTexName{};
         names[e].name = text[e];
         names[e].globalIndex = -1;
     }
     list->textures = names;
-    list->count = kActivityTexlistEntries;
+    list->count = uint32_t(entries);
     AL_LoadTexlist(1, name, list);
 }
 

@@ -81,10 +81,12 @@ void AL_ActivityLogStep(int32_t step);
 // the music task exists and a track plays.
 void AL_ActivityStopMusic();
 // One texture list of an area into area slot 1, its textures named by position
-// ("<LIST>_0", "<LIST>_1"): `names` and `text` hold two entries each.
+// ("<LIST>_0", "<LIST>_1", ...): `names` and `text` hold `entries` entries each
+// (two unless the area's list has more).
 constexpr int kActivityTexlistEntries = 2;
 constexpr int kActivityTexNameLength = 40;
-void AL_ActivityLoadTexlist(VxTexlist* list, VxTexName* names, char (*text)[kActivityTexNameLength], const char* name);
+void AL_ActivityLoadTexlist(VxTexlist* list, VxTexName* names, char (*text)[kActivityTexNameLength], const char* name,
+                            int entries = kActivityTexlistEntries);
 // Loader steps 4 to 6 with the two light records of the entrance and the
 // stadium, then the music stream.
 extern const StageLight kActivityLightA;

@@ -14,6 +14,7 @@
 
 struct PomuData;
 struct Task;
+struct VxTexlist;
 
 // ---- The shared record ----
 // What the flow has just asked of the camera and the displays; set for one
@@ -98,6 +99,12 @@ constexpr uint16_t kKarateSelectOnButtons = 0x200;
 constexpr uint16_t kKarateDirectEntry = 0x400;  // entered as area 11
 constexpr uint16_t kKarateRunOver = 0x800;
 
+// ---- Garden menu globals ----
+// While non-zero the message bar's button guide leaves out its third prompt
+// (set by the course menu's confirm, cleared when the bout is prepared; the
+// creature select menu reads it).
+extern int32_t MenuBackPromptHidden;
+
 // ---- The area ----
 void PomuStgKarateProlog();
 void PomuStgKarateEpilog();
@@ -105,6 +112,15 @@ void AL_KarateMaster(Task* task);
 void AL_KarateMasterStart(Task* task);
 void AL_KarateMasterExec(Task* task);
 void AL_KarateMasterDestructor(Task* task);
+// The area master (null while no karate area is loaded).
+Task* KarateMasterTask();
+// The karate object texture list ("al_karate_obj_tex") and the text texture
+// list of the text language ("al_karate_adv_tex_j" / "_e"), as the loader
+// loaded them (null outside the area or when not loaded).
+VxTexlist* KarateObjectTexlist();
+VxTexlist* KarateTextTexlist();
+// The karate's own other-garden pending word.
+extern int32_t KarateOtherGardenPending;
 
 // ---- The flow ----
 Task* CreateKarateMain();

@@ -52,6 +52,9 @@ struct RaceRun {
     int32_t racerCount = 0;
     RaceTime clockAtPlayerGoal = {};
     bool clockStoppedAtPlayerGoal = false;
+    // Frames after which the current garden held a fresh seal: the stores
+    // (checking a seal consumes it, so each store is seen once).
+    int32_t stores = 0;
     RaceTime player = {}, winner = {};
 };
 
@@ -110,12 +113,15 @@ protected:
             gardenfile::FinishConfirmLoad();
         }
         if (AL_CurrentArea != kAreaRace) return run;
+        // The seal the loaded record came with is consumed here.
+        AL_CheckGarden(AL_GetCurrentGarden());
         // The master's loader runs on its first frame.
         for (int frame = 0; frame < 20000; ++frame) {
             for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
             CollisionPass();
             UpdateLandPolygonCache();
             SweepDeferredFree(0);
+            if (AL_CheckGarden(AL_GetCurrentGarden()) == 1) ++run.stores;
             if (frame == 0) {
                 run.racerCount = RaceRacerCount;
                 for (int s = 0; s < kRaceSlots; ++s) {
@@ -192,7 +198,7 @@ TEST_F(GardenRaceTest, AGeneratedBeginnerRaceRunsFromTheLineToTheEntrance) {
     EXPECT_EQ(best[0], run.player.minutes);
     EXPECT_EQ(best[1], run.player.seconds);
     EXPECT_EQ(best[2], run.player.frames);
-    EXPECT_EQ(AL_CheckGarden(const_cast<GardenRecord*>(g)), 1);  // sealed by the store
+    EXPECT_EQ(run.stores, 1);  // sealed by the one store
     // The next area is the entrance.
     EXPECT_EQ(AL_NextArea, kAreaRaceEntrance);
     EXPECT_EQ(PlayInterruptCode, 4);
