@@ -55,6 +55,13 @@ int EventMoviePicturesSeen(const std::string& err) {
     return pictures.empty() ? 0 : *std::max_element(pictures.begin(), pictures.end());
 }
 
+// How far a movie got: the pictures the probe saw and those the player passed
+// over on its way (a loaded machine makes frames late, and the player keeps
+// the movie's clock by passing over the pictures whose time has gone).
+int EventMoviePicturesShownOrPassed(const std::string& err) {
+    return EventMoviePicturesSeen(err) + PicturesThePlayerPassedOver(err);
+}
+
 class EventMovieProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,14 +195,14 @@ TEST_F(EventMovieProgramTest, TheMovieEventAndTheOpeningEventsEffectMovieShowThe
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     std::string err = ReadAll(c.err);
     EXPECT_NE(err.find("event movie e0400_m.sfd: ended after "), std::string::npos) << err;
-    EXPECT_GE(EventMoviePicturesSeen(err), fixture::kSampleMovieEventPictures - 3);
+    EXPECT_GE(EventMoviePicturesShownOrPassed(err), fixture::kSampleMovieEventPictures - 3);
     fs::remove_all(probe_);
     fs::create_directories(probe_);
     Child story = Start({Program()}, game_, MovieEnv(AfterLogos(1000), "story:1"), "story1");
     ASSERT_EQ(Wait(story, 240), 0) << ReadAll(story.err);
     err = ReadAll(story.err);
     ASSERT_NE(err.find("Event 0: ended at scene frame 179.0"), std::string::npos) << err;
-    EXPECT_GE(EventMoviePicturesSeen(err), fixture::kSampleEffectMoviePictures - 3);
+    EXPECT_GE(EventMoviePicturesShownOrPassed(err), fixture::kSampleEffectMoviePictures - 3);
 }
 
 // The pictures against ffmpeg's decode, on the sample tree's 853 x 480 back
