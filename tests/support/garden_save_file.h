@@ -11,6 +11,8 @@
 #include "src/kernel/task.h"
 #include "src/pomu/al_confirm.h"
 #include "src/pomu/al_warn.h"
+#include "src/pomu/pomu_mode.h"
+#include "src/pomu/pomu_standins.h"
 #include "tests/support/garden_file_place.h"
 #include "tools/fixture/garden_save_writer.h"
 #include "tools/fixture/sample_garden_files.h"
@@ -49,6 +51,27 @@ inline bool FinishConfirmLoad(int frames = 600) {
 }
 inline bool FinishConfirmSave(int frames = 600) {
     return FinishConfirmFlow(AL_ConfirmSaveBusy, AL_ConfirmSaveTask, frames);
+}
+
+// The garden mode as before its first start: no area, nothing loaded, no mode
+// task, the stand-ins' counts cleared.
+inline void ResetGardenMode() {
+    ResetGardenStandIns();
+    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
+    AL_GardenLoaded = 0;
+    AL_ModeTask = nullptr;
+}
+
+// A fresh mode task run, with the confirm-load it starts, until the mode
+// plays (the garden file placed first); null when it never got there.
+inline Task* RunGardenModeToPlay() {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
+    if (task == nullptr) return nullptr;
+    for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) {
+        PomuMainExecTask(task);
+        FinishConfirmLoad();
+    }
+    return task->objectWork->action == kModePlay ? task : nullptr;
 }
 
 }  // namespace gardenfile

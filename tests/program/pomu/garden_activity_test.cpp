@@ -97,12 +97,9 @@ protected:
         ForgetPlayer();
         PrepareGarden();
         crt::srand(7);
-        ResetGardenStandIns();
+        gardenfile::ResetGardenMode();
         ALR_ResetStandInLog();
         setenv("KORVALE_GARDEN_AREA", std::to_string(area).c_str(), 1);
-        AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-        AL_GardenLoaded = 0;
-        AL_ModeTask = nullptr;
         player_ = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, ActivityTestPlayerExec, "player");
         if (player_ == nullptr) return false;
         player_->display = ActivityTestPlayerDisplay;
@@ -113,12 +110,7 @@ protected:
         PlayerVelocityWorks[0] = player_->velocityWork;
         PomuMainConstructor();
         gardenfile::PlaceGardenRecord(GardenSaveData);
-        Task* mode = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-        if (mode == nullptr) return false;
-        for (int i = 0; i < 20 && mode->objectWork->action != kModePlay; ++i) {
-            PomuMainExecTask(mode);
-            gardenfile::FinishConfirmLoad();
-        }
+        if (gardenfile::RunGardenModeToPlay() == nullptr) return false;
         if (AL_CurrentArea != area) return false;
         ResetSoundCallRecord();
         Frame();  // the loader

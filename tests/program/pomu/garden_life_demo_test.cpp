@@ -224,10 +224,7 @@ protected:
         if (HasFatalFailure()) return;
         setenv("KORVALE_GARDEN_AREA", "1", 1);
         crt::srand(0);
-        ResetGardenStandIns();
-        AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-        AL_GardenLoaded = 0;
-        AL_ModeTask = nullptr;
+        gardenfile::ResetGardenMode();
         AL_EffectPlayer = LifeNoEffect;
         player_ = ObjectWork{};
         player_.pos = {-150.0f, 0.0f, 150.0f};  // away from the creatures and the pond
@@ -245,13 +242,7 @@ protected:
     }
     void StartModeTask() {
         ASSERT_TRUE(gardenfile::PlaceTreeRecord("garden_life.bin"));
-        Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-        ASSERT_NE(task, nullptr);
-        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) {
-            PomuMainExecTask(task);
-            gardenfile::FinishConfirmLoad();
-        }
-        ASSERT_EQ(task->objectWork->action, kModePlay);
+        ASSERT_NE(gardenfile::RunGardenModeToPlay(), nullptr);
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) {

@@ -178,10 +178,7 @@ protected:
         setenv("KORVALE_GARDEN_AREA", "4", 1);
         setenv("KORVALE_RACE", "0,0,0", 1);
         crt::srand(3);
-        ResetGardenStandIns();
-        AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-        AL_GardenLoaded = 0;
-        AL_ModeTask = nullptr;
+        gardenfile::ResetGardenMode();
         AL_EffectPlayer = DemoNoEffect;
         player_ = ObjectWork{};
         PlayerObjectWorks[0] = &player_;
@@ -199,13 +196,7 @@ protected:
     }
     void StartModeTask() {
         ASSERT_TRUE(gardenfile::PlaceTreeRecord("garden_life.bin"));
-        Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-        ASSERT_NE(task, nullptr);
-        for (int i = 0; i < 20 && task->objectWork->action != kModePlay; ++i) {
-            PomuMainExecTask(task);
-            gardenfile::FinishConfirmLoad();
-        }
-        ASSERT_EQ(task->objectWork->action, kModePlay);
+        ASSERT_NE(gardenfile::RunGardenModeToPlay(), nullptr);
         ASSERT_EQ(AL_CurrentArea, kAreaRace);
     }
     void Step() {

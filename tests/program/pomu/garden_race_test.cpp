@@ -97,21 +97,13 @@ protected:
         CollisionResetAll();
         PrepareGarden();
         crt::srand(seed);
-        ResetGardenStandIns();
+        gardenfile::ResetGardenMode();
         ALR_ResetStandInLog();
-        AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-        AL_GardenLoaded = 0;
-        AL_ModeTask = nullptr;
         player_ = ObjectWork{};
         PlayerObjectWorks[0] = &player_;
         PomuMainConstructor();
         gardenfile::PlaceGardenRecord(GardenSaveData);
-        Task* mode = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-        if (mode == nullptr) return run;
-        for (int i = 0; i < 20 && mode->objectWork->action != kModePlay; ++i) {
-            PomuMainExecTask(mode);
-            gardenfile::FinishConfirmLoad();
-        }
+        if (gardenfile::RunGardenModeToPlay() == nullptr) return run;
         if (AL_CurrentArea != kAreaRace) return run;
         // The seal the loaded record came with is consumed here.
         AL_CheckGarden(AL_GetCurrentGarden());

@@ -108,22 +108,14 @@ protected:
         SaveGameData[save_offset::kGardenProgress] = 0;
         SaveGameData[kKarateFourthWonProgressByte] = 0;
         crt::srand(11);
-        ResetGardenStandIns();
+        gardenfile::ResetGardenMode();
         setenv("KORVALE_GARDEN_AREA", std::to_string(area).c_str(), 1);
-        AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-        AL_GardenLoaded = 0;
-        AL_ModeTask = nullptr;
         PlayInterruptCode = 0;
         player_ = ObjectWork{};
         PlayerObjectWorks[0] = &player_;
         PomuMainConstructor();
         gardenfile::PlaceGardenRecord(GardenSaveData);
-        Task* mode = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-        if (mode == nullptr) return false;
-        for (int i = 0; i < 20 && mode->objectWork->action != kModePlay; ++i) {
-            PomuMainExecTask(mode);
-            gardenfile::FinishConfirmLoad();
-        }
+        if (gardenfile::RunGardenModeToPlay() == nullptr) return false;
         return AL_CurrentArea == area;
     }
     static void Frame(uint32_t press) {
