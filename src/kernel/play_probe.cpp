@@ -53,7 +53,7 @@ bool ProbedFramesOnly() {
         const char* text = std::getenv("KORVALE_PLAY_PROBE_ONLY");
         return text != nullptr && text[0] == '1' && text[1] == '\0';
     }();
-    return only && Steps().count > 0;
+    return only;
 }
 
 // The whole frame as a binary portable pixmap, "probe-S-N.ppm" in the folder.
@@ -110,7 +110,7 @@ void PrepareProbedFrame() {
     if (!ProbedFramesOnly()) return;
     // The frame's logic moves the session's step count on by one, or starts a
     // new session from its first steps: a frame is drawn when a probed step
-    // may be reached in it.
+    // may be reached in it (with no step listed, none is).
     const uint32_t now = StageModeLoaded() ? SessionLogicSteps : 0;
     const ProbeSteps& steps = Steps();
     bool draw = false;

@@ -11,8 +11,9 @@
 // DIR/probe-S-N.ppm (a binary portable pixmap, top row first). With
 // KORVALE_PLAY_PROBE_ONLY=1 as well, only the frames a probe may look at are
 // rasterised (the frames near a probed step, and every session's first
-// steps); the others run all their drawing code but put nothing on the
-// screen, and the end of the run says how many were drawn:
+// steps; with no step listed, no frame); the others run all their drawing
+// code but put nothing on the screen, and the end of the run says how many
+// were drawn:
 // "play probe: F frames drawn, U undrawn".
 #pragma once
 

@@ -1919,6 +1919,32 @@ TEST_F(ProgramTest, AProbedRunDrawingOnlyItsProbedFramesGivesTheSameProbesAndRep
     EXPECT_GT(undrawn, drawn * 10) << drawn << " drawn";
 }
 
+// With KORVALE_PLAY_PROBE_ONLY=1 and no probe listed no frame is rasterised:
+// the run plays its frames to the same exit report as one that draws them
+// all.
+TEST_F(ProgramTest, ARunDrawingOnlyProbedFramesWithNoProbeDrawsNoFrame) {
+    const std::string frames = AfterLogos(300);
+    std::string out[2], err;
+    for (int only = 0; only < 2; ++only) {
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        if (only == 1) env.push_back({"KORVALE_PLAY_PROBE_ONLY", "1"});
+        Child child = Start({Program()}, game_, env, only == 1 ? "unprobed-only" : "unprobed-all");
+        ASSERT_EQ(Wait(child, 600), 0) << ReadAll(child.err);
+        out[only] = ReadAll(child.out);
+        if (only == 1) err = ReadAll(child.err);
+    }
+    EXPECT_EQ(out[1], out[0]);
+    const std::vector<std::string> lines = PlayProbes(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
+    unsigned drawn = 1, undrawn = 0;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "play probe: %u frames drawn, %u undrawn", &drawn, &undrawn), 2)
+        << lines[0];
+    EXPECT_EQ(drawn, 0u);
+    EXPECT_GE(undrawn, 300u);
+}
+
 }  // namespace
 
 namespace {
