@@ -100,16 +100,15 @@ void BM_Last1Collision(benchmark::State& state) {
         return;
     }
     SideTimer bossSide, aloneSide;
-    for (auto _ : state) {
-        auto t0 = SideTimer::Clock::now();
-        for (int i = 0; i < kCollisionBenchSteps; ++i) arena.StepWithBoss();
-        auto t1 = SideTimer::Clock::now();
-        bossSide.Add(t0, t1);
-        t0 = SideTimer::Clock::now();
-        for (int i = 0; i < kCollisionBenchSteps; ++i) arena.StepAlone();
-        t1 = SideTimer::Clock::now();
-        aloneSide.Add(t0, t1);
-    }
+    for (auto _ : state)
+        TimeBothSides(
+            bossSide, aloneSide,
+            [&] {
+                for (int i = 0; i < kCollisionBenchSteps; ++i) arena.StepWithBoss();
+            },
+            [&] {
+                for (int i = 0; i < kCollisionBenchSteps; ++i) arena.StepAlone();
+            });
     const double steps = double(state.iterations()) * kCollisionBenchSteps;
     SetSideCounters(state, "boss_us", "arena_us", "boss_over_arena", bossSide, aloneSide, steps, 1e6);
     state.counters["balls"] = double(arena.balls.size());

@@ -20,6 +20,20 @@ struct SideTimer {
     }
 };
 
+// One round of a side-by-side benchmark: `ours` then `theirs`, each timed
+// into its side.
+template <class Ours, class Theirs>
+void TimeBothSides(SideTimer& a, SideTimer& b, Ours&& ours, Theirs&& theirs) {
+    auto t0 = SideTimer::Clock::now();
+    ours();
+    auto t1 = SideTimer::Clock::now();
+    a.Add(t0, t1);
+    t0 = SideTimer::Clock::now();
+    theirs();
+    t1 = SideTimer::Clock::now();
+    b.Add(t0, t1);
+}
+
 // The counters of a side-by-side benchmark: `ours` and `theirs` each side's
 // time per run (the total over `runs`, at least 1) in `unit`s of a second
 // (1e6: microseconds), `ratio` the ratio of the two totals and `ratio`_best

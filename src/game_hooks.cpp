@@ -4,6 +4,7 @@
 #include "src/game_tables.h"
 #include "src/boss/golem/boss_golem.h"
 #include "src/boss/last1/last1.h"
+#include "src/boss/last2/last2.h"
 #include "src/boss/murkane/murkane.h"
 #include "src/boss/sentinark/sentinark.h"
 #include "src/camera/camera.h"
@@ -297,6 +298,7 @@ const KernelHooks kGameHooks = {
     .selectBossVorlesk = SelectModeBossVorlesk,
     .selectBossQuor = SelectModeBossQuor,
     .selectBossLast1 = SelectLastBoss1Mode,
+    .selectBossLast2 = RegisterLastBoss2Mode,
     .selectKartMode = SelectKartMode,
     .gardenKarateProlog = PomuKarateProlog,
     .gardenKarateEpilog = PomuKarateEpilog,

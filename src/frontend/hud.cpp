@@ -405,7 +405,8 @@ void DisplayScoreHud() {
             DrawHudNumber(&score);
         }
         if (HudPartFlags[1] != 0) DrawTimeRow();
-        if (HudPartFlags[2] != 0) DrawRingCounter(int32_t(StageLogicFrames), view, kHudLayout.ringsY);
+        if (HudPartFlags[2] != 0)
+            DrawRingCounter(int32_t(StageLogicFrames), split ? view : (HudRingPlayer & 1), kHudLayout.ringsY);
         if (!split && HudPartFlags[3] != 0) DrawLivesCounter(HudLivesCharacter);
     }
     g_viewShift = 0.0f;

@@ -2,6 +2,7 @@
 
 uint8_t DisplaySwitches[2] = {1, 0};
 uint8_t HudVisible = 1;
+uint8_t HudRingPlayer = 0;
 uint8_t HudStatusByte = 0;
 uint8_t HudFlags = 0;
 uint8_t HudMissionBytes[3] = {};

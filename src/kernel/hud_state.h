@@ -12,6 +12,9 @@ struct VxTexlist;
 extern uint8_t DisplaySwitches[2];
 // Gates the HUD's items (0 hides them).
 extern uint8_t HudVisible;
+// Whose rings the one-player score HUD shows (0 or 1; the final boss's
+// players' manager sets the active super form).
+extern uint8_t HudRingPlayer;
 // A status byte of the HUD the event mode sets to 1 when it ends.
 extern uint8_t HudStatusByte;
 // HUD flags of the HUD record, raised at stage starts: flag 1 (bit 0) by the

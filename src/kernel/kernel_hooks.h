@@ -198,6 +198,8 @@ struct KernelHooks {
     void (*selectBossQuor)();
     // The first final boss arena (stage 65); empty, its stand-in.
     void (*selectBossLast1)();
+    // The second final boss arena (stage 66); empty, its stand-in.
+    void (*selectBossLast2)();
     // The kart mode (stages 70 and 71, src/cart/); empty, its stand-in.
     void (*selectKartMode)();
     // The garden's rows ("pomu_karate", "pomu_race", "POMUMAIN"): their

@@ -455,6 +455,8 @@ void SelectBossVorlesk() { SelectScreenMode(GameHooks.selectBossVorlesk, 1); }
 void SelectBossQuor() { SelectScreenMode(GameHooks.selectBossQuor, 2); }
 // The first final boss arena, the same way.
 void SelectBossLast1() { SelectScreenMode(GameHooks.selectBossLast1, 6); }
+// The second final boss arena, the same way.
+void SelectBossLast2() { SelectScreenMode(GameHooks.selectBossLast2, 7); }
 // The kart mode, the same way.
 void SelectKart() { SelectScreenMode(GameHooks.selectKartMode, 8); }
 
@@ -537,7 +539,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"boss_golem", SelectBossGolem, NoModeEpilog()},
     {"boss_golemE", SelectBossGoleme, NoModeEpilog()},
     {"boss_last1", SelectBossLast1, NoModeEpilog()},
-    {"boss_last2", SelectStandIn<7>, NoModeEpilog()},
+    {"boss_last2", SelectBossLast2, NoModeEpilog()},
     {"cart", SelectKart, NoModeEpilog()},
     {"pomu_karate", GardenKarateProlog, GardenKarateEpilog},
     {"pomu_race", GardenRaceProlog, GardenRaceEpilog},

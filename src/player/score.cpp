@@ -49,8 +49,10 @@ void ResetStageCounters() {
 }
 
 void ResetRings() {
-    LiveCounters.rings[0] = LiveCounters.rings[1] = 0;
-    HudCounters.rings[0] = HudCounters.rings[1] = 0;
+    // The final boss fight starts both super forms with 50, as the counters' reset does.
+    const int32_t rings = CurrentStage == 66 ? 50 : 0;
+    LiveCounters.rings[0] = LiveCounters.rings[1] = rings;
+    HudCounters.rings[0] = HudCounters.rings[1] = rings;
 }
 
 uint8_t PlayRingCollectSound(int32_t player) {

@@ -513,6 +513,17 @@ VxVector* MakeRandomDirectionVector(VxVector* out, float length, int32_t flag) {
     return out;
 }
 
+VxVector* RandomPointInSphere(VxVector* out, float radius) {
+    if (out == nullptr) return nullptr;
+    const float limit = radius * radius;
+    do {
+        out->x = (2.0f * crt::Rand01() - 1.0f) * radius;
+        out->y = (2.0f * crt::Rand01() - 1.0f) * radius;
+        out->z = (2.0f * crt::Rand01() - 1.0f) * radius;
+    } while (out->x * out->x + out->y * out->y + out->z * out->z > limit);
+    return out;
+}
+
 void MakeStreamSpeck(VxVector* out, int32_t angle, float length, float radius, float* outDistance) {
     if (out == nullptr) return;
     const int32_t e = crt::FloatToInt(crt::Rand01() * 65536.0f);

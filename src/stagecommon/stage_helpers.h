@@ -163,6 +163,10 @@ Task* FindRailPathChild(const Task* parent, const PathRecord* rail);
 void RotateOffsetY(int16_t angle, float x, float z, float* outX, float* outZ);
 // A vector of length r in a random direction (see the definition).
 VxVector* MakeRandomDirectionVector(VxVector* out, float length, int32_t flag);
+// A random point inside the ball of `radius` about the origin: x, y and z
+// drawn in that order uniformly in -radius..radius (one crt::Rand01 each, 2r - 1
+// times the radius), drawn again while the point lies outside the ball.
+VxVector* RandomPointInSphere(VxVector* out, float radius);
 // One speck of a horizontal stream of Y angle a, length L and radius R.
 void MakeStreamSpeck(VxVector* out, int32_t angle, float length, float radius, float* outDistance);
 // The size-class bits of a moving object's dynamic collision entry.

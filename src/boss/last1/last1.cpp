@@ -18,6 +18,7 @@
 #include "src/boss/last1/last1_data.h"
 #include "src/boss/last1/last1_draw.h"
 #include "src/boss/last1/last1_glide.h"
+#include "src/boss/last1/last1_roe.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/message_window.h"
@@ -149,6 +150,7 @@ void BuildLast1List() {
     for (int i = 0; i < kBL1ObjectRows; ++i) {
         const Last1RowSpec& r = kLast1Rows[i];
         TaskCallback load = r.rangeOnly ? &PlaceholderObjectExec : FindObjectLoadFunction(r.name);
+        if (i == kBL1SparkRow) load = &LoadBL1Spark;
         if (load == nullptr) load = &PlaceholderObjectExec;
         gLast1Rows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, load, r.name};
     }

@@ -34,6 +34,14 @@ constexpr const char* kLast1ItemNames[] = {
     "BallDiscMotion",
     "PathList",
     "GlideMotion",
+    // The roe rain and its effects.
+    "EggNearCore",
+    "EggNearShell",
+    "EggFarCore",
+    "EggFarShell",
+    "EggFlash",
+    "SparkModel0",
+    "SparkModel1",
 };
 static_assert(std::size(kLast1ItemNames) == kLast1DataCount, "every item has its name");
 

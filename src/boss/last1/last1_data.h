@@ -43,6 +43,14 @@ enum class Last1Data : uint16_t {
     BallDiscMotion,   // its key-frame motion (VxMotion), evaluated at the ball's age
     PathList,         // the stage's path list (PathRecord references ended by 0)
     GlideMotion,      // the player's 62-node glide motion of slot 202 (VxMotion)
+    // The roe rain and its effects.
+    EggNearCore,  // the near egg pair's core and shell (nodes)
+    EggNearShell,
+    EggFarCore,  // the far pair
+    EggFarShell,
+    EggFlash,     // the egg flash's model tree (a node)
+    SparkModel0,  // the spark set object's two models (nodes)
+    SparkModel1,
     Count,
 };
 constexpr int kLast1DataCount = int(Last1Data::Count);

@@ -342,6 +342,47 @@ TEST(StageHelpers, RandomDirectionsAndStreamSpecksStayInTheirBounds) {
     EXPECT_LE(std::fabs(s.z), 40.0f + 1e-3f);
 }
 
+// A point in the ball: x, y and z each (2 rand / 32768 - 1) x radius, the
+// triple drawn again while it lies outside; uniform in the ball.
+TEST(StageHelpers, RandomPointInSphereDrawsTriplesUntilOneLiesInTheBall) {
+    crt::srand(1234);
+    // The same draws by hand: triples until one lies in the ball of 500.
+    std::vector<VxVector> want;
+    int rejected = 0;
+    while (want.size() < 200) {
+        VxVector p;
+        p.x = (2.0f * float(crt::rand()) / 32768.0f - 1.0f) * 500.0f;
+        p.y = (2.0f * float(crt::rand()) / 32768.0f - 1.0f) * 500.0f;
+        p.z = (2.0f * float(crt::rand()) / 32768.0f - 1.0f) * 500.0f;
+        if (p.x * p.x + p.y * p.y + p.z * p.z > 250000.0f) ++rejected;
+        else want.push_back(p);
+    }
+    EXPECT_GT(rejected, 50);  // about 48 of every 100 triples fall outside
+    crt::srand(1234);
+    for (size_t i = 0; i < want.size(); ++i) {
+        VxVector p{};
+        ASSERT_EQ(RandomPointInSphere(&p, 500.0f), &p);
+        EXPECT_EQ(p.x, want[i].x) << i;
+        EXPECT_EQ(p.y, want[i].y) << i;
+        EXPECT_EQ(p.z, want[i].z) << i;
+    }
+    // Spread through the ball: 7/8 of the points beyond half the radius.
+    int outer = 0;
+    for (int i = 0; i < 2000; ++i) {
+        VxVector p{};
+        RandomPointInSphere(&p, 10.0f);
+        const float r2 = p.x * p.x + p.y * p.y + p.z * p.z;
+        EXPECT_LE(r2, 100.0f);
+        outer += r2 > 25.0f;
+    }
+    EXPECT_NEAR(outer, 1750, 80);
+    // A ball of radius 0 gives its centre; no point, nothing.
+    VxVector p{1.0f, 2.0f, 3.0f};
+    RandomPointInSphere(&p, 0.0f);
+    EXPECT_EQ(p.x * p.x + p.y * p.y + p.z * p.z, 0.0f);
+    EXPECT_EQ(RandomPointInSphere(nullptr, 5.0f), nullptr);
+}
+
 TEST(StageHelpers, OnlyDiggersAndBatsBreakingPotsCount) {
     PlayerWork work{};
     ObjectWork object{};

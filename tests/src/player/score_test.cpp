@@ -31,6 +31,19 @@ protected:
     }
 };
 
+TEST_F(Counters, TheRingsStartAt50OnlyInTheFinalBossFight) {
+    for (int16_t stage : {3, 65, 66, 67}) {
+        CurrentStage = stage;
+        LiveCounters.rings[0] = LiveCounters.rings[1] = 7;
+        ResetRings();
+        const int32_t want = stage == 66 ? 50 : 0;
+        EXPECT_EQ(LiveCounters.rings[0], want) << stage;
+        EXPECT_EQ(LiveCounters.rings[1], want) << stage;
+        EXPECT_EQ(HudCounters.rings[0], want) << stage;
+        EXPECT_EQ(HudCounters.rings[1], want) << stage;
+    }
+}
+
 TEST_F(Counters, RingsClampAndGiveALifePerNewHundredInOnePlayerPlay) {
     struct Case {
         int32_t start, add, rings, livesGained;

@@ -5,7 +5,8 @@
 // ring at the gap is lost once, never in action 57 nor while the boss is in
 // state 12; slot 202 takes the glide motion only when empty and gives it back
 // only while it holds it; the music is only stored while a mini event is
-// pending; the 48-row object list with "ENESPARK" at row 46; the lights.
+// pending; the 48-row object list with "ENESPARK" (its own loader) at row
+// 46; the lights.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "src/boss/last1/last1.h"
 #include "src/boss/last1/last1_body.h"
 #include "src/boss/last1/last1_data.h"
+#include "src/boss/last1/last1_roe.h"
 #include "src/frontend/story.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/mode.h"
@@ -258,7 +260,7 @@ TEST_F(Last1ArenaTest, TheObjectListTheLightsAndTheBank) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 48u);
     EXPECT_STREQ(list->rows[kBL1SparkRow].name, "ENESPARK");
-    EXPECT_EQ(list->rows[kBL1SparkRow].load, &PlaceholderObjectExec);
+    EXPECT_EQ(list->rows[kBL1SparkRow].load, &LoadBL1Spark);
     EXPECT_STREQ(list->rows[6].name, "RING");
     EXPECT_STREQ(list->rows[43].name, "EFFOBJ0");
     for (int r : {44, 45, 47}) EXPECT_EQ(list->rows[r].load, &PlaceholderObjectExec) << r;

@@ -123,9 +123,16 @@ TEST_F(Last1FightTest, AStrikeInTheRoeRainEndsItsManagerAndBlocker) {
     Strike();
     Step();
     ASSERT_EQ(State(), kBL1StateDamage);
-    // The manager told to end (it reports finished), no longer the boss's.
+    // The manager told to end, no longer the boss's: its 80 eggs pop two a
+    // frame, then it reports finished.
     EXPECT_EQ(X()->attackObject, nullptr);
+    int popFrames = 0;
+    while (popFrames < 60 && BL1RoeFinished(manager) == 0) {
+        Step();
+        ++popFrames;
+    }
     EXPECT_EQ(BL1RoeFinished(manager), 1);
+    EXPECT_LE(popFrames, 41);
     EXPECT_EQ(X()->blocker, nullptr);
     EXPECT_FALSE(HasChild(blocker));
     EXPECT_EQ(SphereFlags(3) & kShapeDisabled, 0u);
@@ -138,9 +145,10 @@ TEST_F(Last1FightTest, TheRoeRainEndsWithTheThrowAndTheNextAttackFollows) {
     X()->attackIndex = 1;  // code 6: its next is code 1, the turn
     ToTheThrow(6);
     EXPECT_EQ(X()->blocker, nullptr);
-    // The throw's 180 frames, the stand's 180, then the turn.
+    // The throw (a turn every 61 frames until half the eggs are gone, then
+    // the rest sink), the stand's 180, then the turn.
     std::vector<uint8_t> states = {State()};
-    for (int i = 0; i < 1000 && states.size() < 2; ++i) {
+    for (int i = 0; i < 6000 && states.size() < 2; ++i) {
         Keep();
         Step();
         if (State() != states.back()) states.push_back(State());
