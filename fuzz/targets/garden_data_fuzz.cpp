@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ALW_ClearAll();
     AL_CurrentArea = kAreaNeutralGarden;
     AL_RestoreGardenObjects();
-    // The restored items run a second on their saved kinds and bites.
+    // The restored items and trees run a second on their saved kinds, bites,
+    // stages, water and fruit.
     for (int frame = 0; frame < 60; ++frame)
-        for (int32_t category : {kAlwAnimal, kAlwFruit, kAlwSeed, kAlwHat})
+        for (int32_t category : {kAlwAnimal, kAlwFruit, kAlwSeed, kAlwHat, kAlwPlot})
             for (int32_t i = 0; i < ALW_Capacity(category); ++i) {
                 Task* t = ALW_EntryAt(category, i)->task;
                 if (t != nullptr && t->exec != nullptr) t->exec(t);

@@ -1,7 +1,9 @@
 #include "src/kernel/file_ctl.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "port/prs.h"
 #include "port/qtx_file.h"
@@ -10,6 +12,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/kernel/kernel_hooks.h"
 #include "src/kernel/memory.h"
+#include "src/kernel/say_once.h"
 #include "src/kernel/task.h"
 
 alignas(32) uint8_t FileScratchArea[FileScratchSize];
@@ -263,6 +266,21 @@ bool LoadDemoInput(bool bossStages) {
     // a second time.
     std::memset(DemoInputBuffer, 0, sizeof DemoInputBuffer);
     bool loaded = false;
+    if (const char* own = DemoFileOverride(); own != nullptr) {
+        const size_t length = std::strlen(own);
+        if (length > 4 && std::strcmp(own + length - 4, ".prs") == 0)
+            loaded = LoadPrsFileTo(own, DemoInputBuffer, sizeof DemoInputBuffer) >= 0;
+        else loaded = ReadFileToBuffer(own, nullptr, DemoInputBuffer, sizeof DemoInputBuffer) == 0;
+        if (!loaded) {
+            SayOnce(std::string("demo file ") + own + " of KORVALE_DEMO_FILE not read: no demo");
+            std::memset(DemoInputBuffer, 0, sizeof DemoInputBuffer);
+            DemoInputPresent = 0;
+            return false;
+        }
+        for (DemoFrame& frame : DemoInputBuffer) SwapDemoFrame(&frame);
+        DemoInputPresent = 1;
+        return true;
+    }
     if (TwoPlayerMode == 0 && DemoOwnInputCharacter >= 0) {
         std::snprintf(name, sizeof name, "demo%02d_c%d.bin", int(CurrentStage), int(DemoOwnInputCharacter % 100));
         loaded = ReadFileToBuffer(name, nullptr, DemoInputBuffer, sizeof DemoInputBuffer) == 0;
@@ -284,6 +302,29 @@ bool LoadDemoInput(bool bossStages) {
     for (DemoFrame& frame : DemoInputBuffer) SwapDemoFrame(&frame);
     DemoInputPresent = 1;
     return true;
+}
+
+bool DemoFileNameAcceptable(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    size_t length = 0;
+    for (const char* c = name; *c != '\0'; ++c, ++length) {
+        const bool letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+        const bool digit = *c >= '0' && *c <= '9';
+        if (!letter && !digit && *c != '_' && *c != '-' && *c != '.') return false;
+        if (length >= 31) return false;
+    }
+    return true;
+}
+
+const char* DemoFileOverride() {
+    const char* text = std::getenv("KORVALE_DEMO_FILE");
+    if (text == nullptr || text[0] == '\0') return nullptr;
+    if (!DemoFileNameAcceptable(text)) {
+        SayOnce(std::string("KORVALE_DEMO_FILE refused: a name of letters, digits, '_', '-' and '.'"));
+        return nullptr;
+    }
+    return text;
 }
 
 void SetReadErrorCode(int32_t ignored, int32_t status) {

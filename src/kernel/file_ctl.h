@@ -113,6 +113,12 @@ extern int32_t DemoOwnInputCharacter;
 // started by name).
 bool LoadDemoInput(bool bossStages = false);
 void SwapDemoFrame(DemoFrame* frame);
+// The test switch KORVALE_DEMO_FILE=NAME: a demo file of the resource tree
+// that demo playback reads in place of the stage's own. The name is taken
+// only when it is 1-31 letters, digits, '_', '-' and '.' and not "." or "..";
+// null when unset or refused (a refused name is said once).
+const char* DemoFileOverride();
+bool DemoFileNameAcceptable(const char* name);
 
 // ---- Read errors -----------------------------------------------------------------
 

@@ -566,6 +566,35 @@ const char* GardenItemModelName(GardenItemModel model, int32_t kind) {
     return nullptr;
 }
 
+const char* GardenEggDataName(GardenEggData data) {
+    switch (data) {
+        case GardenEggData::Egg: return "korvaleGardenEgg";
+        case GardenEggData::Hatching: return "korvaleGardenEggHatching";
+        case GardenEggData::Broken: return "korvaleGardenEggBroken";
+        case GardenEggData::Wobble: return "korvaleGardenEggWobble";
+        case GardenEggData::HatchA: return "korvaleGardenEggHatchA";
+        case GardenEggData::HatchB: return "korvaleGardenEggHatchB";
+    }
+    return nullptr;
+}
+
+const char* GardenTreeModelName(int32_t item) {
+    static const char* const kNames[31] = {
+        "korvaleGardenTree1Young", "korvaleGardenTree1Grown", "korvaleGardenTree1Withered",
+        "korvaleGardenTree2Young", "korvaleGardenTree2Grown", "korvaleGardenTree2Withered",
+        "korvaleGardenTree3Young", "korvaleGardenTree3Grown", "korvaleGardenTree3Withered",
+        "korvaleGardenTree4Young", "korvaleGardenTree4Grown", "korvaleGardenTree4Withered",
+        "korvaleGardenTree5Young", "korvaleGardenTree5Grown", "korvaleGardenTree5Withered",
+        "korvaleGardenTree6Young", "korvaleGardenTree6Grown", "korvaleGardenTree6Withered",
+        "korvaleGardenTree7Young", "korvaleGardenTree7Grown", "korvaleGardenTree7Withered",
+        "korvaleGardenOwnTree1",   "korvaleGardenOwnTree2",   "korvaleGardenOwnTree3",
+        "korvaleGardenSprout1",    "korvaleGardenSprout2",    "korvaleGardenSprout3",
+        "korvaleGardenSprout4",    "korvaleGardenSprout5",    "korvaleGardenSprout6",
+        "korvaleGardenSprout7",
+    };
+    return item >= 0 && item < 31 ? kNames[item] : nullptr;
+}
+
 const char* GolemDataName(GolemData data, int32_t variant, int32_t index) {
     static char name[48];
     const char* v = variant != 0 ? "GolemE" : "Golem";
@@ -695,3 +724,46 @@ const char* KarateDrummerDataName(int32_t drummer, KarateDrummerData item) {
     if (drummer < 0 || drummer > 3 || i < 0 || i > 2) return nullptr;
     return kNames[drummer][i];
 }
+
+namespace {
+
+// The small animals' names, made once: korvaleGardenAnimal<kind>,
+// korvaleGardenAnimal<kind>Motion<n>, korvaleGardenAnimalPart<C|A><kind>_<model>.
+struct GardenAnimalNames {
+    char model[21][32];
+    char motion[21][4][40];
+    char part[2][21][13][40];
+    GardenAnimalNames() {
+        for (int k = 0; k < 21; ++k) {
+            std::snprintf(model[k], sizeof model[k], "korvaleGardenAnimal%02d", k);
+            for (int m = 0; m < 4; ++m)
+                std::snprintf(motion[k][m], sizeof motion[k][m], "korvaleGardenAnimal%02dMotion%d", k, m);
+            for (int f = 0; f < 2; ++f)
+                for (int i = 0; i < 13; ++i)
+                    std::snprintf(part[f][k][i], sizeof part[f][k][i], "korvaleGardenAnimalPart%c%02d_%02d",
+                                  f == 0 ? 'C' : 'A', k, i);
+        }
+    }
+};
+
+const GardenAnimalNames& AnimalNames() {
+    static const GardenAnimalNames names;
+    return names;
+}
+
+}  // namespace
+
+const char* GardenAnimalModelName(int32_t kind) { return kind >= 0 && kind < 21 ? AnimalNames().model[kind] : nullptr; }
+
+const char* GardenAnimalMotionName(int32_t kind, int32_t motion) {
+    if (kind < 0 || kind >= 21 || motion < 0 || motion >= 4) return nullptr;
+    return AnimalNames().motion[kind][motion];
+}
+
+const char* GardenAnimalPartName(int32_t form, int32_t kind, int32_t model) {
+    if (form < 0 || form > 1 || kind < 0 || kind >= 21 || kind == 15 || kind == 16 || kind == 17) return nullptr;
+    if (model < 0 || model >= 13) return nullptr;
+    return AnimalNames().part[form][kind][model];
+}
+
+const char* GardenMachineModelName() { return "korvaleGardenMachine"; }

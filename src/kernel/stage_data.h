@@ -454,6 +454,21 @@ const char* PomuSpecialModelDataName(int32_t row, int32_t item);
 enum class GardenItemModel { Fruit, Seed, Drive, Headgear };
 const char* GardenItemModelName(GardenItemModel model, int32_t kind);
 
+// ---- The garden eggs
+//
+// The egg and the hatching egg (VxObject node trees), the broken shell (a node
+// tree), the egg's wobble motion and the two hatching motions (VxMotion).
+enum class GardenEggData { Egg, Hatching, Broken, Wobble, HatchA, HatchB };
+const char* GardenEggDataName(GardenEggData data);
+
+// ---- The garden trees' models
+//
+// Each a VxObject node whose model is a chunk model: items 0-20 the tree kinds
+// 1-7, three each (young, grown, withered: item 3 (kind - 1) + n), items 21-23
+// the own trees of gardens 1-3, items 24-30 the sprouts of kinds 1-7. Null
+// outside 0-30.
+const char* GardenTreeModelName(int32_t item);
+
 // The golem arenas' footholds and moving platforms (variant 0 hero-side, 1
 // scientist-side): the foothold's mesh (a node with a mesh model), its two
 // collision templates (nodes with collision models), the crumble models of
@@ -547,3 +562,18 @@ enum class KarateJudgeData { Model, MotionA, MotionB, MotionC, MotionD };
 const char* KarateJudgeDataName(KarateJudgeData item);
 enum class KarateDrummerData { Model, MotionA, MotionB };
 const char* KarateDrummerDataName(int32_t drummer, KarateDrummerData item);
+
+// ---- The garden's small animals
+//
+// Per kind 0 to 20: its model (a VxObject node tree) and its motions 0 to 3
+// (VxMotion: rest, walk, held, spare); per form (0 children, 1 every other
+// form), kind 0 to 20 and model index 0 to 12 a part model (a VxObject node
+// tree; kinds 15 to 17 have none). Null outside those ranges.
+const char* GardenAnimalModelName(int32_t kind);
+const char* GardenAnimalMotionName(int32_t kind, int32_t motion);
+const char* GardenAnimalPartName(int32_t form, int32_t kind, int32_t model);
+
+// ---- The going-out machine
+//
+// The machine's model: a VxObject node tree of chunk models.
+const char* GardenMachineModelName();

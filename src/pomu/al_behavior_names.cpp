@@ -6,9 +6,12 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/task.h"
 #include "src/pomu/al_behavior_standins.h"
+#include "src/pomu/al_animal_parts.h"
 #include "src/pomu/al_eat.h"
+#include "src/pomu/al_egg.h"
 #include "src/pomu/al_held.h"
 #include "src/pomu/al_move.h"
+#include "src/pomu/al_seed_plant.h"
 #include "src/pomu/al_swim.h"
 #include "src/pomu/al_walk.h"
 #include "src/pomu/pomu_work.h"
@@ -68,6 +71,17 @@ const BehaviorNameRow kBehaviorNameRows[] = {
     AL_NAME_ROW(TouchFront),
     AL_NAME_ROW(StandUp),
     AL_NAME_ROW(Settle),
+    AL_NAME_ROW(ApproachSeed),
+    AL_NAME_ROW(HoldSeed),
+    AL_NAME_ROW(SeekPlot),
+    AL_NAME_ROW(PlantSeed),
+    AL_NAME_ROW(GoWaterTree),
+    AL_NAME_ROW(Water),
+    AL_NAME_ROW(PourWater),
+    AL_NAME_ROW(BornA),
+    AL_NAME_ROW(BornB),
+    AL_NAME_ROW(ApproachAnimal),
+    AL_NAME_ROW(TakeInAnimal),
 };
 #undef AL_NAME_ROW
 

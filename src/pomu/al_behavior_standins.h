@@ -7,7 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "src/pomu/al_move.h"  // the wander and swim-drive behaviours the decision maker installs
+#include "src/pomu/al_evolve.h"  // evolution and the end of life the decision maker installs
+#include "src/pomu/al_move.h"    // the wander and swim-drive behaviours the decision maker installs
 
 struct Task;
 
@@ -33,11 +34,8 @@ constexpr int32_t kStandInBehaviorFrames = 240;
     X(AL_BehaviorMood302)        \
     X(AL_BehaviorMood305)        \
     X(AL_BehaviorMood300)        \
-    X(AL_BehaviorEvolve)         \
-    X(AL_BehaviorClimbTree)      \
     X(AL_BehaviorCourtshipDance) \
-    X(AL_BehaviorCourt)          \
-    X(AL_BehaviorLifeEnd)
+    X(AL_BehaviorCourt)
 
 #define AL_DECLARE_STANDIN(name) int32_t name(Task* task);
 AL_STANDIN_BEHAVIORS(AL_DECLARE_STANDIN)

@@ -13,6 +13,7 @@
 #include "src/object/stage_lights.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_body.h"
+#include "src/pomu/al_egg.h"
 #include "src/pomu/al_face.h"
 #include "src/pomu/al_genes.h"
 #include "src/pomu/al_ground.h"
@@ -153,9 +154,8 @@ Task* CreatePomu(PomuData* record, int32_t copy, const PomuStatusRecord* status,
                  int32_t angleY) {
     if (record != nullptr) {
         if (record->kind == kPomuKindEgg) {
-            // The egg's own creation: no creature task.
-            CallGardenStandIn(kStandInCreateEgg, copy, 0);
-            return nullptr;
+            // The record is still an egg: the egg's own task.
+            return AL_CreateEgg(nullptr, record, copy, position, kEggFromSave);
         }
         if (record->kind == kPomuKindBlank) {
             if (record->valid == 0xFF) return nullptr;  // kPomuIllegalDataText: the debug print is silent

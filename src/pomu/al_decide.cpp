@@ -10,6 +10,7 @@
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_eat.h"
 #include "src/pomu/al_perception.h"
+#include "src/pomu/al_seed_plant.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
@@ -193,7 +194,7 @@ void AL_IntentClimbTree(Task* task, float* best) {
     if (tree == nullptr || DriveOf(d, 328) >= 5000) return;
     const float score = AL_JitterScore(0.891f * float(5000 - DriveOf(d, 328)) / 5000.0f);
     if (score > *best) {
-        AL_SetBehavior(task, AL_BehaviorClimbTree, -1);
+        AL_SetBehavior(task, AL_BehaviorGoWaterTree, -1);
         ALW_SetTarget(task, tree);
         *best = score;
     }

@@ -9,9 +9,11 @@
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
 #include "src/player/player.h"
+#include "src/pomu/al_animal.h"
 #include "src/pomu/al_card.h"
 #include "src/pomu/al_genes.h"
 #include "src/pomu/al_items.h"
+#include "src/pomu/al_tree.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
@@ -116,6 +118,20 @@ int32_t GsKindLimit(int32_t category) {
     }
 }
 
+constexpr uint8_t kGsAnimalKindLast = 20;
+
+// The pending deliveries the delivery knows: eggs of colour codes 0-68, fruit
+// 0-23, seeds 0-6, headgear 0-84.
+bool GsPendingKnown(int8_t category, int8_t kind) {
+    switch (category) {
+        case 1: return kind >= 0 && kind <= 68;
+        case 3: return kind >= 0 && kind <= GsKindLimit(kAlwFruit);
+        case 7: return kind >= 0 && kind <= GsKindLimit(kAlwSeed);
+        case 9: return kind >= 0 && kind <= GsKindLimit(kAlwHat);
+        default: return false;
+    }
+}
+
 // Drives lie in the animal list as kinds 21 to 24.
 constexpr int32_t kGsDriveKindFirst = 21;
 
@@ -135,8 +151,7 @@ void GsPutAtDropPoint(GardenItemEntry* entry) {
 
 void GsItemStandInExec(Task*) {}
 
-// The item of a saved entry, made by its creator, lying still (the small
-// animals, not built yet, stay stand-ins).
+// The item of a saved entry, made by its creator, lying still.
 Task* GsCreateItem(int32_t category, int32_t kind, const float position[3], int32_t angle, GardenItemEntry* entry) {
     const VxVector p = {position[0], position[1], position[2]};
     const VxVector still = {0.0f, 0.0f, 0.0f};
@@ -147,7 +162,7 @@ Task* GsCreateItem(int32_t category, int32_t kind, const float position[3], int3
         case kAlwAnimal:
             if (kind >= kGsDriveKindFirst && kind < kGsDriveKindFirst + kDriveKinds)
                 return ALO_CreateDrive(kind - kGsDriveKindFirst, &p, &still, entry);
-            return AL_CreateItemStandIn(category, kind, position, angle, entry);
+            return AL_CreateMinimal(kind, &p, angle, &still, entry);
         default: return nullptr;
     }
 }
@@ -198,6 +213,13 @@ int32_t AL_ValidateGardenData(GardenRecord* garden) {
         cap(d.texture, 15);
         cap(d.bodyColour, 27);
         cap(d.specialModel, 20);
+        // Part slots index the 21-entry part tables by animal kind.
+        for (uint8_t& part : d.memory) {
+            if (part > kGsAnimalKindLast && part != 0xFF) {
+                part = 0xFF;
+                ++changed;
+            }
+        }
     }
     for (int32_t category : kGsCategories) {
         GardenItemEntry* list = AL_ItemList(garden, category);
@@ -220,6 +242,17 @@ int32_t AL_ValidateGardenData(GardenRecord* garden) {
     if (garden->pendingCount > kPendingItemCount) {
         garden->pendingCount = kPendingItemCount;
         ++changed;
+    }
+    // A pending delivery (the first `pendingCount` entries) of an unknown
+    // category, or of a kind outside its creator's table, is emptied.
+    for (uint32_t i = 0; i < garden->pendingCount; ++i) {
+        GardenPendingItem& item = garden->pending[i];
+        const int8_t category = int8_t(item.category);
+        if (category == -1) continue;
+        if (!GsPendingKnown(category, int8_t(item.kind))) {
+            item.category = 0xFF;
+            ++changed;
+        }
     }
     return changed;
 }
@@ -392,21 +425,13 @@ Task* AL_CreateItemStandIn(int32_t category, int32_t kind, const float position[
     return task;
 }
 
-Task* AL_CreateTreeStandIn(const float position[3], GardenTreeRecord* record) {
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, GsItemStandInExec, "AL_TreeStandIn");
-    if (task == nullptr) return nullptr;
-    task->destructor = ALO_CommonDestructor;
-    task->objectWork->pos = {position[0], position[1], position[2]};
-    ALW_Register(kAlwPlot, task, 0, record);
-    return task;
-}
-
 // ---- Store ----
 
 void AL_StoreTrees() {
-    // Each tree writes its record (categories 4 and 5, last to first). The
-    // stand-in trees hold their saved record in place and change nothing in
-    // it, so there is nothing newer to write until the trees grow.
+    // Each tree writes its record (categories 4 and 5, last to first).
+    for (int32_t category : {kAlwTreeStore, kAlwPlot})
+        for (int32_t i = ALW_Capacity(category) - 1; i >= 0; --i)
+            if (ALW_Entry* e = ALW_EntryAt(category, i); e != nullptr && e->task != nullptr) ALO_StoreGrowTree(e->task);
 }
 
 void AL_StoreCategoryItems(int32_t category) {
@@ -501,7 +526,8 @@ void AL_RestoreGardenObjects() {
         for (int i = 0; i < kGardenTreesPerGarden; ++i) {
             float p[3];
             AL_GardenTreePlot(area, i, p);
-            AL_CreateTreeStandIn(p, &g->trees[(area - 1) * kGardenTreesPerGarden + i]);
+            const VxVector at = {p[0], p[1], p[2]};
+            ALO_CreateGrowTree(&g->trees[(area - 1) * kGardenTreesPerGarden + i], &at);
         }
     }
     AL_RestoreCategoryItems(kAlwAnimal);

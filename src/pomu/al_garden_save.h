@@ -133,7 +133,9 @@ int32_t AL_CheckGarden(GardenRecord* garden);
 // 13, mouth above 12, jewel or texture above 15, body colour above 27, special
 // model above 20 become 0; item entries of an unknown kind or a garden other
 // than 1-3 are emptied; trees of a kind above 8 or a growth above 5 are zeroed;
-// the pending count is at most 5. Returns the number of values changed.
+// the pending count is at most 5; part slots outside 0-20 become 0xFF;
+// pending deliveries (below the count) of an unknown category or kind are
+// emptied. Returns the number of values changed.
 int32_t AL_ValidateGardenData(GardenRecord* garden);
 
 // ---- Item lists ----
@@ -169,14 +171,13 @@ void AL_StoreGardenData();
 void AL_RestoreGardenObjects();
 void AL_RestoreCategoryItems(int32_t category);
 
-// The stand-in items and trees (their own parts replace the insides): a plain
-// task "AL_ItemStandIn" / "AL_TreeStandIn" with an ObjectWork at the position,
-// registered in the category with the entry (or tree record) as its data, so a
-// store after a restore writes back exactly what the restore read. The task's
-// ObjectWork kind holds the item kind. Returns the task or null.
+// The stand-in items (their own parts replace the insides): a plain task
+// "AL_ItemStandIn" with an ObjectWork at the position, registered in the
+// category with the entry as its data, so a store after a restore writes back
+// exactly what the restore read. The task's ObjectWork kind holds the item
+// kind. Returns the task or null.
 Task* AL_CreateItemStandIn(int32_t category, int32_t kind, const float position[3], int32_t angleY,
                            GardenItemEntry* entry);
-Task* AL_CreateTreeStandIn(const float position[3], GardenTreeRecord* record);
 
 // ---- The carried item ----
 // What AL_ChangeArea remembered (category 2, 3, 7 or 9 and the entry; -1 and

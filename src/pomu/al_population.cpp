@@ -10,6 +10,7 @@
 #include "src/player/player.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_handheld.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
@@ -136,8 +137,9 @@ int32_t AL_CreateGardenPopulation() {
     int32_t made = 0;
     for (PomuSlot& s : garden->slots) {
         PomuData& d = s.data;
-        // The handheld link names no creature being sent or received yet.
-        if (d.garden != g || &d == carried) continue;
+        // The creature out through the going-out machine comes back in front
+        // of the machine, not here.
+        if (d.garden != g || &d == carried || &d == AL_HandheldManagerGetSlots()) continue;
         const int32_t m = counted++;
         float p[3] = {};
         AL_GardenDropPoint(g, crt::FloatToInt(crt::Rand01() * 15.9f), p);

@@ -1,15 +1,18 @@
 // The reaction checks the behaviour queue runs before the current behaviour,
 // in their fixed order. The water check, the fruit check and the held check
-// are real; the player's call, the rolling ball, hats, seeds, drives and
-// animals, startle fields, petting and hits wait for their own parts of the
+// are real, as are the hat, seed and animal offers; the player's call, the
+// rolling ball, startle fields, petting and hits wait for their own parts of the
 // garden and find nothing yet (the garden stand-in row counts them).
 #include "src/pomu/al_reactions.h"
 
+#include "src/pomu/al_animal_parts.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_eat.h"
+#include "src/pomu/al_headgear.h"
 #include "src/pomu/al_held.h"
 #include "src/pomu/al_param_balloon.h"
+#include "src/pomu/al_seed_plant.h"
 #include "src/pomu/al_swim.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_standins.h"
@@ -34,10 +37,10 @@ int32_t AL_CheckReactions(Task* task) {
         // a later one that reports replaces an earlier one's reaction.
         contact |= ReactNothing();  // the player's call
         contact |= ReactNothing();  // the rolling ball
-        contact |= ReactNothing();  // a hat or mask
-        contact |= ReactNothing();  // a seed
+        contact |= AL_CheckHeadgearOffer(task);
+        contact |= AL_CheckSeedOffer(task);
         contact |= AL_CheckFruitTouch(task);
-        contact |= ReactNothing();  // a garden drive or a small animal
+        contact |= AL_CheckAnimalOffer(task);
         contact |= ReactNothing();  // a startle field
     }
     const int32_t held = AL_CheckHeld(task);

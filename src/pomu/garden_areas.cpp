@@ -16,6 +16,7 @@
 #include "src/kernel/texture.h"
 #include "src/land/land.h"
 #include "src/object/set.h"
+#include "src/pomu/al_delivery.h"
 #include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_population.h"
 #include "src/pomu/al_shade.h"
@@ -327,7 +328,7 @@ void GaBuild(Task* task, int32_t garden) {
     ALCAM_CreateCameraManager();
     AL_CreateNormalCamera();
     GaStep(10);
-    // The item delivery manager is not built yet: nothing stands in for it.
+    AL_CreateMinimalManager();
     ALW_CreateControl();
     GaStep(11);
     GaPopulate();

@@ -8,6 +8,8 @@
 #include "src/kernel/task.h"
 #include "src/pomu/al_card.h"
 #include "src/pomu/al_creature.h"
+#include "src/pomu/al_egg.h"
+#include "src/pomu/al_tree.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
@@ -42,7 +44,18 @@ bool AL_GardenExitReport(GardenExitReport* report) {
         at += size_t(n);
     }
     if (AL_GardenBodyCount == 0) at = 1;
-    std::snprintf(report->life + at, sizeof report->life - at, ":%d", int(AL_GardenFruitCount));
+    std::snprintf(report->life + at, sizeof report->life - at, ":%d/%d,%d,%d,%d", int(AL_GardenFruitCount),
+                  int(AL_GardenLifeCounts.hatched), int(AL_GardenLifeCounts.evolved), int(AL_GardenLifeCounts.reborn),
+                  int(AL_GardenLifeCounts.died));
+    int32_t stages[kTreeStages] = {};
+    AL_CountTreesByStage(stages);
+    at = 0;
+    for (int32_t i = 0; i < kTreeStages; ++i) {
+        const int n =
+            std::snprintf(report->trees + at, sizeof report->trees - at, "%s%d", i == 0 ? "" : ",", int(stages[i]));
+        if (n < 0 || size_t(n) >= sizeof report->trees - at) break;
+        at += size_t(n);
+    }
     at = 0;
     report->areas[0] = '\0';
     const int32_t listed = std::min(AL_GardenAreaCount, kGardenAreaNotes);

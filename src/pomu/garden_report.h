@@ -21,8 +21,12 @@ struct GardenExitReport {
     char load[16];
     // The garden's life on the last watched frame: each creature's hunger
     // (drive 312) in registry order, comma-separated ("-" for none), then ':'
-    // and the fruit registered in the garden ("9000,0,120:5").
-    char life[80];
+    // and the fruit registered in the garden, then '/' and the eggs hatched,
+    // creatures evolved, reborn and died since the mode started
+    // ("9000,0,120:5/1,0,0,0").
+    char life[96];
+    // The current garden buffer's tree plots by stage 0 to 5 ("14,2,1,2,0,2").
+    char trees[48];
     // The last race's results: its racers' slots by finishing position, then
     // '@' the player's time and '/' the player's creature's best time of the
     // group, each "m:ss:ff" ("3,0,1,2,4,5,6,7@0:41:22/0:41:22"; "-" when no

@@ -29,6 +29,7 @@
 #include "src/pomu/al_confirm.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_handheld.h"
 #include "src/pomu/al_map.h"
 #include "src/pomu/al_palette.h"
 #include "src/pomu/al_population.h"
@@ -42,6 +43,7 @@
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/stg_entrance/entrance.h"
 #include "src/pomu/stg_karate/karate_main.h"
+#include "src/pomu/stg_odekake/odekake_machine.h"
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_stadium/stadium.h"
 #include "src/kernel/sequence.h"
@@ -297,7 +299,7 @@ AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
     {"PomuStgRace", PomuStgRaceProlog, PomuStgRaceEpilog},
     {"PomuStgStadium", PomuStgStadiumProlog, PomuStgStadiumEpilog},
     {"PomuStgKarate", PomuStgKarateProlog, PomuStgKarateEpilog},
-    {"PomuStgOdekake", StandInAreaProlog<6>, NoEpilog},
+    {"PomuStgOdekake", PomuStgOdekakeProlog, PomuStgOdekakeEpilog},
     {"PomuStgEntrance", PomuStgEntranceProlog, PomuStgEntranceEpilog},
     {"PomuStgKinder", StandInAreaProlog<8>, NoEpilog},
     {"PomuStgLobby", AL_LobbyProlog, AL_LobbyEpilog},
@@ -418,7 +420,7 @@ void PomuMainConstructor() {
     StageHooks[8] = reinterpret_cast<StageHook>(&AL_ChangeArea);
     StageHooks[9] = reinterpret_cast<StageHook>(&AL_RunExitTasks);
     ForgetCarriedObject();
-    CallGardenStandIn(kStandInHandheldManagerCreate);
+    AL_HandheldManagerCreate();
     AL_CardClearSlots();
     if (g_itemIconTask == nullptr) {
         g_itemIconTask = CreateTask(0, EmptyFunction, "AlItemIconTaskExec");
@@ -447,7 +449,7 @@ void PomuMainDestructor() {
     if (ALW_ControlTask != nullptr) FreeTask(ALW_ControlTask);
     for (StageHook& hook : StageHooks) hook = nullptr;
     AL_CardExit();
-    CallGardenStandIn(kStandInHandheldManagerFree);
+    AL_HandheldManagerFree();
     for (int slot = 0; slot < kTexlistSlotCount; ++slot) AL_ReleaseTexlists(slot);
     if (CommonObjectHooks[kHookWaterRipple] == reinterpret_cast<CommonObjectHook>(&StartWaterRipple))
         CommonObjectHooks[kHookWaterRipple] = nullptr;

@@ -1,13 +1,14 @@
 // The neutral garden from the hero's own demo ("demo:POMUMAIN:c0:own" with
 // KORVALE_GARDEN_AREA=1, "demo90_c0.bin", and the sample tree's sealed garden
-// record "garden_areas.bin" as the garden save file: he walks among its two
-// children of garden 1) run as a whole program twice side by side: both exit
+// record "garden_body.bin" as the garden save file: two children of garden 1
+// and nothing else in that garden; he walks to the first and stays by it as
+// it crawls about) run as a whole program twice side by side: both exit
 // reports agree, the two creatures lived through every watched frame with
 // their bodies (a shape tree of 40 nodes each), no block is left; frames in
-// play as he walks among them show bodies, each with its ball above it and
+// play as he walks there and waits show bodies, each with its ball above it and
 // with their round shades darkening the floor under them. The creatures
 // wander on their own, so the frames are taken every 30 steps along his walk
-// and those that show a body near him are read (at least two).
+// and wait, and those that show a body near him are read (at least two).
 // Runs the built program and the fixture builder (paths in
 // KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@
 namespace {
 
 // Frames of the run (the garden starts a few hundred frames in) and the
-// garden steps whose frames are read: along the hero's walk among the
-// children, as many as the probe takes.
+// garden steps whose frames are read: along the hero's walk to the first
+// child and his wait by it, as many as the probe takes.
 constexpr int kBodyDemoFrames = 1200;
 const std::vector<int> kBodyDemoProbeSteps = {200, 230, 260, 290, 320, 350, 380, 410};
 // A body nearer than this many pixels' worth is too far to read.
@@ -82,7 +83,7 @@ protected:
         TwinDemoTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The record is the garden the confirm-load reads.
-        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_areas.bin"));
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_body.bin"));
     }
     void TearDown() override { unsetenv("KORVALE_GARDEN_AREA"); }
 };

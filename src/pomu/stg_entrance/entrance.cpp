@@ -14,6 +14,7 @@
 #include "src/player/player_service.h"
 #include "src/pomu/al_card.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_handheld.h"
 #include "src/pomu/al_message.h"
 #include "src/pomu/al_population.h"
 #include "src/pomu/al_shade.h"
@@ -167,7 +168,7 @@ void AL_EntranceMaster(Task* task) {
     AL_ActivityLogStep(kActivityMessage);
     AL_CreateShadeTex();
     AL_ActivityLogStep(kActivityShade);
-    // No handheld link manager exists yet: it has no slots to clear.
+    AL_HandheldManagerReset();
     AL_ActivityLogStep(kActivityHandheld);
     AL_CreateJoyInput();
     AL_ActivityLogStep(kActivityJoyInput);

@@ -31,6 +31,7 @@
 #include "src/player/player_input.h"
 #include "src/player/player_service.h"
 #include "src/player/score.h"
+#include "src/pomu/al_handheld.h"
 #include "src/pomu/al_message.h"
 #include "src/pomu/al_shade.h"
 #include "src/pomu/al_card.h"
@@ -716,7 +717,8 @@ void AL_KarateMaster(Task* task) {
     // 9.
     g_karateMessages = AL_LoadMessageFile(kKarateMessages);
     if (g_karateMessages == nullptr) AL_Say("karate: no message file %s\n", kKarateMessages);
-    // 10. (No handheld link manager exists: it has no slots to clear.)
+    // 10.
+    AL_HandheldManagerReset();
     AL_CreateJoyInput();
     OtherGardenAvailable = 0;
     KarateOtherGardenPending = AL_MountAndLoadGarden(AL_OtherGardenIndex());

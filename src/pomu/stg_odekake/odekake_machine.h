@@ -1,21 +1,75 @@
-// The going-out machine of the gardens, as a plain object: a task holding its
-// place and its yaw. It neither draws nor takes a creature away yet; the
-// attention flag (set while the machine steers the garden camera) is never
-// set until the machine's own logic exists.
+// The going-out machine of the gardens: a pad with a lid and a door that
+// stands in each garden. Carrying a creature onto it sends the creature out
+// (the link manager names it, al_handheld.h) and takes the player to the
+// going-out area; what the link manager received is delivered through its
+// door one thing after another. When the player comes back from the going-out
+// area the machine places player 0 at itself and re-creates the sent
+// creature in front of it.
+//
+// The going-out area itself (area 12) is still a stand-in here: it returns to
+// the garden it came from after 120 frames with `OdekakeEntered` set.
 #pragma once
 #include <cstdint>
 
 #include "port/vx_math.h"
 
 struct Task;
+struct PomuData;
 
 // The machine of the current garden (one at a time), null when none.
 extern Task* OdekakeMachineTask;
-// Non-zero while the machine wants the player's attention.
+// Non-zero while the machine wants the player's attention (a transfer runs).
 extern uint8_t OdekakeMachineAttention;
+// Set by the going-out area when the player goes back to the garden; the
+// machine clears it once it has placed the player.
+extern int32_t OdekakeEntered;
+
+// Machine states (the work's action byte).
+constexpr uint8_t kOdekakeStart = 0;
+constexpr uint8_t kOdekakeIdle = 1;
+constexpr uint8_t kOdekakeSending = 2;
+constexpr uint8_t kOdekakeDelivering = 3;
+constexpr uint8_t kOdekakeLeft = 4;  // the area change is asked for: nothing more
+// Door states.
+constexpr uint8_t kOdekakeDoorClosed = 0;
+constexpr uint8_t kOdekakeDoorClosing = 1;
+constexpr uint8_t kOdekakeDoorOpening = 2;
+constexpr uint8_t kOdekakeDoorOpen = 3;
+constexpr int32_t kOdekakeArea = 12;
+constexpr int32_t kOdekakeStandInFrames = 120;
+constexpr int32_t kOdekakeStepSound = 0x800E;
+constexpr int32_t kOdekakeDeliverSound = 0x1019;
+constexpr int32_t kOdekakeEnterAction = 44;  // player action: the entering motion
+
+// The machine's own record (in the task's aux work).
+struct OdekakeMachineWork {
+    float lidHeight;       // -0.49 down, rises by 0.08 a frame while player 0 stands on it
+    float doorOpen;        // 0 closed .. 1 open, by 0.024 a frame
+    uint8_t lidState;      // 1 while player 0 stands on the machine
+    uint8_t door;          // kOdekakeDoor*
+    uint8_t pauseBlocked;  // the machine forbade the pause
+    uint8_t pad;
+    int32_t timer;            // frames in the current state
+    PomuData* carried;        // what player 0 carried onto it (a creature's record), or null
+    int32_t carriedCategory;  // registry category of the carried thing; -1 none
+    int32_t delivered;        // things delivered in this opening
+};
 
 // Makes the machine's task (level 2, "ALO_OdekakeMachine") at the position
 // with the yaw; null when the task or its work cannot be had.
 Task* ALO_CreateOdekakeMachine(const VxVector* position, int32_t yaw);
-// Its first exec: remembers the task and clears the attention flag.
+// Its first exec: remembers the task, installs the exec, display and
+// destructor below and handles the comeback from the going-out area.
 void ALO_OdekakeMachine(Task* task);
+void ALO_OdekakeMachineExec(Task* task);
+void ALO_OdekakeMachineDisplay(Task* task);
+void ALO_OdekakeMachineDestroy(Task* task);
+OdekakeMachineWork* OdekakeMachineWorkOf(Task* task);
+// Test hook: a model node (VxObject) in place of the stage data's machine
+// model (null: the stage data's).
+extern const void* OdekakeMachineModelOverride[1];
+
+// The going-out area's stand-in: its prolog makes a master task that asks for
+// the previous area after 120 frames and sets `OdekakeEntered`.
+void PomuStgOdekakeProlog();
+void PomuStgOdekakeEpilog();

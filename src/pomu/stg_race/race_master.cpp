@@ -27,6 +27,7 @@
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_face.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_handheld.h"
 #include "src/pomu/al_icon.h"
 #include "src/pomu/al_ground.h"
 #include "src/pomu/al_population.h"
@@ -570,7 +571,8 @@ void AL_RaceMaster(Task* task) {
     if (course->variant == 0) ALR_CreatePitfall();
     // 14.
     ALR_RaceClock() = RaceTime{};
-    // 15. (No handheld link exists yet: its slots have nothing to clear.)
+    // 15.
+    AL_HandheldManagerReset();
     AL_CreateJoyInput();
     // 16.
     RaceFinishCount = 0;

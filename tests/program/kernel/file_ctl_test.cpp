@@ -3,6 +3,7 @@
 // and the demo input files, each big-endian word converted exactly once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -464,6 +465,44 @@ TEST_F(FileCtlTest, WithoutADemoFileTheDemoIsAbsentAndTheOldOneIsNotSwappedAgain
     // The earlier frames neither replay nor come back byte-swapped.
     const uint8_t* raw = reinterpret_cast<const uint8_t*>(DemoInputBuffer);
     for (size_t i = 0; i < 2 * sizeof(DemoFrame); ++i) ASSERT_EQ(raw[i], 0) << i;
+}
+
+TEST_F(FileCtlTest, TheDemoFileSwitchReadsItsFileInPlaceOfTheStagesOwn) {
+    CurrentStage = 5;
+    DemoMode = 1;
+    auto own = DemoFrames(1, 3), named = DemoFrames(2, 4);
+    tree.WriteData("demo05.bin", fixture::DemoFile(own));
+    tree.WriteData("cycle-1.bin", fixture::DemoFile(named));
+    tree.WriteData("cycle.prs", PrsCompress(fixture::DemoFile(named)));
+    struct Case {
+        const char* value;
+        bool loads;
+        const std::vector<fixture::DemoFrameValues>* expected;
+    };
+    const std::string longest(31, 'a'), tooLong(32, 'a');
+    const Case cases[] = {
+        {"cycle-1.bin", true, &named},
+        {"cycle.prs", true, &named},
+        {"missing_1.bin", false, nullptr},  // named but absent: no demo
+        // Refused names leave the stage's own demo.
+        {"../demo05.bin", true, &own},
+        {"a\\b.bin", true, &own},
+        {"a b.bin", true, &own},
+        {"..", true, &own},
+        {tooLong.c_str(), true, &own},
+        {"", true, &own},
+    };
+    for (const Case& c : cases) {
+        setenv("KORVALE_DEMO_FILE", c.value, 1);
+        DemoMode = 1;
+        EXPECT_EQ(LoadDemoInput(), c.loads) << c.value;
+        EXPECT_EQ(DemoInputPresent, c.loads ? 1 : 0) << c.value;
+        if (c.expected != nullptr) ExpectDemo(*c.expected, c.value);
+    }
+    unsetenv("KORVALE_DEMO_FILE");
+    EXPECT_TRUE(DemoFileNameAcceptable(longest.c_str()));
+    EXPECT_FALSE(DemoFileNameAcceptable(tooLong.c_str()));
+    EXPECT_EQ(DemoFileOverride(), nullptr);
 }
 
 TEST_F(FileCtlTest, DemoLoadRunsOnlyForActionStagesInPlayback) {

@@ -21,6 +21,7 @@
 #include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
 #include "src/pomu/al_creature.h"
+#include "src/pomu/al_egg.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -205,9 +206,10 @@ TEST_F(CreatureTest, FreshCreatureIsABornChildOwnedByItsTask) {
 TEST_F(CreatureTest, RecordsOfEachKindByOwnership) {
     // An egg goes to the egg, an illegal blank to nothing.
     PomuData egg = RecordOf(fixture::SamplePomuRecord::Egg);
-    EXPECT_EQ(CreatePomu(&egg, 2, nullptr, nullptr, 0), nullptr);
-    EXPECT_EQ(GardenStandIns[kStandInCreateEgg].calls, 1);
-    EXPECT_EQ(GardenStandIns[kStandInCreateEgg].lastArgs[0], 2);
+    Task* eggTask = CreatePomu(&egg, 2, nullptr, nullptr, 0);
+    ASSERT_NE(AL_EggRecordOf(eggTask), nullptr);
+    EXPECT_EQ(PomuWorkOf(eggTask)->dataOwnership, 2);  // the copy flag
+    FreeTask(eggTask);
     PomuData illegal = RecordOf(fixture::SamplePomuRecord::BlankIllegal);
     const PomuData illegalBefore = illegal;
     EXPECT_EQ(CreatePomu(&illegal, 0, nullptr, nullptr, 0), nullptr);

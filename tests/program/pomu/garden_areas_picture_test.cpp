@@ -1,11 +1,12 @@
 // A trip through the garden areas over the sample tree with the sample garden
-// record ("garden_areas.bin", creatures in gardens 1 and 2) loaded: the lobby
-// of a new garden's ground, the neutral garden with its title banner and its
-// creatures seen in an off-screen frame, and back in the lobby the player at
-// the neutral gate's arrival point with the kindergarten gate now standing on
-// the ground that shows it.
+// record (creatures in gardens 1 and 2, garden 1's egg stored after its two
+// children) loaded: the lobby of a new garden's ground, the neutral garden
+// with its title banner and its creatures seen in an off-screen frame, and
+// back in the lobby the player at the neutral gate's arrival point with the
+// kindergarten gate now standing on the ground that shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/garden_save_file.h"
+#include "tools/fixture/sample_garden_save.h"
 #include "tools/fixture/sample_garden_screen.h"
 
 namespace {
@@ -68,7 +70,16 @@ protected:
         SampleTreeScene::SetUp();
         if (HasFatalFailure()) return;
         unsetenv("KORVALE_GARDEN_AREA");
-        ASSERT_TRUE(gardenfile::PlaceTreeRecord("garden_areas.bin"));  // the garden the mode loads
+        // The garden the mode loads: the sample record with garden 1's egg
+        // moved from slot 0 to the free slot 6, so that the two children take
+        // the garden's first drop points and the egg's own draws come after.
+        fixture::GardenSaveFixture record = fixture::SampleGardenRecord();
+        constexpr size_t kSlots = 2660, kSlotSize = 2048;
+        ASSERT_EQ(record.data[kSlots + 128], 1);                  // slot 0: an egg
+        ASSERT_EQ(record.data[kSlots + 6 * kSlotSize + 128], 0);  // slot 6: free
+        std::copy_n(record.data.begin() + kSlots, kSlotSize, record.data.begin() + kSlots + 6 * kSlotSize);
+        std::fill_n(record.data.begin() + kSlots, kSlotSize, uint8_t(0));
+        gardenfile::PlaceGardenRecord(record.data.data());
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
         ResetGardenStandIns();
         AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;

@@ -214,7 +214,7 @@ TEST_F(NeutralGardenTest, AnIllegalSlotAndAnEggMakeNoCreature) {
     Step(5);
     EXPECT_EQ(CreatureTasks().size(), 2u);
     EXPECT_EQ(ALW_Count(kAlwPomu), 2);
-    EXPECT_EQ(GardenStandIns[kStandInCreateEgg].calls, 1);
+    EXPECT_EQ(ALW_Count(kAlwEgg), 1);  // the egg is an egg task
     for (size_t b = 0; b < kSlotSize; ++b) ASSERT_EQ(Slot(1)[b], 0) << b;
     for (size_t b = 0; b < kSlotSize; ++b) ASSERT_EQ(Slot(4)[b], 0) << b;
     EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 4u);

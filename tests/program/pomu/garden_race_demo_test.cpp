@@ -177,6 +177,7 @@ protected:
         if (HasFatalFailure()) return;
         setenv("KORVALE_GARDEN_AREA", "4", 1);
         setenv("KORVALE_RACE", "0,0,0", 1);
+        CollisionResetAll();  // nothing an earlier scene registered stays in the collision lists
         crt::srand(3);
         gardenfile::ResetGardenMode();
         AL_EffectPlayer = DemoNoEffect;

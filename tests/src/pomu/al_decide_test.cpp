@@ -14,6 +14,7 @@
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_perception.h"
+#include "src/pomu/al_seed_plant.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_standins.h"
 #include "tests/support/pomu_behavior_scene.h"
@@ -378,7 +379,7 @@ TEST_F(DecideTest, ClimbTreeTargetsTheTree) {
     ASSERT_GE(ALW_Register(kAlwTreeStore, &partner, 0, nullptr), 0);
     c->drive(328) = 0;  // 0.891 jittered: at least 0.356
     Decide();
-    EXPECT_EQ(c->current(), AL_BehaviorClimbTree);
+    EXPECT_EQ(c->current(), AL_BehaviorGoWaterTree);
     EXPECT_EQ(AL_LastDecisionRow, 22);
     ASSERT_NE(ALW_EntryOf(&c->task), nullptr);
     EXPECT_EQ(ALW_EntryOf(&c->task)->target, ALW_EntryOf(&partner));

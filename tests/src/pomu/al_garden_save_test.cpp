@@ -312,8 +312,10 @@ TEST_F(GardenSaveTest, ARestoreThenAStoreKeepsEveryEntryExactly) {
     std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(g), reinterpret_cast<uint8_t*>(g) + 51812);
     AL_StoreGardenData();
     std::vector<uint8_t> after(reinterpret_cast<uint8_t*>(g), reinterpret_cast<uint8_t*>(g) + 51812);
-    // Only the fruit's store count moved.
+    // Only the fruit's store count moved, and the water byte of garden 1's
+    // own trees (trees 0 to 2): a garden tree stands full, 10,000 / 100.
     before[200 + 6] = 1;
+    for (int i = 0; i < 3; ++i) before[32 + 8 * i + 3] = 100;
     EXPECT_EQ(before, after);
     EXPECT_EQ(AL_CheckGardenCrc(GstBytes()), 1);
 }
@@ -614,9 +616,10 @@ TEST_F(GardenSaveTest, TheFixtureRecordsValidateAsTheyShould) {
 
     fixture::GardenSaveFixture bad = fixture::OutOfRangeGardenRecord();
     std::memcpy(GstBytes(), bad.data.data(), kGardenSaveSize);
-    // Two slots emptied, six face and body values, five entries, two trees
-    // and the pending count.
-    EXPECT_EQ(AL_ValidateGardenData(Gst()), 16);
+    // Two slots emptied, six face and body values, five entries, two trees,
+    // the pending count, and the two pending entries past the three written
+    // that the capped count now reaches (no known category).
+    EXPECT_EQ(AL_ValidateGardenData(Gst()), 18);
     const GardenRecord* g = Gst();
     const auto* slot0 = reinterpret_cast<const uint8_t*>(&g->slots[0]);
     const auto* slot1 = reinterpret_cast<const uint8_t*>(&g->slots[1]);

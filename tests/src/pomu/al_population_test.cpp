@@ -21,6 +21,7 @@
 #include "src/player/player.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_handheld.h"
 #include "src/pomu/al_population.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
@@ -197,7 +198,7 @@ TEST_F(PopulationTest, EggsAreMadeWhereverTheyAreAndCreaturesOnlyAtHome) {
     const int32_t sleepers = AL_PopulationSleepers;
     crt::srand(0);
     EXPECT_EQ(AL_CreateGardenPopulation(), 3);
-    EXPECT_EQ(GardenStandIns[kStandInCreateEgg].calls, 2);
+    EXPECT_EQ(ALW_Count(kAlwEgg), 2);  // the two eggs are egg tasks
     const std::vector<Task*> made = GptCreatures();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(PomuWorkOf(made[0])->data, &GptSlot(3).data);
@@ -211,6 +212,19 @@ TEST_F(PopulationTest, EggsAreMadeWhereverTheyAreAndCreaturesOnlyAtHome) {
         EXPECT_EQ(AL_CreateGardenPopulation(), 0) << area;
     }
     EXPECT_TRUE(GptCreatures().empty());
+}
+
+TEST_F(PopulationTest, TheCreatureOutThroughTheMachineIsLeftForTheMachine) {
+    GptPut(0, 2, 1);
+    GptPut(1, 2, 1);
+    GptPut(2, 2, 1);
+    AL_HandheldManagerCreate();
+    ASSERT_NE(AL_HandheldManagerRecord, nullptr);
+    AL_HandheldManagerSetSent(&GptSlot(1).data);
+    crt::srand(0);
+    EXPECT_EQ(AL_CreateGardenPopulation(), 2);
+    for (Task* t : GptCreatures()) EXPECT_NE(PomuWorkOf(t)->data, &GptSlot(1).data);
+    AL_HandheldManagerFree();
 }
 
 TEST_F(PopulationTest, TheCarriedCreatureIsMadeOnceAndInTheHands) {

@@ -1,0 +1,285 @@
+// The garden's life cycle over the sample tree's "garden_cycle.bin" as the
+// garden save file, in the neutral garden (KORVALE_GARDEN_AREA=1), with the
+// garden demo "demo90_cycle.bin" in place of the stage's own
+// (KORVALE_DEMO_FILE), run as a whole program twice side by side, headless:
+// the pending things of the record pop out of the player (their icons, in the
+// row along the screen's foot, shown early and gone from a later probed
+// frame); the player lifts a creature, carries it onto the going-out machine
+// and the garden goes out and comes back with the creature in front of the
+// machine; both exit reports agree, hold no block, count the record's trees
+// by stage and give the life counts after the fruit.
+// The whole-program runs take the built program and the fixture builder
+// (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/pomu/al_garden_save.h"
+#include "src/pomu/pomu_data.h"
+#include "tests/support/garden_file_place.h"
+#include "tests/support/probe_picture.h"
+#include "tests/support/twin_demo.h"
+#include "tools/fixture/sample_garden_cycle.h"
+
+namespace {
+
+constexpr int kCycleDemoFrames = 2000;
+// A run only as long as the first pending things take to pop out: the
+// going-out area and the second visit of the garden count their steps from 0
+// again, so an early probed step of the whole run shows the last of them.
+constexpr int kCycleShortFrames = 600;
+// Probed steps: the first pending things' icons still show (one pops out
+// every 17 frames, the last entry first), and long after they have all
+// popped out (reached only in the first visit, before the going-out).
+constexpr int kCycleIconsShown = 40;
+constexpr int kCycleIconsGone = 700;
+
+// Whether the row's icon i (a 32-pixel square centred on (64 + 40 i, 424) of
+// the 640 x 480 screen, widened pictures keeping the 4:3 screen in their
+// middle) stands out from the ground 30 pixels above it.
+bool CycleIconShows(const ProbePicture& pic, int i) {
+    const float scale = float(pic.height) / 480.0f;
+    const int x = int((float(pic.width) - 640.0f * scale) / 2.0f + float(64 + 40 * i) * scale);
+    const int y = int(424.0f * scale), above = int(394.0f * scale);
+    const uint8_t* a = pic.At(x, y);
+    const uint8_t* b = pic.At(x, above);
+    int diff = 0;
+    for (int c = 0; c < 3; ++c) diff += a[c] > b[c] ? a[c] - b[c] : b[c] - a[c];
+    return diff > 24;
+}
+
+std::string CycleReportValue(const std::string& report, const std::string& key) {
+    const size_t at = report.find(" " + key + "=");
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size() + 2;
+    return report.substr(from, report.find_first_of(" \n", from) - from);
+}
+
+// The debug output's garden behaviour lines "garden: creature N behaviour
+// NAME at frame F at (x, y, z)", in order, with the area visit each falls in
+// (each load of the neutral garden starts a visit).
+struct CycleBehaviourLine {
+    int visit, creature;
+    std::string name;
+    float x, y, z;
+};
+
+std::vector<CycleBehaviourLine> CycleBehaviourLines(const std::string& err) {
+    std::vector<CycleBehaviourLine> out;
+    int visit = 0;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "PomuStgNeut Constructor") ++visit;
+        CycleBehaviourLine b{visit, 0, {}, 0.0f, 0.0f, 0.0f};
+        char name[64] = {};
+        unsigned frame = 0;
+        if (std::sscanf(line.c_str(), "garden: creature %d behaviour %63s at frame %u at (%f, %f, %f)", &b.creature,
+                        name, &frame, &b.x, &b.y, &b.z) == 6) {
+            b.name = name;
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+std::vector<int> CycleNumbers(const std::string& text) {
+    std::vector<int> out;
+    std::istringstream in(text);
+    for (std::string n; std::getline(in, n, ',');) out.push_back(std::atoi(n.c_str()));
+    return out;
+}
+
+class GardenCycleDemoTest : public demotest::TwinDemoTest {
+protected:
+    void SetUp() override {
+        TwinDemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle.bin"));
+        setenv("KORVALE_GARDEN_AREA", "1", 1);
+        setenv("KORVALE_DEMO_FILE", "demo90_cycle.bin", 1);
+    }
+    void TearDown() override {
+        unsetenv("KORVALE_DEMO_FILE");
+        unsetenv("KORVALE_GARDEN_AREA");
+        TwinDemoTest::TearDown();
+    }
+};
+
+// The icons of the pending things show at the screen's foot while they pop
+// out, in both runs.
+TEST_F(GardenCycleDemoTest, ThePendingThingsIconsShowWhileTheyPopOut) {
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(
+        RunBoth("demo:POMUMAIN", std::to_string(kCycleShortFrames), {kCycleIconsShown}, reports, errs));
+    for (int run = 0; run < 2; ++run) {
+        const ProbePicture shown = Frame(90, run, kCycleIconsShown);
+        ASSERT_GT(shown.width, 0);
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(CycleIconShows(shown, i)) << run << " " << i;
+    }
+}
+
+TEST_F(GardenCycleDemoTest, ThePendingThingsPopOutAndTheReportsCountTreesAndLife) {
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(
+        RunBoth("demo:POMUMAIN", std::to_string(kCycleDemoFrames), {kCycleIconsGone}, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(CycleReportValue(report, "blocks"), "0") << report;
+    EXPECT_EQ(CycleReportValue(report, "gardenload"), "loaded") << report;
+    // The demo named by the switch ran: the stage's own would not be read.
+    EXPECT_EQ(errs[0].find("KORVALE_DEMO_FILE refused"), std::string::npos) << errs[0];
+    EXPECT_EQ(errs[0].find("of KORVALE_DEMO_FILE not read"), std::string::npos) << errs[0];
+    // The pending things have popped out: their icons (the first two: the
+    // demo's caption may cover the others; shown early, see above) are gone.
+    const ProbePicture gone = Frame(90, 0, kCycleIconsGone);
+    ASSERT_GT(gone.width, 0);
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(CycleIconShows(gone, i)) << i;
+    // The creature is lifted in the first visit, and carried onto the
+    // machine the garden goes out (area 12, the going-out area's stand-in)
+    // and comes back (the area list: neutral garden, going-out area, neutral
+    // garden).
+    EXPECT_EQ(CycleReportValue(report, "areas").rfind("1,12,1:", 0), 0u) << report;
+    EXPECT_NE(errs[0].find("area PomuStgOdekake: stand-in going-out area"), std::string::npos);
+    const std::vector<CycleBehaviourLine> lines = CycleBehaviourLines(errs[0]);
+    int lifted = -1;
+    for (const CycleBehaviourLine& b : lines)
+        if (b.visit == 1 && b.name == "AL_BehaviorHeldStart" && lifted < 0) lifted = b.creature;
+    EXPECT_GE(lifted, 0) << "no creature lifted before the trip";
+    // Back in the garden the creature stands 5 in front of the machine, on
+    // the block's top (10): a creature's line of the second visit within 4.5
+    // to 5.5 of the machine point (72, 10, 28) horizontally, at height 10.
+    bool inFront = false;
+    for (const CycleBehaviourLine& b : lines) {
+        if (b.visit != 2) continue;
+        const float dx = b.x - 72.0f, dz = b.z - 28.0f;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d > 4.5f && d < 5.5f && std::fabs(b.y - 10.0f) < 0.5f) inFront = true;
+    }
+    EXPECT_TRUE(inFront) << "no creature came back in front of the machine";
+    // The life counts follow the fruit after '/'.
+    const std::string life = CycleReportValue(report, "life");
+    const size_t slash = life.find('/');
+    ASSERT_NE(slash, std::string::npos) << report;
+    const std::vector<int> counts = CycleNumbers(life.substr(slash + 1));
+    ASSERT_EQ(counts.size(), 4u) << report;
+    for (int c : counts) EXPECT_GE(c, 0) << report;
+    // trees=: the 21 plots by stage, as the record has them or grown on.
+    const std::vector<int> trees = CycleNumbers(CycleReportValue(report, "trees"));
+    ASSERT_EQ(trees.size(), 6u) << report;
+    int plots = 0;
+    for (int t : trees) plots += t;
+    EXPECT_EQ(plots, 21) << report;
+    EXPECT_EQ(trees[4], 0) << report;
+    const std::vector<int> start = fixture::SampleGardenCycleTreeStages();
+    EXPECT_EQ(trees[5], start[5]) << report;  // the garden trees never change
+}
+
+// The second record ("garden_cycle2.bin", one child, the egg and an animal)
+// with its demo "demo90_cycle2.bin": the egg, left alone, waits out its
+// hatching time (at least 100 seconds of garden frames), wobbles and hatches
+// into a second child where it lay. The run ends shortly after the hatching.
+class GardenCycleEggDemoTest : public demotest::TwinDemoTest {
+protected:
+    void SetUp() override {
+        TwinDemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle2.bin"));
+        setenv("KORVALE_GARDEN_AREA", "1", 1);
+        setenv("KORVALE_DEMO_FILE", "demo90_cycle2.bin", 1);
+    }
+    void TearDown() override {
+        unsetenv("KORVALE_DEMO_FILE");
+        unsetenv("KORVALE_GARDEN_AREA");
+        TwinDemoTest::TearDown();
+    }
+};
+
+constexpr int kCycleEggDemoFrames = 8200;
+
+// The debug output's egg lines "garden: egg state S at frame F at (x, y, z)".
+struct CycleEggLine {
+    int state;
+    float x, y, z;
+};
+
+std::vector<CycleEggLine> CycleEggLines(const std::string& err) {
+    std::vector<CycleEggLine> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        CycleEggLine e{0, 0.0f, 0.0f, 0.0f};
+        unsigned frame = 0;
+        if (std::sscanf(line.c_str(), "garden: egg state %d at frame %u at (%f, %f, %f)", &e.state, &frame, &e.x, &e.y,
+                        &e.z) == 5)
+            out.push_back(e);
+    }
+    return out;
+}
+
+TEST_F(GardenCycleEggDemoTest, TheEggHatchesIntoASecondChildAndTheReportsCountIt) {
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(
+        RunBoth("demo:POMUMAIN", std::to_string(kCycleEggDemoFrames), {kCycleIconsGone}, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(CycleReportValue(report, "blocks"), "0") << report;
+    EXPECT_EQ(CycleReportValue(report, "gardenload"), "loaded") << report;
+    EXPECT_EQ(CycleReportValue(report, "areas").rfind("1:", 0), 0u) << report;
+    // The egg wobbles (state 3) and hatches (state 4 or 6) where it lay.
+    const std::vector<CycleEggLine> eggs = CycleEggLines(errs[0]);
+    ASSERT_FALSE(eggs.empty()) << errs[0];
+    const CycleEggLine& laid = eggs.front();
+    EXPECT_EQ(laid.state, 0);
+    bool wobbled = false;
+    const CycleEggLine* hatched = nullptr;
+    for (const CycleEggLine& e : eggs) {
+        if (e.state == 3) wobbled = true;
+        if ((e.state == 4 || e.state == 6) && hatched == nullptr) hatched = &e;
+    }
+    EXPECT_TRUE(wobbled);
+    ASSERT_NE(hatched, nullptr) << errs[0];
+    // The child is born there: a creature other than the record's child
+    // (creature 0) starts a born behaviour within 1 of the egg.
+    bool born = false;
+    for (const CycleBehaviourLine& b : CycleBehaviourLines(errs[0])) {
+        if (b.creature == 0 || (b.name != "AL_BehaviorBornA" && b.name != "AL_BehaviorBornB")) continue;
+        const float dx = b.x - hatched->x, dz = b.z - hatched->z;
+        if (std::sqrt(dx * dx + dz * dz) < 1.0f) born = true;
+    }
+    EXPECT_TRUE(born) << "no child born at the egg";
+    // Two creatures at the end, and the life counts give one hatching and
+    // nothing evolved, reborn or dead.
+    const std::string life = CycleReportValue(report, "life");
+    const size_t colon = life.find(':'), slash = life.find('/');
+    ASSERT_NE(colon, std::string::npos) << report;
+    ASSERT_NE(slash, std::string::npos) << report;
+    EXPECT_EQ(CycleNumbers(life.substr(0, colon)).size(), 2u) << report;
+    EXPECT_EQ(CycleNumbers(life.substr(slash + 1)), (std::vector<int>{1, 0, 0, 0})) << report;
+}
+
+// The record passes the load's validation unchanged, with its four pending
+// things and its trees by stage as the fixture lists them.
+TEST(GardenCycleRecord, ValidatesUnchangedWithItsPendingThingsAndTrees) {
+    fixture::GardenSaveFixture record = fixture::SampleGardenCycleRecord();
+    ASSERT_EQ(record.data.size(), sizeof(GardenRecord));
+    GardenRecord garden;
+    std::memcpy(&garden, record.data.data(), sizeof garden);
+    EXPECT_EQ(AL_ValidateGardenData(&garden), 0);
+    EXPECT_EQ(std::memcmp(&garden, record.data.data(), sizeof garden), 0);
+    EXPECT_EQ(garden.pendingCount, 4u);
+    EXPECT_EQ(garden.pending[0].category, 1);
+    EXPECT_EQ(garden.pending[3].category, 9);
+    std::vector<int> stages(6, 0);
+    for (const GardenTreeRecord& t : garden.trees) ++stages[t.growth];
+    EXPECT_EQ(stages, (std::vector<int>{9, 1, 1, 1, 0, 9}));
+    EXPECT_EQ(stages, fixture::SampleGardenCycleTreeStages());
+    EXPECT_EQ(garden.slots[fixture::kCycleEggSlot].data.kind, kPomuKindEgg);
+    EXPECT_EQ(garden.animals[0].kind, fixture::kCycleAnimalKind);
+}
+
+}  // namespace
