@@ -30,6 +30,7 @@
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/object_list.h"
+#include "tests/support/boss_music_check.h"
 #include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_frame.h"
@@ -228,31 +229,7 @@ TEST_F(Last1ArenaTest, Slot202TakesTheGlideMotionOnlyWhenEmptyAndGivesItBackOnly
 }
 
 TEST_F(Last1ArenaTest, WithAMiniEventPendingTheMusicIsOnlyStored) {
-    SoundOffFlag = 0;
-    BgmEnabled = 1;
-    for (bool pending : {false, true}) {
-        SCOPED_TRACE(pending);
-        CreateAdxTask();
-        ASSERT_NE(GetAdxTaskWork(), nullptr);
-        GetAdxTaskWork()->startDelay = 0;
-        SetBgm("");
-        // Stage 19 has a mini event for the hero (character 0).
-        StoryNumber = pending ? 1 : 0;
-        MiniEventPending = pending ? 1 : 0;
-        CurrentStage = 19;
-        ObjectWork hero{};
-        ObjectWork* saved = PlayerObjectWorks[0];
-        PlayerObjectWorks[0] = &hero;
-        ASSERT_EQ(IsMiniEventPending(), pending ? 1 : 0);
-        LastBoss1StageInit();
-        EXPECT_EQ(CurrentBgmName(), "boss_06.adx");
-        ASSERT_NE(GetAdxTaskWork(), nullptr);
-        EXPECT_EQ(GetAdxTaskWork()->startDelay, pending ? 0 : kBgmStartDelay);
-        LastBoss1StageFree();
-        PlayerObjectWorks[0] = saved;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-    }
+    bossmusic::ExpectTrackOnlyStoredWithAMiniEvent(LastBoss1StageInit, LastBoss1StageFree, "boss_06.adx");
 }
 
 TEST_F(Last1ArenaTest, TheObjectListTheLightsAndTheBank) {

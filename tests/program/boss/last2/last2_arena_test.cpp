@@ -37,6 +37,7 @@
 #include "src/player/score.h"
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
+#include "tests/support/boss_music_check.h"
 #include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_frame.h"
@@ -361,31 +362,7 @@ TEST_F(Last2ArenaTest, AllTheStarsDrawInTheirOwnViewOnly) {
 }
 
 TEST_F(Last2ArenaTest, WithAMiniEventPendingTheMusicIsOnlyStored) {
-    SoundOffFlag = 0;
-    BgmEnabled = 1;
-    for (bool pending : {false, true}) {
-        SCOPED_TRACE(pending);
-        CreateAdxTask();
-        ASSERT_NE(GetAdxTaskWork(), nullptr);
-        GetAdxTaskWork()->startDelay = 0;
-        SetBgm("");
-        // Stage 19 has a mini event for the hero (character 0).
-        StoryNumber = pending ? 1 : 0;
-        MiniEventPending = pending ? 1 : 0;
-        CurrentStage = 19;
-        ObjectWork hero{};
-        ObjectWork* saved = PlayerObjectWorks[0];
-        PlayerObjectWorks[0] = &hero;
-        ASSERT_EQ(IsMiniEventPending(), pending ? 1 : 0);
-        InitLastBoss2Stage();
-        EXPECT_EQ(CurrentBgmName(), "boss_07.adx");
-        ASSERT_NE(GetAdxTaskWork(), nullptr);
-        EXPECT_EQ(GetAdxTaskWork()->startDelay, pending ? 0 : kBgmStartDelay);
-        FreeLastBoss2Stage();
-        PlayerObjectWorks[0] = saved;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-    }
+    bossmusic::ExpectTrackOnlyStoredWithAMiniEvent(InitLastBoss2Stage, FreeLastBoss2Stage, "boss_07.adx");
 }
 
 TEST_F(Last2ArenaTest, PlayersZeroAndOneAreTheSuperFormsAndTheArenasLightsAndBank) {

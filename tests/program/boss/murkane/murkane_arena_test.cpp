@@ -30,6 +30,7 @@
 #include "src/player/player.h"
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
+#include "tests/support/boss_music_check.h"
 #include "tests/support/first_stage_module_scene.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_frame.h"
@@ -181,31 +182,7 @@ TEST_F(MurkaneArenaTest, TheSixLightsAndLight2AtPointSixAtTheStart) {
 }
 
 TEST_F(MurkaneArenaTest, WithAMiniEventPendingTheMusicIsOnlyStored) {
-    SoundOffFlag = 0;
-    BgmEnabled = 1;
-    for (bool pending : {false, true}) {
-        SCOPED_TRACE(pending);
-        CreateAdxTask();
-        ASSERT_NE(GetAdxTaskWork(), nullptr);
-        GetAdxTaskWork()->startDelay = 0;
-        SetBgm("");
-        // Stage 19 has a mini event for the hero (character 0).
-        StoryNumber = pending ? 1 : 0;
-        MiniEventPending = pending ? 1 : 0;
-        CurrentStage = 19;
-        ObjectWork hero{};
-        ObjectWork* saved = PlayerObjectWorks[0];
-        PlayerObjectWorks[0] = &hero;
-        ASSERT_EQ(IsMiniEventPending(), pending ? 1 : 0);
-        InitBogyStage();
-        EXPECT_EQ(CurrentBgmName(), "boss_02a.adx");
-        ASSERT_NE(GetAdxTaskWork(), nullptr);
-        EXPECT_EQ(GetAdxTaskWork()->startDelay, pending ? 0 : kBgmStartDelay);
-        FreeBogyStage();
-        PlayerObjectWorks[0] = saved;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-    }
+    bossmusic::ExpectTrackOnlyStoredWithAMiniEvent(InitBogyStage, FreeBogyStage, "boss_02a.adx");
 }
 
 TEST_F(MurkaneArenaTest, HooksAreFilledOnlyWhenEmptyAndEmptiedOnlyWhileStillOurs) {
