@@ -33,10 +33,11 @@
 namespace {
 
 // Run 1 answers yes near frame 1,335. The confirm-save then shows message 54
-// for a second of the clock, which takes as many frames as the machine draws
-// in that second (90 to 200 seen); the front end comes back and idles at the
-// title (its attract demo waits 1,200 frames), so the run ends there.
-constexpr int kLeavingFrames = 2000;
+// for a second of the clock, which takes as many frames as the machine runs
+// in that second (90 to 200 seen when every frame is drawn, over 660 when
+// none is); the front end comes back and idles at the title (its attract
+// demo waits 1,200 frames), so the run ends there.
+constexpr int kLeavingFrames = 2600;
 constexpr int kLoadingFrames = 700;  // the lobby entered, the exit question open
 
 std::string GsdValue(const std::string& report, const std::string& key) {
