@@ -262,6 +262,81 @@ TEST_F(GardenCycleEggDemoTest, TheEggHatchesIntoASecondChildAndTheReportsCountIt
     EXPECT_EQ(CycleNumbers(life.substr(slash + 1)), (std::vector<int>{1, 0, 0, 0})) << report;
 }
 
+// The egg record again, with the demo "demo90_cycle3.bin": the player lifts
+// the egg, shakes it, puts it down and the egg hatches long before its
+// hatching time (at least 100 seconds of garden frames) would run out.
+class GardenCycleShakeDemoTest : public demotest::TwinDemoTest {
+protected:
+    void SetUp() override {
+        TwinDemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle2.bin"));
+        setenv("KORVALE_GARDEN_AREA", "1", 1);
+        setenv("KORVALE_DEMO_FILE", "demo90_cycle3.bin", 1);
+    }
+    void TearDown() override {
+        unsetenv("KORVALE_DEMO_FILE");
+        unsetenv("KORVALE_GARDEN_AREA");
+        TwinDemoTest::TearDown();
+    }
+};
+
+// Shorter than the egg's least hatching time (100 seconds at 60 frames).
+constexpr int kCycleShakeDemoFrames = 1600;
+
+// The debug output's shake lines "garden: egg shaken, N left at frame F".
+std::vector<int> CycleShakesLeft(const std::string& err) {
+    std::vector<int> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        int left = 0;
+        unsigned frame = 0;
+        if (std::sscanf(line.c_str(), "garden: egg shaken, %d left at frame %u", &left, &frame) == 2)
+            out.push_back(left);
+    }
+    return out;
+}
+
+TEST_F(GardenCycleShakeDemoTest, TheShakenEggHatchesEarlyAndTheReportsCountIt) {
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(
+        RunBoth("demo:POMUMAIN", std::to_string(kCycleShakeDemoFrames), {kCycleIconsGone}, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(CycleReportValue(report, "blocks"), "0") << report;
+    EXPECT_EQ(CycleReportValue(report, "gardenload"), "loaded") << report;
+    EXPECT_EQ(CycleReportValue(report, "areas").rfind("1:", 0), 0u) << report;
+    // The egg is lifted (state 2, carried) before it hatches.
+    const std::vector<CycleEggLine> eggs = CycleEggLines(errs[0]);
+    ASSERT_FALSE(eggs.empty()) << errs[0];
+    size_t carried = eggs.size(), hatched = eggs.size();
+    for (size_t i = 0; i < eggs.size(); ++i) {
+        if (eggs[i].state == 2 && carried == eggs.size()) carried = i;
+        if ((eggs[i].state == 4 || eggs[i].state == 6) && hatched == eggs.size()) hatched = i;
+    }
+    ASSERT_LT(carried, eggs.size()) << errs[0];
+    ASSERT_LT(hatched, eggs.size()) << errs[0];
+    EXPECT_LT(carried, hatched);
+    // Its eight shakes are counted down one by one to none left.
+    const std::vector<int> left = CycleShakesLeft(errs[0]);
+    ASSERT_GE(left.size(), 8u) << errs[0];
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(left[size_t(i)], 7 - i) << i;
+    // A second child is born where the egg hatched.
+    bool born = false;
+    for (const CycleBehaviourLine& b : CycleBehaviourLines(errs[0])) {
+        if (b.creature == 0 || (b.name != "AL_BehaviorBornA" && b.name != "AL_BehaviorBornB")) continue;
+        const float dx = b.x - eggs[hatched].x, dz = b.z - eggs[hatched].z;
+        if (std::sqrt(dx * dx + dz * dz) < 1.0f) born = true;
+    }
+    EXPECT_TRUE(born) << "no child born at the egg";
+    const std::string life = CycleReportValue(report, "life");
+    const size_t colon = life.find(':'), slash = life.find('/');
+    ASSERT_NE(colon, std::string::npos) << report;
+    ASSERT_NE(slash, std::string::npos) << report;
+    EXPECT_EQ(CycleNumbers(life.substr(0, colon)).size(), 2u) << report;
+    EXPECT_EQ(CycleNumbers(life.substr(slash + 1)), (std::vector<int>{1, 0, 0, 0})) << report;
+}
+
 // The record passes the load's validation unchanged, with its four pending
 // things and its trees by stage as the fixture lists them.
 TEST(GardenCycleRecord, ValidatesUnchangedWithItsPendingThingsAndTrees) {
