@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/data_module_scene.h"
 #include "bench/side_timer.h"
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
@@ -38,23 +39,11 @@ bool StartShapeBenchModule() {
     static bool started = false;
     static char folder[] = "/tmp/korvale-shape-bench-XXXXXX";
     if (started) return true;
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return false;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-    InstallAllocatorTable();
-    std::error_code ec;
-    std::filesystem::create_directories("resource/gd_PC/DLL/Win32", ec);
+    if (!StartBenchDataFolder(folder)) return false;
     fixture::PeDataModuleBuilder module;
     fixture::WriteSamplePomuData(module);
     fixture::AddGardenCreatureData(module);
-    const std::vector<uint8_t> bytes = module.Build();
-    FILE* f = std::fopen("resource/gd_PC/DLL/Win32/Data_DLL.dll", "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
-    started = written && LoadDataModule() == 1;
+    started = LoadBenchDataModule(module);
     return started;
 }
 

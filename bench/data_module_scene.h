@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench/offscreen_scene.h"
 #include "port/qtx_datadll.h"
@@ -28,6 +31,24 @@ inline bool StartDataModuleBenchScene(char* folderTemplate, VxTexTableEntry* tab
     InstallAllocatorTable();
     vxInitTextureTable(table);
     vxInitTextureInfoPool(pool);
+    std::error_code ec;
+    std::filesystem::create_directories("resource/gd_PC/DLL/Win32", ec);
+    return true;
+}
+
+// A folder of its own without a drawing scene (made from `folderTemplate`, a
+// mkdtemp template kept alive by the caller, and removed at exit) as the
+// working folder, the allocator table and the data module's folder; false
+// when any step fails.
+inline bool StartBenchDataFolder(char* folderTemplate) {
+    static char* folder = nullptr;
+    if (mkdtemp(folderTemplate) == nullptr || chdir(folderTemplate) != 0) return false;
+    folder = folderTemplate;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+    InstallAllocatorTable();
     std::error_code ec;
     std::filesystem::create_directories("resource/gd_PC/DLL/Win32", ec);
     return true;
