@@ -37,47 +37,43 @@ constexpr int32_t kFieldTv = 201;
 constexpr int32_t kFieldRadio = 202;
 constexpr int32_t kToyCountdown = 8;
 
+bool ExcludedFromCourtship(const PomuData* d) {
+    return d->kind == kPomuKindChild || (d->kind >= kPomuKindSpecialFirst && d->kind <= kPomuKindMax);
+}
+
+}  // namespace
+
 // Indices into the emotion block: drive word at offset 308 + 2i, mood byte at
 // 300 + i, personality byte at 330 + i.
-int32_t DriveOf(const PomuData* d, int32_t offset) { return d->emotion.drives[(offset - 308) / 2]; }
-int32_t MoodOf(const PomuData* d, int32_t offset) { return d->emotion.moods[offset - 300]; }
-int32_t Personality(const PomuData* d, int32_t offset) { return d->emotion.personality[offset - 330]; }
+int32_t AL_DriveOf(const PomuData* d, int32_t offset) { return d->emotion.drives[(offset - 308) / 2]; }
+int32_t AL_MoodOf(const PomuData* d, int32_t offset) { return d->emotion.moods[offset - 300]; }
+int32_t AL_PersonalityOf(const PomuData* d, int32_t offset) { return d->emotion.personality[offset - 330]; }
 
-// The partner task whose shape of the kind touches the creature's shape 1.
-Task* FieldPartner(Task* task, int32_t kind) {
+Task* AL_FieldPartner(Task* task, int32_t kind) {
     CollisionResetHitIterator();
     CollisionHit* hit = CollisionNextHitOnShapeByKind(task, 1, kind);
     return hit != nullptr ? hit->partner : nullptr;
 }
-bool TouchesField(Task* task, int32_t kind) { return FieldPartner(task, kind) != nullptr; }
+bool AL_TouchesField(Task* task, int32_t kind) { return AL_FieldPartner(task, kind) != nullptr; }
 
-// The common row: when the score beats best, install the behaviour and raise
-// best to the score, or to `finalBest` when that is given.
-void Compete(Task* task, float* best, float score, PomuBehaviorFn behavior, float finalBest = -1.0f) {
+void AL_Compete(Task* task, float* best, float score, PomuBehaviorFn behavior, float finalBest) {
     if (score > *best) {
         AL_SetBehavior(task, behavior, -1);
         *best = finalBest >= 0.0f ? finalBest : score;
     }
 }
 
-// The play drive, raised by 3,000 while below 7,000 (the fields of a show).
-int32_t BoostedPlay(const PomuData* d) {
-    const int32_t v = DriveOf(d, 316);
+int32_t AL_BoostedPlay(const PomuData* d) {
+    const int32_t v = AL_DriveOf(d, 316);
     return v < 7000 ? v + 3000 : v;
 }
 
-void JoinField(Task* task, float* best, int32_t field, int32_t threshold, PomuBehaviorFn behavior) {
+void AL_JoinField(Task* task, float* best, int32_t field, int32_t threshold, PomuBehaviorFn behavior) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || !TouchesField(task, field)) return;
-    const float score = AL_JitterScore(kWinScore * AL_ScoreAbove(BoostedPlay(d), threshold));
-    Compete(task, best, score, behavior, kWinScore);
+    if (d == nullptr || *best >= 1.0f || !AL_TouchesField(task, field)) return;
+    const float score = AL_JitterScore(0.99f * AL_ScoreAbove(AL_BoostedPlay(d), threshold));
+    AL_Compete(task, best, score, behavior, 0.99f);
 }
-
-bool ExcludedFromCourtship(const PomuData* d) {
-    return d->kind == kPomuKindChild || (d->kind >= kPomuKindSpecialFirst && d->kind <= kPomuKindMax);
-}
-
-}  // namespace
 
 float AL_ScoreAbove(int32_t v, int32_t t) { return v > t ? float(v - t) / (kDriveTop - float(t)) : 0.0f; }
 
@@ -93,7 +89,7 @@ void AL_IntentShowSkill(Task* task, float* best) {
     if (d == nullptr || *best >= 1.0f) return;
     static const PomuBehaviorFn kSkills[6] = {AL_BehaviorSkill0, AL_BehaviorSkill1, AL_BehaviorSkill2,
                                               AL_BehaviorSkill3, AL_BehaviorSkill4, AL_BehaviorSkill5};
-    const float bar = float(DriveOf(d, 326) + 20000);
+    const float bar = float(AL_DriveOf(d, 326) + 20000);
     for (int i = 0; i < 6; ++i) {
         if ((uint8_t(d->condition[i]) & 0x80) == 0) continue;
         // No comparison with best: a later known skill replaces an earlier one.
@@ -106,31 +102,33 @@ void AL_IntentShowSkill(Task* task, float* best) {
 
 void AL_IntentSwim(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || DriveOf(d, 328) <= 9000) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 328), 9000)), AL_BehaviorGoSwim);
+    if (d == nullptr || *best >= 1.0f || AL_DriveOf(d, 328) <= 9000) return;
+    AL_Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(AL_DriveOf(d, 328), 9000)), AL_BehaviorGoSwim);
 }
 
 void AL_IntentJoinPerformance(Task* task, float* best) {
-    JoinField(task, best, kFieldPerformance, 1000, AL_BehaviorWatchDance);
+    AL_JoinField(task, best, kFieldPerformance, 1000, AL_BehaviorWatchDance);
 }
 void AL_IntentJoinMusic(Task* task, float* best) {
-    JoinField(task, best, kFieldMusic, kPlayThreshold, AL_BehaviorWatchMusicA);
+    AL_JoinField(task, best, kFieldMusic, kPlayThreshold, AL_BehaviorWatchMusicA);
 }
 void AL_IntentJoinKind167(Task* task, float* best) {
-    JoinField(task, best, kFieldKind167, kPlayThreshold, AL_BehaviorCheerSinger);
+    AL_JoinField(task, best, kFieldKind167, kPlayThreshold, AL_BehaviorCheerSinger);
 }
 
 void AL_IntentWatchKind168(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || !TouchesField(task, kFieldKind168) || DriveOf(d, 316) <= kPlayThreshold)
+    if (d == nullptr || *best >= 1.0f || !AL_TouchesField(task, kFieldKind168) || AL_DriveOf(d, 316) <= kPlayThreshold)
         return;
     const float score = crt::Rand01() < 0.7f ? kWinScore : 0.0f;
-    Compete(task, best, score, AL_BehaviorWatchShow);
+    AL_Compete(task, best, score, AL_BehaviorWatchShow);
 }
 
-void AL_IntentWatchTv(Task* task, float* best) { JoinField(task, best, kFieldTv, kPlayThreshold, AL_BehaviorWatchTv); }
+void AL_IntentWatchTv(Task* task, float* best) {
+    AL_JoinField(task, best, kFieldTv, kPlayThreshold, AL_BehaviorWatchTv);
+}
 void AL_IntentListenRadio(Task* task, float* best) {
-    JoinField(task, best, kFieldRadio, kPlayThreshold, AL_BehaviorListenRadio);
+    AL_JoinField(task, best, kFieldRadio, kPlayThreshold, AL_BehaviorListenRadio);
 }
 
 void AL_IntentPlayWithToy(Task* task, float* best) {
@@ -138,45 +136,45 @@ void AL_IntentPlayWithToy(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || work->behavior.intentionTimers[kToyCountdown] != 0) return;
     if (AL_NearestToy(task) == nullptr) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 316), kPlayThreshold)),
-            AL_BehaviorPlayWithToy);
+    AL_Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(AL_DriveOf(d, 316), kPlayThreshold)),
+               AL_BehaviorPlayWithToy);
 }
 
 void AL_IntentPlayAlone(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || DriveOf(d, 316) <= kPlayThreshold) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 316), kPlayThreshold)),
-            AL_BehaviorPlayAlone, kWinScore);
+    if (d == nullptr || *best >= 1.0f || AL_DriveOf(d, 316) <= kPlayThreshold) return;
+    AL_Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(AL_DriveOf(d, 316), kPlayThreshold)),
+               AL_BehaviorPlayAlone, kWinScore);
 }
 
 void AL_IntentRest(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f) return;
-    const float share = float(Personality(d, 330) - Personality(d, 341) + 200) / 400.0f;
+    const float share = float(AL_PersonalityOf(d, 330) - AL_PersonalityOf(d, 341) + 200) / 400.0f;
     const int32_t t = 2000 + crt::FloatToInt(share * 4000.0f);
-    if (DriveOf(d, 320) <= t) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(DriveOf(d, 320), t)), AL_BehaviorRest);
+    if (AL_DriveOf(d, 320) <= t) return;
+    AL_Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(AL_DriveOf(d, 320), t)), AL_BehaviorRest);
 }
 
 void AL_IntentMood302(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || MoodOf(d, 302) <= 90) return;
-    const float score = 1.0f - float(Personality(d, 332) + 100) * 0.005f * 0.3f;
-    Compete(task, best, score, AL_BehaviorMood302);
+    if (d == nullptr || *best >= 1.0f || AL_MoodOf(d, 302) <= 90) return;
+    const float score = 1.0f - float(AL_PersonalityOf(d, 332) + 100) * 0.005f * 0.3f;
+    AL_Compete(task, best, score, AL_BehaviorMood302);
 }
 
 void AL_IntentMood305(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || MoodOf(d, 305) <= 150) return;
-    const float score = AL_JitterScore(1.0f - float(100 - Personality(d, 332)) * 0.005f * 0.5f);
-    Compete(task, best, score, AL_BehaviorMood305);
+    if (d == nullptr || *best >= 1.0f || AL_MoodOf(d, 305) <= 150) return;
+    const float score = AL_JitterScore(1.0f - float(100 - AL_PersonalityOf(d, 332)) * 0.005f * 0.5f);
+    AL_Compete(task, best, score, AL_BehaviorMood305);
 }
 
 void AL_IntentMood300(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || MoodOf(d, 300) <= 100) return;
-    const float score = AL_JitterScore(1.0f - float(100 - Personality(d, 341)) * 0.005f * 0.4f);
-    Compete(task, best, score, AL_BehaviorMood300);
+    if (d == nullptr || *best >= 1.0f || AL_MoodOf(d, 300) <= 100) return;
+    const float score = AL_JitterScore(1.0f - float(100 - AL_PersonalityOf(d, 341)) * 0.005f * 0.4f);
+    AL_Compete(task, best, score, AL_BehaviorMood300);
 }
 
 void AL_IntentEvolve(Task* task, float* best) {
@@ -184,15 +182,15 @@ void AL_IntentEvolve(Task* task, float* best) {
     if (d == nullptr || *best >= 1.0f || d->kind != kPomuKindChild || !(d->evolution >= 1.0f)) return;
     d->evolution = 1.0f;
     if (!AL_IsResting(task)) return;
-    Compete(task, best, 1.0f, AL_BehaviorEvolve);
+    AL_Compete(task, best, 1.0f, AL_BehaviorEvolve);
 }
 
 void AL_IntentClimbTree(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f) return;
-    Task* tree = FieldPartner(task, kFieldTreeSphere);
-    if (tree == nullptr || DriveOf(d, 328) >= 5000) return;
-    const float score = AL_JitterScore(0.891f * float(5000 - DriveOf(d, 328)) / 5000.0f);
+    Task* tree = AL_FieldPartner(task, kFieldTreeSphere);
+    if (tree == nullptr || AL_DriveOf(d, 328) >= 5000) return;
+    const float score = AL_JitterScore(0.891f * float(5000 - AL_DriveOf(d, 328)) / 5000.0f);
     if (score > *best) {
         AL_SetBehavior(task, AL_BehaviorGoWaterTree, -1);
         ALW_SetTarget(task, tree);
@@ -203,26 +201,26 @@ void AL_IntentClimbTree(Task* task, float* best) {
 void AL_IntentJoinCourtship(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || ExcludedFromCourtship(d)) return;
-    if (!TouchesField(task, kFieldCourtship) || DriveOf(d, 314) <= 5000) return;
-    Compete(task, best, AL_JitterScore(0.871f), AL_BehaviorCourtshipDance);
+    if (!AL_TouchesField(task, kFieldCourtship) || AL_DriveOf(d, 314) <= 5000) return;
+    AL_Compete(task, best, AL_JitterScore(0.871f), AL_BehaviorCourtshipDance);
 }
 
 void AL_IntentCourtship(Task* task, float* best) {
     PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || ExcludedFromCourtship(d)) return;
-    if (TouchesField(task, kFieldCourtship) || DriveOf(d, 314) < 10000) return;
+    if (AL_TouchesField(task, kFieldCourtship) || AL_DriveOf(d, 314) < 10000) return;
     if (ALW_Count(kAlwPomu) > kFullGarden) {
         d->emotion.drives[(314 - 308) / 2] = 0;  // no courtship in a full garden
         return;
     }
     if (!AL_IsResting(task)) return;
-    Compete(task, best, 1.0f, AL_BehaviorCourt);
+    AL_Compete(task, best, 1.0f, AL_BehaviorCourt);
 }
 
 void AL_IntentLifeEnd(Task* task, float* best) {
     const PomuData* d = PomuDataOf(task);
     if (d == nullptr || *best >= 1.0f || d->lowestLife != 0 || !AL_IsResting(task)) return;
-    Compete(task, best, 1.0f, AL_BehaviorLifeEnd);
+    AL_Compete(task, best, 1.0f, AL_BehaviorLifeEnd);
 }
 
 // Rows 2-4 (sleep), 16 (fear), 21 and 23 (mischief and attention) are scored

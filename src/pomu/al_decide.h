@@ -7,7 +7,10 @@
 #pragma once
 #include <cstdint>
 
+#include "src/pomu/al_behavior.h"
+
 struct Task;
+struct PomuData;
 
 constexpr float kDecideThreshold = 0.2f;
 constexpr int kIntentionRows = 26;
@@ -19,6 +22,23 @@ float AL_ScoreAbove(int32_t v, int32_t t);
 float AL_ScoreAbove200(int32_t v, int32_t t);
 // 0.4 s + u 0.6 s with u the next game draw in [0, 1).
 float AL_JitterScore(float s);
+
+// The drive word, mood byte and personality byte at their record offsets
+// (308-327, 300-307, 330-341).
+int32_t AL_DriveOf(const PomuData* d, int32_t offset);
+int32_t AL_MoodOf(const PomuData* d, int32_t offset);
+int32_t AL_PersonalityOf(const PomuData* d, int32_t offset);
+// The partner whose shape of this kind touches the creature's shape 1 (a field).
+Task* AL_FieldPartner(Task* task, int32_t kind);
+bool AL_TouchesField(Task* task, int32_t kind);
+// The common row: when the score beats best, install the behaviour and raise
+// best to the score, or to `finalBest` when that is given (0 or more).
+void AL_Compete(Task* task, float* best, float score, PomuBehaviorFn behavior, float finalBest = -1.0f);
+// The play drive, raised by 3,000 while below 7,000 (the fields of a show).
+int32_t AL_BoostedPlay(const PomuData* d);
+// A field row: touching the field, a jittered 0.99 above the threshold of the
+// boosted play drive installs the behaviour with a final best of 0.99.
+void AL_JoinField(Task* task, float* best, int32_t field, int32_t threshold, PomuBehaviorFn behavior);
 
 // An intention: may install a queue and raise best.
 using AL_IntentionFn = void (*)(Task* task, float* best);
