@@ -912,7 +912,10 @@ int32_t CheckPlayerPushWall(PlayerWork* work, int32_t, ObjectWork* object) {
     if (work == nullptr || object == nullptr) return 0;
     const int32_t c = GetStickVsNormalClass(object, work);
     if (c == 0) return 0;
-    if (player_kit::Carrying(object) && (CarriedCapability(work, object) & 0x0800) != 0) {
+    // A pole or handle in hand (kind 13): the carried object's class while
+    // carrying, else the attached one's, since holding a pole attaches it
+    // without carrying it.
+    if ((GetPlayerContactObjectFlags(work, object) & 0x0800) != 0) {
         SetAction(object, 34);
         SetMotion(work, 41);
         if (work->characterId == 2) PlayVoice(2, 1731);

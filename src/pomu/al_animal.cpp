@@ -45,7 +45,6 @@ constexpr int32_t kAnimalTurnStep = 546;
 constexpr int32_t kAnimalCarryTurn = 3072;
 constexpr int32_t kAnimalHeldTurn = 512;
 constexpr int32_t kAnimalVoiceEvery = 120;
-constexpr uint8_t kAnimalNoEntry = 0xFF;
 
 constexpr int32_t kAnimalVoices[kAnimalKinds] = {4142, 4142, 4142, 0, 4140, 4140, 4140, 4140, 4141, 4143, 4143,
                                                  4143, 0,    4144, 0, 4142, 0,    4145, 4140, 0,    4143};
@@ -202,8 +201,10 @@ void AnimalEnterHeld(Task* task, AL_AnimalWork* w) {
 
 void AnimalCarriedStep(Task* task, AL_AnimalWork* w, MoveWork* m) {
     ObjectWork* o = &w->object;
-    if (o->kind != kAnimalCarried) {
-        o->kind = kAnimalCarried;
+    // The sub-state marks the state's first frame; the kind byte stays the
+    // contact kind the player's lift reads.
+    if (o->nextAction == kAnimalStart) {
+        o->nextAction = kAnimalStart + 1;
         AnimalEnterCarried(task, w);
     }
     const int32_t rel = o->ang.x;
@@ -214,6 +215,7 @@ void AnimalCarriedStep(Task* task, AL_AnimalWork* w, MoveWork* m) {
     if (AnimalCarried(task)) return;
     if (AnimalLinkHeld(task)) {
         o->action = kAnimalHeld;
+        o->nextAction = kAnimalStart;
         return;
     }
     o->action = kAnimalRoam;
@@ -229,8 +231,8 @@ void AnimalCarriedStep(Task* task, AL_AnimalWork* w, MoveWork* m) {
 void AnimalHeldStep(Task* task, AL_AnimalWork* w) {
     ObjectWork* o = &w->object;
     ALW_TakeMessage(task);
-    if (o->kind != kAnimalHeld) {
-        o->kind = kAnimalHeld;
+    if (o->nextAction == kAnimalStart) {
+        o->nextAction = kAnimalStart + 1;
         AnimalEnterHeld(task, w);
     }
     ALW_Entry* e = ALW_EntryOf(task);
@@ -238,6 +240,8 @@ void AnimalHeldStep(Task* task, AL_AnimalWork* w) {
     const bool inHands = e != nullptr && (e->linkState & kAnimalHeldLink) != 0 && holder != nullptr;
     if (!inHands) {
         // Let go after being taken in: the animal is used and leaves the save.
+        AL_Say("garden: animal %d let go at frame %u at (%.1f, %.1f, %.1f)\n", int(o->character),
+               unsigned(GlobalFrameCounter), double(o->pos.x), double(o->pos.y), double(o->pos.z));
         w->used = 1;
         if (e != nullptr) {
             if (e->data != nullptr) AL_ClearItemEntry(static_cast<GardenItemEntry*>(e->data));
@@ -325,7 +329,6 @@ Task* AL_CreateMinimal(int32_t kind, const VxVector* position, int32_t yaw, cons
     o->ang.y = yaw;
     if (velocity != nullptr) m->velocity = *velocity;
     o->character = uint8_t(kind);
-    o->kind = kAnimalNoEntry;
     o->scale = {1.0f, 1.0f, 1.0f};
     w->timeout = kAnimalTimeout;
     const CollisionShape shapes[3] = {
@@ -500,10 +503,7 @@ void AL_MinimalExecutor(Task* task) {
     ObjectWork* o = &w->object;
     MoveWork* m = GetMoveWork(task);
     switch (o->action) {
-        case kAnimalRoam:
-            o->kind = kAnimalRoam;
-            AL_MinimalRoam(task);
-            break;
+        case kAnimalRoam: AL_MinimalRoam(task); break;
         case kAnimalCarried: AnimalCarriedStep(task, w, m); break;
         case kAnimalHeld: AnimalHeldStep(task, w); break;
         default: break;

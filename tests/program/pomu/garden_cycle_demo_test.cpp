@@ -12,6 +12,7 @@
 // (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,40 @@ std::vector<int> CycleNumbers(const std::string& text) {
     std::istringstream in(text);
     for (std::string n; std::getline(in, n, ',');) out.push_back(std::atoi(n.c_str()));
     return out;
+}
+
+// A creature's body: blue well above red and at least green.
+bool CycleIsBody(const uint8_t* c) { return c[2] > c[0] + 60 && c[2] > c[1] && c[2] > 120; }
+// The egg's shell: pale, red above green above blue.
+bool CycleIsEgg(const uint8_t* c) { return c[0] > 200 && c[1] > 190 && c[2] > 150 && c[0] >= c[1] && c[1] > c[2]; }
+// The garden tree's fruit: a dark grey cube (every channel alike).
+bool CycleIsFruit(const uint8_t* c) {
+    const int lo = std::min({c[0], c[1], c[2]}), hi = std::max({c[0], c[1], c[2]});
+    return lo >= 35 && hi <= 100 && hi - lo <= 8;
+}
+
+// A box of a picture (pixels from x0 to x1 and y0 to y1, ends excluded).
+struct CycleBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// The pixels of the box (the whole picture for an empty one) that match, and
+// the box they span.
+template <typename Match>
+int CycleCount(const ProbePicture& pic, Match match, CycleBox within = {}, CycleBox* span = nullptr) {
+    if (within.Empty()) within = {0, 0, pic.width, pic.height};
+    int n = 0;
+    CycleBox found{within.x1, within.y1, within.x0, within.y0};
+    for (int y = std::max(0, within.y0); y < std::min(pic.height, within.y1); ++y)
+        for (int x = std::max(0, within.x0); x < std::min(pic.width, within.x1); ++x) {
+            if (!match(pic.At(x, y))) continue;
+            ++n;
+            found = {std::min(found.x0, x), std::min(found.y0, y), std::max(found.x1, x + 1),
+                     std::max(found.y1, y + 1)};
+        }
+    if (span != nullptr) *span = found;
+    return n;
 }
 
 class GardenCycleDemoTest : public demotest::TwinDemoTest {
@@ -181,9 +216,11 @@ TEST_F(GardenCycleDemoTest, ThePendingThingsPopOutAndTheReportsCountTreesAndLife
 }
 
 // The second record ("garden_cycle2.bin", one child, the egg and an animal)
-// with its demo "demo90_cycle2.bin": the egg, left alone, waits out its
-// hatching time (at least 100 seconds of garden frames), wobbles and hatches
-// into a second child where it lay. The run ends shortly after the hatching.
+// with its demo "demo90_cycle2.bin": the player lifts the animal on his way
+// and carries it to the child, which takes it in and lets it go; the egg,
+// left alone, waits out its hatching time (at least 100 seconds of garden
+// frames), wobbles and hatches into a second child where it lay. The run
+// ends shortly after the hatching.
 class GardenCycleEggDemoTest : public demotest::TwinDemoTest {
 protected:
     void SetUp() override {
@@ -221,7 +258,21 @@ std::vector<CycleEggLine> CycleEggLines(const std::string& err) {
     return out;
 }
 
-TEST_F(GardenCycleEggDemoTest, TheEggHatchesIntoASecondChildAndTheReportsCountIt) {
+// The debug output's animal lines "garden: animal K WHAT at frame F at
+// (x, y, z)", in order: WHAT is "carried" or "let go".
+std::vector<std::string> CycleAnimalEvents(const std::string& err, int kind) {
+    std::vector<std::string> out;
+    const std::string head = "garden: animal " + std::to_string(kind) + " ";
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(head, 0) != 0) continue;
+        const size_t at = line.find(" at frame ");
+        if (at != std::string::npos) out.push_back(line.substr(head.size(), at - head.size()));
+    }
+    return out;
+}
+
+TEST_F(GardenCycleEggDemoTest, TheChildTakesInTheAnimalAndTheEggHatchesIntoASecondChild) {
     std::string reports[2], errs[2];
     ASSERT_NO_FATAL_FAILURE(
         RunBoth("demo:POMUMAIN", std::to_string(kCycleEggDemoFrames), {kCycleIconsGone}, reports, errs));
@@ -230,6 +281,16 @@ TEST_F(GardenCycleEggDemoTest, TheEggHatchesIntoASecondChildAndTheReportsCountIt
     EXPECT_EQ(CycleReportValue(report, "blocks"), "0") << report;
     EXPECT_EQ(CycleReportValue(report, "gardenload"), "loaded") << report;
     EXPECT_EQ(CycleReportValue(report, "areas").rfind("1:", 0), 0u) << report;
+    // The player lifts the record's animal; the child (creature 0) goes for
+    // it, takes it in from his hands and lets it go once it has taken it in.
+    const std::vector<std::string> animal = CycleAnimalEvents(errs[0], fixture::kCycleAnimalKind);
+    ASSERT_GE(animal.size(), 2u) << errs[0];
+    EXPECT_EQ(animal[0], "carried");
+    EXPECT_EQ(animal[1], "let go");
+    std::vector<std::string> child;
+    for (const CycleBehaviourLine& b : CycleBehaviourLines(errs[0]))
+        if (b.creature == 0 && b.name.find("Animal") != std::string::npos) child.push_back(b.name);
+    EXPECT_EQ(child, (std::vector<std::string>{"AL_BehaviorApproachAnimal", "AL_BehaviorTakeInAnimal"}));
     // The egg wobbles (state 3) and hatches (state 4 or 6) where it lay.
     const std::vector<CycleEggLine> eggs = CycleEggLines(errs[0]);
     ASSERT_FALSE(eggs.empty()) << errs[0];
@@ -297,10 +358,14 @@ std::vector<int> CycleShakesLeft(const std::string& err) {
     return out;
 }
 
+// Probed steps: the egg lying where it was put down, and the child just out
+// of it, before it walks off.
+constexpr int kCycleEggLies = 900, kCycleChildOut = 1150;
+
 TEST_F(GardenCycleShakeDemoTest, TheShakenEggHatchesEarlyAndTheReportsCountIt) {
     std::string reports[2], errs[2];
-    ASSERT_NO_FATAL_FAILURE(
-        RunBoth("demo:POMUMAIN", std::to_string(kCycleShakeDemoFrames), {kCycleIconsGone}, reports, errs));
+    ASSERT_NO_FATAL_FAILURE(RunBoth("demo:POMUMAIN", std::to_string(kCycleShakeDemoFrames),
+                                    {kCycleEggLies, kCycleChildOut}, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(CycleReportValue(report, "blocks"), "0") << report;
@@ -335,6 +400,82 @@ TEST_F(GardenCycleShakeDemoTest, TheShakenEggHatchesEarlyAndTheReportsCountIt) {
     ASSERT_NE(slash, std::string::npos) << report;
     EXPECT_EQ(CycleNumbers(life.substr(0, colon)).size(), 2u) << report;
     EXPECT_EQ(CycleNumbers(life.substr(slash + 1)), (std::vector<int>{1, 0, 0, 0})) << report;
+    // Seen: the egg's shell in front of the player, no creature's body about
+    // it; later a body where the egg lay.
+    const ProbePicture lying = Frame(90, 0, kCycleEggLies), out = Frame(90, 0, kCycleChildOut);
+    ASSERT_GT(lying.width, 0);
+    ASSERT_GT(out.width, 0);
+    CycleBox egg;
+    ASSERT_GT(CycleCount(lying, CycleIsEgg, {}, &egg), 1000) << "no egg seen";
+    const CycleBox about = {egg.x0 - 30, egg.y0 - 30, egg.x1 + 30, egg.y1 + 30};
+    EXPECT_EQ(CycleCount(lying, CycleIsBody, about), 0);
+    EXPECT_GT(CycleCount(out, CycleIsBody, about), 300) << "no child seen where the egg lay";
+}
+
+// The egg record with the demo "demo90_cycle4.bin": the player takes hold of
+// the garden's own tree north of the start and swings on it; each swing
+// shakes it, and ripe fruit falls and lies by its trunk.
+class GardenCycleTreeDemoTest : public demotest::TwinDemoTest {
+protected:
+    void SetUp() override {
+        TwinDemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle2.bin"));
+        setenv("KORVALE_GARDEN_AREA", "1", 1);
+        setenv("KORVALE_DEMO_FILE", "demo90_cycle4.bin", 1);
+    }
+    void TearDown() override {
+        unsetenv("KORVALE_DEMO_FILE");
+        unsetenv("KORVALE_GARDEN_AREA");
+        TwinDemoTest::TearDown();
+    }
+};
+
+constexpr int kCycleTreeDemoFrames = 2300;
+// Probed steps: swinging, before any fruit fell; after the player let go and
+// stepped aside.
+constexpr int kCycleTreeSwinging = 1200, kCycleTreeAside = 1750;
+
+// The debug output's fruit lines "garden: tree drops fruit K at frame F at
+// (x, y, z)": the kinds.
+std::vector<int> CycleFruitDropped(const std::string& err) {
+    std::vector<int> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        int kind = 0;
+        unsigned frame = 0;
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "garden: tree drops fruit %d at frame %u at (%f, %f, %f)", &kind, &frame, &x, &y,
+                        &z) == 5)
+            out.push_back(kind);
+    }
+    return out;
+}
+
+TEST_F(GardenCycleTreeDemoTest, SwingingOnTheGardenTreeShakesDownItsRipeFruit) {
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunBoth("demo:POMUMAIN", std::to_string(kCycleTreeDemoFrames),
+                                    {kCycleTreeSwinging, kCycleTreeAside}, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(CycleReportValue(report, "blocks"), "0") << report;
+    EXPECT_EQ(CycleReportValue(report, "areas").rfind("1:", 0), 0u) << report;
+    // The player took hold of the tree (action 23) and swung on it (34).
+    const std::vector<int> actions = CycleNumbers(CycleReportValue(report, "actions"));
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 23), actions.end()) << report;
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 34), actions.end()) << report;
+    // The record's tree holds two fruit riper than 0.9 (1.2 and 1.8) and one
+    // not (0.6): the garden tree of the neutral garden drops kind 0.
+    const std::vector<int> dropped = CycleFruitDropped(errs[0]);
+    ASSERT_FALSE(dropped.empty()) << errs[0];
+    EXPECT_LE(dropped.size(), 2u);
+    for (int kind : dropped) EXPECT_EQ(kind, 0);
+    // Seen: no fruit while he swings, the fallen fruit once he stepped aside.
+    const ProbePicture swinging = Frame(90, 0, kCycleTreeSwinging), aside = Frame(90, 0, kCycleTreeAside);
+    ASSERT_GT(swinging.width, 0);
+    ASSERT_GT(aside.width, 0);
+    EXPECT_LT(CycleCount(swinging, CycleIsFruit), 100);
+    EXPECT_GT(CycleCount(aside, CycleIsFruit), 500) << "no fallen fruit seen";
 }
 
 // The record passes the load's validation unchanged, with its four pending

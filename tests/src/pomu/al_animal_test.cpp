@@ -14,6 +14,7 @@
 #include "src/land/c_colli.h"
 #include "src/player/move_work.h"
 #include "src/player/player.h"
+#include "src/player/player_physics.h"
 #include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_shape.h"
 #include "src/pomu/al_util.h"
@@ -141,6 +142,33 @@ TEST_F(AnimalTest, DroppedByThePlayerItKeepsFortyPercentAcrossAndHalfUp) {
     EXPECT_FLOAT_EQ(m->velocity.z, -1.2f);
     EXPECT_FLOAT_EQ(m->acceleration.x, 0.0f);
     EXPECT_FLOAT_EQ(m->acceleration.y, 0.0f);
+}
+
+// The player lifts what carries the liftable contact kind: an animal keeps it
+// while it roams and after it was carried and dropped.
+TEST_F(AnimalTest, ARoamingOrDroppedAnimalStaysLiftableByThePlayer) {
+    const VxVector at = {0.0f, 5.0f, 0.0f};
+    Task* t = AL_CreateMinimal(5, &at, 0, nullptr, nullptr);
+    ASSERT_NE(t, nullptr);
+    AL_AnimalWork* w = AL_AnimalWorkOf(t);
+    PlayerWork hero{};
+    hero.characterId = 0;
+    Step(t, 5);
+    EXPECT_EQ(w->object.action, kAnimalRoam);
+    EXPECT_EQ(GetCarryObjectClass(&w->object, &hero, nullptr), 0x200);
+    w->object.flags |= kAlCarried;
+    Step(t, 3);
+    EXPECT_EQ(w->object.action, kAnimalCarried);
+    w->object.flags &= uint16_t(~kAlCarried);
+    Step(t, 3);
+    EXPECT_EQ(w->object.action, kAnimalRoam);
+    EXPECT_EQ(GetCarryObjectClass(&w->object, &hero, nullptr), 0x200);
+    // Lifted again: it enters the carried state afresh (its shapes swap).
+    w->object.flags |= kAlCarried;
+    Step(t, 2);
+    EXPECT_EQ(w->object.action, kAnimalCarried);
+    EXPECT_NE(w->object.collision->shapes[0].flags & kShapeDisabled, 0u);
+    EXPECT_EQ(w->object.collision->shapes[2].flags & kShapeDisabled, 0u);
 }
 
 TEST_F(AnimalTest, ACreatureThatLetsGoMakesItUsedAndOutOfTheSave) {
