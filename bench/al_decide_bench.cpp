@@ -1,8 +1,9 @@
 // One creature's decision in a full garden registry: 32 creatures, 48 fruit,
 // 16 plots and 32 toys around it. The decision rebuilds the sight lists and
-// scores the 26 rows; microseconds per decision. The reference, in the same
-// run, is the bare sight arithmetic over the same 128 things (a distance and
-// an atan2 each), the least a decision must do.
+// scores all 26 rows; microseconds per decision. The references, in the same
+// run: the look around alone (AL_UpdatePerception over the same registry),
+// which every decision does first, and the bare sight arithmetic over the
+// same 128 things (a distance and an atan2 each), the least a look must do.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_decide.h"
+#include "src/pomu/al_perception.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
 #include "src/kernel/task.h"
@@ -65,10 +67,16 @@ void BM_DecideBehaviorFullRegistry(benchmark::State& state) {
     }
     Task* me = g.creatures[0];
     PomuWork* work = PomuWorkOf(me);
-    // Drives that make most rows compete.
+    // An adult, so that the rows after 20 run too, and drives and moods that
+    // make most rows compete.
+    work->data->kind = 5;
     work->data->emotion.drives[4] = 9000;   // play
     work->data->emotion.drives[6] = 9000;   // tiredness
     work->data->emotion.drives[10] = 9500;  // water
+    work->data->emotion.moods[2] = 95;      // mood 302
+    work->data->emotion.moods[3] = 150;     // fear
+    work->data->emotion.moods[5] = 160;     // mood 305
+    work->data->emotion.moods[0] = 120;     // mood 300
     for (auto _ : state) {
         AL_DecideBehavior(me);
         benchmark::DoNotOptimize(work->behavior.slots[0]);
@@ -80,6 +88,20 @@ void BM_DecideBehaviorFullRegistry(benchmark::State& state) {
     ALW_ClearAll();
 }
 BENCHMARK(BM_DecideBehaviorFullRegistry)->Unit(benchmark::kMicrosecond);
+
+void BM_DecideReferenceUpdatePerception(benchmark::State& state) {
+    Garden g = MakeGarden();
+    if (g.creatures.empty()) {
+        state.SkipWithError("no creature could be made");
+        return;
+    }
+    Task* me = g.creatures[0];
+    for (auto _ : state) benchmark::DoNotOptimize(AL_UpdatePerception(me));
+    state.SetLabel("us per look around (the same registry)");
+    FreeAllTasks();
+    ALW_ClearAll();
+}
+BENCHMARK(BM_DecideReferenceUpdatePerception)->Unit(benchmark::kMicrosecond);
 
 void BM_DecideReferenceSightArithmetic(benchmark::State& state) {
     Garden g = MakeGarden();

@@ -18,8 +18,9 @@
 // the garden's flag word, and `gardenload=` what the garden's load found in
 // its save file (missing, loaded, bad, unreadable), `life=` each creature's
 // hunger on the watch's last frame, the fruit registered and the eggs
-// hatched, creatures evolved, reborn and died, and `trees=` the garden's tree
-// plots by stage.
+// hatched, creatures evolved, reborn and died, `trees=` the garden's tree
+// plots by stage, and `decisions=` the creatures' decisions and the rows that
+// won them.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
-            std::printf(" bodies=%s areas=%s gardenload=%s life=%s trees=%s race=%s karate=%s", garden.bodies,
-                        garden.areas, garden.load, garden.life, garden.trees, garden.race, garden.karate);
+            std::printf(" bodies=%s areas=%s gardenload=%s life=%s trees=%s race=%s karate=%s decisions=%s",
+                        garden.bodies, garden.areas, garden.load, garden.life, garden.trees, garden.race, garden.karate,
+                        garden.decisions);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

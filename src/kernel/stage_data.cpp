@@ -767,3 +767,51 @@ const char* GardenAnimalPartName(int32_t form, int32_t kind, int32_t model) {
 }
 
 const char* GardenMachineModelName() { return "korvaleGardenMachine"; }
+
+const char* GardenToySkillDataName(GardenToySkillData data) {
+    switch (data) {
+        case GardenToySkillData::PropA: return "korvaleGardenToyPropA";
+        case GardenToySkillData::PropB: return "korvaleGardenToyPropB";
+        case GardenToySkillData::PropC: return "korvaleGardenToyPropC";
+        case GardenToySkillData::PropD: return "korvaleGardenToyPropD";
+        case GardenToySkillData::PropE: return "korvaleGardenToyPropE";
+        case GardenToySkillData::BubbleHand1: return "korvaleGardenBubblePropHand1";
+        case GardenToySkillData::BubbleHand2: return "korvaleGardenBubblePropHand2";
+        case GardenToySkillData::HeldProp: return "korvaleGardenToyHeldProp";
+        case GardenToySkillData::Book: return "korvaleGardenBook";
+        case GardenToySkillData::BookPages: return "korvaleGardenBookPages";
+        case GardenToySkillData::BubbleSprite: return "korvaleGardenBubbleSprite";
+        case GardenToySkillData::Count: break;
+    }
+    return nullptr;
+}
+
+const char* GardenPlayToyDataName(GardenPlayToyData data, int32_t garden) {
+    static const char* const kBalls[3] = {"korvaleGardenBallNeut", "korvaleGardenBallHero", "korvaleGardenBallDark"};
+    switch (data) {
+        case GardenPlayToyData::Ball: return garden >= 1 && garden <= 3 ? kBalls[garden - 1] : nullptr;
+        case GardenPlayToyData::Box: return "korvaleGardenBox";
+        case GardenPlayToyData::BoxLidMotion: return "korvaleGardenBoxLid";
+        case GardenPlayToyData::BoxFigure: return "korvaleGardenBoxFigure";
+        case GardenPlayToyData::Horse: return "korvaleGardenHorse";
+        case GardenPlayToyData::HorseMotionTable: return "korvaleGardenHorseMotions";
+    }
+    return nullptr;
+}
+
+const char* GardenDancePropName(int32_t hand) {
+    switch (hand) {
+        case 0: return "korvaleGardenDancePropA";
+        case 1: return "korvaleGardenDancePropB";
+        default: return nullptr;
+    }
+}
+
+const char* GardenTvDataName(GardenTvData data) {
+    switch (data) {
+        case GardenTvData::Tv: return "korvaleGardenTv";
+        case GardenTvData::TvScreen: return "korvaleGardenTvScreen";
+        case GardenTvData::Radio: return "korvaleGardenRadio";
+    }
+    return nullptr;
+}

@@ -577,3 +577,54 @@ const char* GardenAnimalPartName(int32_t form, int32_t kind, int32_t model);
 //
 // The machine's model: a VxObject node tree of chunk models.
 const char* GardenMachineModelName();
+
+// ---- The garden's toy skills
+//
+// The skills' props A to E and the two bubble-blowing props (one-node
+// VxObject trees of chunk models), the held prop (a VxObject node tree drawn
+// with the toy texture list), the book (a VxObject node tree) and its
+// page-turn motion (VxMotion, frames 0 to 23), and the bubble's sprite (a
+// VxSpriteFrame whose texture number is one of the toy texture list's).
+enum class GardenToySkillData {
+    PropA,
+    PropB,
+    PropC,
+    PropD,
+    PropE,
+    BubbleHand1,
+    BubbleHand2,
+    HeldProp,
+    Book,
+    BookPages,
+    BubbleSprite,
+    Count
+};
+const char* GardenToySkillDataName(GardenToySkillData data);
+
+// ---- The garden's ball, box and rocking horse
+//
+// The balls of gardens 1 to 3 (VxObject nodes whose model is a chunk model),
+// the box (a VxObject node tree), its lid motion (VxMotion, frames 0 to 24),
+// the box's figure (a VxObject node whose model is a chunk model), the horse
+// (a VxObject node tree) and its motion table (five MotionTableEntry rows:
+// row 3 rocking, row 4 at rest). `garden` picks the ball (1 to 3); null for a
+// ball outside 1-3.
+enum class GardenPlayToyData { Ball, Box, BoxLidMotion, BoxFigure, Horse, HorseMotionTable };
+const char* GardenPlayToyDataName(GardenPlayToyData data, int32_t garden = 1);
+
+// ---- The garden's dance props
+//
+// The two props a dancing creature holds at body parts 4 and 11 (hand 0 and
+// hand 1): one-node VxObject trees whose model is a chunk model. Null for any
+// other hand.
+const char* GardenDancePropName(int32_t hand);
+
+// ---- The garden's TV and radio-cassette
+//
+// The TV (a VxObject node tree of chunk models, one node's model the screen),
+// the TV's screen (that same chunk model, texture-swappable: a VxChunkModel
+// followed by four 16-bit texture slots, its texture chunks numbering the toy
+// texture list "AL_TOY", 1 to 17) and the radio-cassette (a VxObject node
+// tree of chunk models).
+enum class GardenTvData { Tv, TvScreen, Radio };
+const char* GardenTvDataName(GardenTvData data);

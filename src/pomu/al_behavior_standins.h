@@ -15,27 +15,8 @@ struct Task;
 // Frames every stand-in behaviour runs.
 constexpr int32_t kStandInBehaviorFrames = 240;
 
-#define AL_STANDIN_BEHAVIORS(X)  \
-    X(AL_BehaviorSkill0)         \
-    X(AL_BehaviorSkill1)         \
-    X(AL_BehaviorSkill2)         \
-    X(AL_BehaviorSkill3)         \
-    X(AL_BehaviorSkill4)         \
-    X(AL_BehaviorSkill5)         \
-    X(AL_BehaviorWatchDance)     \
-    X(AL_BehaviorWatchMusicA)    \
-    X(AL_BehaviorCheerSinger)    \
-    X(AL_BehaviorWatchShow)      \
-    X(AL_BehaviorWatchTv)        \
-    X(AL_BehaviorListenRadio)    \
-    X(AL_BehaviorPlayWithToy)    \
-    X(AL_BehaviorPlayAlone)      \
-    X(AL_BehaviorRest)           \
-    X(AL_BehaviorMood302)        \
-    X(AL_BehaviorMood305)        \
-    X(AL_BehaviorMood300)        \
-    X(AL_BehaviorCourtshipDance) \
-    X(AL_BehaviorCourt)
+// Every later behaviour has landed: the list is empty.
+#define AL_STANDIN_BEHAVIORS(X)
 
 #define AL_DECLARE_STANDIN(name) int32_t name(Task* task);
 AL_STANDIN_BEHAVIORS(AL_DECLARE_STANDIN)

@@ -42,8 +42,7 @@ void AL_JoinField(Task* task, float* best, int32_t field, int32_t threshold, Pom
 
 // An intention: may install a queue and raise best.
 using AL_IntentionFn = void (*)(Task* task, float* best);
-// The rows in order; null for a row whose intention is not built yet (it
-// scores nothing).
+// The rows in order; a null row scores nothing.
 extern const AL_IntentionFn AL_IntentionRows[kIntentionRows];
 
 void AL_DecideBehavior(Task* task);
@@ -54,18 +53,6 @@ void AL_IntentShowSkill(Task* task, float* best);
 void AL_IntentSwim(Task* task, float* best);
 void AL_IntentJoinPerformance(Task* task, float* best);
 void AL_IntentJoinMusic(Task* task, float* best);
-void AL_IntentJoinKind167(Task* task, float* best);
-void AL_IntentWatchKind168(Task* task, float* best);
-void AL_IntentWatchTv(Task* task, float* best);
-void AL_IntentListenRadio(Task* task, float* best);
-void AL_IntentPlayWithToy(Task* task, float* best);
-void AL_IntentPlayAlone(Task* task, float* best);
-void AL_IntentRest(Task* task, float* best);
-void AL_IntentMood302(Task* task, float* best);
-void AL_IntentMood305(Task* task, float* best);
-void AL_IntentMood300(Task* task, float* best);
 void AL_IntentEvolve(Task* task, float* best);
 void AL_IntentClimbTree(Task* task, float* best);
-void AL_IntentJoinCourtship(Task* task, float* best);
-void AL_IntentCourtship(Task* task, float* best);
 void AL_IntentLifeEnd(Task* task, float* best);

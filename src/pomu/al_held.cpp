@@ -294,16 +294,3 @@ void AL_HeldStep(Task* task) {
     }
     work->flags |= kPomuFlagCollide;
 }
-
-int32_t AL_BehaviorThrown(Task* task) {
-    PomuWork* work = PomuWorkOf(task);
-    if (work == nullptr) return kBehaviorDone;
-    PomuBehavior& b = work->behavior;
-    if (b.mode == 0) {
-        CallGardenStandIn(kStandInThrown);
-        b.mode = 1;
-        return kBehaviorContinue;
-    }
-    const MoveWork* move = GetMoveWork(task);
-    return move == nullptr || (move->flags & kMoveOnGround) != 0 ? kBehaviorDone : kBehaviorContinue;
-}

@@ -15,6 +15,6 @@ int32_t AL_BehaviorHeldRestless(Task* task);
 int32_t AL_BehaviorHeldStruggle(Task* task);
 int32_t AL_BehaviorHeldCuddled(Task* task);
 void AL_HeldStep(Task* task);
-// Thrown by the player: until the reactions to the player land, a stand-in
-// that finishes once the creature is on the ground.
+// Thrown by the player: one of the reactions to the player
+// (al_player_react.h).
 int32_t AL_BehaviorThrown(Task* task);

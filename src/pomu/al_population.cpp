@@ -11,6 +11,7 @@
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_handheld.h"
+#include "src/pomu/al_sleep.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
@@ -158,7 +159,10 @@ int32_t AL_CreateGardenPopulation() {
         }
         if (task == nullptr) continue;
         ++made;
-        if (d.emotion.drives[1] > 0) ++AL_PopulationSleepers;
+        if (d.emotion.drives[1] > 0) {
+            AL_SetBehavior(task, AL_BehaviorSleep, -1);  // a creature with sleep depth left starts asleep
+            ++AL_PopulationSleepers;
+        }
     }
     return made;
 }

@@ -22,8 +22,8 @@ extern uint8_t AL_CarriedFacedPlayer;
 // The eggs and creatures of the current garden (areas 1-3 only). Returns the
 // tasks made.
 int32_t AL_CreateGardenPopulation();
-// Creatures whose drive word 1 was above 0 when the population made them: they
-// start asleep (the sleep behaviour is not built yet; they are counted here).
+// Creatures whose drive word 1 (the sleep depth) was above 0 when the
+// population made them: they start asleep, and are counted here.
 extern int32_t AL_PopulationSleepers;
 Task* AL_CreateCarriedCreature();
 void AL_RememberCarriedCreature(Task* creature);

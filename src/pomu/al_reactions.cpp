@@ -1,8 +1,7 @@
 // The reaction checks the behaviour queue runs before the current behaviour,
-// in their fixed order. The water check, the fruit check and the held check
-// are real, as are the hat, seed and animal offers; the player's call, the
-// rolling ball, startle fields, petting and hits wait for their own parts of the
-// garden and find nothing yet (the garden stand-in row counts them).
+// in their fixed order: the water check, the contact checks (the player's
+// call, the rolling ball, hats, seeds, fruit, drives and animals, startle
+// fields), the held check, petting and hits.
 #include "src/pomu/al_reactions.h"
 
 #include "src/pomu/al_animal_parts.h"
@@ -12,41 +11,38 @@
 #include "src/pomu/al_headgear.h"
 #include "src/pomu/al_held.h"
 #include "src/pomu/al_param_balloon.h"
+#include "src/pomu/al_player_react.h"
 #include "src/pomu/al_seed_plant.h"
+#include "src/pomu/al_sleep.h"
 #include "src/pomu/al_swim.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_standins.h"
 
-namespace {
-
-// The checks not built yet: each finds nothing.
-int32_t ReactNothing() { return 0; }
-
-}  // namespace
-
 int32_t AL_CheckReactions(Task* task) {
     const PomuBehaviorFn current = AL_CurrentBehavior(task);
     if (current == AL_BehaviorEvolve || current == AL_BehaviorLifeEnd) return 0;
-    CallGardenStandIn(kStandInCheckReactions);
 
     const int32_t water = AL_CheckWater(task);
     int32_t contact = 0;
-    if (water == 0) {
-        // The sleep behaviours that skip these checks are not built yet, so
-        // the contact checks run whenever the creature is out of deep water;
-        // a later one that reports replaces an earlier one's reaction.
-        contact |= ReactNothing();  // the player's call
-        contact |= ReactNothing();  // the rolling ball
-        contact |= AL_CheckHeadgearOffer(task);
-        contact |= AL_CheckSeedOffer(task);
-        contact |= AL_CheckFruitTouch(task);
-        contact |= AL_CheckAnimalOffer(task);
-        contact |= ReactNothing();  // a startle field
+    if (water == 0 && !AL_IsSleepBehavior(current)) {
+        // The contact checks run while the creature is out of deep water and
+        // not asleep; a later one that reports replaces an earlier one's
+        // reaction. A call heard in range, answered or not, takes the frame:
+        // the other contact checks wait.
+        contact = AL_CheckPlayerCall(task);
+        if (contact == 0) {
+            contact |= AL_CheckRollingBall(task);
+            contact |= AL_CheckHeadgearOffer(task);
+            contact |= AL_CheckSeedOffer(task);
+            contact |= AL_CheckFruitTouch(task);
+            contact |= AL_CheckAnimalOffer(task);
+            contact |= AL_CheckStartleField(task);
+        }
     }
     const int32_t held = AL_CheckHeld(task);
     int32_t petted = 0;
-    if (held == 0) petted = ReactNothing();
-    const int32_t hit = ReactNothing();
+    if (held == 0) petted = AL_CheckPetting(task);
+    const int32_t hit = AL_CheckPlayerHit(task);
 
     const bool any = (water | contact | held | petted | hit) != 0;
     if (!any) return 0;

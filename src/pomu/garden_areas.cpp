@@ -22,6 +22,11 @@
 #include "src/pomu/al_shade.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_water.h"
+#include "src/pomu/al_toy/al_ball.h"
+#include "src/pomu/al_toy/al_box.h"
+#include "src/pomu/al_toy/al_horse.h"
+#include "src/pomu/al_toy/al_radicase.h"
+#include "src/pomu/al_toy/al_tv.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/garden_camera.h"
 #include "src/pomu/garden_objects.h"
@@ -260,9 +265,15 @@ void GaCreateToys(const GaGarden& g) {
     for (int32_t i = 0; i < g.toyCount; ++i) {
         const GardenToyRow& row = g.toys[i];
         if ((bits & row.bit) == 0) continue;
-        Task* toy = AL_CreateAreaMaster(2, EmptyFunction, AL_GardenToyName(row.toy));
-        if (toy == nullptr) continue;
-        toy->objectWork->pos = {row.x, row.y, row.z};
+        const VxVector at = {row.x, row.y, row.z};
+        switch (row.toy) {
+            case kToyBall: ALO_CreateBall(&at, nullptr); break;
+            case kToyTv: ALO_CreateTV(&at); break;
+            case kToyBox: ALO_CreateBox(&at); break;
+            case kToyHorse: ALO_CreateHorse(&at); break;
+            case kToyRadio: ALO_CreateRadicase(&at); break;
+            default: break;
+        }
     }
 }
 
@@ -400,10 +411,10 @@ const GardenToyRow* AL_GardenToyRows(int32_t garden, int32_t* count) {
 const char* AL_GardenToyName(int32_t toy) {
     switch (toy) {
         case kToyBall: return "ALO_Ball";
-        case kToyTv: return "ALO_TV";
-        case kToyBox: return "ALO_Box";
+        case kToyTv: return "ALO_TVExecutor";
+        case kToyBox: return "ALO_BoxExecutor";
         case kToyHorse: return "ALO_Horse";
-        case kToyRadio: return "ALO_Radicase";
+        case kToyRadio: return "ALO_RadicaseExecutor";
         default: return "ALO_Toy";
     }
 }

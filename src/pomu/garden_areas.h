@@ -110,8 +110,8 @@ struct GardenBuildLog {
 };
 extern GardenBuildLog AL_GardenBuildLog;
 
-// The toys: stand-ins (plain level-2 objects at their table positions, named
-// by the toy) until the toys are built. Kinds in table order of each garden.
+// The toys the garden places at its table positions when the save owns them.
+// Kinds in table order of each garden.
 enum GardenToy : int32_t {
     kToyBall = 0,
     kToyTv = 1,
@@ -127,7 +127,7 @@ struct GardenToyRow {
 constexpr int kGardenToyRowsMax = 3;
 // The garden's rows (count in *count).
 const GardenToyRow* AL_GardenToyRows(int32_t garden, int32_t* count);
-// The task name of a toy stand-in.
+// The task name of a toy.
 const char* AL_GardenToyName(int32_t toy);
 
 // The water entries of the current garden (filled by the build; the table

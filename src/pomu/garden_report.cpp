@@ -8,6 +8,7 @@
 #include "src/kernel/task.h"
 #include "src/pomu/al_card.h"
 #include "src/pomu/al_creature.h"
+#include "src/pomu/al_decide.h"
 #include "src/pomu/al_egg.h"
 #include "src/pomu/al_tree.h"
 #include "src/pomu/al_util.h"
@@ -72,8 +73,31 @@ bool AL_GardenExitReport(GardenExitReport* report) {
     std::snprintf(report->race, sizeof report->race, "%s", AL_GardenRaceNote[0] != '\0' ? AL_GardenRaceNote : "-");
     std::snprintf(report->karate, sizeof report->karate, "%s",
                   AL_GardenKarateNote[0] != '\0' ? AL_GardenKarateNote : "-");
+    int n = std::snprintf(report->decisions, sizeof report->decisions, "%u/", unsigned(AL_GardenDecisions.made));
+    at = n > 0 ? size_t(n) : 0;
+    bool any = false;
+    for (int32_t row = 0; row <= kIntentionRows && at < sizeof report->decisions; ++row) {
+        if (AL_GardenDecisions.won[row] == 0) continue;
+        n = std::snprintf(report->decisions + at, sizeof report->decisions - at, "%s%d:%u", any ? "," : "", int(row),
+                          unsigned(AL_GardenDecisions.won[row]));
+        if (n < 0 || size_t(n) >= sizeof report->decisions - at) break;
+        at += size_t(n);
+        any = true;
+    }
+    if (!any && at < sizeof report->decisions)
+        std::snprintf(report->decisions + at, sizeof report->decisions - at, "-");
     return true;
 }
+
+static_assert(sizeof(GardenDecisionCounts::won) / sizeof(uint32_t) == kIntentionRows + 1, "rows 0-26");
+GardenDecisionCounts AL_GardenDecisions = {};
+
+void AL_NoteDecision(int32_t row) {
+    if (AL_GardenDecisions.made < UINT32_MAX) ++AL_GardenDecisions.made;
+    if (row >= 0 && row <= kIntentionRows && AL_GardenDecisions.won[row] < UINT32_MAX) ++AL_GardenDecisions.won[row];
+}
+
+void AL_ResetDecisionCounts() { AL_GardenDecisions = GardenDecisionCounts{}; }
 
 char AL_GardenRaceNote[48] = {};
 char AL_GardenKarateNote[48] = {};

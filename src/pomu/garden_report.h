@@ -37,7 +37,23 @@ struct GardenExitReport {
     // second creature of a two-player bout after a '/'; "-" when no bout
     // ended).
     char karate[48];
+    // The creatures' decisions since the program started: how many were made,
+    // then '/' and each row that won one (0: none scored, the creature
+    // wandered) with its count, in row order ("57/0:20,3:5,14:32"; "0/-" for
+    // none).
+    char decisions[400];
 };
+
+// The decision counts the report reads: every decision of every creature
+// (AL_DecideBehavior), and per row 0-26 the decisions it won.
+struct GardenDecisionCounts {
+    uint32_t made;
+    uint32_t won[27];
+};
+extern GardenDecisionCounts AL_GardenDecisions;
+// Counts one decision won by `row` (0-26; another value counts as made only).
+void AL_NoteDecision(int32_t row);
+void AL_ResetDecisionCounts();
 
 // Notes an area the mode loads (AL_LoadArea), for the report's list.
 void AL_NoteAreaEntered(int32_t area);

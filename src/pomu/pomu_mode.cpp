@@ -188,9 +188,10 @@ void FillMotionRow() {
 // the textures of its archive by position (names "<LIST>_0" ...).
 // The creature drawing's lists hold their whole archives ("AL_BODY" 143,
 // "AL_ICON" 58, "AL_EYE" 13, "AL_MOUTH" 17), the menus' "AL_TEX_COMMON" three
-// (frames, glyphs, digits); the others two.
+// (frames, glyphs, digits), the toys' "AL_TOY" 18 (the TV's screen pictures
+// are its textures 1 to 17); the others two.
 constexpr int kGardenTexlistEntries = 143;
-constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 3, 2, 2, 2};
+constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 3, 2, 2, 18};
 VxTexName g_gardenTexNames[kGardenTexlistCount][kGardenTexlistEntries] = {};
 VxTexlist g_gardenTexlists[kGardenTexlistCount] = {};
 char g_gardenTexNameText[kGardenTexlistCount][kGardenTexlistEntries][24] = {};

@@ -1,5 +1,5 @@
 // The garden services the mode calls that belong to later parts of the garden
-// (reactions and later behaviours, the parameter schedule, memory links and the
+// (later behaviours, the parameter schedule, memory links and the
 // ground step). Until those are built each is a row of
 // this one table: a call is counted and its arguments kept, and it does the
 // least the mode relies on. A later part takes its rows out when it lands.
@@ -10,13 +10,11 @@
 struct Task;
 
 enum GardenStandIn : int32_t {
-    kStandInCheckReactions,     // the reaction checks still to come: they find nothing
     kStandInBehavior,           // a later behaviour started; arguments: its number, its frames
     kStandInParameterSchedule,  // the registry control's creature parameter step
     // The creature's later parts (memory links, ground step).
     kStandInMemoryLinks,
     kStandInGroundStep,
-    kStandInThrown,  // a creature thrown by the player; the stand-in ends when it lands
     // The body parts are not re-applied yet: only the colour.
     kStandInApplyPomuParts,
     kStandInCount,

@@ -90,6 +90,8 @@ template <int N>
 void FillMotionRows(PlayerMotionRow (&rows)[N], int16_t modelBase, const SlotSwap* swaps, int swapCount) {
     for (int n = 0; n < N; ++n) rows[n] = {int16_t(n), modelBase, 3, uint8_t(n), 0.25f, 0.5f};
     for (const VantuNamedRow& r : kHeroNamedRows) rows[r.row] = {r.slot, modelBase, r.mode, r.next, r.blend, r.speed};
+    // The call (action 42, which stands again at its motion's end) plays once.
+    rows[72] = {72, modelBase, 4, 0, 0.25f, 0.3f};
     for (int i = 0; i < swapCount; ++i) rows[swaps[i].row].motionSlot = swaps[i].slot;
 }
 

@@ -214,8 +214,9 @@ TEST_F(GardenAreasTest, AllToyBitsGiveBallTvAndBoxInOrderAtTheirPlaces) {
         const char* name;
         float x, y, z;
     };
-    const Want want[3] = {
-        {"ALO_Ball", -8.0f, 5.0f, -46.0f}, {"ALO_TV", 30.0f, 1.5f, -83.0f}, {"ALO_Box", 9.0f, 0.0f, -116.0f}};
+    const Want want[3] = {{"ALO_Ball", -8.0f, 5.0f, -46.0f},
+                          {"ALO_TVExecutor", 30.0f, 1.5f, -83.0f},
+                          {"ALO_BoxExecutor", 9.0f, 0.0f, -116.0f}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(toys[i]->name, want[i].name);

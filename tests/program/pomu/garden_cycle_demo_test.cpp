@@ -130,20 +130,31 @@ int CycleCount(const ProbePicture& pic, Match match, CycleBox within = {}, Cycle
     return n;
 }
 
-class GardenCycleDemoTest : public demotest::TwinDemoTest {
+// Both runs in the neutral garden (KORVALE_GARDEN_AREA=1) over a record of
+// the sample tree as the garden save file, with a demo file of the sample
+// tree in place of the stage's own (KORVALE_DEMO_FILE).
+class CycleTwinDemoTest : public demotest::TwinDemoTest {
 protected:
+    CycleTwinDemoTest(const char* record, const char* demo) : record_(record), demo_(demo) {}
     void SetUp() override {
         TwinDemoTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle.bin"));
+        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, record_));
         setenv("KORVALE_GARDEN_AREA", "1", 1);
-        setenv("KORVALE_DEMO_FILE", "demo90_cycle.bin", 1);
+        setenv("KORVALE_DEMO_FILE", demo_, 1);
     }
     void TearDown() override {
         unsetenv("KORVALE_DEMO_FILE");
         unsetenv("KORVALE_GARDEN_AREA");
         TwinDemoTest::TearDown();
     }
+    const char* record_;
+    const char* demo_;
+};
+
+class GardenCycleDemoTest : public CycleTwinDemoTest {
+protected:
+    GardenCycleDemoTest() : CycleTwinDemoTest("garden_cycle.bin", "demo90_cycle.bin") {}
 };
 
 // The icons of the pending things show at the screen's foot while they pop
@@ -221,20 +232,9 @@ TEST_F(GardenCycleDemoTest, ThePendingThingsPopOutAndTheReportsCountTreesAndLife
 // left alone, waits out its hatching time (at least 100 seconds of garden
 // frames), wobbles and hatches into a second child where it lay. The run
 // ends shortly after the hatching.
-class GardenCycleEggDemoTest : public demotest::TwinDemoTest {
+class GardenCycleEggDemoTest : public CycleTwinDemoTest {
 protected:
-    void SetUp() override {
-        TwinDemoTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle2.bin"));
-        setenv("KORVALE_GARDEN_AREA", "1", 1);
-        setenv("KORVALE_DEMO_FILE", "demo90_cycle2.bin", 1);
-    }
-    void TearDown() override {
-        unsetenv("KORVALE_DEMO_FILE");
-        unsetenv("KORVALE_GARDEN_AREA");
-        TwinDemoTest::TearDown();
-    }
+    GardenCycleEggDemoTest() : CycleTwinDemoTest("garden_cycle2.bin", "demo90_cycle2.bin") {}
 };
 
 constexpr int kCycleEggDemoFrames = 8200;
@@ -326,20 +326,9 @@ TEST_F(GardenCycleEggDemoTest, TheChildTakesInTheAnimalAndTheEggHatchesIntoASeco
 // The egg record again, with the demo "demo90_cycle3.bin": the player lifts
 // the egg, shakes it, puts it down and the egg hatches long before its
 // hatching time (at least 100 seconds of garden frames) would run out.
-class GardenCycleShakeDemoTest : public demotest::TwinDemoTest {
+class GardenCycleShakeDemoTest : public CycleTwinDemoTest {
 protected:
-    void SetUp() override {
-        TwinDemoTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle2.bin"));
-        setenv("KORVALE_GARDEN_AREA", "1", 1);
-        setenv("KORVALE_DEMO_FILE", "demo90_cycle3.bin", 1);
-    }
-    void TearDown() override {
-        unsetenv("KORVALE_DEMO_FILE");
-        unsetenv("KORVALE_GARDEN_AREA");
-        TwinDemoTest::TearDown();
-    }
+    GardenCycleShakeDemoTest() : CycleTwinDemoTest("garden_cycle2.bin", "demo90_cycle3.bin") {}
 };
 
 // Shorter than the egg's least hatching time (100 seconds at 60 frames).
@@ -415,20 +404,9 @@ TEST_F(GardenCycleShakeDemoTest, TheShakenEggHatchesEarlyAndTheReportsCountIt) {
 // The egg record with the demo "demo90_cycle4.bin": the player takes hold of
 // the garden's own tree north of the start and swings on it; each swing
 // shakes it, and ripe fruit falls and lies by its trunk.
-class GardenCycleTreeDemoTest : public demotest::TwinDemoTest {
+class GardenCycleTreeDemoTest : public CycleTwinDemoTest {
 protected:
-    void SetUp() override {
-        TwinDemoTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const std::string& game : games_) ASSERT_TRUE(gardenfile::PlaceTreeRecordIn(game, "garden_cycle2.bin"));
-        setenv("KORVALE_GARDEN_AREA", "1", 1);
-        setenv("KORVALE_DEMO_FILE", "demo90_cycle4.bin", 1);
-    }
-    void TearDown() override {
-        unsetenv("KORVALE_DEMO_FILE");
-        unsetenv("KORVALE_GARDEN_AREA");
-        TwinDemoTest::TearDown();
-    }
+    GardenCycleTreeDemoTest() : CycleTwinDemoTest("garden_cycle2.bin", "demo90_cycle4.bin") {}
 };
 
 constexpr int kCycleTreeDemoFrames = 2300;

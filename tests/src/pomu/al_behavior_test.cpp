@@ -193,13 +193,14 @@ TEST_F(BehaviorQueueTest, ScriptedModeRepeatsAndHoldsLimitsAndCountdowns) {
     AL_AddBehavior(&c->task, kProbes[1]);
     c->queue().intentionTimers[3] = 5;
     g_results[0] = kBehaviorDecide;
+    c->work.object.flags |= 0x0004;  // struck: the hit check takes the bit
     Frames(4);
     EXPECT_EQ(LastFrame(0), 4);  // ran every frame, never the limit, never a decision
     EXPECT_EQ(FirstFrame(1), 0);
     EXPECT_EQ(c->current(), kProbes[0]);
     EXPECT_EQ(c->queue().limits[0], 2);
     EXPECT_EQ(c->queue().intentionTimers[3], 5u);
-    EXPECT_EQ(GardenStandIns[kStandInCheckReactions].calls, 4);  // the reactions still run
+    EXPECT_EQ(c->work.object.flags & 0x0004, 0);  // the reactions still run
     g_results[0] = kBehaviorDone;
     Frames(1);
     EXPECT_EQ(c->current(), kProbes[1]);

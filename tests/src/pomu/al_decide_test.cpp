@@ -4,6 +4,7 @@
 // and the decision's line in the debug output.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,18 @@
 #include "src/land/c_colli.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
+#include "src/pomu/al_courtship.h"
 #include "src/pomu/al_decide.h"
+#include "src/pomu/al_garden_save.h"
+#include "src/pomu/al_mood.h"
 #include "src/pomu/al_perception.h"
+#include "src/pomu/al_play.h"
 #include "src/pomu/al_seed_plant.h"
+#include "src/pomu/al_show.h"
+#include "src/pomu/al_skill.h"
+#include "src/pomu/al_walk.h"
 #include "src/pomu/al_world.h"
+#include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "tests/support/pomu_behavior_scene.h"
 
@@ -36,9 +45,11 @@ struct Draws {
 
 float Jitter(float s, float u) { return 0.4f * s + u * 0.6f * s; }
 
-// Row 5 (hunger) of a creature with hunger 0 and its countdown out: a first
-// draw, and below 0.6 the jitter of its score 0.
+// Row 2 (drowsiness), which re-arms its countdown with one draw at every
+// evaluation, and row 5 (hunger) of a creature with hunger 0 and its countdown
+// out: a first draw, and below 0.6 the jitter of its score 0.
 void SkipHungerRow(Draws& d) {
+    d.next();
     if (d.next() < 0.6f) d.next();
 }
 
@@ -175,7 +186,8 @@ TEST_F(DecideTest, EqualScoresKeepTheEarlierRow) {
     c->drive(314) = 10000;
     c->data.lowestLife = 0;
     Decide();
-    EXPECT_EQ(c->current(), AL_BehaviorCourt);
+    EXPECT_EQ(c->current(), AL_BehaviorSettle);  // sits down first
+    EXPECT_EQ(c->queue().slots[1], AL_BehaviorCourt);
     EXPECT_EQ(AL_LastDecisionRow, 25);
 
     // A child's mood row 17 at 1.0 before evolving (row 20, also 1.0).
@@ -239,13 +251,13 @@ TEST_F(DecideTest, ChildNeverRunsTheLastRows) {
 TEST_F(DecideTest, CourtshipOnlyForOrdinaryAdultsAndNotInAFullGarden) {
     struct Case {
         uint8_t kind;
-        int others;  // creatures registered in the garden
+        int others;  // other creatures of the current area in the garden save
         PomuBehaviorFn expect;
         uint16_t driveAfter;
     };
     const Case cases[] = {
-        {5, 7, AL_BehaviorCourt, 10000},
-        {5, 8, AL_BehaviorWander, 0},  // a full garden spends the drive
+        {5, 7, AL_BehaviorSettle, 10000},  // sits down, then courts
+        {5, 8, AL_BehaviorWander, 0},      // a full garden spends the drive
         {20, 0, AL_BehaviorWander, 10000},
         {25, 0, AL_BehaviorWander, 10000},
         {kPomuKindChild, 0, AL_BehaviorWander, 10000},
@@ -253,8 +265,12 @@ TEST_F(DecideTest, CourtshipOnlyForOrdinaryAdultsAndNotInAFullGarden) {
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.kind));
         ALW_ClearAll();
-        std::vector<Task> others(size_t(k.others));
-        for (Task& t : others) ASSERT_GE(ALW_Register(kAlwPomu, &t, 5, nullptr), 0);
+        std::memset(AL_GetCurrentGarden(), 0, kGardenSaveSize);
+        AL_CurrentArea = AL_NextArea = kAreaNeutralGarden;
+        for (int i = 0; i < k.others; ++i) {
+            AL_GetCurrentGarden()->slots[i].data.kind = 5;
+            AL_GetCurrentGarden()->slots[i].data.garden = uint8_t(kAreaNeutralGarden);
+        }
         c = MakeCreature();
         AL_SetBehavior(&c->task, AL_BehaviorIdle, -1);
         c->data.kind = k.kind;
@@ -262,8 +278,13 @@ TEST_F(DecideTest, CourtshipOnlyForOrdinaryAdultsAndNotInAFullGarden) {
         c->drive(314) = 10000;
         Decide();
         EXPECT_EQ(c->current(), k.expect);
+        if (k.expect == AL_BehaviorSettle) {
+            EXPECT_EQ(c->queue().slots[1], AL_BehaviorCourt);
+        }
         EXPECT_EQ(c->drive(314), k.driveAfter);
         ALW_ClearAll();
+        std::memset(AL_GetCurrentGarden(), 0, kGardenSaveSize);
+        AL_CurrentArea = AL_NextArea = kAreaNone;
     }
 }
 
@@ -310,7 +331,8 @@ TEST_F(DecideTest, RestThresholdFollowsPersonality) {
         c->personality(341) = k.p341;
         c->drive(320) = k.d320;
         Decide();
-        EXPECT_EQ(c->current(), k.rests ? AL_BehaviorRest : AL_BehaviorWander);
+        EXPECT_EQ(c->current(), k.rests ? AL_BehaviorSettle : AL_BehaviorWander);
+        EXPECT_EQ(c->queue().slots[1], k.rests ? AL_BehaviorRest : nullptr);
     }
 }
 
@@ -331,10 +353,13 @@ TEST_F(DecideTest, TouchedFieldsWinOverPlayingAlone) {
         PomuBehaviorFn expect;
         int row;
     };
+    // Without a TV or a radio the set's row still takes the decision (best
+    // 0.99) and the queue stays; playing alone with nothing known changes
+    // nothing, so the creature wanders.
     const Case cases[] = {
-        {165, 7000, AL_BehaviorWatchDance, 7},   {166, 6999, AL_BehaviorWatchMusicA, 8},  // raised to 9,999
-        {167, 9000, AL_BehaviorCheerSinger, 9},  {201, 9000, AL_BehaviorWatchTv, 11},
-        {202, 9000, AL_BehaviorListenRadio, 12}, {99, 9000, AL_BehaviorPlayAlone, 14},  // a field of no interest
+        {165, 7000, AL_BehaviorFaceMoveTarget, 7}, {166, 6999, AL_BehaviorFaceMoveTarget, 8},  // raised to 9,999
+        {167, 9000, AL_BehaviorFaceMoveTarget, 9}, {201, 9000, AL_BehaviorIdle, 11},
+        {202, 9000, AL_BehaviorIdle, 12},          {99, 9000, AL_BehaviorWander, 0},  // a field of no interest
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.field);
@@ -416,12 +441,13 @@ TEST_F(DecideTest, ToyInSightCompetesWithPlayingAlone) {
             AL_SetBehavior(&c->task, AL_BehaviorIdle, -1);
             c->queue().intentionTimers[8] = k.countdown;
             Decide(seed);
-            Draws d{seed};
-            SkipHungerRow(d);
-            const float toyScore = k.toyRow ? Jitter(0.99f, d.next()) : 0.0f;
-            const bool alone = Jitter(0.99f, d.next()) > toyScore;
-            EXPECT_EQ(c->current(), alone ? AL_BehaviorPlayAlone : AL_BehaviorPlayWithToy);
-            toyWins += !alone;
+            // The toy row scores at least 0.4 x 0.99: a ball (kind 4) ends at
+            // once and spends 5,000 of the drive; playing alone, knowing
+            // nothing, then changes nothing.
+            EXPECT_EQ(c->current(), k.toyRow ? AL_BehaviorPlayDone : AL_BehaviorWander);
+            EXPECT_EQ(c->drive(316), k.toyRow ? 5000 : 10000);
+            c->drive(316) = 10000;
+            toyWins += k.toyRow;
         }
     }
     EXPECT_GT(toyWins, 0);

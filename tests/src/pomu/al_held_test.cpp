@@ -383,15 +383,4 @@ TEST_F(HeldTest, CuddledEndsWhenDrive310RunsOut) {
     EXPECT_EQ(c->current(), AL_BehaviorIdle);
 }
 
-TEST_F(HeldTest, ThrownStandInFinishesOnceTheCreatureLands) {
-    AL_SetBehavior(&c->task, AL_BehaviorThrown, -1);
-    c->move.flags = 0;
-    Frames(5);
-    EXPECT_EQ(c->current(), AL_BehaviorThrown);
-    EXPECT_EQ(GardenStandIns[kStandInThrown].calls, 1);
-    c->move.flags = kMoveOnGround;
-    Frames(1);
-    EXPECT_EQ(c->current(), AL_BehaviorIdle);
-}
-
 }  // namespace

@@ -23,6 +23,7 @@
 #include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_handheld.h"
 #include "src/pomu/al_population.h"
+#include "src/pomu/al_sleep.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
@@ -203,7 +204,8 @@ TEST_F(PopulationTest, EggsAreMadeWhereverTheyAreAndCreaturesOnlyAtHome) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(PomuWorkOf(made[0])->data, &GptSlot(3).data);
     EXPECT_EQ(AL_PopulationSleepers, sleepers + 1);
-    EXPECT_EQ(GptSlot(4).data.kind, 0);  // the blank stays blank
+    EXPECT_EQ(AL_CurrentBehavior(made[0]), AL_BehaviorSleep);  // sleep depth left: starts asleep
+    EXPECT_EQ(GptSlot(4).data.kind, 0);                        // the blank stays blank
     // Outside the gardens nobody is made.
     FreeAllTasks();
     ALW_ClearAll();

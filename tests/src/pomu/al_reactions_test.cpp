@@ -72,7 +72,6 @@ TEST_F(ReactionsTest, NothingFoundLeavesTheBehaviourAndTheLinks) {
     EXPECT_EQ(AL_CheckReactions(&a->task), 0);
     EXPECT_EQ(a->current(), AL_BehaviorStand);
     EXPECT_NE(ALW_EntryOf(&a->task)->partner, nullptr);
-    EXPECT_EQ(GardenStandIns[kStandInCheckReactions].calls, 1);  // the checks still to come
 }
 
 // Each reaction that fires clears the links on both sides; the water reaction
@@ -129,8 +128,14 @@ TEST_F(ReactionsTest, NoCheckRunsWhileEvolvingOrAtTheEndOfLife) {
         EXPECT_EQ(AL_CheckReactions(&a->task), 0);
         EXPECT_EQ(a->current(), fn);
         a->work.object.flags = 0;
+        // Nor does a call from the player right beside it.
+        a->data.relations[0].liking = 100;
+        playerObject.action = 42;
+        playerObject.pos = a->work.object.pos;
+        EXPECT_EQ(AL_CheckReactions(&a->task), 0);
+        EXPECT_EQ(a->current(), fn);
+        playerObject.action = 0;
     }
-    EXPECT_EQ(GardenStandIns[kStandInCheckReactions].calls, 0);
 }
 
 // Still in deep water on later frames the check keeps reporting, but the swim
