@@ -11,8 +11,8 @@
 
 #include "platform/crt.h"
 #include "src/kernel/memory.h"
+#include "src/pomu/al_move.h"
 #include "src/pomu/al_behavior.h"
-#include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_perception.h"

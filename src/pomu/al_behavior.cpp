@@ -2,11 +2,11 @@
 // queued after it, runs the current one once a frame after the reaction checks,
 // counts the slots' frame limits down and asks the decision maker for a new
 // plan when a behaviour wants one.
+#include "src/pomu/al_move.h"
 #include "src/pomu/al_behavior.h"
 
 #include "src/land/c_colli.h"
 #include "src/pomu/al_behavior_names.h"
-#include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_face.h"
 #include "src/pomu/al_reactions.h"

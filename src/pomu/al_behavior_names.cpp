@@ -5,7 +5,6 @@
 #include "platform/win_debug.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/task.h"
-#include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_courtship.h"
 #include "src/pomu/al_attention.h"
 #include "src/pomu/al_animal_parts.h"
@@ -196,8 +195,7 @@ const char* AL_BehaviorName(PomuBehaviorFn behavior) {
     if (behavior == nullptr) return "none";
     for (const BehaviorNameRow& row : kBehaviorNameRows)
         if (row.behavior == behavior) return row.name;
-    const char* standIn = AL_StandInBehaviorName(behavior);
-    return standIn != nullptr ? standIn : "other";
+    return "other";
 }
 
 void AL_SayBehaviorChange(Task* task, PomuBehaviorFn behavior) {

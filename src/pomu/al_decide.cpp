@@ -8,9 +8,9 @@
 #include "src/kernel/main_gc.h"
 #include "src/pomu/al_attention.h"
 #include "src/pomu/al_behavior.h"
-#include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_courtship.h"
 #include "src/pomu/al_eat.h"
+#include "src/pomu/al_evolve.h"
 #include "src/pomu/al_mood.h"
 #include "src/pomu/al_perception.h"
 #include "src/pomu/al_play.h"
@@ -60,13 +60,6 @@ void AL_Compete(Task* task, float* best, float score, PomuBehaviorFn behavior, f
 int32_t AL_BoostedPlay(const PomuData* d) {
     const int32_t v = AL_DriveOf(d, 316);
     return v < 7000 ? v + 3000 : v;
-}
-
-void AL_JoinField(Task* task, float* best, int32_t field, int32_t threshold, PomuBehaviorFn behavior) {
-    const PomuData* d = PomuDataOf(task);
-    if (d == nullptr || *best >= 1.0f || !AL_TouchesField(task, field)) return;
-    const float score = AL_JitterScore(0.99f * AL_ScoreAbove(AL_BoostedPlay(d), threshold));
-    AL_Compete(task, best, score, behavior, 0.99f);
 }
 
 float AL_ScoreAbove(int32_t v, int32_t t) { return v > t ? float(v - t) / (kDriveTop - float(t)) : 0.0f; }

@@ -36,9 +36,6 @@ bool AL_TouchesField(Task* task, int32_t kind);
 void AL_Compete(Task* task, float* best, float score, PomuBehaviorFn behavior, float finalBest = -1.0f);
 // The play drive, raised by 3,000 while below 7,000 (the fields of a show).
 int32_t AL_BoostedPlay(const PomuData* d);
-// A field row: touching the field, a jittered 0.99 above the threshold of the
-// boosted play drive installs the behaviour with a final best of 0.99.
-void AL_JoinField(Task* task, float* best, int32_t field, int32_t threshold, PomuBehaviorFn behavior);
 
 // An intention: may install a queue and raise best.
 using AL_IntentionFn = void (*)(Task* task, float* best);

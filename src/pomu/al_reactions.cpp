@@ -2,11 +2,11 @@
 // in their fixed order: the water check, the contact checks (the player's
 // call, the rolling ball, hats, seeds, fruit, drives and animals, startle
 // fields), the held check, petting and hits.
+#include "src/pomu/al_move.h"
 #include "src/pomu/al_reactions.h"
 
 #include "src/pomu/al_animal_parts.h"
 #include "src/pomu/al_behavior.h"
-#include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_eat.h"
 #include "src/pomu/al_headgear.h"
 #include "src/pomu/al_held.h"

@@ -8,8 +8,10 @@
 #include "src/pomu/pomu_work.h"
 
 GardenStandInRow GardenStandIns[kStandInCount] = {
-    {"AL_Behavior", 0, {}},   {"AL_ParameterSchedule", 0, {}}, {"AL_InitMemoryLinks", 0, {}},
-    {"AL_GroundStep", 0, {}}, {"AL_ApplyPomuParts", 0, {}},
+    {"AL_ParameterSchedule", 0, {}},
+    {"AL_InitMemoryLinks", 0, {}},
+    {"AL_GroundStep", 0, {}},
+    {"AL_ApplyPomuParts", 0, {}},
 };
 
 alignas(4) uint8_t GardenSaveData[kGardenSaveSize] = {};

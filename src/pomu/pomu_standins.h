@@ -1,5 +1,5 @@
 // The garden services the mode calls that belong to later parts of the garden
-// (later behaviours, the parameter schedule, memory links and the
+// (the parameter schedule, memory links and the
 // ground step). Until those are built each is a row of
 // this one table: a call is counted and its arguments kept, and it does the
 // least the mode relies on. A later part takes its rows out when it lands.
@@ -10,7 +10,6 @@
 struct Task;
 
 enum GardenStandIn : int32_t {
-    kStandInBehavior,           // a later behaviour started; arguments: its number, its frames
     kStandInParameterSchedule,  // the registry control's creature parameter step
     // The creature's later parts (memory links, ground step).
     kStandInMemoryLinks,

@@ -9,8 +9,8 @@
 
 #include "platform/crt.h"
 #include "src/land/c_colli.h"
+#include "src/pomu/al_move.h"
 #include "src/pomu/al_behavior.h"
-#include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_face.h"
 #include "src/pomu/al_perception.h"
