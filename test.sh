@@ -23,11 +23,13 @@ esac
 "$root/scripts/bootstrap.sh" i386
 jobs=${KORVALE_JOBS:-$(nproc)}
 status=0
+unformatted=0
 # Every C++ file of the tree keeps the project's style (.clang-format).
 echo "== formatting"
 if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror); then
   echo "== formatting: the files above differ from .clang-format (clang-format -i FILE mends them)"
   status=1
+  unformatted=1
 fi
 # The software rasteriser draws in the calling thread: tests run side by side
 # on every processor already, and its own thread pool only adds hand-overs
@@ -43,8 +45,19 @@ starts_32bit_programs() {
   rm -rf "$dir"
   return $answer
 }
+# The tests that failed in each build, said again at the very end, so that a
+# log read from its end names them.
+failed_summary() {
+  local list
+  ((unformatted)) && echo "== failed: formatting (see the start of this log)"
+  for list in "$root"/build/*/Testing/Temporary/LastTestsFailed.log; do
+    [[ -s $list ]] && { echo "== failed in $(basename "$(dirname "$(dirname "$(dirname "$list")")")"):"; cat "$list"; }
+  done
+  ((status == 0)) || echo "== test.sh: exit $status"
+}
 run_tests() {
   echo "== tests: $1 build ($2)"
+  rm -f "$root/build/$1/Testing/Temporary/LastTestsFailed.log"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$1" -j "$jobs" --output-on-failure
 }
 if ((full)); then
@@ -69,6 +82,7 @@ if ((full)); then
     "$root/scripts/build.sh" i386 korvale korvale_test_layout_checks || status=1
     echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
   fi
+  failed_summary
   exit $status
 fi
 KORVALE_BENCH=OFF KORVALE_TEST_SET=programs "$root/scripts/build.sh" release
@@ -96,9 +110,10 @@ echo "== the 32-bit flavour"
 rm -rf "$logs"
 case $built in
   0) ;;
-  1) echo "== the sanitizer build failed"; exit 1 ;;
+  1) echo "== the sanitizer build failed"; status=1; failed_summary; exit 1 ;;
   *) echo "== the 32-bit flavour's build failed"; status=1 ;;
 esac
 echo "== tests: i386 build: the game and the layout checks built; its tests run with test.sh --full"
 run_tests sanitize units || status=1
+failed_summary
 exit $status

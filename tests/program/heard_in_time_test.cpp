@@ -310,8 +310,9 @@ TEST_F(HeardInTimeTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // whole run paced at 60 frames a second. The stage plays it while both
     // players pose: it fades in from silence at 0.8 dB a frame (125 frames) and
     // stops when the pose ends, 35 frames after the fade-in's end (about 2.7 s
-    // after it began at 60 frames a second; more on a slower run): the half
-    // second before the stop is at steady level.
+    // after it began at 60 frames a second; more on a slower run, and less
+    // when a loaded machine's late frames are caught up with frames in quick
+    // succession): the 0.4 s before the stop are at steady level.
     // The music reaches the device in real time: a run slower than the game's
     // pace (an emulated one) starves the device and the capture is broken up.
     const std::string capture = game_ + "/capture.raw";
@@ -393,7 +394,7 @@ TEST_F(HeardInTimeTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
         ++stop;
     }
     stop -= silent;
-    const size_t length = 24000, margin = 2400;
+    const size_t length = 19200, margin = 2400;
     ASSERT_GE(stop, start + 2 * 48000 + length + margin) << "no steady music reached the device";
     const size_t skip = stop - margin - length - start;  // from the track's start
     ASSERT_LE(skip + length, model[0].size()) << "the music ran on past the track's end";

@@ -92,6 +92,9 @@ void FillMotionRows(PlayerMotionRow (&rows)[N], int16_t modelBase, const SlotSwa
     for (const VantuNamedRow& r : kHeroNamedRows) rows[r.row] = {r.slot, modelBase, r.mode, r.next, r.blend, r.speed};
     // The call (action 42, which stands again at its motion's end) plays once.
     rows[72] = {72, modelBase, 4, 0, 0.25f, 0.3f};
+    // The throws (49, 50, 53) and the set-downs (51, 52) play once: their
+    // actions end when the motion has changed.
+    for (int n = 49; n <= 53; ++n) rows[n] = {int16_t(n), modelBase, 4, 0, 0.25f, 0.5f};
     for (int i = 0; i < swapCount; ++i) rows[swaps[i].row].motionSlot = swaps[i].slot;
 }
 

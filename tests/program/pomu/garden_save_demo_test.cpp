@@ -34,10 +34,11 @@ namespace {
 
 // Run 1 answers yes near frame 1,335. The confirm-save then shows message 54
 // for a second of the clock, which takes as many frames as the machine runs
-// in that second (90 to 200 seen when every frame is drawn, over 660 when
-// none is); the front end comes back and idles at the title (its attract
-// demo waits 1,200 frames), so the run ends there.
-constexpr int kLeavingFrames = 2600;
+// in that second (90 to 200 seen when every frame is drawn, over 1,300 when
+// none is, and more on a faster machine); the front end comes back and idles
+// at the title (its attract demo waits 1,200 frames and plays the test stage,
+// which none of the checks below looks at), so the run ends there.
+constexpr int kLeavingFrames = 8000;
 constexpr int kLoadingFrames = 700;  // the lobby entered, the exit question open
 
 std::string GsdValue(const std::string& report, const std::string& key) {

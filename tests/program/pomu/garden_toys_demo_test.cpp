@@ -2,9 +2,9 @@
 // save file, in the neutral garden (KORVALE_GARDEN_AREA=1), with the garden
 // demo "demo90_toys.bin" in place of the stage's own (KORVALE_DEMO_FILE), run
 // as a whole program twice side by side, headless: the player calls, and a
-// creature that likes him runs to him; he runs into the ball, which rolls
-// off, and a creature chases it; a creature knocks the TV on and others
-// watch it; one blows bubbles. The probed frames show the bubbles in the air and the TV's screen
+// creature that likes him runs to him; he lifts the ball and throws it, and
+// a creature chases it; a creature knocks the TV on and others watch it; one
+// blows bubbles. The probed frames show the bubbles in the air and the TV's screen
 // in a programme's picture while it plays and in its off picture after it
 // has switched itself off; both exit reports agree, count the decisions and
 // hold no block.
@@ -158,10 +158,19 @@ TEST_F(GardenToysDemoTest, TheCreaturesAnswerTheCallChaseTheBallWatchTheTvAndBlo
         }
     }
     EXPECT_GE(caller, 0) << "no creature ran to the player";
-    // The ball: after the player's run into it a creature chases it.
+    // The ball: the player lifts it (action 19), stands holding it (21) and
+    // throws it (20 standing, 26 running), in that order among his actions,
+    // and after the throw a creature chases it.
+    const std::string actions = "," + ToysReportValue(report, "actions") + ",";
+    const size_t lifted = actions.find(",19,21,");
+    ASSERT_NE(lifted, std::string::npos) << report;
+    const size_t thrown = std::min(actions.find(",20,", lifted), actions.find(",26,", lifted));
+    ASSERT_NE(thrown, std::string::npos) << report;
+    // The throw ends: he runs on afterwards.
+    EXPECT_NE(actions.find(",1,", thrown + 1), std::string::npos) << report;
     bool chased = false;
     for (const ToysLine& b : lines)
-        if (b.name == "AL_BehaviorChaseBall" && b.frame > unsigned(marks.kick)) chased = true;
+        if (b.name == "AL_BehaviorChaseBall" && b.frame > unsigned(marks.toss)) chased = true;
     EXPECT_TRUE(chased) << "no creature chased the ball";
     // The TV: a creature reaches out to it (within 6 of the set) and watches,
     // and another creature watches it too.
