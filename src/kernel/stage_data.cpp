@@ -815,3 +815,61 @@ const char* GardenTvDataName(GardenTvData data) {
     }
     return nullptr;
 }
+
+const char* RaceObjectDataName(int32_t item) {
+    struct Run {
+        const char* base;
+        int32_t count;  // 1: the name has no number
+    };
+    static const Run kRuns[] = {
+        {"korvaleRaceBox", 1},
+        {"korvaleRaceBoxLidMotion", 1},
+        {"korvaleRaceBoxFigure", 1},
+        {"korvaleRaceCrab", 1},
+        {"korvaleRaceCrabMotion", 2},
+        {"korvaleRaceTreeTrunk", 1},
+        {"korvaleRaceTreeCrown", 1},
+        {"korvaleRaceFruit", 1},
+        {"korvaleRacePitfall", 8},
+        {"korvaleRaceBoard", 1},
+        {"korvaleRaceAskedToy", 4},
+        {"korvaleRacePanel", 1},
+        {"korvaleRaceToy", 4},
+        {"korvaleRaceGuideMotion", 7},
+        {"korvaleRaceDecorationNeut", 14},
+        {"korvaleRaceDecorationHero", 11},
+        {"korvaleRaceDecorationDark", 7},
+        {"korvaleRaceLog", 9},
+    };
+    static std::string names[race_object_data::kCount];
+    if (item < 0 || item >= race_object_data::kCount) return nullptr;
+    if (names[item].empty()) {
+        int32_t first = 0;
+        for (const Run& run : kRuns) {
+            if (item < first + run.count) {
+                names[item] = run.base;
+                if (run.count > 1) names[item] += std::to_string(item - first);
+                break;
+            }
+            first += run.count;
+        }
+    }
+    return names[item].c_str();
+}
+
+const char* EntranceObjectDataName(EntranceObjectData item) {
+    static const char* const kNames[int(EntranceObjectData::Count)] = {
+        "korvaleEntranceElevatorFrame", "korvaleEntranceElevatorDoorL", "korvaleEntranceElevatorDoorR",
+        "korvaleEntranceElevatorCage",  "korvaleEntranceElevatorSolid", "korvaleEntranceGate",
+        "korvaleEntranceGateMotion",    "korvaleEntranceLamp"};
+    const int i = int(item);
+    return i >= 0 && i < int(EntranceObjectData::Count) ? kNames[i] : nullptr;
+}
+
+const char* RaceToyModelName(int32_t garden, int32_t toy) {
+    static std::string names[2][16];
+    if (garden < 0 || garden > 1 || toy < 0 || toy >= 16) return nullptr;
+    std::string& name = names[garden][toy];
+    if (name.empty()) name = (garden == 0 ? "korvaleRacePomuToy" : "korvaleRaceGardenToy") + std::to_string(toy);
+    return name.c_str();
+}

@@ -628,3 +628,52 @@ const char* GardenDancePropName(int32_t hand);
 // tree of chunk models).
 enum class GardenTvData { Tv, TvScreen, Radio };
 const char* GardenTvDataName(GardenTvData data);
+
+// ---- The race course's objects and props
+//
+// One table of items, each a VxObject node tree whose models are chunk
+// models (the motions VxMotion): the box, its lid motion (frames 0 to 24) and
+// its figure; the crab and its motions 0 (idle) and 1 (walk); the tree's
+// trunk and crown; the race fruit; pitfalls 0 to 7; the question board and
+// the pictures of the four asked toys; the answer panel (texture-swappable,
+// textures 0 to 2); the four toy models; the guide figure's motions 0 to 6;
+// the decorations of the neutral (14), hero (11) and dark (7) variants; the
+// logs, three per variant. Null for an item outside the table.
+namespace race_object_data {
+constexpr int32_t kBox = 0;
+constexpr int32_t kBoxLidMotion = 1;
+constexpr int32_t kBoxFigure = 2;
+constexpr int32_t kCrab = 3;
+constexpr int32_t kCrabMotionFirst = 4;  // 2
+constexpr int32_t kTreeTrunk = 6;
+constexpr int32_t kTreeCrown = 7;
+constexpr int32_t kFruit = 8;
+constexpr int32_t kPitfallFirst = 9;  // 8
+constexpr int32_t kBoard = 17;
+constexpr int32_t kAskedToyFirst = 18;  // 4
+constexpr int32_t kPanel = 22;
+constexpr int32_t kToyFirst = 23;          // 4
+constexpr int32_t kGuideMotionFirst = 27;  // 7
+constexpr int32_t kDecorationFirst = 34;   // 14 neutral, 11 hero, 7 dark
+constexpr int32_t kLogFirst = 66;          // 3 per variant
+constexpr int32_t kCount = 75;
+}  // namespace race_object_data
+const char* RaceObjectDataName(int32_t item);
+
+// ---- The race entrance's hall objects
+//
+// The elevator's frame, left door, right door and cage (VxObject node trees
+// of chunk models), its solid (a 56-byte land-node template: a node whose
+// model is a land collision model, then one word), the gate (a VxObject node
+// tree) and its opening motion (VxMotion, frames 0 to 7), and the lamp (a
+// VxObject node tree whose first model is the chunk model whose texture the
+// lamps cycle). Null for an item outside the table.
+enum class EntranceObjectData { Frame, DoorLeft, DoorRight, Cage, Solid, Gate, GateMotion, Lamp, Count };
+const char* EntranceObjectDataName(EntranceObjectData item);
+
+// ---- The race's prize toys
+//
+// The models the prize presentation shows (VxObject node trees of chunk
+// models): `garden` 0 a creature's toy, 1 a garden toy, by toy number 0 to
+// 15; null outside.
+const char* RaceToyModelName(int32_t garden, int32_t toy);

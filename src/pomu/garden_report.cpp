@@ -71,6 +71,8 @@ bool AL_GardenExitReport(GardenExitReport* report) {
     std::snprintf(report->areas + at, sizeof report->areas - at, "%s%s:%X", listed == 0 ? "-" : "",
                   AL_GardenAreaCount > listed ? ",..." : "", unsigned(flags));
     std::snprintf(report->race, sizeof report->race, "%s", AL_GardenRaceNote[0] != '\0' ? AL_GardenRaceNote : "-");
+    std::snprintf(report->raceSelection, sizeof report->raceSelection, "%s",
+                  AL_GardenRaceSelectionNote[0] != '\0' ? AL_GardenRaceSelectionNote : "-");
     std::snprintf(report->karate, sizeof report->karate, "%s",
                   AL_GardenKarateNote[0] != '\0' ? AL_GardenKarateNote : "-");
     int n = std::snprintf(report->decisions, sizeof report->decisions, "%u/", unsigned(AL_GardenDecisions.made));
@@ -100,9 +102,13 @@ void AL_NoteDecision(int32_t row) {
 void AL_ResetDecisionCounts() { AL_GardenDecisions = GardenDecisionCounts{}; }
 
 char AL_GardenRaceNote[48] = {};
+char AL_GardenRaceSelectionNote[48] = {};
 char AL_GardenKarateNote[48] = {};
 
 void AL_NoteRaceResults() {
+    const PomuData* own = PomuDataOf(RacerTable[0].task);
+    std::snprintf(AL_GardenRaceSelectionNote, sizeof AL_GardenRaceSelectionNote, "%d,%d,%d,%d", int(RaceMode),
+                  int(RaceGroup), int(RaceCourseIndex), own != nullptr ? int(own->serial) : -1);
     char* out = AL_GardenRaceNote;
     const size_t room = sizeof AL_GardenRaceNote;
     size_t at = 0;

@@ -32,6 +32,10 @@ struct GardenExitReport {
     // group, each "m:ss:ff" ("3,0,1,2,4,5,6,7@0:41:22/0:41:22"; "-" when no
     // race reached its results).
     char race[48];
+    // The last race's selection as the race ran it: mode, group, course
+    // index and the serial of slot 0's creature (-1 without one)
+    // ("0,0,0,700"; "-" when no race reached its results).
+    char raceSelection[48];
     // The karate record of the last bout's creatures after it: best progress,
     // class, class wins, bouts, wins, losses, draws ("5,1,0,5,5,0,0"; the
     // second creature of a two-player bout after a '/'; "-" when no bout
@@ -80,6 +84,8 @@ void AL_NoteGardenBodies();
 // Notes the race's results for the report (the race master, once they are written).
 void AL_NoteRaceResults();
 extern char AL_GardenRaceNote[48];  // the report's race text, empty before a race's results
+// The report's race selection text, written with it.
+extern char AL_GardenRaceSelectionNote[48];
 // The report's karate text (written by the karate flow), empty before a bout.
 extern char AL_GardenKarateNote[48];
 // False (report untouched) when the garden mode never ran.

@@ -24,15 +24,11 @@
 #include "src/pomu/garden_input.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/stg_entrance/activity_area.h"
+#include "src/pomu/stg_entrance/entrance_windows.h"
 #include "src/sound/sound.h"
 
 int32_t EntranceOtherGardenPending = 0;
 Task* EntranceMasterTask = nullptr;
-Task* EntranceElevatorTask = nullptr;
-Task* EntranceGateTask = nullptr;
-Task* EntranceLampTasks[kEntranceLamps] = {};
-Task* EntranceLampManagerTask = nullptr;
-Task* EntranceMenuTask = nullptr;
 
 const float kEntranceLampPlaces[kEntranceLamps][3] = {
     {-41.0f, 24.0f, -101.5f}, {-23.0f, 24.0f, -101.5f}, {23.0f, 24.0f, -101.5f}, {41.0f, 24.0f, -101.5f}};
@@ -56,22 +52,6 @@ bool g_entranceIntroLayer = false;
 
 void EntranceLoadList(int32_t index, const char* name) {
     AL_ActivityLoadTexlist(&g_entranceLists[index], g_entranceNames[index], g_entranceNameText[index], name);
-}
-
-void EntranceStandInDestructor(Task* task) {
-    if (EntranceElevatorTask == task) EntranceElevatorTask = nullptr;
-    if (EntranceGateTask == task) EntranceGateTask = nullptr;
-    if (EntranceMenuTask == task) EntranceMenuTask = nullptr;
-    for (Task*& lamp : EntranceLampTasks)
-        if (lamp == task) lamp = nullptr;
-}
-
-Task* EntranceStandIn(const char* name, float x, float y, float z, TaskCallback exec) {
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, exec, name);
-    if (task == nullptr) return nullptr;
-    task->destructor = EntranceStandInDestructor;
-    if (task->objectWork != nullptr) task->objectWork->pos = VxVector{x, y, z};
-    return task;
 }
 
 // A master freed before its loader ran: only the pointer to it goes.
@@ -126,6 +106,11 @@ void AL_EntranceMaster(Task* task) {
         EntranceLoadList(kEntranceTexTitleE, "AL_ENT_TITLE_E_TEX");
     }
     AL_ActivityLogStep(kActivityTextures);
+    // The lists the menu's windows draw from (the intro camera opens the menu).
+    const bool japanese = TextLanguage == 0;
+    EntranceMenuLists = EntranceWindowLists{
+        &g_entranceLists[kEntranceTexCommon], &g_entranceLists[japanese ? kEntranceTexTitleJ : kEntranceTexTitleE],
+        &g_entranceLists[japanese ? kEntranceTexCharJ : kEntranceTexCharE], &g_entranceLists[kEntranceTexMap]};
     // 4 (the menu textures with the lights), 5 and 6.
     GardenMenuTextures = AL_GardenMenuTextureRecord{&g_entranceLists[kEntranceTexCommon], 3, 2, 4};
     AL_ActivityLightsAndMusic(kEntranceMusic);
@@ -139,13 +124,11 @@ void AL_EntranceMaster(Task* task) {
     CameraBlocks[0].fieldOfViewStep = 0x4000;
     AL_ActivityLogStep(kActivityCameraView);
     ALW_CreateControl();
-    EntranceElevatorTask = EntranceStandIn("AL_EntranceElevator", 0.0f, 0.0f, 0.0f, EmptyFunction);
-    EntranceGateTask = EntranceStandIn("AL_EntranceGate", 0.0f, 0.0f, 0.0f, EmptyFunction);
+    AL_CreateEntranceElevator();
+    AL_CreateEntranceGate();
     AL_ActivityLogStep(kActivityObjects);
     EntranceLampManagerTask = nullptr;
-    for (int i = 0; i < kEntranceLamps; ++i)
-        EntranceLampTasks[i] = EntranceStandIn("AL_EntranceLamp", kEntranceLampPlaces[i][0], kEntranceLampPlaces[i][1],
-                                               kEntranceLampPlaces[i][2], EmptyFunction);
+    for (const float* at : kEntranceLampPlaces) AL_CreateEntranceLamp(at[0], at[1], at[2]);
     AL_ActivityLogStep(kActivityLamps);
     // 8.
     task->exec = AL_EntranceMasterExec;
@@ -159,8 +142,8 @@ void AL_EntranceMaster(Task* task) {
     RequestPlayerAction(0, kEntranceWalkAction, 6);
     EntranceFacePlayer();
     AL_ActivityLogStep(kActivityPlayer);
-    // The intro camera (a fixed view until it is built) on the layer above
-    // camera 0's top.
+    // The intro camera from its start on the layer above camera 0's top.
+    AL_ClearEntranceIntroCamera();
     g_entranceIntroLayer = CameraSetUserMode(0, CameraGetTopLayer(0) + 1, AL_EntranceIntroCamera) != nullptr;
     AL_ActivityLogStep(kActivityIntroCamera);
     // 9.
@@ -175,8 +158,10 @@ void AL_EntranceMaster(Task* task) {
     OtherGardenAvailable = 0;
     EntranceOtherGardenPending = AL_MountAndLoadGarden(AL_OtherGardenIndex());
     AL_ActivityLogStep(kActivityOtherGarden);
-    // The menus' stand-in.
-    EntranceMenuTask = EntranceStandIn("AL_EntranceMenu", 0.0f, 0.0f, 0.0f, AL_EntranceMenuStandIn);
+}
+
+VxTexlist* AL_EntranceTexlist(int32_t index) {
+    return index >= 0 && index < kEntranceTexlistCount ? &g_entranceLists[index] : nullptr;
 }
 
 void AL_EntranceMasterExec(Task* task) {
@@ -231,24 +216,11 @@ void AL_EntranceMasterDestructor(Task* task) {
     if (g_entranceMessages != nullptr) AL_ReleaseMessageFile(g_entranceMessages);
     g_entranceMessages = nullptr;
     AL_ReleaseTexlists(1);
+    EntranceMenuLists = EntranceWindowLists{};
     if (GardenMenuTextures.texlist == &g_entranceLists[kEntranceTexCommon]) GardenMenuTextures = {};
     if (g_entranceIntroLayer) CameraReleaseLayer(CameraGetTopLayer(0), 0);
     g_entranceIntroLayer = false;
     if (g_entranceLandStarted) AL_StopAreaLand();
     g_entranceLandStarted = false;
     if (EntranceMasterTask == task) EntranceMasterTask = nullptr;
-}
-
-void AL_EntranceIntroCamera(CameraBlock*, CameraLayer*) {
-    CameraWork& w = CameraWorkRecord;
-    w = CameraWork{};
-    w.eye = VxVector{kEntranceIntroEye[0], kEntranceIntroEye[1], kEntranceIntroEye[2]};
-    w.target = VxVector{kEntranceIntroTarget[0], kEntranceIntroTarget[1], kEntranceIntroTarget[2]};
-}
-
-void AL_EntranceMenuStandIn(Task*) {
-    if (AL_AreaChangePending()) return;
-    const uint32_t pressed = AL_ActivityPressed0();
-    if ((pressed & kGardenMenuConfirm) != 0) AL_ChangeArea(kAreaRace);
-    else if ((pressed & kGardenMenuCancel) != 0) AL_ChangeArea(kAreaLobby);
 }

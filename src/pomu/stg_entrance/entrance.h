@@ -9,13 +9,12 @@
 // 0.52 a frame towards -z until z is -30 or less) and checks the other garden;
 // its display draws the sky; its destructor undoes the loader.
 //
-// Until the entrance's objects, intro camera and menus are built, stand-ins
-// keep their places: the elevator, the gate and the lamps are plain tasks at
-// their places, the intro camera holds one fixed view, and the menu confirms a
-// race (area 4) with the confirm button or goes back to the lobby (area 7)
-// with the cancel button.
+// The hall's objects and the intro camera are entrance_objects.h's; the
+// intro camera opens the menu (entrance_menu.h) at the end of its flight.
 #pragma once
 #include <cstdint>
+
+#include "src/pomu/stg_entrance/entrance_objects.h"
 
 struct Task;
 
@@ -42,7 +41,6 @@ constexpr float kEntranceWalkSpeed = 0.364f;
 constexpr int32_t kEntranceFacing = -0x4000;
 
 // The four lamps' places.
-constexpr int kEntranceLamps = 4;
 extern const float kEntranceLampPlaces[kEntranceLamps][3];
 
 // The entrance's texture lists as loaded: the three always loaded, the common
@@ -60,15 +58,5 @@ enum EntranceTexlist : int32_t {
     kEntranceTexlistCount,
 };
 
-// The stand-ins (null when none lives).
-extern Task* EntranceElevatorTask;
-extern Task* EntranceGateTask;
-extern Task* EntranceLampTasks[kEntranceLamps];
-extern Task* EntranceLampManagerTask;
-extern Task* EntranceMenuTask;
-// The intro camera's fixed view.
-constexpr float kEntranceIntroEye[3] = {0.0f, 20.0f, 160.0f};
-constexpr float kEntranceIntroTarget[3] = {0.0f, 8.0f, 40.0f};
-void AL_EntranceIntroCamera(struct CameraBlock* block, struct CameraLayer* layer);
-// The menu stand-in's exec: reads player 0's presses.
-void AL_EntranceMenuStandIn(Task* task);
+// A texture list the loader loaded (null for an index outside the table).
+struct VxTexlist* AL_EntranceTexlist(int32_t index);

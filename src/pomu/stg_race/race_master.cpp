@@ -41,11 +41,13 @@
 #include "src/pomu/pomu.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
+#include "src/pomu/stg_race/race_camera.h"
 #include "src/pomu/stg_race/race_course.h"
+#include "src/pomu/stg_race/race_display.h"
+#include "src/pomu/stg_race/race_objects.h"
 #include "src/pomu/stg_race/race_pomu.h"
 #include "src/pomu/stg_race/race_record.h"
 #include "src/pomu/stg_race/race_results.h"
-#include "src/pomu/stg_race/race_standins.h"
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
 
@@ -96,13 +98,9 @@ const float kRaceLanesWide[kRaceSlots] = {-25.7f, -18.3f, -10.9f, -3.5f, 3.9f, 1
 namespace {
 
 constexpr const char* kRaceStateSource = "Pomu/stg_race/al_race";
-constexpr const char* kRaceMapSource = "Pomu/stg_race/alr_adv_map";
 
 const char* const kRaceKindNames[kRaceCourseKinds] = {"BegSwm", "BegFly", "BegRun", "BegPow", "JwlSwm",
                                                       "JwlFly", "JwlRun", "JwlPow", "JwlIL",  "JwlLng"};
-const char* const kRaceMapTextures[kRaceCourseKinds] = {"map_swim_s", "map_fly_s", "map_run_s", "map_power_s",
-                                                        "map_swim",   "map_fly",   "map_run",   "map_power",
-                                                        "map_il",     "map_long"};
 
 // The lanes a pitfall took (cleared with the pitfalls).
 uint8_t g_raceLaneUsed[kRaceSlots] = {};
@@ -115,7 +113,6 @@ const AL_AreaModuleRow* g_raceModuleRow = nullptr;  // the variant module in slo
 bool g_raceLandStarted = false;
 bool g_raceCommonLoaded = false;
 bool g_racePlayerSuspended = false;  // resumed only when the loader suspended it
-VxTexlist* g_raceMapList = nullptr;
 
 // The area's texture lists: each names the textures of its archive by
 // position ("<LIST>_0" ...).
@@ -148,32 +145,6 @@ void RaceLoadTexlist(int index, const char* name) {
     g_raceTexlists[index].textures = g_raceTexNames[index];
     g_raceTexlists[index].count = kRaceTexlistEntries;
     AL_LoadTexlist(1, name, &g_raceTexlists[index]);
-}
-
-// The course map's two textures {the kind's map, "map_all"} in one block of
-// the memory manager: the list, then its two names.
-void RaceLoadMapTextures(int32_t kind) {
-    if (g_raceMapList != nullptr || kind < 0 || kind >= kRaceCourseKinds) return;
-    constexpr uint32_t size = sizeof(VxTexlist) + 2 * sizeof(VxTexName);
-    void* block = CallocTagged(1, size, kRaceMapSource, __LINE__);
-    if (block == nullptr) return;
-    auto* list = static_cast<VxTexlist*>(block);
-    auto* names = reinterpret_cast<VxTexName*>(static_cast<uint8_t*>(block) + sizeof(VxTexlist));
-    names[0].name = kRaceMapTextures[kind];
-    names[0].globalIndex = -1;
-    names[1].name = "map_all";
-    names[1].globalIndex = -1;
-    list->textures = names;
-    list->count = 2;
-    vxLoadTexlist(list);
-    g_raceMapList = list;
-}
-
-void RaceReleaseMapTextures() {
-    if (g_raceMapList == nullptr) return;
-    vxReleaseTexlist(g_raceMapList);
-    FreeTagged(g_raceMapList, kRaceMapSource, __LINE__);
-    g_raceMapList = nullptr;
 }
 
 const char* RaceVariantModule(int32_t variant) {
@@ -459,7 +430,9 @@ int32_t ALR_StartManagerFrame(int32_t mode, int32_t beat) {
 
 void PomuStgRaceProlog() {
     QTX_DebugPrint("PomuStgRace Prolog\n");
-    ALR_ChooseSelection();
+    // The entrance has chosen the race when it comes from there; a race
+    // area entered first chooses its own.
+    if (AL_PreviousArea != kAreaRaceEntrance && AL_PreviousArea != kAreaRaceEntranceDirect) ALR_ChooseSelection();
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, AL_RaceMaster, "AL_RaceMaster");
     if (task != nullptr && task->objectWork == nullptr) {
         FreeTask(task);
@@ -546,7 +519,7 @@ void AL_RaceMaster(Task* task) {
     RaceLoadTexlist(2, "AL_RACE_ADV_TEX");
     RaceLoadTexlist(3, "AL_RACE_OBJ_C_TEX");
     // 7.
-    RaceLoadMapTextures(course->kind);
+    ALR_LoadMapTextures(course->kind);
     // 8.
     AL_SetAreaMusicLevel();
     // 9.
@@ -567,8 +540,8 @@ void AL_RaceMaster(Task* task) {
     ALR_CreateRacers();
     ALR_ClearTreeTable();
     // 13.
-    if (course->kind == 8 || course->kind == 9) ALR_CreateAnswerPanel();
-    if (course->variant == 0) ALR_CreatePitfall();
+    if (course->kind == 8 || course->kind == 9) ALR_CreatePuzzle();
+    if (course->variant == 0) ALR_CreatePitfalls();
     // 14.
     ALR_RaceClock() = RaceTime{};
     // 15.
@@ -605,7 +578,7 @@ void AL_RaceMasterDestructor(Task* task) {
     if (g_raceCommonLoaded) ReleaseTexlistTable(nullptr, g_raceCommonTable);
     g_raceCommonLoaded = false;
     AL_ReleaseTexlists(1);
-    RaceReleaseMapTextures();
+    ALR_ReleaseMapTextures();
     if (g_raceModuleRow != nullptr && g_raceModuleRow->epilog != nullptr) g_raceModuleRow->epilog();
     g_raceModuleRow = nullptr;
     if (g_raceSetObjects) FreeSetObject();
@@ -791,4 +764,8 @@ void ALR_ChooseSelection() {
     }
     RaceSlotData[0] = AL_CarriedPomuData != nullptr ? AL_CarriedPomuData : eligible[0];
     for (int32_t slot = 1; slot < kRaceSlots; ++slot) RaceSlotData[slot] = &g_raceRivalRecords[slot];
+}
+
+VxTexlist* ALR_RaceTexlist(int32_t index) {
+    return index >= 0 && index < kRaceTexlistMax ? &g_raceTexlists[index] : nullptr;
 }

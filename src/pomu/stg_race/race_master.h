@@ -162,10 +162,16 @@ RacerEntry* ALR_EntryOf(Task* task);
 // The slot of a task, -1 when none.
 int32_t ALR_SlotOf(Task* task);
 
-// ---- The selection stand-in ----
-// Until the entrance's menus choose the race, the race area chooses it
-// itself: KORVALE_RACE=mode,group,course (a test switch; unset or unreadable:
-// 0,0,0); slot 0 the carried creature or the current garden's first of kind 2
-// to 25 at home, slots 1 to 7 fresh records of the race's own; in mode 5 the
+// ---- The selection of a race area entered first ----
+// Coming from the entrance the race runs the entrance's choice; a race area
+// entered first (not from the entrance) chooses it itself:
+// KORVALE_RACE=mode,group,course (a test switch; unset or unreadable: 0,0,0);
+// slot 0 the carried creature or the current garden's first of kind 2 to 25
+// at home, slots 1 to 7 fresh records of the race's own; in mode 5 the
 // garden's first four in slots 2 to 5.
 void ALR_ChooseSelection();
+
+// The race's texture lists the loader loads (0 the variant's objects, 1 its
+// water, 2 the race sprites, 3 the common objects); null outside 0-3.
+struct VxTexlist;
+VxTexlist* ALR_RaceTexlist(int32_t index);

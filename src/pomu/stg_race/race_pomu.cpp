@@ -1,5 +1,5 @@
-// A racing Pomu: its exec and step, the course events of the goal, the water
-// sections, the terrain speeds and the racing behaviours.
+// A racing Pomu: its exec and step, the water sections, the terrain speeds
+// and the racing behaviours (the course events are race_events.cpp's).
 #include "src/pomu/stg_race/race_pomu.h"
 
 #include <cstdio>
@@ -41,13 +41,6 @@ constexpr int32_t kRacerPower = 3;
 constexpr uint16_t kRacerWallBits = kMoveTouchWall | kMoveFacingWall;  // 0x4800
 constexpr uint16_t kRacerStumbled = 0x4;                               // the stumble's contact bit
 constexpr uint8_t kRacerSpecialForm = 3;                               // the display form with a second motion control
-
-// Goal cubes: the trigger cube's shape kind for its parameter.
-constexpr int32_t kRacerGoalLine = 184;
-constexpr int32_t kRacerGoalStop = 190;
-constexpr int32_t kRacerEdgesOn = 191;
-constexpr int32_t kRacerEdgesOff = 192;
-constexpr int32_t kRacerEdgesAndGround = 193;
 
 // One water section: the course progress range and the surface height.
 struct RacerWaterSection {
@@ -112,22 +105,9 @@ void RacerStaminaDrain(PomuWork* w) {
 
 void RacerZeroVelocity(MoveWork* m) { m->velocity = {0.0f, 0.0f, 0.0f}; }
 
-// Hit k: shape 1 touches a partner shape of kind k whose task exists.
-bool RacerHit(Task* task, int32_t kind) {
-    if (task->objectWork == nullptr || task->objectWork->collision == nullptr) return false;
-    CollisionResetHitIterator();
-    return CollisionNextHitOnShapeByKind(task, 1, kind) != nullptr;  // hits without a partner task are skipped
-}
-
 void RacerEdgesOffGroundOn(PomuWork* w) {
     w->flags &= ~kPomuFlagCourseCollide;
     w->flags |= kPomuFlagCourseLand;
-}
-
-void RacerGoal(Task* task, PomuWork* w) {
-    AL_SetBehavior(task, ALR_BhvGoalRun, -1);
-    ALR_GoalIn(task);
-    RacerEdgesOffGroundOn(w);
 }
 
 // The run and the fast run (toward a chosen item): they differ in the stumble
@@ -244,29 +224,6 @@ void ALR_RacerDestructor(Task* task) {
     // The shapes and palette, the registry entry, and a record of the
     // creature's own when it has one (in-place records stay the caller's).
     PomuDestroy(task);
-}
-
-// ---- Course events: the goal ----
-
-void ALR_CourseEvents(Task* task) {
-    PomuWork* w = PomuWorkOf(task);
-    if (w == nullptr) return;
-    // Course kind 0: its racers stand on the land and are never confined.
-    if (RacerCourseKind() == 0) RacerEdgesOffGroundOn(w);
-    const PomuBehaviorFn running = AL_CurrentBehavior(task);
-    if (running == ALR_BhvRun || running == ALR_BhvStumble || running == ALR_BhvFly) {
-        if (RacerHit(task, kRacerGoalLine)) RacerGoal(task, w);
-    }
-    if (AL_CurrentBehavior(task) == ALR_BhvGoalRun && RacerHit(task, kRacerGoalStop)) {
-        AL_SetBehavior(task, ALR_BhvGoalStop, -1);
-        RacerEdgesOffGroundOn(w);
-    }
-    if (RacerHit(task, kRacerEdgesOn)) {
-        w->flags |= kPomuFlagCourseCollide;
-        w->flags &= ~kPomuFlagCourseLand;
-    }
-    if (RacerHit(task, kRacerEdgesOff)) RacerEdgesOffGroundOn(w);
-    if (RacerHit(task, kRacerEdgesAndGround)) w->flags |= kPomuFlagCourseCollide | kPomuFlagCourseLand;
 }
 
 int32_t ALR_CheckWater(Task* task) {

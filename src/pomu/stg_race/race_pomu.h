@@ -8,9 +8,11 @@
 //
 // The race master creates the racers (exec ALR_RacerExec, display
 // PomuDisplay, destructor ALR_RacerDestructor) and starts them with
-// ALR_BhvRun.
+// ALR_BhvRun. The course events (race_events.h) run first in its step.
 #pragma once
 #include <cstdint>
+
+#include "src/pomu/stg_race/race_events.h"  // ALR_CourseEvents, run first by the step
 
 struct Task;
 struct PomuData;
@@ -42,10 +44,6 @@ void ALR_RacerExec(Task* task);
 void ALR_RacerStep(Task* task);
 void ALR_RacerDestructor(Task* task);
 
-// Once a frame before the behaviour: the course-kind hook and the goal cubes
-// (184 goal line, 190 stop after the goal, 191 to 193 the edge and ground
-// flags).
-void ALR_CourseEvents(Task* task);
 // 1 while the racer is below its section's water surface.
 int32_t ALR_CheckWater(Task* task);
 

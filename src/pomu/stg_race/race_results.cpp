@@ -12,10 +12,11 @@
 #include "src/pomu/al_icon.h"
 #include "src/pomu/al_ground.h"
 #include "src/pomu/pomu_work.h"
+#include "src/pomu/stg_race/race_camera.h"
+#include "src/pomu/stg_race/race_display.h"
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_race/race_pomu.h"
 #include "src/pomu/stg_race/race_record.h"
-#include "src/pomu/stg_race/race_standins.h"
 
 const float kRacePodium[kRacePodiumPlaces][3] = {
     {-181.2f, -15.0f, -570.0f}, {-172.3f, -19.0f, -582.0f}, {-171.3f, -21.5f, -558.0f}, {-140.3f, -18.0f, -550.0f},
@@ -107,8 +108,6 @@ void ALR_PutCourseRecord(int32_t group, const CourseRecord* record) {
     if (record == nullptr || group < 0 || group >= kRaceRecordGroups) return;
     std::memcpy(&AL_RaceRecord.raceBlock.records[group], record, sizeof *record);
 }
-
-void ALR_ClearTreeTable() { ALR_ResetTreeTable(); }
 
 int32_t AL_PomuHasToy(const PomuData* data, int32_t n) {
     if (data == nullptr || n < 0 || n > 15) return 0;

@@ -33,8 +33,6 @@ int32_t ALR_CourseProgress(int32_t group);
 int32_t ALR_GetCourseRecord(int32_t group, CourseRecord* out);
 // Writes a group's course record back into the live block (groups 0-9).
 void ALR_PutCourseRecord(int32_t group, const CourseRecord* record);
-// The course's tree table (its trees are the course objects'): emptied.
-void ALR_ClearTreeTable();
 // 1 when the creature's toy bit n (the 16-bit word at 0x164) is set.
 int32_t AL_PomuHasToy(const PomuData* data, int32_t n);
 // 1 when the current garden's toy bit n (the 32-bit word at 16) is set.

@@ -38,8 +38,8 @@
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/stg_entrance/activity_area.h"
 #include "src/pomu/stg_entrance/entrance.h"
+#include "src/pomu/stg_entrance/entrance_menu.h"
 #include "src/pomu/stg_race/race_master.h"
-#include "src/pomu/stg_race/race_standins.h"
 #include "src/pomu/stg_stadium/stadium.h"
 #include "src/sound/sound.h"
 #include "tests/support/garden_save_file.h"
@@ -98,7 +98,6 @@ protected:
         PrepareGarden();
         crt::srand(7);
         gardenfile::ResetGardenMode();
-        ALR_ResetStandInLog();
         setenv("KORVALE_GARDEN_AREA", std::to_string(area).c_str(), 1);
         player_ = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, ActivityTestPlayerExec, "player");
         if (player_ == nullptr) return false;
@@ -232,7 +231,7 @@ TEST_F(GardenActivityTest, TheEntrancesOtherGardenOfTheSameIdentityIsClearedAndI
     EXPECT_TRUE(SlotOneLists().empty());
     EXPECT_EQ(AL_GetMessage(0), nullptr);
     EXPECT_EQ(CameraGetTopLayer(0), layersBefore);
-    EXPECT_EQ(EntranceMenuTask, nullptr);
+    EXPECT_EQ(EntranceMenu, nullptr);
     ASSERT_NE(AL_CurrentModuleRow, nullptr);
     EXPECT_STREQ(AL_CurrentModuleRow->name, "PomuStgEntrance");
     AL_CurrentModuleRow->epilog();

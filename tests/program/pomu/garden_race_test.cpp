@@ -27,11 +27,13 @@
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/pomu_work.h"
+#include "src/pomu/stg_race/race_camera.h"
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_race/race_record.h"
-#include "src/pomu/stg_race/race_standins.h"
+#include "src/pomu/stg_race/race_display.h"
 #include "src/kernel/memory.h"
 #include "tests/support/garden_save_file.h"
+#include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"
 
 namespace {
@@ -56,6 +58,9 @@ struct RaceRun {
     // (checking a seal consumes it, so each store is seen once).
     int32_t stores = 0;
     RaceTime player = {}, winner = {};
+    // The camera manager's row 0 took the podium shot.
+    bool podiumCamera = false;
+    int32_t startSignsAtStart = -1;  // start managers alive on the frame the race started
 };
 
 class GardenRaceTest : public sampletest::SampleTreeScene {
@@ -98,7 +103,6 @@ protected:
         PrepareGarden();
         crt::srand(seed);
         gardenfile::ResetGardenMode();
-        ALR_ResetStandInLog();
         player_ = ObjectWork{};
         PlayerObjectWorks[0] = &player_;
         PomuMainConstructor();
@@ -132,7 +136,12 @@ protected:
                 run.clockStoppedAtPlayerGoal = RaceClockRunning == 0;
                 run.clockAtPlayerGoal = ALR_RaceClock();
             }
+            if (RaceCameraTask != nullptr &&
+                RaceCameraRows[0].function == static_cast<RaceCameraFunction>(ALR_CameraPodium))
+                run.podiumCamera = true;
             const int32_t state = ALR_RaceState();
+            if (state == kRaceStateRunning && run.startSignsAtStart < 0)
+                run.startSignsAtStart = stagetest::CountTasks(2, "ALR_ADV_StartManagerExecutor");
             if (run.states.empty() || run.states.back() != state) run.states.push_back(state);
             if (state == kRaceStateDone) {
                 run.frames = frame + 1;
@@ -194,8 +203,8 @@ TEST_F(GardenRaceTest, AGeneratedBeginnerRaceRunsFromTheLineToTheEntrance) {
     // The next area is the entrance.
     EXPECT_EQ(AL_NextArea, kAreaRaceEntrance);
     EXPECT_EQ(PlayInterruptCode, 4);
-    EXPECT_EQ(RaceStandIns.podiumCamera, 1);
-    EXPECT_EQ(RaceStandIns.starts, 1);
+    EXPECT_TRUE(run.podiumCamera);
+    EXPECT_EQ(run.startSignsAtStart, 1);  // the start manager started the race
 }
 
 TEST_F(GardenRaceTest, TwoRunsFromTheSameSeedFinishAlike) {

@@ -2,8 +2,8 @@
 // fourth frame of state 1 (facing -0x4000, speed 0.364), then moves it 0.52 a
 // frame towards -z up to the first z at or below -30, where it stays asking for
 // action 9 with argument 0; the pause menu stays shut every frame; the stadium
-// master keeps the player facing the same way. The menus' stand-ins confirm or
-// go back by player 0's presses.
+// master keeps the player facing the same way. The stadium menu's stand-in
+// confirms or goes back by player 0's presses.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -130,10 +130,6 @@ TEST_F(EntranceWalkInTest, TheMenusStandInsConfirmOrGoBack) {
         int32_t next;  // the area asked for (the current one: none)
     };
     const Case cases[] = {
-        {"entrance, confirm", AL_EntranceMenuStandIn, 0x4, kAreaRace},
-        {"entrance, cancel", AL_EntranceMenuStandIn, 0x2, kAreaLobby},
-        {"entrance, both: confirm first", AL_EntranceMenuStandIn, 0x6, kAreaRace},
-        {"entrance, another button", AL_EntranceMenuStandIn, 0x8, kAreaRaceEntrance},
         {"stadium, confirm", AL_StadiumMenuStandIn, 0x4, kAreaRaceEntrance},
         {"stadium, cancel", AL_StadiumMenuStandIn, 0x2, kAreaLobby},
         {"stadium, nothing", AL_StadiumMenuStandIn, 0x0, kAreaStadium},

@@ -23,7 +23,9 @@
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_race/race_record.h"
 #include "src/pomu/stg_race/race_results.h"
-#include "src/pomu/stg_race/race_standins.h"
+#include "src/pomu/stg_race/race_camera.h"
+#include "src/pomu/stg_race/race_display.h"
+#include "tests/support/level_tasks.h"
 #include "tests/support/object_kernel_hooks.h"
 #include "tests/support/pomu_behavior_scene.h"
 
@@ -420,7 +422,6 @@ protected:
     void SetUp() override {
         hooks_.Install();
         FreeAllTasks();
-        ALR_ResetStandInLog();
         std::memset(RacerTable, 0, sizeof RacerTable);
         std::memset(&master_, 0, sizeof master_);
         std::memset(&work_, 0, sizeof work_);
@@ -459,18 +460,29 @@ TEST_F(RaceMasterTest, TheOpeningIntroducesEachRacerOnItsBeatAndMakesTheStartMan
             RacerTable[s] = s == 3 ? RacerEntry{8, 1, 8, 0, nullptr} : RacerEntry{8, 0, 8, 0, &creatures_[s]->task};
         std::vector<int> intros;
         int startAt = -1;
+        // The introduction plates made so far: the racers' plate children.
+        const auto plates = [this] {
+            int n = 0;
+            for (auto& cr : creatures_) {
+                Task* first = cr->task.child;
+                for (Task* t = first; t != nullptr; t = t->next == first ? nullptr : t->next)
+                    n += t->exec == ALR_IntroPlateExec ? 1 : 0;
+            }
+            return n;
+        };
+        constexpr const char* kStart = "ALR_ADV_StartManagerExecutor";
         for (int frame = 1; frame <= 1100; ++frame) {
-            const int before = RaceStandIns.introPlates;
+            const int before = plates();
             AL_RaceMasterExec(&master_);
-            if (RaceStandIns.introPlates != before) intros.push_back(int(work_.spare));
-            if (startAt < 0 && RaceStandIns.startManagers == 1) startAt = int(work_.spare);
+            if (plates() != before) intros.push_back(int(work_.spare));
+            if (startAt < 0 && stagetest::CountTasks(2, kStart) == 1) startAt = int(work_.spare);
         }
         std::vector<int> want;
         for (int s = 0; s < kRaceSlots; ++s)
             if (s != 3) want.push_back((6 + s) * c.beat - 6);
         EXPECT_EQ(intros, want) << c.mode;
         EXPECT_EQ(startAt, c.start) << c.mode;
-        EXPECT_EQ(RaceStandIns.startManagers, 1);
+        EXPECT_EQ(stagetest::CountTasks(2, kStart), 1);
         EXPECT_EQ(work_.character, c.beat);
         // Each introduction is a child of its racer.
         EXPECT_NE(creatures_[0]->task.child, nullptr);
@@ -519,7 +531,7 @@ TEST_F(RaceMasterTest, ASelectionOutsideTheTableSendsTheAreaBackToTheEntrance) {
     EXPECT_EQ(RaceMasterTask, task);
     EXPECT_EQ(ALR_RaceState(), kRaceStateLeave);
     EXPECT_EQ(RaceRacerCount, 0);
-    EXPECT_EQ(RaceStandIns.cameras, 0);  // nothing of a course was built
+    EXPECT_EQ(RaceCameraTask, nullptr);  // nothing of a course was built
     task->exec(task);
     EXPECT_EQ(ALR_RaceState(), kRaceStateDone);
     EXPECT_EQ(AL_NextArea, kAreaRaceEntrance);

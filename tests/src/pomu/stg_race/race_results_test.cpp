@@ -20,7 +20,9 @@
 #include "src/pomu/stg_race/race_pomu.h"
 #include "src/pomu/stg_race/race_record.h"
 #include "src/pomu/stg_race/race_results.h"
-#include "src/pomu/stg_race/race_standins.h"
+#include "src/pomu/stg_race/race_camera.h"
+#include "src/pomu/stg_race/race_display.h"
+#include "tests/support/level_tasks.h"
 #include "tests/support/object_kernel_hooks.h"
 #include "tests/support/pomu_behavior_scene.h"
 
@@ -34,6 +36,10 @@ uint16_t RaceWordAt(const PomuData& d, int offset) {
     return uint16_t(p[0] | p[1] << 8);
 }
 const uint8_t* RaceRecordBytes(int group) { return AL_RaceRecord.block + 32 + 56 * group; }
+// The result signs' tasks.
+constexpr const char* kRaceCongratulations = "ALR_ADV_CongraManagerExecutor";
+constexpr const char* kRaceTryAgain = "ALR_ADV_TryAgainManagerExecutor";
+constexpr const char* kRaceToyPresenter = "ToyPresenterExecutor";
 
 class RaceResultsTest : public ::testing::Test {
 protected:
@@ -41,7 +47,6 @@ protected:
         if (!installed_) hooks_.Install();
         installed_ = true;
         FreeAllTasks();
-        ALR_ResetStandInLog();
         std::memset(&AL_RaceRecord, 0, sizeof AL_RaceRecord);
         std::memset(SaveGameData + 0x3224, 0, 5);
         std::memset(RacerTable, 0, sizeof RacerTable);
@@ -115,8 +120,8 @@ TEST_F(RaceResultsTest, MedalsBitsAndEmblemsOfTheWinningPlayer) {
         EXPECT_EQ(RaceUnlockPending, c.emblem >= 0 ? 1 : 0) << c.what;
         EXPECT_EQ(AL_RaceRecord.raceBlock.progress[c.group], std::max(c.course, c.progressBefore[size_t(c.group)]))
             << c.what;
-        EXPECT_EQ(RaceStandIns.congratulations, 1) << c.what;
-        EXPECT_EQ(RaceStandIns.tryAgains, 0) << c.what;
+        EXPECT_EQ(stagetest::CountTasks(2, kRaceCongratulations), 1) << c.what;
+        EXPECT_EQ(stagetest::CountTasks(2, kRaceTryAgain), 0) << c.what;
     }
 }
 
@@ -193,7 +198,7 @@ TEST_F(RaceResultsTest, BestTimeAndCourseRecordOnlyForAStrictlyShorterTime) {
             EXPECT_EQ(rec[2], c.recordTime.seconds) << c.what;
             EXPECT_EQ(rec[4], 0x5A) << c.what;
         }
-        EXPECT_EQ(RaceStandIns.tryAgains, c.won ? 0 : 1) << c.what;
+        EXPECT_EQ(stagetest::CountTasks(2, kRaceTryAgain), c.won ? 0 : 1) << c.what;
         // The other groups' records are untouched.
         for (int g = 0; g < 10; ++g)
             if (g != group) EXPECT_EQ(RaceRecordBytes(g)[0], 0);
@@ -204,12 +209,13 @@ TEST_F(RaceResultsTest, PrizeToysAreGivenOnce) {
     // Beginner group 0 course 2: the creature's toy 10.
     Race(0, 0, 2, true, {0, 30, 0}, {0, 30, 0});
     EXPECT_EQ(RaceWordAt(player_->data, 0x164), 1u << 10);
-    EXPECT_EQ(RaceStandIns.toyPresenters, 1);
-    EXPECT_EQ(RaceStandIns.lastToy, 10);
-    EXPECT_EQ(RaceStandIns.lastToyGarden, 0);
+    EXPECT_EQ(stagetest::CountTasks(2, kRaceToyPresenter), 1);
+    int32_t garden = -1;
+    EXPECT_EQ(ALR_PresentedToy(stagetest::FindTask(2, kRaceToyPresenter), &garden), 10);
+    EXPECT_EQ(garden, 0);
     Race(0, 0, 2, true, {0, 30, 0}, {0, 30, 0});
     EXPECT_EQ(RaceWordAt(player_->data, 0x164), 1u << 10);
-    EXPECT_EQ(RaceStandIns.toyPresenters, 1);
+    EXPECT_EQ(stagetest::CountTasks(2, kRaceToyPresenter), 1);
     EXPECT_EQ(AL_PomuHasToy(&player_->data, 10), 1);
     EXPECT_EQ(AL_PomuHasToy(&player_->data, 11), 0);
     // A lost race gives no toy.
@@ -221,9 +227,10 @@ TEST_F(RaceResultsTest, PrizeToysAreGivenOnce) {
     Race(3, 11, 1, true, {0, 30, 0}, {0, 30, 0});
     EXPECT_EQ(AL_GetCurrentGarden()->raceBits, 1u << 4);
     EXPECT_EQ(AL_GardenHasToy(4), 1);
-    EXPECT_EQ(RaceStandIns.lastToyGarden, 1);
+    EXPECT_EQ(ALR_PresentedToy(stagetest::FindTask(2, kRaceToyPresenter), &garden), 4);
+    EXPECT_EQ(garden, 1);
     Race(3, 11, 1, true, {0, 30, 0}, {0, 30, 0});
-    EXPECT_EQ(RaceStandIns.toyPresenters, 1);
+    EXPECT_EQ(stagetest::CountTasks(2, kRaceToyPresenter), 1);
     EXPECT_EQ(RaceWordAt(player_->data, 0x164), 0);
 }
 
@@ -237,7 +244,9 @@ TEST_F(RaceResultsTest, AMultiPlayerRaceWritesNothing) {
     EXPECT_EQ(std::memcmp(data.data(), &player_->data, sizeof(PomuData)), 0);
     for (int e = 0x3224; e <= 0x3228; ++e) EXPECT_EQ(SaveGameData[e], 0);
     EXPECT_EQ(RaceUnlockPending, 0);
-    EXPECT_EQ(RaceStandIns.congratulations + RaceStandIns.tryAgains + RaceStandIns.toyPresenters, 0);
+    EXPECT_EQ(stagetest::CountTasks(2, kRaceCongratulations) + stagetest::CountTasks(2, kRaceTryAgain) +
+                  stagetest::CountTasks(2, kRaceToyPresenter),
+              0);
 }
 
 TEST_F(RaceResultsTest, ThePodiumPlacesTheFirstThreeFacingOneWayAndTheOthersTheOther) {
@@ -259,6 +268,8 @@ TEST_F(RaceResultsTest, ThePodiumPlacesTheFirstThreeFacingOneWayAndTheOthersTheO
             c->move.velocity = {1, 2, 3};
             c->move.acceleration = {4, 5, 6};
         }
+    RaceCameraRows[0] = RaceCameraRow{};
+    RaceCameraRows[0].phase = 2;
     ALR_PlacePodium();
     for (int p = 0; p < 8; ++p) {
         Creature* c = order[p];
@@ -272,7 +283,9 @@ TEST_F(RaceResultsTest, ThePodiumPlacesTheFirstThreeFacingOneWayAndTheOthersTheO
         EXPECT_EQ(c->move.velocity.x, 0.0f);
         EXPECT_EQ(c->move.acceleration.z, 0.0f);
     }
-    EXPECT_EQ(RaceStandIns.podiumCamera, 1);
+    EXPECT_EQ(RaceCameraRows[0].function, static_cast<RaceCameraFunction>(ALR_CameraPodium));
+    EXPECT_EQ(RaceCameraRows[0].phase, 0);
+    RaceCameraRows[0] = RaceCameraRow{};
 }
 
 // The podium's end: with an unlock pending the emblem screen comes first and
