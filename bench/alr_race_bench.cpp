@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/race_bench_scene.h"
 #include "bench/stage_bench_session.h"
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
@@ -37,20 +38,8 @@ namespace {
 
 bool RaceBenchTree() {
     static char folder[] = "/tmp/korvale_race_bench_XXXXXX";
-    static const bool started = stagebench::StartSampleTreeScene(folder) && LoadDataModule() == 1;
+    static const bool started = racebench::Tree(folder);
     return started;
-}
-
-void RaceBenchNoEffect(int32_t) {}
-
-ObjectWork RaceBenchPlayer{};
-
-void RaceBenchLeave() {
-    FreeObjectTasks();
-    PomuMainDestructor();
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    PlayerObjectWorks[0] = nullptr;
 }
 
 // Every racer on the strip (not fallen through it).
@@ -62,45 +51,10 @@ bool RaceBenchOnCourse() {
     return true;
 }
 
-// The race area entered from a fresh garden mode; false when it is not.
-bool RaceBenchEnter(uint32_t seed) {
-    RaceBenchLeave();
-    InitPlayerCommon();
-    LandInitBuffers();
-    InitLandPolygonCache();
-    vxClearDisplayListCache();
-    setenv("KORVALE_GARDEN_AREA", "4", 1);
-    setenv("KORVALE_RACE", "0,0,0", 1);
-    crt::srand(seed);
-    ResetGardenStandIns();
-    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-    AL_GardenLoaded = 0;
-    AL_ModeTask = nullptr;
-    AL_EffectPlayer = RaceBenchNoEffect;
-    RaceBenchPlayer = ObjectWork{};
-    PlayerObjectWorks[0] = &RaceBenchPlayer;
-    PomuMainConstructor();
-    if (!gardenfile::PlaceTreeRecord("garden_life.bin")) return false;
-    Task* mode = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-    if (mode == nullptr) return false;
-    for (int i = 0; i < 20 && mode->objectWork->action != kModePlay; ++i) {
-        PomuMainExecTask(mode);
-        gardenfile::FinishConfirmLoad();
-    }
-    return AL_CurrentArea == kAreaRace;
-}
-
-void RaceBenchFrame() {
-    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-    CollisionPass();
-    UpdateLandPolygonCache();
-    SweepDeferredFree(0);
-}
-
 bool RaceBenchStepTo(int32_t state, int limit, int* frames) {
     for (int i = 0; i < limit; ++i) {
         if (ALR_RaceState() == state) return true;
-        RaceBenchFrame();
+        racebench::Frame();
         if (frames != nullptr) ++*frames;
     }
     return ALR_RaceState() == state;
@@ -113,15 +67,15 @@ double RaceBenchPercentile(std::vector<double> v, double p) {
 }
 
 void BM_RaceStep(benchmark::State& state) {
-    if (!RaceBenchTree() || !RaceBenchEnter(5) || !RaceBenchStepTo(kRaceStateRunning, 4000, nullptr)) {
+    if (!RaceBenchTree() || !racebench::Enter(5) || !RaceBenchStepTo(kRaceStateRunning, 4000, nullptr)) {
         state.SkipWithError("the race did not start");
-        RaceBenchLeave();
+        racebench::Leave();
         return;
     }
-    for (int i = 0; i < 30; ++i) RaceBenchFrame();  // all under way
+    for (int i = 0; i < 30; ++i) racebench::Frame();  // all under way
     if (!RaceBenchOnCourse()) {
         state.SkipWithError("the racers are not on the course");
-        RaceBenchLeave();
+        racebench::Leave();
         return;
     }
     std::vector<double> running, still;
@@ -129,17 +83,17 @@ void BM_RaceStep(benchmark::State& state) {
     for (auto _ : state) {
         // A new race when this one has reached its goal.
         if (ALR_RaceState() != kRaceStateRunning &&
-            (!RaceBenchEnter(5) || !RaceBenchStepTo(kRaceStateRunning, 4000, nullptr))) {
+            (!racebench::Enter(5) || !RaceBenchStepTo(kRaceStateRunning, 4000, nullptr))) {
             state.SkipWithError("the race did not start again");
             break;
         }
         const auto t0 = Clock::now();
-        RaceBenchFrame();
+        racebench::Frame();
         const auto t1 = Clock::now();
         const uint8_t run = ALW_GardenRunning;
         ALW_GardenRunning = 0;
         const auto t2 = Clock::now();
-        RaceBenchFrame();
+        racebench::Frame();
         const auto t3 = Clock::now();
         ALW_GardenRunning = run;
         running.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
@@ -149,7 +103,7 @@ void BM_RaceStep(benchmark::State& state) {
     state.counters["step_p99_us"] = RaceBenchPercentile(running, 0.99);
     state.counters["still_p50_us"] = RaceBenchPercentile(still, 0.5);
     state.counters["still_p99_us"] = RaceBenchPercentile(still, 0.99);
-    RaceBenchLeave();
+    racebench::Leave();
 }
 BENCHMARK(BM_RaceStep)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
@@ -162,7 +116,7 @@ void BM_RaceStartToPodium(benchmark::State& state) {
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool entered = RaceBenchEnter(7);
+        const bool entered = racebench::Enter(7);
         state.ResumeTiming();
         frames = 0;
         const auto t0 = std::chrono::steady_clock::now();
@@ -174,7 +128,7 @@ void BM_RaceStartToPodium(benchmark::State& state) {
     }
     state.counters["frames"] = double(frames);
     state.counters["frames_per_s"] = seconds > 0 ? double(frames) * double(state.iterations()) / seconds : 0.0;
-    RaceBenchLeave();
+    racebench::Leave();
 }
 BENCHMARK(BM_RaceStartToPodium)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/race_bench_scene.h"
 #include "bench/stage_bench_session.h"
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
@@ -38,58 +39,12 @@ namespace {
 
 bool RaceFrameTree() {
     static char folder[] = "/tmp/korvale_race_frame_bench_XXXXXX";
-    static const bool started = stagebench::StartSampleTreeScene(folder) && LoadDataModule() == 1;
+    static const bool started = racebench::Tree(folder);
     return started;
 }
 
-void RaceFrameNoEffect(int32_t) {}
-
-ObjectWork RaceFramePlayer{};
-
-void RaceFrameLeave() {
-    FreeObjectTasks();
-    PomuMainDestructor();
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    PlayerObjectWorks[0] = nullptr;
-}
-
-bool RaceFrameEnter(uint32_t seed) {
-    RaceFrameLeave();
-    InitPlayerCommon();
-    LandInitBuffers();
-    InitLandPolygonCache();
-    vxClearDisplayListCache();
-    setenv("KORVALE_GARDEN_AREA", "4", 1);
-    setenv("KORVALE_RACE", "0,0,0", 1);
-    crt::srand(seed);
-    ResetGardenStandIns();
-    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-    AL_GardenLoaded = 0;
-    AL_ModeTask = nullptr;
-    AL_EffectPlayer = RaceFrameNoEffect;
-    RaceFramePlayer = ObjectWork{};
-    PlayerObjectWorks[0] = &RaceFramePlayer;
-    PomuMainConstructor();
-    if (!gardenfile::PlaceTreeRecord("garden_life.bin")) return false;
-    Task* mode = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "pfo->exec.subprgmanager");
-    if (mode == nullptr) return false;
-    for (int i = 0; i < 20 && mode->objectWork->action != kModePlay; ++i) {
-        PomuMainExecTask(mode);
-        gardenfile::FinishConfirmLoad();
-    }
-    return AL_CurrentArea == kAreaRace;
-}
-
-void RaceFrameStep() {
-    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-    CollisionPass();
-    UpdateLandPolygonCache();
-    SweepDeferredFree(0);
-}
-
 bool RaceFrameStepTo(int32_t state, int limit) {
-    for (int i = 0; i < limit && ALR_RaceState() != state; ++i) RaceFrameStep();
+    for (int i = 0; i < limit && ALR_RaceState() != state; ++i) racebench::Frame();
     return ALR_RaceState() == state;
 }
 
@@ -134,13 +89,13 @@ double RaceFramePercentile(std::vector<double> v, double p) {
 constexpr int kRaceFrameHalf = 400;
 
 void BM_RaceFrameObjects(benchmark::State& state) {
-    if (!RaceFrameTree() || !RaceFrameEnter(5) || !RaceFrameStepTo(kRaceStateRunning, 4000)) {
+    if (!RaceFrameTree() || !racebench::Enter(5) || !RaceFrameStepTo(kRaceStateRunning, 4000)) {
         state.SkipWithError("the race did not start");
-        RaceFrameLeave();
+        racebench::Leave();
         return;
     }
     ALR_CreatePuzzle();
-    for (int i = 0; i < 30; ++i) RaceFrameStep();
+    for (int i = 0; i < 30; ++i) racebench::Frame();
     const size_t objects = RaceFrameObjects().size();
     std::vector<double> with, bare;
     using Clock = std::chrono::steady_clock;
@@ -152,10 +107,10 @@ void BM_RaceFrameObjects(benchmark::State& state) {
                 if (t->setEntry != nullptr) DestroySetObject(t);
                 else t->exec = FreeTask;
             }
-            RaceFrameStep();
+            racebench::Frame();
         }
         const auto t0 = Clock::now();
-        RaceFrameStep();
+        racebench::Frame();
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         (n < kRaceFrameHalf ? with : bare).push_back(us);
         ++n;
@@ -166,7 +121,7 @@ void BM_RaceFrameObjects(benchmark::State& state) {
     state.counters["bare_p50_us"] = RaceFramePercentile(bare, 0.5);
     state.counters["bare_p99_us"] = RaceFramePercentile(bare, 0.99);
     state.counters["objects_left"] = double(RaceFrameObjects().size());
-    RaceFrameLeave();
+    racebench::Leave();
 }
 BENCHMARK(BM_RaceFrameObjects)->Iterations(2 * kRaceFrameHalf)->Unit(benchmark::kMicrosecond);
 

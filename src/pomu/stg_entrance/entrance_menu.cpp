@@ -453,15 +453,6 @@ void AL_EntranceMenuManagerExecutor(Task* task) {
 void AL_EntranceStartRaceArea() {
     if (EntranceRaceAreaAsked != 0) return;
     EntranceRaceAreaAsked = 1;
-    StopAllSoundEffects();
-    SoundReady = 0;
-    if (AdxTaskWork* adx = GetAdxTaskWork(); adx != nullptr) adx->state = kBgmFadingOut;
-    StopAllVoices();
-    AL_CarriedPomuData = nullptr;
-    AL_RememberCarriedItem(-1, nullptr);
-    AL_StoreGardenData();
-    if (AL_CurrentArea != kAreaRace) AL_PreviousArea = AL_CurrentArea;
-    AL_NextArea = kAreaRace;
-    PlayInterruptCode = 4;
+    ALR_LeaveForArea(kAreaRace);
     ClearAllParticles();
 }

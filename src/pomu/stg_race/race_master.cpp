@@ -258,18 +258,7 @@ void RaceRunState(Task* task, int32_t* state) {
             break;
         }
         case kRaceStateLeave: {
-            StopAllSoundEffects();
-            SoundReady = 0;
-            if (AdxTaskWork* adx = GetAdxTaskWork(); adx != nullptr) adx->state = kBgmFadingOut;
-            StopAllVoices();
-            AL_CarriedPomuData = nullptr;
-            AL_RememberCarriedItem(-1, nullptr);
-            AL_StoreGardenData();
-            if (AL_CurrentArea != kAreaRaceEntrance) {
-                AL_PreviousArea = AL_CurrentArea;
-                AL_NextArea = kAreaRaceEntrance;
-            }
-            PlayInterruptCode = 4;
+            ALR_LeaveForArea(kAreaRaceEntrance);
             AL_EffectPlayer(kEffectAreaChange);
             ClearAllParticles();
             *state = kRaceStateDone;
@@ -768,4 +757,19 @@ void ALR_ChooseSelection() {
 
 VxTexlist* ALR_RaceTexlist(int32_t index) {
     return index >= 0 && index < kRaceTexlistMax ? &g_raceTexlists[index] : nullptr;
+}
+
+void ALR_LeaveForArea(int32_t area) {
+    StopAllSoundEffects();
+    SoundReady = 0;
+    if (AdxTaskWork* adx = GetAdxTaskWork(); adx != nullptr) adx->state = kBgmFadingOut;
+    StopAllVoices();
+    AL_CarriedPomuData = nullptr;
+    AL_RememberCarriedItem(-1, nullptr);
+    AL_StoreGardenData();
+    if (AL_CurrentArea != area) {
+        AL_PreviousArea = AL_CurrentArea;
+        AL_NextArea = area;
+    }
+    PlayInterruptCode = 4;
 }

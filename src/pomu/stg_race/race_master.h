@@ -171,6 +171,11 @@ int32_t ALR_SlotOf(Task* task);
 // garden's first four in slots 2 to 5.
 void ALR_ChooseSelection();
 
+// Leaving between the entrance and the race: the sounds stop, the music fades,
+// nothing is carried over, the garden is stored, and the area change to
+// `area` is asked (the area-change code 4).
+void ALR_LeaveForArea(int32_t area);
+
 // The race's texture lists the loader loads (0 the variant's objects, 1 its
 // water, 2 the race sprites, 3 the common objects); null outside 0-3.
 struct VxTexlist;
