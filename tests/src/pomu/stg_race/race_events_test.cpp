@@ -29,6 +29,7 @@
 #include "src/pomu/stg_race/race_pomu.h"
 #include "tests/support/object_kernel_hooks.h"
 #include "tests/support/pomu_behavior_scene.h"
+#include "tests/support/race_contacts.h"
 
 namespace {
 
@@ -36,43 +37,6 @@ using pomutest::Creature;
 using pomutest::MakeCreature;
 
 constexpr int kRaceEvIntelligenceWord = 6;
-
-// Something the racer touches: a task whose collision record has one shape
-// of a kind (a cube, a tree, a fruit, a toy, a field).
-struct RaceEvThing {
-    CollisionShape shape{};
-    CollisionRecord record{};
-    ObjectWork object{};
-    Task task{};
-    explicit RaceEvThing(int32_t kind) {
-        shape.kind = uint8_t(kind);
-        record.shapes = &shape;
-        record.shapeCount = 1;
-        for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
-        object.collision = &record;
-        task.objectWork = &object;
-    }
-};
-
-// The racer's own collision record: shape 0 and its body shape 1.
-struct RaceEvBody {
-    CollisionShape shapes[2]{};
-    CollisionRecord record{};
-    void Attach(Creature& c) {
-        record.shapes = shapes;
-        record.shapeCount = 2;
-        Clear();
-        c.work.object.collision = &record;
-    }
-    void Clear() {
-        for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
-        record.hitCount = 0;
-    }
-    void Add(int own, Task* partner) {
-        record.hits[record.hitCount] = {uint8_t(own), 0, 0, partner};
-        record.hitCount += 1;
-    }
-};
 
 class RaceEventsTest : public ::testing::Test {
 protected:
@@ -147,7 +111,7 @@ protected:
 
     sampletest::ObjectKernelHooks hooks_;
     std::vector<MotionTableEntry> table_;
-    RaceEvBody body_;
+    racetest::Body body_;
     std::unique_ptr<Creature> c;
 };
 
@@ -179,7 +143,7 @@ TEST_F(RaceEventsTest, GoalLineCountsOnlyWhileRunningStumblingOrFlying) {
         for (const Case& k : cases) {
             SCOPED_TRACE(k.what);
             c = NewRacer();
-            RaceEvThing goal(kRaceEvGoalCube);
+            racetest::Thing goal(kRaceEvGoalCube);
             body_.Add(1, &goal.task);
             AL_SetBehavior(&c->task, k.running, -1);
             dispatch(&c->task);
@@ -200,7 +164,7 @@ TEST_F(RaceEventsTest, BoxQueuesTheKnockSequenceWithTheThinkTime) {
             SCOPED_TRACE(k.intelligence);
             c = NewRacer();
             Intelligence(k.intelligence);
-            RaceEvThing box(kRaceEvBox);
+            racetest::Thing box(kRaceEvBox);
             body_.Add(1, &box.task);
             AL_SetBehavior(&c->task, running, -1);
             c->work.flags |= kRacerFlagNoTurn;
@@ -219,7 +183,7 @@ TEST_F(RaceEventsTest, BoxQueuesTheKnockSequenceWithTheThinkTime) {
     }
     // A racer doing anything else walks past the box.
     c = NewRacer();
-    RaceEvThing box(kRaceEvBox);
+    racetest::Thing box(kRaceEvBox);
     body_.Add(1, &box.task);
     AL_SetBehavior(&c->task, ALR_BhvSwim, -1);
     ALR_CourseEvents(&c->task);
@@ -258,7 +222,7 @@ TEST_F(RaceEventsTest, ThinkTimeByIntelligence) {
 }
 
 TEST_F(RaceEventsTest, FrightStartsOnceAndRunsItsFiveHundredFrames) {
-    RaceEvThing field(kRaceEvFright);
+    racetest::Thing field(kRaceEvFright);
     body_.Add(1, &field.task);
     AL_SetBehavior(&c->task, ALR_BhvGoalRun, -1);  // whatever the racer does
     ALR_CourseEvents(&c->task);
@@ -290,7 +254,7 @@ TEST_F(RaceEventsTest, FlightAndJumpCubesWhileRunning) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
         c = NewRacer();
-        RaceEvThing cube(k.kind);
+        racetest::Thing cube(k.kind);
         body_.Add(1, &cube.task);
         AL_SetBehavior(&c->task, k.running, -1);
         c->work.flags |= kPomuFlagCourseCollide;
@@ -304,7 +268,7 @@ TEST_F(RaceEventsTest, FlightAndJumpCubesWhileRunning) {
 }
 
 TEST_F(RaceEventsTest, TurnCubeFreesTheTurningAndTheLaneCubeFixesALaneOnce) {
-    RaceEvThing turn(kRaceEvTurnCube);
+    racetest::Thing turn(kRaceEvTurnCube);
     body_.Add(1, &turn.task);
     AL_SetBehavior(&c->task, ALR_BhvRun, -1);
     c->work.flags |= kRacerFlagNoTurn;
@@ -314,7 +278,7 @@ TEST_F(RaceEventsTest, TurnCubeFreesTheTurningAndTheLaneCubeFixesALaneOnce) {
 
     // The lane cube: a free lane n at n / 8 + 1 / 16, then the lane is fixed.
     c = NewRacer();
-    RaceEvThing lane(kRaceEvLaneCube);
+    racetest::Thing lane(kRaceEvLaneCube);
     body_.Add(1, &lane.task);
     AL_SetBehavior(&c->task, ALR_BhvRun, -1);
     c->work.lane = 0.5f;
@@ -329,13 +293,13 @@ TEST_F(RaceEventsTest, TurnCubeFreesTheTurningAndTheLaneCubeFixesALaneOnce) {
 }
 
 TEST_F(RaceEventsTest, FruitTriggerSendsTheRacerToAFreeTreeOrIsIgnored) {
-    RaceEvThing treeA(kRaceEvTreeTrunk), treeB(kRaceEvTreeTrunk);
+    racetest::Thing treeA(kRaceEvTreeTrunk), treeB(kRaceEvTreeTrunk);
     ASSERT_GE(ALW_Register(kAlwPlot, &treeA.task, 0, nullptr), 0);
     ASSERT_GE(ALW_Register(kAlwPlot, &treeB.task, 0, nullptr), 0);
     RaceTrees.entries[0] = {&treeA.task, nullptr, 1};  // taken by another racer
     RaceTrees.entries[1] = {&treeB.task, nullptr, 0};
     RaceTrees.count = 2;
-    RaceEvThing cube(kRaceEvFruitCube);
+    racetest::Thing cube(kRaceEvFruitCube);
     body_.Add(1, &cube.task);
     AL_SetBehavior(&c->task, ALR_BhvRun, -1);
     ALR_CourseEvents(&c->task);
@@ -355,8 +319,8 @@ TEST_F(RaceEventsTest, FruitTriggerSendsTheRacerToAFreeTreeOrIsIgnored) {
 }
 
 TEST_F(RaceEventsTest, TreeAndFruitCountOnlyFromTheRacersTarget) {
-    RaceEvThing tree(kRaceEvTreeTrunk), otherTree(kRaceEvTreeTrunk);
-    RaceEvThing fruit(kRaceEvFruit), otherFruit(kRaceEvFruit);
+    racetest::Thing tree(kRaceEvTreeTrunk), otherTree(kRaceEvTreeTrunk);
+    racetest::Thing fruit(kRaceEvFruit), otherFruit(kRaceEvFruit);
     ASSERT_GE(ALW_Register(kAlwPlot, &tree.task, 0, nullptr), 0);
     ASSERT_GE(ALW_Register(kAlwPlot, &otherTree.task, 0, nullptr), 0);
     ASSERT_GE(ALW_Register(kAlwFruit, &fruit.task, 0, nullptr), 0);
@@ -381,7 +345,7 @@ TEST_F(RaceEventsTest, TreeAndFruitCountOnlyFromTheRacersTarget) {
 
     // The tree drops its fruit: the fruit becomes the target.
     body_.Clear();
-    RaceEvThing dropped(kRaceEvTreeDropped);
+    racetest::Thing dropped(kRaceEvTreeDropped);
     body_.Add(1, &dropped.task);
     RaceTrees.entries[0].fruit = &fruit.task;
     ALR_BhvShakeTree(&c->task);
@@ -420,11 +384,11 @@ TEST_F(RaceEventsTest, TreeAndFruitCountOnlyFromTheRacersTarget) {
     body_.Add(1, &dropped.task);
     ALR_BhvShakeTree(&c->task);
     EXPECT_EQ(c->current(), ALR_BhvRun);
-    for (RaceEvThing* t : {&tree, &otherTree, &fruit, &otherFruit}) ALW_Unregister(&t->task);
+    for (racetest::Thing* t : {&tree, &otherTree, &fruit, &otherFruit}) ALW_Unregister(&t->task);
 }
 
 TEST_F(RaceEventsTest, EatingChewsUntilTheFruitIsGone) {
-    RaceEvThing fruit(kRaceEvFruit);
+    racetest::Thing fruit(kRaceEvFruit);
     ASSERT_GE(ALW_Register(kAlwFruit, &fruit.task, 0, nullptr), 0);
     AL_SetBehavior(&c->task, ALR_BhvEat, -1);
     AL_HoldObject(&c->task, &fruit.task);
@@ -444,7 +408,7 @@ TEST_F(RaceEventsTest, EatingChewsUntilTheFruitIsGone) {
 
 TEST_F(RaceEventsTest, BoardCubeQueuesTheThinkingAndTheChoice) {
     Intelligence(1000);
-    RaceEvThing board(kRaceEvBoardCube);
+    racetest::Thing board(kRaceEvBoardCube);
     body_.Add(1, &board.task);
     AL_SetBehavior(&c->task, ALR_BhvRun, -1);
     ALR_CourseEvents(&c->task);
@@ -487,7 +451,7 @@ TEST_F(RaceEventsTest, ChoiceHitsTheAskedToyByIntelligence) {
 }
 
 TEST_F(RaceEventsTest, ShelfCubeQueuesTheFetchOnlyWhenRunningFast) {
-    RaceEvThing shelf(kRaceEvShelfCube);
+    racetest::Thing shelf(kRaceEvShelfCube);
     body_.Add(1, &shelf.task);
     AL_SetBehavior(&c->task, ALR_BhvRunFast, -1);
     ALR_CourseEvents(&c->task);
@@ -564,7 +528,7 @@ TEST_F(RaceEventsTest, SearchTakesTheChosenToyAndAnyFromTheSixthLook) {
 }
 
 TEST_F(RaceEventsTest, CarryWaitDeliverAndTheKnockBack) {
-    RaceEvThing toy(0), other(0);
+    racetest::Thing toy(0), other(0);
     ASSERT_GE(ALW_Register(kAlwToy, &toy.task, 0, nullptr), 0);
 
     // Every panel is busy: the racer takes panel 0's waiting place and waits
@@ -617,7 +581,7 @@ TEST_F(RaceEventsTest, CarryWaitDeliverAndTheKnockBack) {
         if (Held() == nullptr) AL_HoldObject(&c->task, &toy.task);
         c->work.object.ang.y = k.angle;
         body_.Clear();
-        RaceEvThing falling(kRaceEvFallObject);
+        racetest::Thing falling(kRaceEvFallObject);
         body_.Add(1, &falling.task);
         ALR_BhvDeliverToy(&c->task);
         EXPECT_NEAR(c->move.velocity.x, k.x, 1e-6f);
@@ -634,7 +598,7 @@ TEST_F(RaceEventsTest, CarryWaitDeliverAndTheKnockBack) {
     AL_HoldObject(&c->task, &toy.task);
     c->move.velocity = {0.0f, 0.0f, 0.0f};
     body_.Clear();
-    RaceEvThing accepted(kRaceEvRightAnswer);
+    racetest::Thing accepted(kRaceEvRightAnswer);
     body_.Add(1, &accepted.task);
     ALR_BhvDeliverToy(&c->task);
     EXPECT_EQ(c->current(), ALR_BhvRun);

@@ -33,6 +33,7 @@
 #include "tests/support/low_object.h"
 #include "tests/support/object_kernel_hooks.h"
 #include "tests/support/pomu_behavior_scene.h"
+#include "tests/support/race_contacts.h"
 #include "tools/fixture/sample_garden_screen.h"
 
 namespace {
@@ -42,31 +43,6 @@ using pomutest::Creature;
 constexpr int kRaceObjPowerWord = 3;
 
 // A partner of a hit: a task whose collision record has one shape of a kind.
-struct RaceObjPartner {
-    CollisionShape shape{};
-    CollisionRecord record{};
-    ObjectWork object{};
-    Task task{};
-    explicit RaceObjPartner(int32_t kind) {
-        shape.kind = uint8_t(kind);
-        record.shapes = &shape;
-        record.shapeCount = 1;
-        for (CollisionHit& h : record.hits) h.partnerShape = h.ownShape = 0xFF;
-        object.collision = &record;
-        task.objectWork = &object;
-    }
-};
-
-// Puts one hit (own shape 0, the partner's shape 0) into the task's record
-// for its next exec.
-void RaceObjHitBy(Task* task, Task* partner) {
-    CollisionRecord* r = task->objectWork->collision;
-    ASSERT_NE(r, nullptr);
-    for (CollisionHit& h : r->hits) h = {0xFF, 0xFF, 0, nullptr};
-    r->hits[0] = {0, 0, 0, partner};
-    r->hitCount = 1;
-    r->flags |= kCollisionTouched;
-}
 
 class RaceObjectsTest : public ::testing::Test {
 protected:
@@ -142,9 +118,9 @@ TEST_F(RaceObjectsTest, AShakenTreeDropsItsFruitAfterThePowerDelay) {
         Task* tree = PlaceTree({40.0f, 2.0f, -100.0f}, 0x4000);
         ASSERT_NE(tree, nullptr);
         Creature* racer = MakeRacer(k.word);
-        RaceObjPartner field(kFieldTouch);
+        racetest::Thing field(kFieldTouch);
         field.task.parent = &racer->task;
-        RaceObjHitBy(tree, &field.task);
+        racetest::TouchOnce(tree, &field.task, 0);
         tree->exec(tree);
         // The fruit falls on the delay's frame after the touch (at least one).
         const int32_t frames = k.delay > 1 ? k.delay : 1;
@@ -174,13 +150,13 @@ TEST_F(RaceObjectsTest, OnlyACreaturesTouchFieldShakesTheTree) {
     Task* tree = PlaceTree({0.0f, 0.0f, 0.0f});
     ASSERT_NE(tree, nullptr);
     Task stranger{};  // a field owner that is no registered creature
-    RaceObjPartner field(kFieldTouch);
+    racetest::Thing field(kFieldTouch);
     field.task.parent = &stranger;
-    RaceObjPartner other(kFieldStartle);  // a creature's field of another kind
+    racetest::Thing other(kFieldStartle);  // a creature's field of another kind
     other.task.parent = &MakeRacer(0)->task;
     for (Task* partner : {&field.task, &other.task}) {
         for (int f = 0; f < 800; ++f) {
-            RaceObjHitBy(tree, partner);
+            racetest::TouchOnce(tree, partner, 0);
             tree->exec(tree);
         }
         EXPECT_EQ(RaceTrees.entries[0].fruit, nullptr);
@@ -226,9 +202,9 @@ TEST_F(RaceObjectsTest, PicksComeFromPlacedUntakenTreesUntilNoneIsLeft) {
 TEST_F(RaceObjectsTest, TheTreesFruitIsFoundThroughTheRacersTarget) {
     Task* tree = PlaceTree({0.0f, 0.0f, 0.0f});
     Creature* racer = MakeRacer(4333);
-    RaceObjPartner field(kFieldTouch);
+    racetest::Thing field(kFieldTouch);
     field.task.parent = &racer->task;
-    RaceObjHitBy(tree, &field.task);
+    racetest::TouchOnce(tree, &field.task, 0);
     tree->exec(tree);
     tree->exec(tree);
     Task* fruit = RaceTrees.entries[0].fruit;
@@ -319,7 +295,7 @@ TEST_F(RaceObjectsTest, PitfallsTakeARacerThreeTimesInFourOnThePuzzleCoursesOnly
                 EXPECT_EQ(pit->objectWork->action, kRacePitfallWaiting);
                 EXPECT_EQ(racer->work.flags, kPomuFlagCourseCollide);
             } else {
-                RaceObjHitBy(pit, &racer->task);
+                racetest::TouchOnce(pit, &racer->task, 0);
                 // The draw the pitfall makes: the generator's next fraction.
                 // (Seeds far apart: the first draws of near seeds are near.)
                 const uint32_t seed = uint32_t(1000 * trial + 1);
@@ -333,7 +309,7 @@ TEST_F(RaceObjectsTest, PitfallsTakeARacerThreeTimesInFourOnThePuzzleCoursesOnly
                 taken += fallsIn ? 1 : 0;
                 // A passed or taken pitfall acts no more.
                 const uint32_t flags = racer->work.flags;
-                RaceObjHitBy(pit, &racer->task);
+                racetest::TouchOnce(pit, &racer->task, 0);
                 pit->exec(pit);
                 EXPECT_EQ(racer->work.flags, flags);
             }
@@ -543,11 +519,11 @@ TEST_F(RacePuzzleTest, AFallingObjectBouncesOffARacerAndLeavesAfterSixtyFrames) 
     m->velocity = {0.0f, 1.0f, 0.0f};
     Creature* racer = MakeRacer(0);
     RaceObjBody body(racer);
-    RaceObjHitBy(fall, &racer->task);
+    racetest::TouchOnce(fall, &racer->task, 0);
     fall->exec(fall);
     EXPECT_EQ(fall->objectWork->action, 0);
     m->velocity = {0.0f, -2.0f, 0.0f};
-    RaceObjHitBy(fall, &racer->task);
+    racetest::TouchOnce(fall, &racer->task, 0);
     fall->exec(fall);
     EXPECT_EQ(fall->objectWork->action, 1);
     EXPECT_GT(m->velocity.y, 0.0f);

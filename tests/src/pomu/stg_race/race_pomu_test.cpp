@@ -22,6 +22,7 @@
 #include "src/pomu/stg_race/race_record.h"
 #include "src/sound/sound.h"
 #include "tests/support/pomu_behavior_scene.h"
+#include "tests/support/race_contacts.h"
 
 namespace {
 
@@ -32,40 +33,6 @@ using pomutest::MakeCreature;
 enum : int { kRacerSwimWord = 0, kRacerFlyWord = 1, kRacerRunWord = 2, kRacerPowerWord = 3, kRacerStaminaWord = 4 };
 
 // A trigger cube: a task whose collision record has one shape of a kind.
-struct RacerCube {
-    CollisionShape shape{};
-    CollisionRecord record{};
-    ObjectWork object{};
-    Task task{};
-    explicit RacerCube(int32_t kind) {
-        shape.kind = uint8_t(kind);
-        record.shapes = &shape;
-        record.shapeCount = 1;
-        for (CollisionHit& h : record.hits) h.partnerShape = h.ownShape = 0xFF;
-        object.collision = &record;
-        task.objectWork = &object;
-    }
-};
-
-// The racer's own collision record with its hits (own shape, partner).
-struct RacerHits {
-    CollisionShape shapes[2]{};
-    CollisionRecord record{};
-    void Attach(Creature& c) {
-        record.shapes = shapes;
-        record.shapeCount = 2;
-        Clear();
-        c.work.object.collision = &record;
-    }
-    void Clear() {
-        for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
-        record.hitCount = 0;
-    }
-    void Add(int own, Task* partner) {
-        record.hits[record.hitCount] = {uint8_t(own), 0, 0, partner};
-        record.hitCount += 1;
-    }
-};
 
 // Selections whose course row has the kind (the course table: beginner group
 // g is kind g; jewel group g is kind g for g = 4 to 9).
@@ -386,10 +353,10 @@ TEST_F(RacingPomuTest, GoalCubesSendTheRacerIntoTheGoalRunAndTheStop) {
         SCOPED_TRACE(k.what);
         c = MakeCreature();
         RacerSelectKind(9);
-        RacerHits hits;
+        racetest::Body hits;
         hits.Attach(*c);
-        RacerCube cube(k.kind);
-        RacerCube other(k.kind);
+        racetest::Thing cube(k.kind);
+        racetest::Thing other(k.kind);
         hits.Add(0, &other.task);  // a hit on another own shape does not count
         hits.Add(1, k.withPartner ? &cube.task : nullptr);
         for (RacerEntry& e : RacerTable) e = {8, 1, 8, 0, nullptr};
@@ -423,9 +390,9 @@ TEST_F(RacingPomuTest, EdgeAndGroundCubesSetTheFlags) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
         RacerSelectKind(9);
-        RacerHits hits;
+        racetest::Body hits;
         hits.Attach(*c);
-        RacerCube cube(k.kind);
+        racetest::Thing cube(k.kind);
         hits.Add(1, &cube.task);
         AL_SetBehavior(&c->task, ALR_BhvSwim, -1);  // the flags cubes act whatever runs
         c->work.flags = kPomuFlagBehaviorOn | k.before;

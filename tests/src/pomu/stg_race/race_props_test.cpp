@@ -22,33 +22,9 @@
 #include "src/pomu/stg_race/race_master.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/object_kernel_hooks.h"
+#include "tests/support/race_contacts.h"
 
 namespace {
-
-// A touch field: a partner task whose shape 0 has the kind.
-struct RacePropField {
-    CollisionShape shape{};
-    CollisionRecord record{};
-    ObjectWork object{};
-    Task task{};
-    explicit RacePropField(int32_t kind) {
-        shape.kind = uint8_t(kind);
-        record.shapes = &shape;
-        record.shapeCount = 1;
-        for (CollisionHit& h : record.hits) h.partnerShape = h.ownShape = 0xFF;
-        object.collision = &record;
-        task.objectWork = &object;
-    }
-};
-
-void RacePropTouch(Task* task, Task* partner) {
-    CollisionRecord* r = task->objectWork->collision;
-    ASSERT_NE(r, nullptr);
-    for (CollisionHit& h : r->hits) h = {0xFF, 0xFF, 0, nullptr};
-    r->hits[0] = {1, 0, 0, partner};
-    r->hitCount = 1;
-    r->flags |= kCollisionTouched;
-}
 
 class RacePropsTest : public ::testing::Test {
 protected:
@@ -103,8 +79,8 @@ TEST_F(RacePropsTest, AKnockedBoxFrightensOnlyWhenItHoldsAFigure) {
         Task* box = Place(ALO_RaceBox, {10.0f, 0.0f, 20.0f});
         ASSERT_NE(box, nullptr);
         box->objectWork->ang.y = 0;  // facing +z
-        RacePropField hit(kFieldTouch);
-        RacePropTouch(box, &hit.task);
+        racetest::Thing hit(kFieldTouch);
+        racetest::TouchOnce(box, &hit.task, 1);
         // The box's draw: the generator's next fraction (seeds far apart: the
         // first draws of near seeds are near).
         const uint32_t seed = uint32_t(1000 * n + 7);
@@ -143,8 +119,8 @@ TEST_F(RacePropsTest, TheBoxOpensToTheLastLidFrameAndShutsAgainForTheNextHit) {
     ASSERT_LT(crt::Rand01(), 0.35f);
     crt::srand(1);
     Task* box = Place(ALO_RaceBox, {0.0f, 0.0f, 0.0f});
-    RacePropField hit(kFieldTouch);
-    RacePropTouch(box, &hit.task);
+    racetest::Thing hit(kFieldTouch);
+    racetest::TouchOnce(box, &hit.task, 1);
     box->exec(box);
     int frames = 0;
     while (box->objectWork->action == kRaceBoxOpening && frames < 100) {
