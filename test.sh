@@ -24,6 +24,8 @@ esac
 jobs=${KORVALE_JOBS:-$(nproc)}
 status=0
 unformatted=0
+# Only this run's failures are said again at the end.
+rm -f "$root"/build/*/Testing/Temporary/LastTestsFailed.log
 # Every C++ file of the tree keeps the project's style (.clang-format).
 echo "== formatting"
 if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror); then
@@ -57,7 +59,6 @@ failed_summary() {
 }
 run_tests() {
   echo "== tests: $1 build ($2)"
-  rm -f "$root/build/$1/Testing/Temporary/LastTestsFailed.log"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$1" -j "$jobs" --output-on-failure
 }
 if ((full)); then

@@ -36,6 +36,7 @@
 #include "src/pomu/stg_race/race_master.h"
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
+#include "src/stagecommon/stage_data_finds.h"
 #include "src/stagecommon/stage_helpers.h"
 
 EntranceIntroCameraState EntranceIntroCamera = {};
@@ -80,15 +81,20 @@ bool EntObjConfirmPressed() {
     return (pressed & kGardenMenuConfirm) != 0;
 }
 
+// The entrance's items in the data module, each find kept for the loaded
+// data module (the displays look their models up every frame).
+StageItemFinds<EntranceObjectData>& EntObjFinds() {
+    static const char* names[int32_t(EntranceObjectData::Count)] = {};
+    for (int32_t i = 0; i < int32_t(EntranceObjectData::Count); ++i)
+        if (names[i] == nullptr) names[i] = EntranceObjectDataName(EntranceObjectData(i));
+    static StageItemFinds<EntranceObjectData> finds("", "the entrance objects", names,
+                                                    int32_t(EntranceObjectData::Count), nullptr);
+    return finds;
+}
+
 // The data's tree of an item, or null (the item then draws a built-in shape,
 // said once per item).
-VxObject* EntObjTree(EntranceObjectData item) {
-    VxObject* tree = FindStageModelNode(EntranceObjectDataName(item));
-    if (tree == nullptr)
-        SayOnce(std::string("entrance: ") + EntranceObjectDataName(item) +
-                " is missing; a plain built-in shape stands in\n");
-    return tree;
-}
+VxObject* EntObjTree(EntranceObjectData item) { return EntObjFinds().Node(item); }
 
 void EntObjDrawAt(EntranceObjectData item, float x, float y, float z, const float* half) {
     if (!vxPushMatrix()) return;

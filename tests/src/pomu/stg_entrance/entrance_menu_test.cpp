@@ -636,6 +636,7 @@ TEST_F(EntranceMenuTest, TheMessageBarJoinsAGroupAndFadesOldTextBeforeANewOne) {
     EXPECT_EQ(bar->state, kEntBarScroll);
     EXPECT_EQ(bar->current, 0);
     EXPECT_EQ(bar->textAlpha, 255);
+    ASSERT_NE(bar->text, nullptr);
     const int32_t made = EntranceMessageBarTextsMade;
     const float x = bar->x;
     for (int i = 0; i < 20; ++i) Frame();
@@ -656,7 +657,8 @@ TEST_F(EntranceMenuTest, TheMessageBarJoinsAGroupAndFadesOldTextBeforeANewOne) {
     EXPECT_EQ(bar->state, kEntBarScroll);
     EXPECT_EQ(bar->current, 0);
     EXPECT_EQ(bar->textAlpha, 255);
-    EXPECT_EQ(EntranceMessageBarTextsMade, made + (bar->text != nullptr ? 1 : 0));
+    ASSERT_NE(bar->text, nullptr);
+    EXPECT_EQ(EntranceMessageBarTextsMade, made + 1);
     // A negative message empties the bar.
     ShowMessageBar(-1);
     EXPECT_EQ(bar->current, -1);

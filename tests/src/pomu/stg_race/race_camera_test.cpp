@@ -175,6 +175,8 @@ TEST_F(RaceCameraTest, ARowWithoutARacerDoesNothing) {
     EXPECT_EQ(Row().cell, -1);
     ALR_CameraFollowCells(kRaceCameraRows);  // past the rows: nothing to read
     ALR_CameraFollowCells(-1);
+    EXPECT_EQ(Row().block.resolveKind, 7);
+    EXPECT_EQ(Row().cell, -1);
 }
 
 // ---- The camera file ----
