@@ -31,6 +31,7 @@
 #include "tests/support/probe_picture.h"
 #include "tests/support/twin_demo.h"
 #include "tools/fixture/sample_entrance_demo.h"
+#include "tools/fixture/sample_entrance_menu.h"
 #include "tools/fixture/sample_race_display.h"
 
 namespace {
@@ -156,9 +157,6 @@ bool EntDemoNear(const EntDemoRgb& c, uint32_t rgb, int tolerance) {
     return std::abs(c.r - int((rgb >> 16) & 0xFF)) <= tolerance &&
            std::abs(c.g - int((rgb >> 8) & 0xFF)) <= tolerance && std::abs(c.b - int(rgb & 0xFF)) <= tolerance;
 }
-bool EntDemoSame(const EntDemoRgb& a, const EntDemoRgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
-}
 
 // Whether any pixel within `reach` of the 640 x 480 point (x, y) passes `pick`.
 template <typename Pick>
@@ -172,25 +170,23 @@ bool EntDemoAround(const ProbePicture& pic, float x, float y, int reach, Pick pi
 }
 
 // The mode list's rows: row r at y 120 + 40 r from x 376 + 16 r (the exit
-// row at y 390); a row is seen where its pixel, 40 to its right, is not the
-// backdrop's (the colour at the place of a row below the list's last).
+// row at y 390); a row is seen where its pixel, 40 to its right, shows its
+// name, a cell of the character lists (their blue, and the low green of the
+// first cells); the hall behind the list shows none there.
+bool EntDemoIsModeName(const EntDemoRgb& c) {
+    const uint32_t name = fixture::SampleEntranceCellColour(2, 0);
+    return std::abs(c.b - int(name & 0xFF)) <= 10 && std::abs(c.g - int((name >> 8) & 0xFF)) <= 10;
+}
 struct EntDemoRows {
     bool row[4];
     bool exit;
 };
 EntDemoRows EntDemoModeRows(const ProbePicture& pic) {
-    int bx = 0, by = 0;
-    EntDemoScreenPoint(pic, 376.0f + 16.0f * 4 + 40.0f, 120.0f + 40.0f * 4, &bx, &by);
-    const EntDemoRgb backdrop = EntDemoPixel(pic, bx, by);
     EntDemoRows rows{};
-    for (int r = 0; r < 4; ++r) {
-        int x = 0, y = 0;
-        EntDemoScreenPoint(pic, 376.0f + 16.0f * float(r) + 40.0f, 120.0f + 40.0f * float(r), &x, &y);
-        rows.row[r] = !EntDemoSame(EntDemoPixel(pic, x, y), backdrop);
-    }
-    int x = 0, y = 0;
-    EntDemoScreenPoint(pic, 376.0f + 16.0f * 3 + 40.0f, 390.0f, &x, &y);
-    rows.exit = !EntDemoSame(EntDemoPixel(pic, x, y), backdrop);
+    for (int r = 0; r < 4; ++r)
+        rows.row[r] =
+            EntDemoAround(pic, 376.0f + 16.0f * float(r) + 40.0f, 120.0f + 40.0f * float(r), 0, EntDemoIsModeName);
+    rows.exit = EntDemoAround(pic, 376.0f + 16.0f * 3 + 40.0f, 390.0f, 0, EntDemoIsModeName);
     return rows;
 }
 
@@ -366,6 +362,21 @@ TEST_F(EntranceDemoTest, TheChosenBeginnerRaceRunsFromTheEntranceAndTheFlowComes
             EXPECT_FALSE(rows.row[3]);
             EXPECT_TRUE(rows.exit);
         }
+        // The ride: the entrants' bodies stand in the rising cage below the
+        // elevator's frame, where the picture before the choice (the cage
+        // still down the shaft) shows none.
+        auto isBody = [](uint8_t r, uint8_t g, uint8_t b) { return EntDemoIsBody({r, g, b}); };
+        auto cageBodies = [&](const ProbePicture& pic) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            EntDemoScreenPoint(pic, 220.0f, 230.0f, &x0, &y0);
+            EntDemoScreenPoint(pic, 370.0f, 360.0f, &x1, &y1);
+            return pic.Count(x0, y0, x1, y1, isBody);
+        };
+        const ProbePicture ride = Frame(90, run, kEntDemoRideStep);
+        const ProbePicture menu = Frame(90, run, kEntDemoModesStep);
+        ASSERT_GT(ride.width, 0);
+        EXPECT_GT(cageBodies(ride), 100);
+        EXPECT_EQ(cageBodies(menu), 0);
         // The race running: the position (frame p - 1 of the race atlas, p 1
         // to 8) at (270, 60), the stamina gauge's frame (17) at (396, 110)
         // and its bar (orange, yellow, green or red) along y 123 from x 397.

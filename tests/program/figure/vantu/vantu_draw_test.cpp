@@ -71,7 +71,7 @@ protected:
 // square's normal, leaning to +x and +y on the model, leans to -x and +y in
 // view space, so the map is read at s = 0.75, t = 0.25 (quadrant 1). Also
 // turned half round about z (upside down) it leans to +x and -y: s = 0.25,
-// t = 0.75 (quadrant 2). The body's colour shows beside the square.
+// t = 0.75 (quadrant 2). The body's colour shows above the square.
 TEST_F(VantuDrawTest, MappedBackFollowsTheViewSpaceNormal) {
     constexpr float kDepth = 30.0f;  // the square's distance in front of the camera
     const float back = -fixture::kVantuEnvCentre[2];
@@ -100,9 +100,9 @@ TEST_F(VantuDrawTest, MappedBackFollowsTheViewSpaceNormal) {
         const std::vector<uint8_t> frame = Frame();
         const uint32_t texel = Rgb555(fixture::kVantuEnvQuadrants[c.quadrant]);
         EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), texel, 12)) << std::hex << At(frame, 0.0f, 0.0f);
-        // Beside the square (4 units out at depth 30, 0.67 at depth 5) the body.
+        // Above the square (4 units up at depth 30, 0.67 at depth 5) the body.
         const float beside = (fixture::kVantuEnvHalf + 1.0f) * 5.0f / kDepth;
-        EXPECT_TRUE(modeltest::Near(At(frame, beside, 0.0f), colour, 12)) << std::hex << At(frame, beside, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, beside), colour, 12)) << std::hex << At(frame, 0.0f, beside);
     }
 }
 
