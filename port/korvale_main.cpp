@@ -131,9 +131,11 @@ int main(int argc, char** argv) {
                         static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
                         static_cast<unsigned>(garden.steady));
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
-            std::printf(" bodies=%s areas=%s gardenload=%s life=%s trees=%s race=%s racesel=%s karate=%s decisions=%s",
-                        garden.bodies, garden.areas, garden.load, garden.life, garden.trees, garden.race,
-                        garden.raceSelection, garden.karate, garden.decisions);
+            std::printf(
+                " bodies=%s areas=%s gardenload=%s life=%s trees=%s race=%s racesel=%s karate=%s decisions=%s "
+                "kinder=%s",
+                garden.bodies, garden.areas, garden.load, garden.life, garden.trees, garden.race, garden.raceSelection,
+                garden.karate, garden.decisions, garden.kinder);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

@@ -135,6 +135,8 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 // on the output here; what a round wrote past the kept groups is
                 // written again by the steps that follow before anything reads it.
                 const uint8_t* const literalsFrom = in;
+                // The control byte that ended the run of whole literal bytes.
+                uint32_t c = 0;
                 if (in[0] == 0xFF) {
                     for (;;) {
                         __builtin_prefetch(in + 2048);
@@ -154,6 +156,9 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                     const uint32_t ctl = in[0] | static_cast<uint32_t>(in[9]) << 8 |
                                          static_cast<uint32_t>(in[18]) << 16 | static_cast<uint32_t>(in[27]) << 24;
                     const uint32_t groups = static_cast<uint32_t>(__builtin_ctz(~ctl)) >> 3;
+                    // Taken from the four rather than read again at its new
+                    // position: the next step's position depends on it.
+                    c = (ctl >> (8 * groups)) & 0xFFu;
                     in += 9 * groups;
                     out += 8 * groups;
                     if (!(in <= inEnd && out <= outEnd)) goto leaveFast;
@@ -167,7 +172,6 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 // least 8 bytes back. The byte's steps are done together, with no
                 // branch on its bits.
                 if (in != literalsFrom) {
-                    const uint32_t c = in[0];
                     const uint32_t k = static_cast<uint32_t>(__builtin_ctz(~c));
                     uint8_t* const at = out + k;
                     // Short: bits 0 0 h l after the literals (reaching into the

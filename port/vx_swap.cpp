@@ -193,6 +193,8 @@ bool vx_swap_detail::TestAndInsertElsewhere(uintptr_t a) {
     return TestAndSet(gSet.PageBitmap(a >> kPageShift), a);
 }
 
+bool vx_swap_detail::TestSeenWord(uintptr_t a) { return pageBits[a >> kPageShift] != 0 || TestWordElsewhere(a); }
+
 bool vx_swap_detail::TestWordElsewhere(uintptr_t a) {
     if (gDepth <= 0) return false;
     EndRun();

@@ -95,6 +95,10 @@ extern uintptr_t runNext;
 // the address was seen.
 bool TestAndInsertElsewhere(uintptr_t address);
 bool TestWordElsewhere(uintptr_t address);
+// The rest of the test of an aligned word of the table whose lane-0 bit reads
+// "seen": true when its page has a bitmap, else the test goes further. Out of
+// line, so that the inline test carries nothing for it.
+bool TestSeenWord(uintptr_t address);
 
 inline void SwapWordAt(void* address) {
     uint32_t v;
@@ -117,10 +121,19 @@ inline bool TestWordAndInsert(uintptr_t a) {
     const uintptr_t r = (a >> 2) | (a << (kBits - 2));
     if ((r >> (kPageShift - 2)) >= kTablePages) return TestWordElsewhere(a);
     uint32_t* const unit = &laneZero[r >> 5];
-    const uint32_t u = *unit;
+    uint32_t u = *unit;
+    // Tests and clears the bit in one instruction (bit number r mod 32): the
+    // shorter the test, the more words of a shuffled pass overlap their misses.
+    bool notSeen;
+#if defined(__x86_64__) || defined(__i386__)
+    asm("btrl %k[bit], %[unit]" : [unit] "+r"(u), "=@ccc"(notSeen) : [bit] "r"(r) : "cc");
+#else
     const uint32_t bit = uint32_t(1) << (static_cast<unsigned>(r) & 31);
-    if (__builtin_expect((u & bit) == 0, 0)) return pageBits[r >> (kPageShift - 2)] != 0 || TestWordElsewhere(a);
-    *unit = u & ~bit;
+    notSeen = (u & bit) != 0;
+    u &= ~bit;
+#endif
+    if (__builtin_expect(!notSeen, 0)) return TestSeenWord(a);
+    *unit = u;
     return false;
 }
 

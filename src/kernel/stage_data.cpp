@@ -768,6 +768,16 @@ const char* GardenAnimalPartName(int32_t form, int32_t kind, int32_t model) {
 
 const char* GardenMachineModelName() { return "korvaleGardenMachine"; }
 
+const char* GardenMachineShapesName() { return "korvaleGardenMachineShapes"; }
+
+const char* CavePomubotDataName(CavePomubotData item) {
+    switch (item) {
+        case CavePomubotData::Model: return "korvaleCavePomubot";
+        case CavePomubotData::MotionTable: return "korvaleCavePomubotMotions";
+    }
+    return nullptr;
+}
+
 const char* GardenToySkillDataName(GardenToySkillData data) {
     switch (data) {
         case GardenToySkillData::PropA: return "korvaleGardenToyPropA";
@@ -803,6 +813,22 @@ const char* GardenDancePropName(int32_t hand) {
     switch (hand) {
         case 0: return "korvaleGardenDancePropA";
         case 1: return "korvaleGardenDancePropB";
+        default: return nullptr;
+    }
+}
+
+const char* GardenFlowerModelName(int32_t variant) {
+    switch (variant) {
+        case 0: return "korvaleGardenFlowerA";
+        case 1: return "korvaleGardenFlowerB";
+        default: return nullptr;
+    }
+}
+
+const char* GardenDrawingToolName(int32_t hand) {
+    switch (hand) {
+        case 0: return "korvaleGardenDrawingToolA";
+        case 1: return "korvaleGardenDrawingToolB";
         default: return nullptr;
     }
 }
@@ -871,5 +897,20 @@ const char* RaceToyModelName(int32_t garden, int32_t toy) {
     if (garden < 0 || garden > 1 || toy < 0 || toy >= 16) return nullptr;
     std::string& name = names[garden][toy];
     if (name.empty()) name = (garden == 0 ? "korvaleRacePomuToy" : "korvaleRaceGardenToy") + std::to_string(toy);
+    return name.c_str();
+}
+
+const char* KinderModelDataName(int32_t item) {
+    namespace k = kinder_model_data;
+    static std::string names[k::kCount];
+    if (item < 0 || item >= k::kCount) return nullptr;
+    std::string& name = names[item];
+    if (!name.empty()) return name.c_str();
+    if (item < k::kDoorMotionFirst) name = "korvaleKinderDoor" + std::to_string(item - k::kDoorModelFirst);
+    else if (item < k::kClerkModelFirst) name = "korvaleKinderDoorMotion" + std::to_string(item - k::kDoorMotionFirst);
+    else if (item < k::kClerkMotionFirst) name = "korvaleKinderClerk" + std::to_string(item - k::kClerkModelFirst);
+    else if (item < k::kCounter) name = "korvaleKinderClerkMotion" + std::to_string(item - k::kClerkMotionFirst);
+    else if (item == k::kCounter) name = "korvaleKinderCounter";
+    else name = "korvaleKinderClassProp" + std::to_string(item - k::kClassPropFirst);
     return name.c_str();
 }

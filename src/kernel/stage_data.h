@@ -575,8 +575,18 @@ const char* GardenAnimalPartName(int32_t form, int32_t kind, int32_t model);
 
 // ---- The going-out machine
 //
-// The machine's model: a VxObject node tree of chunk models.
+// The machine's model: a VxObject node tree of chunk models; its collision
+// shapes: nine CollisionShape records (src/land/c_colli.h, 44 bytes each).
 const char* GardenMachineModelName();
+const char* GardenMachineShapesName();
+constexpr int32_t kGardenMachineShapes = 9;
+
+// ---- The stadium's cave Pomubot
+//
+// Its model (a VxObject node tree of chunk models) and its motion table
+// (MotionTableEntry rows; entry 0, its loop, is the one played).
+enum class CavePomubotData { Model, MotionTable };
+const char* CavePomubotDataName(CavePomubotData item);
 
 // ---- The garden's toy skills
 //
@@ -618,6 +628,16 @@ const char* GardenPlayToyDataName(GardenPlayToyData data, int32_t garden = 1);
 // hand 1): one-node VxObject trees whose model is a chunk model. Null for any
 // other hand.
 const char* GardenDancePropName(int32_t hand);
+
+// ---- The garden's flowers and drawing tools
+//
+// The flower ring's two flowers (variants 0 and 1) and the two drawing tools
+// a doodling creature holds at body parts 4 and 11 (hand 0 and hand 1): each
+// a VxObject node tree whose models are chunk models, the flowers textured
+// from the garden's object list "AL_OBJECT", the tools from its toy list
+// "AL_TOY". Null outside 0-1.
+const char* GardenFlowerModelName(int32_t variant);
+const char* GardenDrawingToolName(int32_t hand);
 
 // ---- The garden's TV and radio-cassette
 //
@@ -677,3 +697,21 @@ const char* EntranceObjectDataName(EntranceObjectData item);
 // models): `garden` 0 a creature's toy, 1 a garden toy, by toy number 0 to
 // 15; null outside.
 const char* RaceToyModelName(int32_t garden, int32_t toy);
+
+// ---- The kindergarten's models
+//
+// The door model table's seven rows (the hall's door, then the corridor's
+// six): a VxObject node tree of chunk models and its opening motion (VxMotion,
+// frames 0 to 7); the front office clerk's four models and their shape
+// motions, the counter, and the classroom's four props (node trees). Null for
+// an item outside the table.
+namespace kinder_model_data {
+constexpr int32_t kDoorModelFirst = 0;     // 7
+constexpr int32_t kDoorMotionFirst = 7;    // 7
+constexpr int32_t kClerkModelFirst = 14;   // 4
+constexpr int32_t kClerkMotionFirst = 18;  // 4
+constexpr int32_t kCounter = 22;
+constexpr int32_t kClassPropFirst = 23;  // 4
+constexpr int32_t kCount = 27;
+}  // namespace kinder_model_data
+const char* KinderModelDataName(int32_t item);

@@ -20,3 +20,8 @@ PlainSquareModel::PlainSquareModel(float half) {
     model.plist = pwords;
     model.r = h * 1.5f;
 }
+
+PlainSquareNode::PlainSquareNode(float half) : shape(half) {
+    node.model = &shape.model;
+    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+}

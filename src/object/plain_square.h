@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "port/vx_chunk.h"
+#include "port/vx_object.h"
 
 struct PlainSquareModel {
     int32_t vwords[2 + 4 * 4 + 1];
@@ -13,4 +14,14 @@ struct PlainSquareModel {
     explicit PlainSquareModel(float half);
     PlainSquareModel(const PlainSquareModel&) = delete;
     PlainSquareModel& operator=(const PlainSquareModel&) = delete;
+};
+
+// A model-tree node of one plain square at unit scale, for the stand-ins that
+// are drawn where a node tree of the data is.
+struct PlainSquareNode {
+    PlainSquareModel shape;
+    VxObject node{};
+    explicit PlainSquareNode(float half);
+    PlainSquareNode(const PlainSquareNode&) = delete;
+    PlainSquareNode& operator=(const PlainSquareNode&) = delete;
 };

@@ -6,6 +6,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/task.h"
 #include "src/pomu/al_courtship.h"
+#include "src/pomu/al_doodle.h"
 #include "src/pomu/al_attention.h"
 #include "src/pomu/al_animal_parts.h"
 #include "src/pomu/al_eat.h"
@@ -20,7 +21,7 @@
 #include "src/pomu/al_skill.h"
 #include "src/pomu/al_sleep.h"
 #include "src/pomu/al_swim.h"
-#include "src/pomu/al_toy_interest.h"
+#include "src/pomu/al_toy_interest/al_toy_interest.h"
 #include "src/pomu/al_toy/al_toy_skill.h"
 #include "src/pomu/al_walk.h"
 #include "src/pomu/pomu_work.h"
@@ -177,7 +178,9 @@ const BehaviorNameRow kBehaviorNameRows[] = {
     AL_NAME_ROW(PlayDone),
     AL_NAME_ROW(WatchTv),
     AL_NAME_ROW(ListenRadio),
-    AL_NAME_ROW(RideHorse),
+    {AL_BhvRideHorse, "AL_BhvRideHorse"},
+    {AL_BhvHopOffHorse, "AL_BhvHopOffHorse"},
+    {AL_DoodleBehavior, "AL_DoodleBehavior"},
     AL_NAME_ROW(Cower),
     AL_NAME_ROW(FleePlayer),
     AL_NAME_ROW(Mood302),

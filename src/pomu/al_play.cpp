@@ -14,7 +14,7 @@
 #include "src/pomu/al_toy/al_radicase.h"
 #include "src/pomu/al_toy/al_toy_skill.h"
 #include "src/pomu/al_toy/al_tv.h"
-#include "src/pomu/al_toy_interest.h"
+#include "src/pomu/al_toy_interest/al_toy_interest.h"
 #include "src/pomu/al_walk.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
@@ -127,9 +127,9 @@ void AL_IntentPlayWithToy(Task* task, float* best) {
         case kAlPlayToyHorse:
             if (toyTask->objectWork != nullptr && AL_GetMapCell(&toyTask->objectWork->pos) == kAlPlayToyOutOfReach)
                 return;
-            AL_HorseToySequence(task, toyTask);
+            AL_HorseToySequence(task);
             break;
-        case kAlPlayToyBox: AL_BoxToySequence(task, toyTask); break;
+        case kAlPlayToyBox: AL_BoxToySequence(task); break;
         default: AL_SetBehavior(task, AL_BehaviorPlayDone, -1); break;
     }
     AlPlaySpend(d);

@@ -72,26 +72,9 @@ StageDataFinds& AlShowPropFinds() {
     static StageDataFinds finds("", "the dance props", AlShowPropNames(), 2, AL_DancePropOverride);
     return finds;
 }
-VxObject* AlShowBuiltInProp() {
-    static PlainSquareModel shape(0.6f);
-    static VxObject node = [] {
-        VxObject n{};
-        n.model = &shape.model;
-        n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
-        return n;
-    }();
-    return &node;
-}
 VxObject* AlShowProp(int32_t hand) {
-    StageDataFinds& finds = AlShowPropFinds();
-    if (const void* over = finds.Overridden(hand)) return static_cast<VxObject*>(const_cast<void*>(over));
-    if (void* kept = finds.Kept(hand)) return static_cast<VxObject*>(kept);
-    VxObject* node = FindStageModelNode(finds.Name(hand));
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel))) {
-        finds.SayMissing(hand, " is missing: a plain shape stands in\n");
-        return AlShowBuiltInProp();
-    }
-    return static_cast<VxObject*>(finds.Keep(hand, node));
+    static PlainSquareNode builtIn(0.6f);
+    return AlShowPropFinds().ChunkNodeOr(hand, &builtIn.node);
 }
 
 // A performance: the field it lives by, its motions (the first is the

@@ -4,6 +4,7 @@
 
 #include "platform/crt.h"
 #include "port/pad.h"
+#include "src/kernel/game_flow.h"
 #include "src/kernel/task.h"
 #include "src/player/player_input.h"
 
@@ -51,3 +52,5 @@ int32_t AL_DrawFromTable() {
         return AL_DrawTable.entries[n].value;
     }
 }
+
+uint32_t AL_MenuPresses0() { return DemoMode == 1 ? DemoMenuPressed(0) : MenuPressed[0]; }

@@ -34,6 +34,11 @@ Task* AL_CreateJoyInput();
 // Copies the six masks from the two players' pad records.
 void AL_JoyInputExec(Task* task);
 
+// Pad 0's menu presses (directions with the stick's repeat, and the pad's
+// pressed buttons), which the garden's menus read; during demo playback the
+// demo's presses of player 0 in their place.
+uint32_t AL_MenuPresses0();
+
 // ---- The draw table ----
 struct AL_DrawEntry {
     int32_t value;

@@ -5,6 +5,7 @@
 
 #include "platform/win_debug.h"
 #include "port/render/frame_end.h"
+#include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
@@ -48,11 +49,14 @@ uint8_t AL_GardenMenuActive = 0;
 namespace {
 
 // ---- The gates' models: stage data of ours ----
-constexpr const char* kLobbyGateModelNames[kLobbyGateCount] = {"ExitGate", "NeutGate", "HeroGate", "DarkGate",
-                                                               "KinderGate"};
-const void* g_lobbyGateOverrides[kLobbyGateCount] = {};
+// After the five gates the kindergarten gate's three further trees: two drawn
+// with its first, one 9 in front of it.
+constexpr int32_t kLobbyModelCount = kLobbyGateCount + 3;
+constexpr const char* kLobbyGateModelNames[kLobbyModelCount] = {
+    "ExitGate", "NeutGate", "HeroGate", "DarkGate", "KinderGate", "KinderGateB", "KinderGateC", "KinderGateMat"};
+const void* g_lobbyGateOverrides[kLobbyModelCount] = {};
 StageDataFinds& LobbyFinds() {
-    static StageDataFinds finds("korvalePomuLobby", "the lobby", kLobbyGateModelNames, kLobbyGateCount,
+    static StageDataFinds finds("korvalePomuLobby", "the lobby", kLobbyGateModelNames, kLobbyModelCount,
                                 g_lobbyGateOverrides);
     return finds;
 }
@@ -157,7 +161,16 @@ void LobbyExitDisplay(Task* task) { LobbyGateDisplayOf(task, kLobbyGateExit); }
 void LobbyNeutDisplay(Task* task) { LobbyGateDisplayOf(task, kLobbyGateNeut); }
 void LobbyHeroDisplay(Task* task) { LobbyGateDisplayOf(task, kLobbyGateHero); }
 void LobbyDarkDisplay(Task* task) { LobbyGateDisplayOf(task, kLobbyGateDark); }
-void LobbyKinderDisplay(Task* task) { LobbyGateDisplayOf(task, kLobbyGateKinder); }
+
+// The kindergarten gate's trees in the highlight render mode, the last one
+// standing 9 in front of the gate.
+constexpr uint32_t kLobbyKinderRenderFlags = 0x2400;
+void LobbyKinderTree(int32_t item) {
+    VxObject* node = LobbyFinds().ChunkNode(item);
+    if (node == nullptr) return;
+    vxResetChunkDrawState();
+    vxWalkObjectTree(node, reinterpret_cast<VxModelCallback>(&vxDrawChunkModel));
+}
 
 // ---- Creation ----
 Task* LobbyCreateGate(int32_t gate, const VxVector* position, TaskCallback exec, TaskCallback display,
@@ -330,7 +343,7 @@ Task* ALO_CreateLobbyGateDark(const VxVector* position) {
     return LobbyCreateGate(kLobbyGateDark, position, ALO_LobbyGateDarkExecutor, LobbyDarkDisplay, kLobbyDarkShapes);
 }
 Task* ALO_CreateLobbyGateKinder(const VxVector* position) {
-    return LobbyCreateGate(kLobbyGateKinder, position, ALO_LobbyGateKinderExecutor, LobbyKinderDisplay,
+    return LobbyCreateGate(kLobbyGateKinder, position, ALO_LobbyGateKinderExecutor, ALO_LobbyGateKinderDisplay,
                            kLobbyKinderShapes);
 }
 
@@ -359,6 +372,31 @@ void ALO_LobbyGateDarkExecutor(Task* task) {
 }
 
 void ALO_LobbyGateKinderExecutor(Task* task) { LobbySimpleGateStep(task, kAreaKindergarten); }
+
+void ALO_LobbyGateKinderDisplay(Task* task) {
+    const ObjectWork* o = task != nullptr ? task->objectWork : nullptr;
+    if (o == nullptr) return;
+    // Without the gate's own tree the plain frame of the other gates stands in.
+    if (LobbyFinds().ChunkNode(kLobbyGateKinder) == nullptr) {
+        LobbyGateDisplayOf(task, kLobbyGateKinder);
+        return;
+    }
+    SetStageLight(StageLightIndexes.objectIndex);
+    if (VxTexlist* list = AL_AreaObjectTexlist(); list != nullptr) vxSetTexlist(list);
+    VxDrawFlags |= kLobbyKinderRenderFlags;
+    if (vxPushMatrix() != 0) {
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        if (o->ang.y != 0) vxRotateY(m, o->ang.y);
+        for (int32_t item : {int32_t(kLobbyGateKinder), int32_t(kLobbyGateCount), int32_t(kLobbyGateCount) + 1})
+            LobbyKinderTree(item);
+        vxTranslate(m, 0.0f, 0.01f, 9.0f);
+        LobbyKinderTree(kLobbyGateCount + 2);
+        vxPopMatrix();
+    }
+    VxDrawFlags &= ~kLobbyKinderRenderFlags;
+    SetStageLight(StageLightIndexes.defaultIndex);
+}
 
 void ALO_LobbyExitExecutor(Task* task) {
     ObjectWork* o = task->objectWork;

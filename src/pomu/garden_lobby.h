@@ -65,6 +65,9 @@ void ALO_LobbyGateNeutExecutor(Task* task);
 void ALO_LobbyGateHeroExecutor(Task* task);
 void ALO_LobbyGateDarkExecutor(Task* task);
 void ALO_LobbyGateKinderExecutor(Task* task);
+// The kindergarten gate's display: its three trees, and a fourth 9 in front,
+// with the chunk renderer's highlight flags 0x2400 set while they are drawn.
+void ALO_LobbyGateKinderDisplay(Task* task);
 // The dark gate sends nobody away during its first frames.
 constexpr int32_t kLobbyDarkGateQuietFrames = 11;
 

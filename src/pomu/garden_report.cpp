@@ -75,6 +75,26 @@ bool AL_GardenExitReport(GardenExitReport* report) {
                   AL_GardenRaceSelectionNote[0] != '\0' ? AL_GardenRaceSelectionNote : "-");
     std::snprintf(report->karate, sizeof report->karate, "%s",
                   AL_GardenKarateNote[0] != '\0' ? AL_GardenKarateNote : "-");
+    {
+        constexpr size_t kClassBlock = 2544, kSlots = 2660, kSlotSize = 2048;
+        int k = std::snprintf(report->kinder, sizeof report->kinder, "%u/", unsigned(GardenSaveData[kClassBlock + 20]));
+        size_t put = k > 0 ? size_t(k) : 0;
+        int listedPomu = 0;
+        for (size_t slot = 0; slot < 24 && listedPomu < 4; ++slot) {
+            const PomuData* d = reinterpret_cast<const PomuData*>(GardenSaveData + kSlots + slot * kSlotSize);
+            if (d->kind < kPomuKindChild) continue;
+            char name[17] = {};
+            for (int i = 0; i < 8; ++i) std::snprintf(name + 2 * i, 3, "%02X", unsigned(d->name[i]));
+            k = std::snprintf(report->kinder + put, sizeof report->kinder - put, "%s%d:%s:%08X:%u",
+                              listedPomu == 0 ? "" : ",", int(d->serial), name, unsigned(d->lessons),
+                              unsigned(d->birthMark));
+            if (k < 0 || size_t(k) >= sizeof report->kinder - put) break;
+            put += size_t(k);
+            ++listedPomu;
+        }
+        if (listedPomu == 0 && put < sizeof report->kinder)
+            std::snprintf(report->kinder + put, sizeof report->kinder - put, "-");
+    }
     int n = std::snprintf(report->decisions, sizeof report->decisions, "%u/", unsigned(AL_GardenDecisions.made));
     at = n > 0 ? size_t(n) : 0;
     bool any = false;

@@ -46,6 +46,12 @@ struct GardenExitReport {
     // wandered) with its count, in row order ("57/0:20,3:5,14:32"; "0/-" for
     // none).
     char decisions[400];
+    // The kindergarten's record in the current garden buffer: the class
+    // block's student count (byte 20 of the block at 2,544, as stored), then
+    // '/' and the first four hatched creatures in slot order, each
+    // "serial:name:lessons:mark" (the name's eight bytes and the lesson word
+    // in hex, the mark byte 132 in decimal), comma-separated ("-" for none).
+    char kinder[200];
 };
 
 // The decision counts the report reads: every decision of every creature

@@ -43,7 +43,9 @@
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/stg_entrance/entrance.h"
 #include "src/pomu/stg_karate/karate_main.h"
+#include "src/pomu/stg_kinder/kinder_master.h"
 #include "src/pomu/stg_odekake/odekake_machine.h"
+#include "src/pomu/stg_odekake/odekake_area.h"
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_stadium/stadium.h"
 #include "src/kernel/sequence.h"
@@ -76,26 +78,6 @@ uint8_t g_modeStarted = 0;
 uint32_t g_gardenIdSeed = 0;
 
 void PlayEffectDefault(int32_t effect) { PlaySoundEffect(effect, 0, 1, 0); }
-
-// ---- The area modules ----
-// The areas past the gardens and the lobby are built by later parts; until
-// then each prolog makes the area's master task and logs the entry (no land
-// manager).
-void AreaMasterDestructor(Task*) {}
-
-void EnterStandInArea(const char* name) {
-    AL_Say("area %s: stand-in master task\n", name);
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, name);
-    if (task != nullptr) task->destructor = AreaMasterDestructor;
-    // No lights of the area's own yet: the neutral light shows the models'
-    // own colours.
-    for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
-}
-
-template <int Row>
-void StandInAreaProlog() {
-    EnterStandInArea(AL_AreaModules[Row].name);
-}
 
 // ---- The neutral garden's creatures ----
 // Beside the neutral garden's own master, a watch task checks its creatures
@@ -189,9 +171,10 @@ void FillMotionRow() {
 // The creature drawing's lists hold their whole archives ("AL_BODY" 143,
 // "AL_ICON" 58, "AL_EYE" 13, "AL_MOUTH" 17), the menus' "AL_TEX_COMMON" three
 // (frames, glyphs, digits), the toys' "AL_TOY" 18 (the TV's screen pictures
-// are its textures 1 to 17); the others two.
+// are its textures 1 to 17), the objects' "AL_OBJECT" 17 (the doodles'
+// pictures are its textures 1 to 16); the others two.
 constexpr int kGardenTexlistEntries = 143;
-constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 3, 2, 2, 18};
+constexpr int kGardenTexlistSizes[kGardenTexlistCount] = {2, 143, 2, 58, 13, 17, 2, 3, 2, 17, 18};
 VxTexName g_gardenTexNames[kGardenTexlistCount][kGardenTexlistEntries] = {};
 VxTexlist g_gardenTexlists[kGardenTexlistCount] = {};
 char g_gardenTexNameText[kGardenTexlistCount][kGardenTexlistEntries][24] = {};
@@ -302,7 +285,7 @@ AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
     {"PomuStgKarate", PomuStgKarateProlog, PomuStgKarateEpilog},
     {"PomuStgOdekake", PomuStgOdekakeProlog, PomuStgOdekakeEpilog},
     {"PomuStgEntrance", PomuStgEntranceProlog, PomuStgEntranceEpilog},
-    {"PomuStgKinder", StandInAreaProlog<8>, NoEpilog},
+    {"PomuStgKinder", PomuStgKinderProlog, PomuStgKinderEpilog},
     {"PomuStgLobby", AL_LobbyProlog, AL_LobbyEpilog},
     {"PomuStgLobby000", VariantProlog<10>, NoEpilog},
     {"PomuStgLobby00K", VariantProlog<11>, NoEpilog},

@@ -94,6 +94,11 @@ VxObject* StageDataFinds::ChunkNode(int32_t item) {
     return ModelNode(item, sizeof(VxChunkModel), " is missing: it is left out\n");
 }
 
+VxObject* StageDataFinds::ChunkNodeOr(int32_t item, VxObject* standIn) {
+    VxObject* node = ModelNode(item, sizeof(VxChunkModel), " is missing: a plain shape stands in\n");
+    return node != nullptr ? node : standIn;
+}
+
 VxTexlist* StageDataFinds::Texlist(int32_t item, uint32_t least) {
     if (!Has(item)) return nullptr;
     if (const void* over = Overridden(item)) {

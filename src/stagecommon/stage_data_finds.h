@@ -31,6 +31,9 @@ public:
     // A node whose model is a mesh model, or a chunk model, lying in the module.
     VxObject* MeshNode(int32_t item);
     VxObject* ChunkNode(int32_t item);
+    // ChunkNode's find, else `standIn` (the miss said once: a plain shape
+    // stands in).
+    VxObject* ChunkNodeOr(int32_t item, VxObject* standIn);
     // A texture list of at least `least` textures, its names in the module.
     VxTexlist* Texlist(int32_t item, uint32_t least);
     // A record of `bytes` bytes lying in the module.

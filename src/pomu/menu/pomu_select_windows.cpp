@@ -486,30 +486,35 @@ void AL_PomuParamWindowExecutor(Task* task) {
 
 void AL_PomuParamWindowDisplay(Task* task) {
     const PomuParamWindowWork* w = PomuParamWindowOf(task);
-    if (w == nullptr || w->height == 0) return;
-    SelectDrawWindow(w->x, w->y, w->width, w->height, w->alpha, GardenMenuTextures.parameterTexture);
-    if (w->alpha <= 0.0f) return;
-    const PomuData* d = w->data;
-    const float x = float(w->x), y = float(w->y);
+    if (w == nullptr) return;
+    AL_DrawPomuParamWindow(w->x, w->y, w->width, w->height, w->alpha, w->data, true);
+}
+
+void AL_DrawPomuParamWindow(int32_t wx, int32_t wy, int32_t width, int32_t height, float alpha, const PomuData* d,
+                            bool rows) {
+    if (height == 0) return;
+    SelectDrawWindow(wx, wy, width, height, alpha, GardenMenuTextures.parameterTexture);
+    if (alpha <= 0.0f || !rows) return;
+    const float x = float(wx), y = float(wy);
     if (d != nullptr) {
         uint8_t name[8];
         std::memcpy(name, d->name, 7);
         name[7] = 0;
-        AL_DrawText(-1, name, x - 100.0f, y - 114.0f, 22.0f, 22.0f, SelectWithAlpha(0xFFFFFFu, w->alpha), 0);
+        AL_DrawText(-1, name, x - 100.0f, y - 114.0f, 22.0f, 22.0f, SelectWithAlpha(0xFFFFFFu, alpha), 0);
     }
     const AL_SpriteFrame* digits = AL_MenuDigitFrames();
     for (int32_t i = 0; i < 5; ++i) {
         const float r = y - 50.0f + 33.0f * float(i);
         const int32_t level = d != nullptr ? d->statLevel[i] % 100 : 0;
         const int32_t points = d != nullptr ? d->statPoints[i] : 0;
-        AL_DrawColorRect(SelectWithAlpha(kParamPlateColours[i], w->alpha), x - 96.0f, r, x - 50.0f, r + 14.0f,
+        AL_DrawColorRect(SelectWithAlpha(kParamPlateColours[i], alpha), x - 96.0f, r, x - 50.0f, r + 14.0f,
                          kSelectFrontDepth);
-        AL_SetSpriteColor(w->alpha, 1.0f, 1.0f, 1.0f);
+        AL_SetSpriteColor(alpha, 1.0f, 1.0f, 1.0f);
         AL_DrawSprite(&digits[level / 10], x - 72.0f, r + 16.0f, kSelectFrontDepth, 1.0f, 1.0f, 2, 2);
         AL_DrawSprite(&digits[level % 10], x - 60.0f, r + 16.0f, kSelectFrontDepth, 1.0f, 1.0f, 2, 2);
         AL_SetSpriteColor(1.0f, 1.0f, 1.0f, 1.0f);
-        AL_DrawNumber4(points, x + 50.0f, r, w->alpha);
-        AL_DrawLevelGauge(points, x - 46.0f, r + 16.0f, 92.0f, 8.0f, w->alpha);
+        AL_DrawNumber4(points, x + 50.0f, r, alpha);
+        AL_DrawLevelGauge(points, x - 46.0f, r + 16.0f, 92.0f, 8.0f, alpha);
     }
 }
 

@@ -113,6 +113,11 @@ constexpr int32_t kParamModelAngle = -1820;
 Task* AL_CreatePomuParamWindow(int32_t x, int32_t y);
 void AL_PomuParamWindowExecutor(Task* task);
 void AL_PomuParamWindowDisplay(Task* task);
+// The parameter window's picture centred on (x, y): the framed window of the
+// width and opening pieces and, with `rows`, the record's name and five
+// parameter rows (zeros without a record).
+void AL_DrawPomuParamWindow(int32_t x, int32_t y, int32_t width, int32_t height, float alpha, const PomuData* data,
+                            bool rows);
 void AL_PomuParamWindowDestructor(Task* task);
 extern Task* PomuParamWindowTask;
 PomuParamWindowWork* PomuParamWindowOf(Task* task);

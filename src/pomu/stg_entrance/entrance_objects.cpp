@@ -38,6 +38,7 @@
 #include "src/sound/sound.h"
 #include "src/stagecommon/stage_data_finds.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/pomu/garden_input.h"
 
 EntranceIntroCameraState EntranceIntroCamera = {};
 Task* EntranceLampTasks[kEntranceLamps] = {};
@@ -77,7 +78,7 @@ float EntObjRand() { return float(crt::rand()) / 32768.0f; }
 // The first player's confirm this frame, as the menus read it (the demo's
 // during playback).
 bool EntObjConfirmPressed() {
-    const uint32_t pressed = DemoMode == 1 ? DemoMenuPressed(0) : MenuPressed[0];
+    const uint32_t pressed = AL_MenuPresses0();
     return (pressed & kGardenMenuConfirm) != 0;
 }
 

@@ -136,7 +136,7 @@ uint32_t KarateMenuPressed() {
     if (DemoMode == 1) return DemoMenuPressed(0) | (TwoPlayerMode != 0 ? DemoMenuPressed(1) : 0u);
     return MenuPressed[0] | (TwoPlayerMode != 0 ? MenuPressed[1] : 0u);
 }
-uint32_t KarateMenuDirections() { return DemoMode == 1 ? DemoMenuPressed(0) : MenuPressed[0]; }
+uint32_t KarateMenuDirections() { return AL_MenuPresses0(); }
 uint32_t KaratePadPressed() { return DemoMode == 1 ? DemoMenuPressed(0) : ControlRecords[0].pressed; }
 
 // The music-level reset, then a track.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "port/qtx_resource.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
@@ -11,6 +12,7 @@
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
+#include "src/land/c_colli.h"
 #include "src/object/plain_square.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
@@ -33,6 +35,21 @@
 Task* OdekakeMachineTask = nullptr;
 uint8_t OdekakeMachineAttention = 0;
 int32_t OdekakeEntered = 0;
+QTXModel* OdekakeMachineModel = nullptr;
+int32_t OdekakeMachineCamera = 0;
+
+// Pushing nothing and pushed by nothing: the player walks onto the button.
+const CollisionShape OdekakeMachineBuiltInShapes[kOdekakeShapeCount] = {
+    {0, kShapeCylinder, 0x10, 0, 0, {0.0f, 1.5f, 0.0f}, 3.0f, 1.5f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {4.0f, 0.8f, 0.0f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {2.8284271f, 0.8f, 2.8284271f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {0.0f, 0.8f, 4.0f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {-2.8284271f, 0.8f, 2.8284271f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {-4.0f, 0.8f, 0.0f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {-2.8284271f, 0.8f, -2.8284271f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {0.0f, 0.8f, -4.0f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x10, 0, 0, {2.8284271f, 0.8f, -2.8284271f}, 0.8f, 0.0f, 0.0f, 0, 0, 0},
+};
 
 namespace {
 
@@ -51,15 +68,27 @@ constexpr float kOdeFrontDistance = 5.0f;
 constexpr int32_t kOdeDeliverGap = 30;
 constexpr int32_t kOdeFruitCategory = 3;
 
-// ---- The machine's model ----
+// ---- The machine's model and shapes ----
+constexpr int32_t kOdeItemModel = 0;
+constexpr int32_t kOdeItemShapes = 1;
+
 const char* const* OdeModelNames() {
-    static const char* names[1] = {GardenMachineModelName()};
+    static const char* names[2] = {GardenMachineModelName(), GardenMachineShapesName()};
     return names;
 }
 
 StageDataFinds& OdeFinds() {
-    static StageDataFinds finds("", "the going-out machine", OdeModelNames(), 1, OdekakeMachineModelOverride);
+    static StageDataFinds finds("", "the going-out machine", OdeModelNames(), 2, OdekakeMachineModelOverride);
     return finds;
+}
+
+// A shape of the data the collision pass can take: a known form and finite
+// sizes and place.
+bool OdeShapeUsable(const CollisionShape& shape) {
+    const float values[6] = {shape.centre.x, shape.centre.y, shape.centre.z, shape.a, shape.b, shape.c};
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return shape.form <= kShapeCircle;
 }
 
 VxChunkModel* OdePlainShape() {
@@ -68,7 +97,7 @@ VxChunkModel* OdePlainShape() {
 }
 
 void OdeDrawNode() {
-    VxObject* node = OdeFinds().ChunkNode(0);
+    VxObject* node = OdeFinds().ChunkNode(kOdeItemModel);
     vxResetChunkDrawState();
     if (node != nullptr) vxWalkObjectTree(node, reinterpret_cast<VxModelCallback>(&vxDrawChunkModel));
     else vxDrawChunkModel(OdePlainShape());
@@ -271,13 +300,31 @@ void OdeDelivering(Task* task, OdekakeMachineWork* w) {
 
 }  // namespace
 
-const void* OdekakeMachineModelOverride[1] = {};
+const void* OdekakeMachineModelOverride[2] = {};
+
+const CollisionShape* OdekakeMachineShapes() {
+    StageDataFinds& finds = OdeFinds();
+    const auto* shapes = static_cast<const CollisionShape*>(
+        finds.Record(kOdeItemShapes, uint32_t(kOdekakeShapeCount * sizeof(CollisionShape))));
+    if (shapes == nullptr) return OdekakeMachineBuiltInShapes;
+    for (int32_t i = 0; i < kOdekakeShapeCount; ++i) {
+        if (!OdeShapeUsable(shapes[i])) {
+            finds.SayMissing(kOdeItemShapes, " holds an unusable shape: the built-in shapes stand in\n");
+            return OdekakeMachineBuiltInShapes;
+        }
+    }
+    return shapes;
+}
 
 OdekakeMachineWork* OdekakeMachineWorkOf(Task* task) {
     return task != nullptr && task->auxWork != nullptr ? reinterpret_cast<OdekakeMachineWork*>(task->auxWork) : nullptr;
 }
 
 Task* ALO_CreateOdekakeMachine(const VxVector* position, int32_t yaw) {
+    // One machine at a time: a model left by a machine that was never made
+    // goes now.
+    if (OdekakeMachineModel != nullptr) QTX_FreeModel(OdekakeMachineModel);
+    OdekakeMachineModel = QTX_LoadModel();
     Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, ALO_OdekakeMachine, "ALO_OdekakeMachine");
     if (task == nullptr) return nullptr;
     if (task->objectWork == nullptr || task->auxWork == nullptr) {
@@ -292,11 +339,15 @@ Task* ALO_CreateOdekakeMachine(const VxVector* position, int32_t yaw) {
 
 void ALO_OdekakeMachine(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
+    if (CollisionInit(task, OdekakeMachineShapes(), kOdekakeShapeCount, kOdekakeShapeClass) == 0)
+        AL_Say("going-out machine: no collision record\n");
     OdekakeMachineTask = task;
     OdekakeMachineAttention = 0;
+    OdekakeMachineCamera = 0;
     OdekakeMachineWork* w = OdekakeMachineWorkOf(task);
     if (w != nullptr) {
         *w = OdekakeMachineWork{};
+        w->lidState = 1;
         w->lidHeight = kOdeLidLow;
         w->carriedCategory = -1;
     }
@@ -357,35 +408,7 @@ void ALO_OdekakeMachineDestroy(Task* task) {
         OdekakeMachineTask = nullptr;
         OdekakeMachineAttention = 0;
     }
+    if (OdekakeMachineModel != nullptr) QTX_FreeModel(OdekakeMachineModel);
+    OdekakeMachineModel = nullptr;
     if (OdekakeMachineWork* w = OdekakeMachineWorkOf(task)) OdeBlockPause(w, false);
 }
-
-// ---- The going-out area's stand-in ----
-namespace {
-
-constexpr int32_t kOdeAreaWaitFrames = kOdekakeStandInFrames;
-
-void OdeAreaExec(Task* task) {
-    uint32_t& frames = TaskSpareWord32(task, 0);
-    if (frames >= uint32_t(kOdeAreaWaitFrames)) return;
-    if (++frames < uint32_t(kOdeAreaWaitFrames)) return;
-    const int32_t back = AL_PreviousArea >= kAreaNeutralGarden && AL_PreviousArea <= kAreaDarkGarden
-                             ? AL_PreviousArea
-                             : int32_t(kAreaNeutralGarden);
-    OdekakeEntered = 1;
-    AL_ChangeArea(back);
-}
-
-void OdeAreaDestructor(Task*) {}
-
-}  // namespace
-
-void PomuStgOdekakeProlog() {
-    AL_Say("area PomuStgOdekake: stand-in going-out area\n");
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, OdeAreaExec, "PomuStgOdekake");
-    if (task == nullptr) return;
-    task->destructor = OdeAreaDestructor;
-    TaskSpareWord32(task, 0) = 0;
-}
-
-void PomuStgOdekakeEpilog() {}

@@ -12,13 +12,14 @@
 #include "src/pomu/al_world.h"
 #include "src/pomu/garden_areas.h"
 #include "src/pomu/garden_camera.h"
+#include "src/pomu/menu/menu_widgets.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/stg_entrance/activity_area.h"
+#include "src/pomu/stg_stadium/cave_menu.h"
+#include "src/pomu/stg_stadium/cave_pomubot.h"
 #include "src/sound/sound.h"
 
 Task* StadiumMasterTask = nullptr;
-Task* StadiumGuideTask = nullptr;
-Task* StadiumMenuTask = nullptr;
 
 namespace {
 
@@ -34,19 +35,7 @@ char g_stadiumNameText[2][kActivityTexlistEntries][kActivityTexNameLength] = {};
 void* g_stadiumMessages = nullptr;
 bool g_stadiumLandStarted = false;
 bool g_stadiumPlayerSuspended = false;  // resumed only when the loader suspended it
-
-void StadiumStandInDestructor(Task* task) {
-    if (StadiumGuideTask == task) StadiumGuideTask = nullptr;
-    if (StadiumMenuTask == task) StadiumMenuTask = nullptr;
-}
-
-Task* StadiumStandIn(const char* name, const float place[3], TaskCallback exec) {
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, exec, name);
-    if (task == nullptr) return nullptr;
-    task->destructor = StadiumStandInDestructor;
-    if (task->objectWork != nullptr) task->objectWork->pos = VxVector{place[0], place[1], place[2]};
-    return task;
-}
+bool g_stadiumListsLoaded[2] = {};
 
 void StadiumUnloadedDestructor(Task* task) {
     if (StadiumMasterTask == task) StadiumMasterTask = nullptr;
@@ -82,10 +71,13 @@ void AL_StadiumMaster(Task* task) {
     AL_ActivityLogStep(kActivityLand);
     // 3.
     AL_ActivityLoadTexlist(&g_stadiumLists[0], g_stadiumNames[0], g_stadiumNameText[0], "AL_TEX_STADIUM_OBJ");
+    g_stadiumListsLoaded[0] = true;
     if (TextLanguage == 0)
         AL_ActivityLoadTexlist(&g_stadiumLists[1], g_stadiumNames[1], g_stadiumNameText[1], "al_tex_cave_menu_jp");
     else if (TextLanguage >= 1 && TextLanguage <= 5)
         AL_ActivityLoadTexlist(&g_stadiumLists[1], g_stadiumNames[1], g_stadiumNameText[1], "al_tex_cave_menu_en");
+    g_stadiumListsLoaded[1] = TextLanguage >= 0 && TextLanguage <= 5;
+    CaveMenuWidgetTexlist = AL_StadiumTexlist(1);
     AL_ActivityLogStep(kActivityTextures);
     // 4 to 6.
     AL_ActivityLightsAndMusic(kStadiumMusic);
@@ -97,8 +89,9 @@ void AL_StadiumMaster(Task* task) {
     task->display = EmptyFunction;
     task->destructor = AL_StadiumMasterDestructor;
     AL_ActivityLogStep(kActivityInstall);
-    StadiumGuideTask = StadiumStandIn("AL_CavePomubot", kStadiumGuidePlace, EmptyFunction);
-    StadiumMenuTask = StadiumStandIn("AL_CaveMenuMaster", kStadiumGuidePlace, AL_StadiumMenuStandIn);
+    if (AL_CreateCavePomubot(kStadiumGuidePlace[0], kStadiumGuidePlace[1], kStadiumGuidePlace[2]) == nullptr)
+        AL_Say("stadium: no Pomubot (no task)\n");
+    AL_CreateCaveMenuMaster();
     ALCAM_CreateCameraManager();
     AL_ActivityLogStep(kActivityCave);
     FixedCameraRecord.object.pos = VxVector{kStadiumCameraEye[0], kStadiumCameraEye[1], kStadiumCameraEye[2]};
@@ -129,6 +122,8 @@ void AL_StadiumMasterDestructor(Task* task) {
     if (g_stadiumMessages != nullptr) AL_ReleaseMessageFile(g_stadiumMessages);
     g_stadiumMessages = nullptr;
     AL_ReleaseTexlists(1);
+    g_stadiumListsLoaded[0] = g_stadiumListsLoaded[1] = false;
+    if (CaveMenuWidgetTexlist == &g_stadiumLists[1]) CaveMenuWidgetTexlist = nullptr;
     if (g_stadiumPlayerSuspended) ResumePlayer0Task();
     g_stadiumPlayerSuspended = false;
     if (g_stadiumLandStarted) AL_StopAreaLand();
@@ -136,9 +131,7 @@ void AL_StadiumMasterDestructor(Task* task) {
     if (StadiumMasterTask == task) StadiumMasterTask = nullptr;
 }
 
-void AL_StadiumMenuStandIn(Task*) {
-    if (AL_AreaChangePending()) return;
-    const uint32_t pressed = AL_ActivityPressed0();
-    if ((pressed & kGardenMenuConfirm) != 0) AL_ChangeArea(kAreaRaceEntrance);
-    else if ((pressed & kGardenMenuCancel) != 0) AL_ChangeArea(kAreaLobby);
+VxTexlist* AL_StadiumTexlist(int32_t index) {
+    if (index < 0 || index > 1 || !g_stadiumListsLoaded[index] || StadiumMasterTask == nullptr) return nullptr;
+    return &g_stadiumLists[index];
 }

@@ -6,12 +6,8 @@
 // manager and the garden camera's view, the message file "msgPomuStadium")
 // and suspends player 0 out of view at (1000, -1000, 1000); its exec keeps the
 // player facing one way; its destructor undoes the loader and lets player 0
-// run again.
-//
-// Until the cave's guide and menu are built, stand-ins keep their places: the
-// guide is a plain task at (0, 0, 3), and the menu confirms the race entrance
-// (area 5) with the confirm button or goes back to the lobby (area 7) with the
-// cancel button.
+// run again. The cave's Pomubot stands at (0, 0, 3) (cave_pomubot.h); the cave
+// menu (cave_menu.h) leads to the race entrance, karate or the neutral garden.
 #pragma once
 #include <cstdint>
 
@@ -25,14 +21,13 @@ void AL_StadiumMasterExec(Task* task);
 void AL_StadiumMasterDestructor(Task* task);
 
 extern Task* StadiumMasterTask;
-extern Task* StadiumGuideTask;
-extern Task* StadiumMenuTask;
+// The stadium's texture lists while it runs: 0 the object list
+// "AL_TEX_STADIUM_OBJ", 1 the cave menu's list of the text language; null
+// otherwise.
+struct VxTexlist* AL_StadiumTexlist(int32_t index);
 
 // Where the suspended player waits, the guide's place and the garden camera.
 constexpr float kStadiumPlayerPlace[3] = {1000.0f, -1000.0f, 1000.0f};
 constexpr float kStadiumGuidePlace[3] = {0.0f, 0.0f, 3.0f};
 constexpr float kStadiumCameraEye[3] = {0.0f, 5.0f, 28.0f};
 constexpr float kStadiumCameraTarget[3] = {0.0f, 5.0f, 0.0f};
-
-// The cave menu's stand-in exec: reads player 0's presses.
-void AL_StadiumMenuStandIn(Task* task);

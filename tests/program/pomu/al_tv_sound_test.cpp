@@ -29,22 +29,17 @@
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
 #include "support/game_dir.h"
+#include "tests/support/level_streams.h"
 #include "tests/support/object_kernel_hooks.h"
 #include "tools/fixture/adx_encoder.h"
 
 namespace {
 
-struct ToySoundStream {
-    const char* name;
-    float level;
-    int32_t samples;  // each stream's own length
-    bool loop;
-};
 // The garden music loops; the TV's jingles are short (they end in about 38
 // frames); the radio's tunes outlast the 3,601 frames of a tune.
 constexpr int32_t kShortJingle = 4800;
 constexpr int32_t kLongTune = 3700 * 128;
-const ToySoundStream kToySoundStreams[] = {
+const std::vector<soundtest::LevelStream> kToySoundStreams = {
     {"toy_garden.adx", 0.1f, kShortJingle, true},
     {"pomu_g_tv_sports.adx", 0.2f, kShortJingle + 1, false},
     {"pomu_g_tv_cartoon.adx", 0.3f, kShortJingle + 2, false},
@@ -55,44 +50,13 @@ const ToySoundStream kToySoundStreams[] = {
     {"pomu_g_radicase4.adx", 0.8f, kLongTune + 4, false},
 };
 
-// Writes the level of the stream of the header's length on every channel for
-// the stream's length (for as long as asked when it loops), taking all input.
-class ToySoundDecoder final : public AdxtDecoder {
-public:
-    explicit ToySoundDecoder(const AdxtStreamHeader& h) : header_(h) {
-        for (const ToySoundStream& s : kToySoundStreams)
-            if (s.samples == h.total_samples) level_ = s.level;
-    }
-    int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) override {
-        SjChunk chunk;
-        for (SJ_GetChunk(input, 1, kSjAll, &chunk); chunk.length > 0; SJ_GetChunk(input, 1, kSjAll, &chunk))
-            SJ_PutChunk(input, 0, &chunk);
-        const int64_t left = header_.loop ? int64_t{frames} : header_.total_samples - done_;
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(frames, left));
-        for (int32_t c = 0; c < header_.channels; ++c)
-            for (int32_t i = 0; i < n; ++i) out[c][i] = level_;
-        done_ += n;
-        *ended = !header_.loop && done_ >= header_.total_samples;
-        return n;
-    }
-
-private:
-    AdxtStreamHeader header_;
-    float level_ = 0.0f;
-    int64_t done_ = 0;
-};
-
 std::unique_ptr<AdxtDecoder> MakeToySoundDecoder(const AdxtStreamHeader& h) {
-    return std::make_unique<ToySoundDecoder>(h);
+    return std::make_unique<soundtest::LevelStreamDecoder>(h, kToySoundStreams);
 }
 
 // The stream whose level is heard (nearest within 0.03), or "" for silence or
 // none.
-std::string ToySoundHeard(float level) {
-    for (const ToySoundStream& s : kToySoundStreams)
-        if (std::fabs(level - s.level) < 0.03f) return s.name;
-    return "";
-}
+std::string ToySoundHeard(float level) { return soundtest::LevelStreamHeard(kToySoundStreams, level, 0.03f); }
 
 class ToySoundTest : public ::testing::Test {
 protected:
@@ -100,22 +64,8 @@ protected:
         EnterSampleGameDir();
         InstallAllocatorTable();
         hooks_.Install();
-        for (const ToySoundStream& s : kToySoundStreams) {
-            fixture::AdxOptions o;
-            o.loop = s.loop;
-            o.loopEnd = s.loop ? s.samples - 1 : 0;
-            const std::vector<uint8_t> bytes = fixture::EncodeAdx({std::vector<float>(size_t(s.samples), 0.0f)}, o);
-            std::ofstream f(std::string("resource/gd_PC/ADX/") + s.name, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        StartSoundFramework(nullptr, false, SoundOutput::None);
-        InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), nullptr, nullptr);
-        ADXT_SetDecoderFactory(AdxtCodec::Adx, MakeToySoundDecoder);
-        InitSound();
-        SoundOffFlag = 0;
-        BgmEnabled = 1;
-        CreateAdxTask();
-        ASSERT_NE(AdxTask, nullptr);
+        soundtest::WriteLevelStreams(kToySoundStreams);
+        ASSERT_NO_FATAL_FAILURE(soundtest::StartLevelStreams(MakeToySoundDecoder));
         FreeObjectTasks();
         CollisionResetAll();
         ALW_ClearAll();
@@ -131,11 +81,7 @@ protected:
         FreeObjectTasks();
         CollisionResetAll();
         ALW_ClearAll();
-        if (AdxTask) FreeTask(AdxTask);
-        ReleaseSoundPlayerTable(QTXSoundPlayerTable::GetInstance());
-        ADXT_SetDecoderFactory(AdxtCodec::Adx, nullptr);
-        ExitSound();
-        SweepDeferredFree(1);
+        soundtest::StopLevelStreams();
         hooks_.Restore();
         AL_CurrentArea = AL_NextArea = kAreaNone;
     }
@@ -145,11 +91,7 @@ protected:
         ExecTaskLevel(2);
         ExecTaskLevel(4);
         CollisionPass();
-        QTXSoundPlayerTable::GetInstance()->Step();
-        ADX_TaskLoop(AdxTask);
-        std::vector<float> out(128 * 2);
-        ADXT_RenderOutput(out.data(), 128, 2);
-        last_ = out[127 * 2];
+        last_ = soundtest::StepLevelStreams();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();

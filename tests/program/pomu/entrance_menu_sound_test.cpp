@@ -20,32 +20,17 @@
 #include "src/pomu/stg_race/race_record.h"
 #include "src/sound/sound.h"
 #include "tests/support/tone_bank.h"
+#include "tests/support/tone_capture.h"
 
 namespace {
-
-// Tables 1 and 8 of the effect numbers; one row at a time plays cue 1 of
-// slot 5, every other row slot 9, which holds no sheet.
-SeEntry g_entSoundRows1[64];
-SeEntry g_entSoundRows8[64];
-const SeTable kEntSoundTable1{64, g_entSoundRows1};
-const SeTable kEntSoundTable8{64, g_entSoundRows8};
 
 class EntranceMenuSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallAllocatorTable();
         FreeAllTasks();
-        StartSoundFramework(nullptr, false, SoundOutput::None);
-        ASSERT_TRUE(InitSoundBackend());
-        InitSound();
-        saved1_ = SoundEffectTables[1];
-        saved8_ = SoundEffectTables[8];
-        SoundEffectTables[1] = &kEntSoundTable1;
-        SoundEffectTables[8] = &kEntSoundTable8;
-        pcm_ = soundtest::ToneRamp(500, 89, 11000);
-        const std::vector<uint8_t> bank = soundtest::ToneBank(pcm_);
-        ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
-        SoundListeners[0] = VxVector{0, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(soundtest::StartToneCapture(&pcm_));
+        tables_.Install();
         ResetPlayerInput();
         DemoMode = 0;
         TwoPlayerMode = 0;
@@ -59,12 +44,8 @@ protected:
     void TearDown() override {
         FreeAllTasks();
         StopAllSoundEffects();
-        SoundEffectTables[1] = saved1_;
-        SoundEffectTables[8] = saved8_;
-        ExitSound();
-        ExitSoundBackend();
-        StopSoundFramework();
-        SweepDeferredFree(1);
+        tables_.Restore();
+        soundtest::StopToneCapture();
         AL_CurrentArea = AL_NextArea = kAreaNone;
         ResetPlayerInput();
     }
@@ -77,22 +58,7 @@ protected:
         UpdateSound();
         soundtest::PullToneBlock(&out_);
     }
-    // The samples where a sound starts after at least 256 silent ones.
-    std::vector<size_t> Onsets() const {
-        std::vector<size_t> at;
-        size_t quiet = 256;
-        for (size_t i = 0; i < out_.size(); ++i) {
-            if (std::fabs(out_[i]) <= 1e-6f) {
-                ++quiet;
-                continue;
-            }
-            if (quiet >= 256) at.push_back(i);
-            quiet = 0;
-        }
-        return at;
-    }
-    const SeTable* saved1_ = nullptr;
-    const SeTable* saved8_ = nullptr;
+    soundtest::ToneMenuTables tables_;
     std::vector<int16_t> pcm_;
     std::vector<float> out_;
 };
@@ -106,15 +72,13 @@ TEST_F(EntranceMenuSoundTest, EachMenuActionPlaysItsEffectOnce) {
         uint32_t press;
     };
     const Case cases[] = {
-        {"the cursor in the mode list", g_entSoundRows8, 0, kEntMenuModeList, 0x20},
-        {"a mode row confirmed", g_entSoundRows1, 14, kEntMenuModeList, 0x4},
-        {"back on a course list", g_entSoundRows8, 19, kEntMenuCourseList, 0x2},
+        {"the cursor in the mode list", soundtest::gToneMenuRows8, 0, kEntMenuModeList, 0x20},
+        {"a mode row confirmed", soundtest::gToneMenuRows1, 14, kEntMenuModeList, 0x4},
+        {"back on a course list", soundtest::gToneMenuRows8, 19, kEntMenuCourseList, 0x2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (SeEntry& e : g_entSoundRows1) e = SeEntry{9, 10, 0, 0, 1, 0};
-        for (SeEntry& e : g_entSoundRows8) e = SeEntry{9, 10, 0, 0, 1, 0};
-        c.rows[c.row] = SeEntry{5, 10, 0, 0, 1, 0};
+        soundtest::ToneMenuTables::SoundOnly(c.rows, c.row);
         out_.clear();
         RaceMode = kRaceModeBeginner;
         AL_CreateEntranceMenu();
@@ -127,11 +91,7 @@ TEST_F(EntranceMenuSoundTest, EachMenuActionPlaysItsEffectOnce) {
         const size_t pressAt = out_.size();
         Frame(c.press);
         for (int f = 0; f < 60; ++f) Frame();
-        const std::vector<size_t> onsets = Onsets();
-        ASSERT_EQ(onsets.size(), 1u);
-        EXPECT_GE(onsets[0], pressAt);
-        EXPECT_LT(onsets[0], pressAt + 4 * 128);
-        soundtest::ExpectToneOnceFrom(out_, pcm_, onsets[0]);
+        ASSERT_NO_FATAL_FAILURE(soundtest::ExpectOneToneSince(out_, pcm_, pressAt));
         FreeAllTasks();
         StopAllSoundEffects();
         for (int f = 0; f < 10; ++f) Frame();

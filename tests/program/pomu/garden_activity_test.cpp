@@ -40,8 +40,10 @@
 #include "src/pomu/stg_entrance/entrance.h"
 #include "src/pomu/stg_entrance/entrance_menu.h"
 #include "src/pomu/stg_race/race_master.h"
+#include "src/pomu/stg_stadium/cave_pomubot.h"
 #include "src/pomu/stg_stadium/stadium.h"
 #include "src/sound/sound.h"
+#include "tests/support/garden_area_entry.h"
 #include "tests/support/garden_save_file.h"
 #include "tests/support/sample_scene.h"
 
@@ -61,52 +63,29 @@ protected:
         savedLanguage_ = TextLanguage;
     }
     void TearDown() override {
-        FreeObjectTasks();
-        PomuMainDestructor();
-        FreeAllTasks();
-        ForgetPlayer();
+        gardenfile::LeaveGardenMode();
         unsetenv("KORVALE_GARDEN_AREA");
         unsetenv("KORVALE_RACE");
         TextLanguage = savedLanguage_;
         PauseForbidden = 0;
         SampleTreeScene::TearDown();
     }
-    void ForgetPlayer() {
-        PlayerTasks[0] = nullptr;
-        PlayerObjectWorks[0] = nullptr;
-        PlayerWorks[0] = nullptr;
-        PlayerVelocityWorks[0] = nullptr;
-    }
     // A stored garden with one child of garden 1 at home in slot 0.
     static void PrepareGarden() {
         std::memset(GardenSaveData, 0, sizeof GardenSaveData);
-        uint8_t* s = GardenSaveData + 2660;
-        s[128] = kPomuKindChild;
-        s[129] = 1;
-        s[132] = 0xFF;
-        s[1080] = 1;
-        byte_order::WriteLe16(s + 64, 300);
-        byte_order::WriteLe16(s + 60, 900);
+        gardenfile::PlaceHomeChild(0);
     }
     // Enters the area through the garden mode, with a player task of the
     // test's own (level 1) as player 0, and runs the area master's loader.
     bool Enter(int32_t area) {
-        FreeObjectTasks();
-        PomuMainDestructor();
-        FreeAllTasks();
-        ForgetPlayer();
+        gardenfile::LeaveGardenMode();
         PrepareGarden();
         crt::srand(7);
         gardenfile::ResetGardenMode();
         setenv("KORVALE_GARDEN_AREA", std::to_string(area).c_str(), 1);
-        player_ = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, ActivityTestPlayerExec, "player");
+        player_ = gardenfile::InstallTestPlayer(ActivityTestPlayerExec, &playerWork_);
         if (player_ == nullptr) return false;
         player_->display = ActivityTestPlayerDisplay;
-        playerWork_ = PlayerWork{};
-        PlayerTasks[0] = player_;
-        PlayerObjectWorks[0] = player_->objectWork;
-        PlayerWorks[0] = &playerWork_;
-        PlayerVelocityWorks[0] = player_->velocityWork;
         PomuMainConstructor();
         gardenfile::PlaceGardenRecord(GardenSaveData);
         if (gardenfile::RunGardenModeToPlay() == nullptr) return false;
@@ -259,8 +238,8 @@ TEST_F(GardenActivityTest, TheStadiumSuspendsPlayer0OutOfViewUntilItGoes) {
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(g_activityPlayerFrames, 0);
     // The guide and the garden camera's view.
-    ASSERT_NE(StadiumGuideTask, nullptr);
-    EXPECT_EQ(StadiumGuideTask->objectWork->pos.z, 3.0f);
+    ASSERT_NE(CavePomubotTask, nullptr);
+    EXPECT_EQ(CavePomubotTask->objectWork->pos.z, 3.0f);
     EXPECT_EQ(FixedCameraRecord.object.pos.z, 28.0f);
     EXPECT_EQ(FixedCameraRecord.object.pos.y, 5.0f);
     EXPECT_EQ(FixedCameraRecord.target.z, 0.0f);

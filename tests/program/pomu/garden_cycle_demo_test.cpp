@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kCycleDemoFrames = 2000;
+constexpr int kCycleDemoFrames = 2700;
 // A run only as long as the first pending things take to pop out: the
 // going-out area and the second visit of the garden count their steps from 0
 // again, so an early probed step of the whole run shows the last of them.
@@ -187,11 +187,10 @@ TEST_F(GardenCycleDemoTest, ThePendingThingsPopOutAndTheReportsCountTreesAndLife
     ASSERT_GT(gone.width, 0);
     for (int i = 0; i < 2; ++i) EXPECT_FALSE(CycleIconShows(gone, i)) << i;
     // The creature is lifted in the first visit, and carried onto the
-    // machine the garden goes out (area 12, the going-out area's stand-in)
-    // and comes back (the area list: neutral garden, going-out area, neutral
-    // garden).
+    // machine the garden goes out (area 12, the going-out area, whose menu
+    // the demo leaves by its back rows) and comes back (the area list:
+    // neutral garden, going-out area, neutral garden).
     EXPECT_EQ(CycleReportValue(report, "areas").rfind("1,12,1:", 0), 0u) << report;
-    EXPECT_NE(errs[0].find("area PomuStgOdekake: stand-in going-out area"), std::string::npos);
     const std::vector<CycleBehaviourLine> lines = CycleBehaviourLines(errs[0]);
     int lifted = -1;
     for (const CycleBehaviourLine& b : lines)

@@ -16,6 +16,7 @@
 #include "src/pomu/stg_karate/karate_props.h"
 #include "src/sound/sound.h"
 #include "tests/support/tone_bank.h"
+#include "tests/support/tone_capture.h"
 
 namespace {
 
@@ -29,17 +30,11 @@ protected:
     void SetUp() override {
         InstallAllocatorTable();
         FreeAllTasks();
-        StartSoundFramework(nullptr, false, SoundOutput::None);
-        ASSERT_TRUE(InitSoundBackend());
-        InitSound();
+        ASSERT_NO_FATAL_FAILURE(soundtest::StartToneCapture(&pcm_));
         for (SeEntry& e : g_drumRows) e = SeEntry{9, 10, 0, 0, 1, 0};
         g_drumRows[3] = SeEntry{5, 10, 0, 0, 1, 0};
         saved_ = SoundEffectTables[0];
         SoundEffectTables[0] = &kDrumTable;
-        pcm_ = soundtest::ToneRamp(500, 89, 11000);
-        const std::vector<uint8_t> bank = soundtest::ToneBank(pcm_);
-        ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
-        SoundListeners[0] = VxVector{0, 0, 0};
         flowTask_.objectWork = &flowObject_;
         flow_ = KarateMainWork{};
         KarateMain = &flow_;
@@ -53,10 +48,7 @@ protected:
         KarateMainTask = nullptr;
         StopAllSoundEffects();
         SoundEffectTables[0] = saved_;
-        ExitSound();
-        ExitSoundBackend();
-        StopSoundFramework();
-        SweepDeferredFree(1);
+        soundtest::StopToneCapture();
     }
     // One frame: the drummers, the sound step, the device's pull of 128 samples.
     void Frame(int32_t flowState, int8_t scene = kKarateSceneNone) {
@@ -66,21 +58,6 @@ protected:
         UpdateSound();
         soundtest::PullToneBlock(&out_);
     }
-    // The samples where a sound starts after at least 256 silent ones.
-    std::vector<size_t> Onsets() const {
-        std::vector<size_t> at;
-        size_t quiet = 256;
-        for (size_t i = 0; i < out_.size(); ++i) {
-            if (std::fabs(out_[i]) <= 1e-6f) {
-                ++quiet;
-                continue;
-            }
-            if (quiet >= 256) at.push_back(i);
-            quiet = 0;
-        }
-        return at;
-    }
-
     const SeTable* saved_ = nullptr;
     std::vector<int16_t> pcm_;
     std::vector<float> out_;
@@ -121,7 +98,7 @@ TEST_F(KarateDrumSoundTest, TheRollBeatsBetweenTwentyNineAndThirtyAndBetweenThir
     ASSERT_GT(first, 0);
     ASSERT_GT(second, first);
     for (int f = 0; f < 200; ++f) Frame(kKarateStateIntro);
-    const std::vector<size_t> onsets = Onsets();
+    const std::vector<size_t> onsets = soundtest::Onsets(out_);
     ASSERT_EQ(onsets.size(), 2u);
     // Heard from the frame of the call on (within the device's latency), the
     // two the frames' distance apart.

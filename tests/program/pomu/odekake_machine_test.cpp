@@ -2,8 +2,7 @@
 // creature as sent, closes the door, fades to white and asks for the going-out
 // area; standing on it with nothing forbids the pause only while there; what
 // the link manager holds comes out through its door; coming back places the
-// player at it and brings the sent creature back in front of it; the
-// going-out area's stand-in returns to its garden after 120 frames.
+// player at it and brings the sent creature back in front of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,20 +222,6 @@ TEST_F(OdekakeMachineTest, ReceivedRingsAndFruitComeOutThroughTheDoorOneAfterAno
     EXPECT_EQ(OdekakeMachineWorkOf(machine)->delivered, 3);
     EXPECT_EQ(machine->objectWork->action, kOdekakeIdle);
     AL_FreeCounter();
-}
-
-TEST_F(OdekakeMachineTest, TheGoingOutAreaStandInReturnsToItsGardenAfter120Frames) {
-    AL_CurrentArea = AL_NextArea = kOdekakeArea;
-    AL_PreviousArea = kAreaHeroGarden;
-    PomuStgOdekakeProlog();
-    for (int f = 1; f < 120; ++f) ExecTaskLevel(2);
-    EXPECT_EQ(AL_NextArea, kOdekakeArea);
-    EXPECT_EQ(OdekakeEntered, 0);
-    ExecTaskLevel(2);
-    EXPECT_EQ(OdekakeEntered, 1);
-    EXPECT_EQ(AL_NextArea, kAreaHeroGarden);
-    ExecTaskLevel(2);
-    EXPECT_EQ(AL_NextArea, kAreaHeroGarden);
 }
 
 }  // namespace

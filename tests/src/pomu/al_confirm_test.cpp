@@ -577,9 +577,11 @@ TEST_F(ConfirmFlowScreen, Message54ShowsItsGlyphBlocksInTheWindowsTextArea) {
     ASSERT_EQ(AL_ConfirmLoadBusy, 1);
     // Frames while the window is up; the last one shows the whole text.
     std::vector<uint8_t> frame;
+    float windowHeight = 0.0f;
     for (int i = 0; i < 120 && AL_MsgWarnRecords[0].open != 0; ++i) {
         ExecTaskLevel(kAL_MsgWarnTaskLevel);
         if (AL_MsgWarnRecords[0].open == 0) break;
+        windowHeight = AL_MsgWarnRecords[0].height;
         ClearFrame();
         if (AL_MsgWarnTask != nullptr && AL_MsgWarnTask->display4 != nullptr) AL_MsgWarnTask->display4(AL_MsgWarnTask);
         frame = Frame();
@@ -588,7 +590,7 @@ TEST_F(ConfirmFlowScreen, Message54ShowsItsGlyphBlocksInTheWindowsTextArea) {
     for (int i = 0; i < 10 && AL_ConfirmLoadBusy != 0; ++i) ExecTaskLevel(kAL_MsgWarnTaskLevel);
     EXPECT_EQ(AL_ConfirmLoadBusy, 0);
     // The glyphs by hand: each code above 32 at the pen (spacing 2), a space
-    // adding 8, from (76, 136); the words that end well inside the text
+    // adding 8, from (76, 136 + drop); the words that end well inside the text
     // area's 488 pixels stay on the first line.
     const std::string& text = texts_[54];
     ASSERT_FALSE(text.empty());
@@ -614,18 +616,22 @@ TEST_F(ConfirmFlowScreen, Message54ShowsItsGlyphBlocksInTheWindowsTextArea) {
         pen += w + 2;
     }
     ASSERT_GT(line.size(), 3u);
+    // The window's frame covers rows 480 - 120 - height to 480 - 120 (its y
+    // measured upward) and the text lies inside it: as far below the frame's
+    // top as 136 is below 120.
+    const int drop = 480 - 120 - int(windowHeight) - 120;
     for (const Block& b : line) {
-        for (const int y : {137, 148, 158}) {
+        for (const int y : {137 + drop, 148 + drop, 158 + drop}) {
             const int x = b.x + b.w / 2;
             EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, y) | 0xFF000000u, b.argb, 6))
                 << x << "," << y << std::hex << " " << Pixel(frame, x, y) << " " << b.argb;
         }
     }
-    // The first block starts at x 76 and y 136: nothing of it left of or above that.
+    // The first block starts at x 76 and y 136 + drop: nothing of it left of or above that.
     const uint32_t first = fixture::GardenFontGlyphArgb(uint8_t(text[0]));
-    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 77, 137) | 0xFF000000u, first, 6));
-    EXPECT_FALSE(screentest::NearColor(Pixel(frame, 74, 148) | 0xFF000000u, first, 6));
-    EXPECT_FALSE(screentest::NearColor(Pixel(frame, 80, 134) | 0xFF000000u, first, 6));
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 77, 137 + drop) | 0xFF000000u, first, 6));
+    EXPECT_FALSE(screentest::NearColor(Pixel(frame, 74, 148 + drop) | 0xFF000000u, first, 6));
+    EXPECT_FALSE(screentest::NearColor(Pixel(frame, 80, 134 + drop) | 0xFF000000u, first, 6));
 }
 
 }  // namespace al_confirm_test

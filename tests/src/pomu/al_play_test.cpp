@@ -21,7 +21,7 @@
 #include "src/pomu/al_skill.h"
 #include "src/pomu/al_toy/al_radicase.h"
 #include "src/pomu/al_toy/al_tv.h"
-#include "src/pomu/al_toy_interest.h"
+#include "src/pomu/al_toy_interest/al_toy_interest.h"
 #include "src/pomu/al_walk.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
@@ -217,16 +217,19 @@ TEST_F(PlayTest, ToyRowByKind) {
         std::vector<PomuBehaviorFn> queue;
         bool targets;  // the creature's registry entry targets the toy
     };
-    const std::vector<PomuBehaviorFn> walkTouch = {AL_BehaviorStandUp, AL_BehaviorWalkToTarget, AL_BehaviorTouchFront};
-    std::vector<PomuBehaviorFn> ride = walkTouch;
-    ride.push_back(AL_BehaviorRideHorse);
     const Case cases[] = {
         {kTvRegistryKind,
          {AL_BehaviorStandUp, AL_BehaviorNotice, AL_BehaviorWalkToTarget, AL_BehaviorTouchFront,
           AL_BehaviorWalkToMoveTarget, AL_BehaviorTurnTowardTarget, AL_BehaviorWatchTv},
          true},
-        {7, ride, true},
-        {8, walkTouch, true},
+        // The horse is walked to as a point and held by the link.
+        {7,
+         {AL_BehaviorStandUp, AL_BehaviorNotice, AL_BehaviorWalkToMoveTarget, AL_BehaviorFaceMoveTarget,
+          AL_BhvRideHorse},
+         false},
+        {8,
+         {AL_BehaviorStandUp, AL_BehaviorNotice, AL_BehaviorWalkToTarget, AL_BehaviorTouchFront, AL_BehaviorIdle},
+         true},
         {4, {AL_BehaviorPlayDone}, false},
         {5, {AL_BehaviorPlayDone}, false},
         {6, {AL_BehaviorPlayDone}, false},

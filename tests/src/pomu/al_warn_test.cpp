@@ -29,6 +29,12 @@
 
 namespace {
 
+// A warning window's frame covers rows 480 - y - height to 480 - y (its y
+// measured upward from the screen's foot) and its text is drawn inside it:
+// the windows opened here at y 120 with height 98 show their text this many
+// rows below where their y, measured downward, would put it.
+constexpr int kWarnTextRows = 480 - 120 - 98 - 120;
+
 bool WarnLit(uint32_t p) { return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200; }
 bool WarnDark(uint32_t p) { return (p >> 16 & 0xFF) < 40 && (p >> 8 & 0xFF) < 40 && (p & 0xFF) < 40; }
 
@@ -223,15 +229,15 @@ TEST_F(MsgWarnScreen, OpenInsetsTheTextAreaAndCloseRaisesTheClosedFlag) {
     ASSERT_EQ(AL_MsgWarnPutMessage(49), 1);
     std::vector<uint8_t> frame;
     for (int i = 0; i < 3; ++i) frame = WarnFrame();
-    EXPECT_TRUE(WarnLit(Pixel(frame, 137, 137)));
-    EXPECT_TRUE(WarnLit(Pixel(frame, 155, 158)));
-    EXPECT_TRUE(WarnDark(Pixel(frame, 134, 140)));
-    EXPECT_TRUE(WarnDark(Pixel(frame, 140, 134)));
+    EXPECT_TRUE(WarnLit(Pixel(frame, 137, 137 + kWarnTextRows)));
+    EXPECT_TRUE(WarnLit(Pixel(frame, 155, 158 + kWarnTextRows)));
+    EXPECT_TRUE(WarnDark(Pixel(frame, 134, 140 + kWarnTextRows)));
+    EXPECT_TRUE(WarnDark(Pixel(frame, 140, 134 + kWarnTextRows)));
     AL_MsgWarnClose();
     EXPECT_EQ(r.open, 0);
     EXPECT_EQ(r.window, nullptr);
     EXPECT_EQ(AL_MsgWarnClosed, 1);
-    EXPECT_TRUE(WarnDark(Pixel(WarnFrame(), 137, 137)));
+    EXPECT_TRUE(WarnDark(Pixel(WarnFrame(), 137, 137 + kWarnTextRows)));
     // Opened again: the flag drops, the window is new and empty.
     AL_MsgWarnOpen(120.0f, 120.0f, 400.0f, 98.0f);
     EXPECT_EQ(AL_MsgWarnClosed, 0);
@@ -262,13 +268,13 @@ TEST_F(MsgWarnScreen, PutMessageShowsTheMessagesGlyphsInWindowZero) {
         const std::vector<uint8_t> frame = WarnFrame();
         const int shown = std::min(frameNo - 1, 3);  // the show item, then a glyph a frame
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(WarnLit(Pixel(frame, probes[i].x, probes[i].y)), glyphIndex[i] <= shown) << i;
-        EXPECT_TRUE(WarnDark(Pixel(frame, 163, 148)));  // the space
+            EXPECT_EQ(WarnLit(Pixel(frame, probes[i].x, probes[i].y + kWarnTextRows)), glyphIndex[i] <= shown) << i;
+        EXPECT_TRUE(WarnDark(Pixel(frame, 163, 148 + kWarnTextRows)));  // the space
         EXPECT_EQ(AL_MsgWarnBusy(), frameNo < 4 ? 1 : 0);
     }
     // Hidden windows are stepped but not drawn.
     AL_MsgWarnRecords[0].shown = 0;
-    EXPECT_TRUE(WarnDark(Pixel(WarnFrame(), 146, 148)));
+    EXPECT_TRUE(WarnDark(Pixel(WarnFrame(), 146, 148 + kWarnTextRows)));
 }
 
 // The sample tree's font (a solid block of its code's colour, its width per
@@ -311,7 +317,7 @@ TEST_F(MsgWarnScreen, TheYesNoRowsAndTheExitQuestionShowTheirGlyphsWithTheSample
                 space = false;
                 const int w = fixture::GardenFontGlyphWidth(code);
                 const uint32_t want = fixture::GardenFontGlyphArgb(code);
-                const int x = 136 + pen + w / 2, y = 136 + 12;
+                const int x = 136 + pen + w / 2, y = 136 + 12 + kWarnTextRows;
                 EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, y) | 0xFF000000u, want, 6))
                     << code << " at " << x << std::hex << " " << Pixel(frame, x, y) << " " << want;
                 pen += w + 2;
@@ -319,8 +325,8 @@ TEST_F(MsgWarnScreen, TheYesNoRowsAndTheExitQuestionShowTheirGlyphsWithTheSample
             }
             ASSERT_LT(pen, 368);  // one line: the positions above hold
             EXPECT_GT(glyphs, 0);
-            EXPECT_TRUE(WarnDark(Pixel(frame, 136 + pen + 1, 148)));
-            EXPECT_TRUE(WarnDark(Pixel(frame, 140, 134)));
+            EXPECT_TRUE(WarnDark(Pixel(frame, 136 + pen + 1, 148 + kWarnTextRows)));
+            EXPECT_TRUE(WarnDark(Pixel(frame, 140, 134 + kWarnTextRows)));
             AL_MsgWarnClose();
         }
         AL_MsgWarnRelease();
@@ -338,8 +344,8 @@ TEST_F(MsgWarnScreen, ClearAndWaitQueueBehindTheText) {
     AL_MsgWarnClear();
     std::vector<uint8_t> frame;
     for (int i = 0; i < 10; ++i) frame = WarnFrame();
-    EXPECT_TRUE(WarnLit(Pixel(frame, 146, 148)));
-    EXPECT_TRUE(WarnLit(Pixel(frame, 320, 198)));  // the prompt under the text area
+    EXPECT_TRUE(WarnLit(Pixel(frame, 146, 148 + kWarnTextRows)));
+    EXPECT_TRUE(WarnLit(Pixel(frame, 320, 198 + kWarnTextRows)));  // the prompt under the text area
     EXPECT_EQ(AL_MsgWarnBusy(), 1);
     PadStates[0].support = input_bits::kConnected;
     PadStates[0].pressed = 0x4;
@@ -347,9 +353,9 @@ TEST_F(MsgWarnScreen, ClearAndWaitQueueBehindTheText) {
     frame = WarnFrame();  // the press ends the wait
     PadStates[0] = PadState{};
     UpdateMenuInput();
-    EXPECT_TRUE(WarnLit(Pixel(frame, 146, 148)));
+    EXPECT_TRUE(WarnLit(Pixel(frame, 146, 148 + kWarnTextRows)));
     frame = WarnFrame();  // the clear
-    EXPECT_TRUE(WarnDark(Pixel(frame, 146, 148)));
+    EXPECT_TRUE(WarnDark(Pixel(frame, 146, 148 + kWarnTextRows)));
     EXPECT_EQ(AL_MsgWarnBusy(), 0);
     EXPECT_EQ(AL_MsgWarnRecords[0].window->lineCount, 0);
 }
@@ -370,8 +376,8 @@ TEST_F(MsgWarnScreen, JapaneseReadsShiftJisPairsAsOneGlyph) {
         ASSERT_EQ(AL_MsgWarnPutMessage(50), 1);
         std::vector<uint8_t> frame;
         for (int i = 0; i < 4; ++i) frame = WarnFrame();
-        EXPECT_TRUE(WarnLit(Pixel(frame, 146, 148)));
-        EXPECT_EQ(WarnLit(Pixel(frame, 168, 148)), c.second);
+        EXPECT_TRUE(WarnLit(Pixel(frame, 146, 148 + kWarnTextRows)));
+        EXPECT_EQ(WarnLit(Pixel(frame, 168, 148 + kWarnTextRows)), c.second);
         AL_MsgWarnRelease();
     }
 }

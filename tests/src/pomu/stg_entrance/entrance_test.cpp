@@ -2,8 +2,7 @@
 // fourth frame of state 1 (facing -0x4000, speed 0.364), then moves it 0.52 a
 // frame towards -z up to the first z at or below -30, where it stays asking for
 // action 9 with argument 0; the pause menu stays shut every frame; the stadium
-// master keeps the player facing the same way. The stadium menu's stand-in
-// confirms or goes back by player 0's presses.
+// master keeps the player facing the same way.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,9 +18,6 @@
 #include "src/pomu/stg_stadium/stadium.h"
 
 namespace {
-
-uint32_t g_entrancePadPressed = 0;
-uint32_t EntranceTestPressed(int32_t pad) { return pad == 0 ? g_entrancePadPressed : 0; }
 
 class EntranceWalkInTest : public ::testing::Test {
 protected:
@@ -120,40 +116,6 @@ TEST_F(EntranceWalkInTest, TheStadiumKeepsThePlayerFacingOneWay) {
         EXPECT_EQ(player_.ang.y, -0x4000);
         EXPECT_EQ(player_.ang.z, 0);
     }
-}
-
-TEST_F(EntranceWalkInTest, TheMenusStandInsConfirmOrGoBack) {
-    struct Case {
-        const char* what;
-        void (*menu)(Task*);
-        uint32_t pressed;
-        int32_t next;  // the area asked for (the current one: none)
-    };
-    const Case cases[] = {
-        {"stadium, confirm", AL_StadiumMenuStandIn, 0x4, kAreaRaceEntrance},
-        {"stadium, cancel", AL_StadiumMenuStandIn, 0x2, kAreaLobby},
-        {"stadium, nothing", AL_StadiumMenuStandIn, 0x0, kAreaStadium},
-    };
-    auto* saved = GameHooks.padPressed;
-    void (*savedEffect)(int32_t) = AL_EffectPlayer;
-    AL_EffectPlayer = [](int32_t) {};
-    GameHooks.padPressed = EntranceTestPressed;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int32_t here = c.menu == AL_StadiumMenuStandIn ? kAreaStadium : kAreaRaceEntrance;
-        AL_CurrentArea = AL_NextArea = AL_PreviousArea = here;
-        g_entrancePadPressed = c.pressed;
-        c.menu(nullptr);
-        EXPECT_EQ(AL_NextArea, c.next);
-        // While a change is pending nothing more is asked.
-        g_entrancePadPressed = 0x2;
-        c.menu(nullptr);
-        EXPECT_EQ(AL_NextArea, c.next == here ? kAreaLobby : c.next);
-    }
-    GameHooks.padPressed = saved;
-    AL_EffectPlayer = savedEffect;
-    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-    g_entrancePadPressed = 0;
 }
 
 }  // namespace
