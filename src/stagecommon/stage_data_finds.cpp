@@ -61,6 +61,16 @@ void* StageDataFinds::Keep(int32_t item, void* record) {
     return record;
 }
 
+bool StageDataFinds::Missed(int32_t item) const {
+    if (!Has(item)) return false;
+    const Found& f = found_[size_t(item)];
+    return f.record == nullptr && f.generation == DataModuleGeneration() + 1;
+}
+
+void StageDataFinds::KeepMiss(int32_t item) {
+    if (Has(item)) found_[size_t(item)] = {DataModuleGeneration() + 1, nullptr};
+}
+
 void StageDataFinds::SayMissing(int32_t item, const char* what) {
     StageDataSayOnce((std::string(label_) + ": " + Name(item) + what).c_str());
 }
@@ -69,8 +79,13 @@ VxObject* StageDataFinds::Node(int32_t item) {
     if (!Has(item)) return nullptr;
     if (const void* node = Overridden(item)) return static_cast<VxObject*>(const_cast<void*>(node));
     if (void* found = Kept(item)) return static_cast<VxObject*>(found);
+    if (Missed(item)) return nullptr;
     VxObject* node = FindStageModelNode(Name(item));
-    if (node == nullptr) SayMissing(item, " is missing: a plain shape stands in\n");
+    if (node == nullptr) {
+        SayMissing(item, " is missing: a plain shape stands in\n");
+        KeepMiss(item);
+        return nullptr;
+    }
     return static_cast<VxObject*>(Keep(item, node));
 }
 
@@ -78,9 +93,11 @@ VxObject* StageDataFinds::ModelNode(int32_t item, uint32_t modelBytes, const cha
     if (!Has(item)) return nullptr;
     if (const void* node = Overridden(item)) return static_cast<VxObject*>(const_cast<void*>(node));
     if (void* found = Kept(item)) return static_cast<VxObject*>(found);
+    if (Missed(item)) return nullptr;
     VxObject* node = FindStageModelNode(Name(item));
     if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, modelBytes)) {
         SayMissing(item, what);
+        KeepMiss(item);
         return nullptr;
     }
     return static_cast<VxObject*>(Keep(item, node));

@@ -58,12 +58,16 @@ public:
     const void* Overridden(int32_t item) const;
     void* Kept(int32_t item) const;
     void* Keep(int32_t item, void* record);
+    // A miss kept for the loaded data module: the item is not looked up again
+    // until another module is loaded.
+    bool Missed(int32_t item) const;
+    void KeepMiss(int32_t item);
     void SayMissing(int32_t item, const char* what);
 
 private:
     struct Found {
         uint32_t generation;  // the data module's generation + 1; 0: nothing kept
-        void* record;
+        void* record;         // null with a generation: a miss kept
     };
     bool Has(int32_t item) const { return item >= 0 && item < count_; }
     VxObject* ModelNode(int32_t item, uint32_t modelBytes, const char* what);

@@ -112,11 +112,6 @@ namespace {
 KinderModelRow g_kinUtlClerkRows[4] = {};
 KinderModelRow g_kinUtlCounterRow = {};
 
-// For each motion item, the data module's generation + 1 it was last found
-// missing or unfit for (0: not yet), so that a miss is looked up once per
-// data module as the finds are.
-uint32_t g_kinUtlMotionMissed[kinder_model_data::kCount] = {};
-
 // A row of a tree item and its motion item (motion -1: none); the motion is
 // taken only when it lies whole in the data module and fits the tree. The
 // displays call this every frame: the motion found (or missed) is kept until
@@ -130,15 +125,14 @@ void KinUtlFindRow(KinderModelRow* row, int32_t treeItem, int32_t motionItem) {
         row->motion = static_cast<VxMotion*>(kept);
         return;
     }
-    const uint32_t generation = DataModuleGeneration() + 1;
-    if (g_kinUtlMotionMissed[motionItem] == generation) return;
+    if (finds.Missed(motionItem)) return;
     auto* motion = static_cast<VxMotion*>(FindStageData(finds.Name(motionItem)));
     VxObject* nodes[256];
     nodes[0] = row->tree;
     const uint32_t count = uint32_t(ListObjectTree(nodes, 0, 256));
     if (motion != nullptr && InsideDataModule(motion, sizeof *motion) && MotionKeysInsideDataModule(motion, count))
         row->motion = static_cast<VxMotion*>(finds.Keep(motionItem, motion));
-    else g_kinUtlMotionMissed[motionItem] = generation;
+    else finds.KeepMiss(motionItem);
 }
 
 }  // namespace
