@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
         if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
             std::printf(
                 " bodies=%s areas=%s gardenload=%s life=%s trees=%s race=%s racesel=%s karate=%s decisions=%s "
-                "kinder=%s",
+                "kinder=%s shop=%s",
                 garden.bodies, garden.areas, garden.load, garden.life, garden.trees, garden.race, garden.raceSelection,
-                garden.karate, garden.decisions, garden.kinder);
+                garden.karate, garden.decisions, garden.kinder, garden.shop);
         std::printf("\n");
     }
     // The report is out before the libraries' exit handlers run (the shut-down's

@@ -3,6 +3,7 @@
 #include "port/byte_order.h"
 
 uint8_t SaveGameData[kSaveGameDataSize] = {};
+uint32_t ProgressGateFlag = 0;
 
 namespace {
 

@@ -46,6 +46,7 @@ constexpr size_t kGardenProgress = 12853;  // 2
 constexpr size_t kStoryState = 12855;      // 512
 constexpr size_t kPackedFlags = 13367;     // 84
 constexpr size_t kUnlocks = 13453;         // 13
+constexpr size_t kShopUnlocks = 13462;     // 3: unlock bytes 9-11, the shop's special items
 constexpr size_t kVersusFlags = 13466;     // 3
 constexpr size_t kOwnerAccount = 13472;
 }  // namespace save_offset
@@ -53,6 +54,8 @@ constexpr size_t kOwnerAccount = 13472;
 extern uint8_t SaveGameData[kSaveGameDataSize];
 
 uint8_t SavedEmblemCount();
+// Non-zero while the shop may offer its special items (not saved; 0 at start).
+extern uint32_t ProgressGateFlag;
 uint32_t SaveOwnerAccount();
 
 // Play counting at a stage's start (the in-game sequence's state 0): one more

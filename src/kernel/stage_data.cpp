@@ -914,3 +914,27 @@ const char* KinderModelDataName(int32_t item) {
     else name = "korvaleKinderClassProp" + std::to_string(item - k::kClassPropFirst);
     return name.c_str();
 }
+
+const char* KinderIllnessModelName(int32_t illness) {
+    static const char* const kNames[6] = {"korvaleKinderIllness0", "korvaleKinderIllness1", "korvaleKinderIllness2",
+                                          "korvaleKinderIllness3", "korvaleKinderIllness4", "korvaleKinderIllness5"};
+    return illness >= 0 && illness < 6 ? kNames[illness] : nullptr;
+}
+
+const char* KinderShopModelDataName(int32_t item) {
+    namespace k = kinder_shop_model_data;
+    static std::string names[k::kCount];
+    if (item < 0 || item >= k::kCount) return nullptr;
+    std::string& name = names[item];
+    if (!name.empty()) return name.c_str();
+    if (item == k::kBackdrop) name = "korvaleKinderShopBackdrop";
+    else if (item == k::kBackdropMotion) name = "korvaleKinderShopBackdropMotion";
+    else if (item < k::kKeeperMotionFirst)
+        name = "korvaleKinderShopKeeper" + std::to_string(item - k::kKeeperModelFirst);
+    else if (item < k::kFruitFirst)
+        name = "korvaleKinderShopKeeperMotion" + std::to_string(item - k::kKeeperMotionFirst);
+    else if (item < k::kSeedFirst) name = "korvaleKinderShopFruit" + std::to_string(item - k::kFruitFirst);
+    else if (item < k::kSpecialFirst) name = "korvaleKinderShopSeed" + std::to_string(item - k::kSeedFirst);
+    else name = "korvaleKinderShopSpecial" + std::to_string(item - k::kSpecialFirst);
+    return name.c_str();
+}

@@ -715,3 +715,25 @@ constexpr int32_t kClassPropFirst = 23;  // 4
 constexpr int32_t kCount = 27;
 }  // namespace kinder_model_data
 const char* KinderModelDataName(int32_t item);
+// The health room's six illness models (VxObject node trees of chunk models),
+// by illness index 0 to 5; null outside.
+const char* KinderIllnessModelName(int32_t illness);
+
+// ---- The kindergarten shop's models
+//
+// The shop's backdrop (a VxObject node tree of chunk models) and its motion
+// (VxMotion, frames 0 to 4: the shop's spin phase); the shopkeeper's three
+// models and their motions (frames 0 to 8, 18 and 16); the goods the list and
+// the preview show (node trees): fruit 0 to 23, seeds 0 to 6 and the special
+// items 0 to 2. Null for an item outside the table.
+namespace kinder_shop_model_data {
+constexpr int32_t kBackdrop = 0;
+constexpr int32_t kBackdropMotion = 1;
+constexpr int32_t kKeeperModelFirst = 2;   // 3
+constexpr int32_t kKeeperMotionFirst = 5;  // 3
+constexpr int32_t kFruitFirst = 8;         // 24
+constexpr int32_t kSeedFirst = 32;         // 7
+constexpr int32_t kSpecialFirst = 39;      // 3
+constexpr int32_t kCount = 42;
+}  // namespace kinder_shop_model_data
+const char* KinderShopModelDataName(int32_t item);

@@ -52,6 +52,12 @@ void CounterDigitCell(int8_t d, float* cellX, float* cellY) {
     }
 }
 
+// The task's destructor: the pointer to the counter goes with it, so that a
+// counter freed with its level (before its owner frees it) leaves none behind.
+void CounterForget(Task* task) {
+    if (AL_CounterTask == task) AL_CounterTask = nullptr;
+}
+
 }  // namespace
 
 uint32_t* AL_RingTotal() {
@@ -82,6 +88,7 @@ int32_t AL_CounterJoinDigits(const int8_t digits[kCounterPlaces]) {
 Task* AL_CreateCounter(float x, float y) {
     std::memset(&AL_Counter, 0, sizeof AL_Counter);
     Task* task = CreateTask(2, FTaskExec, "FTaskExec");
+    if (task != nullptr) task->destructor = CounterForget;
     AL_CounterTask = task;
     AL_Counter.x = x;
     AL_Counter.y = y;
@@ -112,7 +119,7 @@ void FTaskExec(Task* task) {
     AL_CounterState& s = AL_Counter;
     if (s.started == 0) {
         if (task != nullptr) {
-            task->destructor = EmptyFunction;
+            task->destructor = CounterForget;
             task->display3 = AL_CounterDisplay;
         }
         const uint32_t total = *AL_RingTotal();

@@ -7,9 +7,11 @@
 
 #include "src/kernel/task.h"
 #include "src/pomu/al_card.h"
+#include "src/pomu/al_counter.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_egg.h"
+#include "src/pomu/al_garden_save.h"
 #include "src/pomu/al_tree.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
@@ -18,6 +20,59 @@
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/stg_race/race_master.h"
 #include "src/pomu/stg_race/race_results.h"
+
+namespace {
+
+// Appends a formatted text at `*at`; false (nothing more appended) when it
+// does not fit.
+template <typename... Args>
+bool GardenReportAppend(char* out, size_t room, size_t* at, const char* format, Args... args) {
+    if (*at >= room) return false;
+    const int n = std::snprintf(out + *at, room - *at, format, args...);
+    if (n < 0 || size_t(n) >= room - *at) {
+        out[*at] = '\0';
+        return false;
+    }
+    *at += size_t(n);
+    return true;
+}
+
+// The shop's part of the report (see GardenExitReport::shop). The stored
+// stock length and pending count are printed as they stand; the entries
+// listed are bounded by the record's 32 and 5.
+void GardenReportShop(char* out, size_t room) {
+    const GardenRecord* g = AL_GetCurrentGarden();
+    size_t at = 0;
+    out[0] = '\0';
+    if (!GardenReportAppend(out, room, &at, "%u/%u:", unsigned(*AL_RingTotal()), unsigned(g->shopValueA))) return;
+    constexpr uint32_t kStockEntries = sizeof g->shopData / 2;
+    const uint32_t stock = g->shopValueA < kStockEntries ? g->shopValueA : kStockEntries;
+    for (uint32_t i = 0; i < stock; ++i)
+        if (!GardenReportAppend(out, room, &at, "%s%u.%u", i == 0 ? "" : ",", unsigned(g->shopData[2 * i]),
+                                unsigned(g->shopData[2 * i + 1])))
+            return;
+    if (stock == 0 && !GardenReportAppend(out, room, &at, "-")) return;
+    if (!GardenReportAppend(out, room, &at, "/%u/%u:", unsigned(g->shopValueB), unsigned(g->pendingCount))) return;
+    const uint32_t pending = g->pendingCount < uint32_t(kPendingItemCount) ? g->pendingCount : kPendingItemCount;
+    for (uint32_t i = 0; i < pending; ++i)
+        if (!GardenReportAppend(out, room, &at, "%s%u.%u", i == 0 ? "" : ",", unsigned(g->pending[i].category),
+                                unsigned(g->pending[i].kind)))
+            return;
+    if (pending == 0 && !GardenReportAppend(out, room, &at, "-")) return;
+    if (!GardenReportAppend(out, room, &at, "/")) return;
+    int listed = 0;
+    for (int slot = 0; slot < kPomuSlotCount && listed < 4; ++slot) {
+        const PomuData& d = g->slots[slot].data;
+        if (d.kind < kPomuKindChild) continue;
+        char illness[13] = {};
+        for (int i = 0; i < 6; ++i) std::snprintf(illness + 2 * i, 3, "%02X", unsigned(uint8_t(d.condition[i])));
+        if (!GardenReportAppend(out, room, &at, "%s%d:%s", listed == 0 ? "" : ",", int(d.serial), illness)) return;
+        ++listed;
+    }
+    if (listed == 0) GardenReportAppend(out, room, &at, "-");
+}
+
+}  // namespace
 
 bool AL_GardenExitReport(GardenExitReport* report) {
     if (AL_GardenRan == 0 || report == nullptr) return false;
@@ -95,6 +150,7 @@ bool AL_GardenExitReport(GardenExitReport* report) {
         if (listedPomu == 0 && put < sizeof report->kinder)
             std::snprintf(report->kinder + put, sizeof report->kinder - put, "-");
     }
+    GardenReportShop(report->shop, sizeof report->shop);
     int n = std::snprintf(report->decisions, sizeof report->decisions, "%u/", unsigned(AL_GardenDecisions.made));
     at = n > 0 ? size_t(n) : 0;
     bool any = false;

@@ -52,6 +52,15 @@ struct GardenExitReport {
     // "serial:name:lessons:mark" (the name's eight bytes and the lesson word
     // in hex, the mark byte 132 in decimal), comma-separated ("-" for none).
     char kinder[200];
+    // The shop's record: the banked ring total, then '/' the stock in the
+    // current garden buffer (its stored length, ':' and its entries, at most
+    // 32, each "category.index"), '/' the stock's renewal time, '/' the
+    // pending deliveries (the stored count, ':' and its entries, at most 5),
+    // then '/' the first four hatched creatures in slot order, each
+    // "serial:illness" (the six illness bytes 346 to 351 in hex)
+    // ("4880/3:3.5,7.0,9.3/27000/2:3.8,3.5/900:000064000000"; an empty list
+    // "-").
+    char shop[512];
 };
 
 // The decision counts the report reads: every decision of every creature

@@ -197,25 +197,77 @@ namespace {
 
 constexpr int32_t kGtCounts[kCatalogueCategories] = {0, 69, 0, 24, 0, 0, 0, 7, 0, 85, 0, 0, 0, 0, 0, 0, 3};
 
-// The catalogue's values are the garden's own: a buy price rising with the
-// index in steps of the category's size, a sell value of half of it, and the
-// four shop words (the category, the index, a stock of 1 and a page of ten).
+// The rows: buy price, sell value, then the emblem threshold, the name and
+// the description (message numbers of "MsgAlItem") and a word the shop does
+// not read. Rows not listed below are all zero.
 constexpr int kCatalogueTotal = 69 + 24 + 7 + 85 + 3;
 struct GtCatalogue {
     AL_CatalogueEntry entries[kCatalogueTotal];
     int32_t first[kCatalogueCategories];
 };
+struct GtRow {
+    uint8_t category, index;
+    uint32_t buy, sell;
+    uint16_t threshold, name, description;
+};
+constexpr GtRow kGtRows[] = {
+    // Fruit: the shop's goods; the others sell for 10.
+    {3, 5, 120, 40, 0, 36, 74},
+    {3, 6, 120, 40, 0, 37, 75},
+    {3, 7, 80, 20, 0, 38, 76},
+    {3, 8, 80, 20, 0, 39, 77},
+    {3, 9, 80, 20, 0, 40, 78},
+    {3, 10, 300, 80, 0, 41, 79},
+    {3, 11, 200, 50, 0, 42, 80},
+    {3, 20, 300, 50, 0, 55, 93},
+    {3, 21, 300, 50, 0, 55, 93},
+    // Seeds.
+    {7, 0, 500, 150, 0, 29, 67},
+    {7, 1, 200, 50, 0, 30, 68},
+    {7, 2, 400, 100, 0, 31, 69},
+    {7, 3, 400, 100, 0, 32, 70},
+    {7, 4, 300, 80, 0, 33, 71},
+    {7, 5, 300, 80, 0, 34, 72},
+    {7, 6, 300, 80, 0, 35, 73},
+    // Hats, by the emblems they need.
+    {9, 3, 2000, 500, 7, 54, 92},
+    {9, 6, 2000, 500, 17, 52, 90},
+    {9, 9, 2000, 500, 27, 44, 82},
+    {9, 5, 4000, 1000, 47, 51, 89},
+    {9, 8, 4000, 1000, 37, 47, 85},
+    {9, 10, 4000, 1000, 57, 45, 83},
+    {9, 4, 6000, 1500, 77, 49, 87},
+    {9, 7, 6000, 1500, 67, 53, 91},
+    {9, 11, 6000, 1500, 87, 50, 88},
+    {9, 12, 8000, 2000, 97, 48, 86},
+    {9, 13, 10000, 2500, 107, 48, 86},
+    {9, 14, 20000, 5000, 117, 48, 86},
+    {9, 15, 3000, 700, 999, 0, 0},
+    // The special items.
+    {16, 0, 10000, 0, 100, 58, 96},
+    {16, 1, 20000, 0, 140, 59, 97},
+    {16, 2, 30000, 0, 180, 60, 98},
+};
+// Eggs 1 to 13 and their rarer variants 28 to 40: prices and names.
+constexpr uint32_t kGtEggPrices[13] = {500, 400, 800, 600, 600, 500, 1000, 800, 500, 1500, 600, 600, 2000};
+constexpr uint16_t kGtEggNames[13] = {4, 6, 13, 10, 12, 3, 14, 7, 2, 11, 8, 9, 5};
+constexpr uint16_t kGtRareEggNames[13] = {18, 20, 27, 24, 26, 17, 28, 21, 16, 25, 22, 23, 19};
+constexpr uint8_t kGtCheapFruit[12] = {0, 1, 2, 3, 4, 13, 14, 15, 16, 17, 18, 19};
+
 constexpr GtCatalogue GtBuildCatalogue() {
     GtCatalogue c{};
-    constexpr uint32_t kStep[kCatalogueCategories] = {0, 40, 0, 20, 0, 0, 0, 60, 0, 30, 0, 0, 0, 0, 0, 0, 500};
     int at = 0;
     for (int k = 0; k < kCatalogueCategories; ++k) {
         c.first[k] = at;
-        for (int i = 0; i < kGtCounts[k]; ++i, ++at) {
-            const uint32_t buy = 100u + kStep[k] * uint32_t(i);
-            c.entries[at] = {buy, buy / 2u, {uint16_t(k), uint16_t(i), 1, uint16_t(i / 10)}};
-        }
+        at += kGtCounts[k];
     }
+    for (int i = 0; i < 13; ++i) {
+        c.entries[c.first[1] + 1 + i] = {kGtEggPrices[i], 0, {0, kGtEggNames[i], 62, 0}};
+        c.entries[c.first[1] + 28 + i] = {kGtEggPrices[i] * 10u, 0, {0, kGtRareEggNames[i], 63, 0}};
+    }
+    for (uint8_t f : kGtCheapFruit) c.entries[c.first[3] + f].sellValue = 10;
+    for (const GtRow& r : kGtRows)
+        c.entries[c.first[r.category] + r.index] = {r.buy, r.sell, {r.threshold, r.name, r.description, 0}};
     return c;
 }
 constexpr GtCatalogue kGtCatalogue = GtBuildCatalogue();

@@ -523,13 +523,17 @@ const char* KinderFoFileMessage(const uint8_t* file, size_t size, int32_t n) {
     return KinderFoCountedMessage(file, size, KinderFoFileCount(file, size), n);
 }
 
-char* KinderFoReplaceName(const char* text, const char* insert) {
+char* KinderFoReplaceName(const char* text, const char* insert) { return KinderReplaceDirective(text, "%s", insert); }
+
+char* KinderReplaceDirective(const char* text, const char* directive, const char* insert) {
     if (text == nullptr) return nullptr;
     if (insert == nullptr) insert = "";
-    const char* at = std::strstr(text, "%s");
+    if (directive == nullptr || directive[0] == 0) directive = "%s";
+    const char* at = std::strstr(text, directive);
     const size_t length = std::strlen(text);
+    const size_t directiveLength = std::strlen(directive);
     const size_t insertLength = at != nullptr ? std::strlen(insert) : 0;
-    const size_t total = at != nullptr ? length - 2 + insertLength : length;
+    const size_t total = at != nullptr ? length - directiveLength + insertLength : length;
     auto* out = static_cast<char*>(AllocTagged(uint32_t(total + 1), kKinFoSource, __LINE__));
     if (out == nullptr) return nullptr;
     if (at == nullptr) {
@@ -539,7 +543,7 @@ char* KinderFoReplaceName(const char* text, const char* insert) {
     const size_t head = size_t(at - text);
     std::memcpy(out, text, head);
     std::memcpy(out + head, insert, insertLength);
-    std::memcpy(out + head + insertLength, at + 2, length - head - 2 + 1);
+    std::memcpy(out + head + insertLength, at + directiveLength, length - head - directiveLength + 1);
     return out;
 }
 

@@ -125,6 +125,9 @@ int32_t KinderFoFileCount(const uint8_t* file, size_t size);
 // kept as it is); a new block of the exact size (free with FreeMemory), or
 // null when memory runs out. A text without "%s" is copied whole.
 char* KinderFoReplaceName(const char* text, const char* insert);
+// The same for the first occurrence of any directive ("%s", "%d", ...): only
+// that directive is replaced, the rest of the text is copied as it stands.
+char* KinderReplaceDirective(const char* text, const char* directive, const char* insert);
 
 // The front office's camera: the distance the user camera keeps and the
 // previous frame's step. `KinderFoCameraStep` moves the distance toward the

@@ -30,7 +30,10 @@
 #include "src/pomu/stg_kinder/kinder_class.h"
 #include "src/pomu/stg_kinder/kinder_corridor.h"
 #include "src/pomu/stg_kinder/kinder_front.h"
+#include "src/pomu/stg_kinder/kinder_health.h"
+#include "src/pomu/stg_kinder/kinder_reading.h"
 #include "src/pomu/stg_kinder/kinder_screen.h"
+#include "src/pomu/stg_kinder/kinder_shop.h"
 #include "src/pomu/stg_kinder/kinder_text.h"
 #include "src/pomu/stg_kinder/kinder_utils.h"
 #include "src/sound/adx.h"
@@ -47,7 +50,8 @@ constexpr const char* kKinMstObjTexlist = "AL_STG_KINDER_OBJ_TEX";
 constexpr const char* kKinMstMusic = "pomu_k_m.adx";
 constexpr uint32_t kKinMstBackColor = 0xFF001A9Cu;
 constexpr uint32_t kKinMstLeaveColor = 0xFF000000u;
-constexpr int kKinMstScreenTextures = 8;
+// Entries 0-7 the rooms' sprites, 10-19 the health chart's medals.
+constexpr int kKinMstScreenTextures = 20;
 
 const StageLight kKinMstLightA = {{0.1f, -0.9f, 0.3f}, 1.0f, 0.6f, {1.0f, 1.0f, 1.0f}};
 const StageLight kKinMstLightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.0f, {0.4f, 0.6f, 0.5f}};
@@ -130,8 +134,9 @@ KinderRoomExecFn KinderRoomExec(int32_t kind) {
         case kKinderRoomCorridor: return KinderCorridorExec;
         case kKinderRoomClass: return KinderClassExec;
         case kKinderRoomFront: return KinderFoExec;
-        // The shop, the health room and the reading room are not built yet:
-        // their doors lead to an empty area, as kinds 5 and 7 do.
+        case kKinderRoomShop: return KinderShopExec;
+        case kKinderRoomHealth: return KinderHealthRoomExec;
+        case kKinderRoomReading: return KinderReadingRoomExec;
         default: return nullptr;
     }
 }
