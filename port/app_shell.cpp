@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/metrics.h"
 #include "platform/win_debug.h"
 #include "platform/win_msgbox.h"
@@ -530,9 +534,25 @@ void RunMessageLoop() {
     NestedLoopFrame = nullptr;
 }
 
+namespace {
+
+// Large blocks (file images, pictures being converted, the renderer's buffers)
+// are mapped on their own and handed back to the system when freed. The C
+// library's default threshold rises with the first such block freed, and the
+// larger blocks after it come from the heap, whose freed space stays resident
+// for the rest of the run.
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+}  // namespace
+
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
     (void)previousInstance;
     (void)showCommand;
+    KeepLargeBlocksOutOfTheHeap();
     win::MutexHandle mutex = win::CreateNamedMutex(kProcessMutexName);
     if (mutex == nullptr) return 0;
     if (win::MutexLastError() == win::ERROR_ALREADY_EXISTS_) {

@@ -183,6 +183,8 @@ constexpr uint32_t kItemTrailColours[kDriveKinds][2] = {
 constexpr float kItemTrailHeadWidth = 1.0f;
 constexpr float kItemTrailTailWidth = 0.1f;
 
+}  // namespace
+
 // ---- The models ----
 
 const char* const* ItemModelNames() {
@@ -201,6 +203,8 @@ const char* const* ItemModelNames() {
     }
     return names;
 }
+
+namespace {
 
 StageDataFinds& ItemFinds() {
     static StageDataFinds finds("", "the garden items", ItemModelNames(), kItemModelCount, GardenItemModelOverride);

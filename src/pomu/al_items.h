@@ -33,6 +33,9 @@ constexpr int32_t kItemModelDriveFirst = kItemModelSeedFirst + kSeedKinds;
 constexpr int32_t kItemModelHeadgearFirst = kItemModelDriveFirst + kDriveKinds;
 constexpr int32_t kItemModelCount = kItemModelHeadgearFirst + kHeadgearModels;
 extern const void* GardenItemModelOverride[kItemModelCount];
+// The data module names of the item models, kItemModelCount rows by the
+// kItemModel* firsts (fruit, seeds, drives, headgear).
+const char* const* ItemModelNames();
 
 Task* ALO_CreateFruit(int32_t kind, const VxVector* position, int32_t yaw, const VxVector* velocity,
                       GardenItemEntry* entry);

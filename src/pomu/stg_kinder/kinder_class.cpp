@@ -51,7 +51,6 @@ namespace {
 constexpr const char* kKinClSource = "Pomu/stg_kinder/alg_kinder_class";
 constexpr uint32_t kKinClUp = 0x10, kKinClDown = 0x20, kKinClLeft = 0x40, kKinClRight = 0x80;
 constexpr uint32_t kKinClConfirm = 0x04, kKinClCancel = 0x02;
-constexpr int32_t kKinClSoundCursor = 0x8000;
 constexpr int32_t kKinClSoundConfirm = 4103;
 constexpr int32_t kKinClSoundCancel = 4106;
 constexpr int32_t kKinClSoundError = 0x8009;
@@ -65,9 +64,6 @@ const char* const kKinClJingles[6] = {"pomu_k_sing_hero1.adx", "pomu_k_sing_hero
                                       "pomu_k_sing_dark1.adx", "pomu_k_sing_dark2.adx", "pomu_k_sing_dark3.adx"};
 const int32_t kKinClMateMotions[13] = {311, 325, 340, 355, 349, 389, 387, 391, 92, 573, 289, 472, 88};
 const VxVector kKinClMatePlaces[kKinderSeatCount] = {{-18, 0, 8}, {10, 0, 12}, {-7, 0, -6}, {-2, 0, 6}};
-
-void KinClSound(int32_t effect) { PlaySoundEffect(effect, 0, 0, 0); }
-void KinClCursorSound() { PlaySoundEffectTimed(kKinClSoundCursor, StageFrameCounter, 1, 0, 50); }
 
 int32_t KinClPlayTime() { return byte_order::ReadLeS32(SaveGameData + save_offset::kTotalPlayTime); }
 
@@ -90,11 +86,6 @@ void KinClBar(int32_t entry) {
 }
 void KinClBarOff() { KinClBar(-1); }
 
-void KinClFreeTask(Task*& task) {
-    if (task != nullptr) task->exec = FreeTask;
-    task = nullptr;
-}
-
 // Goes to a state whose way back is the return state.
 void KinClSetStateReturn(KinderClass* k, int8_t state, int8_t returnState) {
     KinderClassSetState(state);
@@ -108,23 +99,11 @@ void KinClBackToPrevious(KinderClass* k) {
 
 // ---- Templates of the class's windows (ours) ----
 
-KinderWindowRecord KinClRect(float x, float y, float depth, uint32_t frame, float width, float height, uint32_t flags) {
-    KinderWindowRecord r{};
-    r.x = x;
-    r.y = y;
-    r.depth = depth;
-    r.frameColor = frame;
-    r.width = width;
-    r.height = height;
-    r.flags = flags;
-    return r;
-}
-
-const KinderWindowRecord kKinClClassWindow = KinClRect(336, 104, -13, 0xFFF2683Bu, 272, 120, 0);
-const KinderWindowRecord kKinClLessonBox = KinClRect(352, 148, -12, 0xFFF7B48Du, 240, 56, 0);
-const KinderWindowRecord kKinClMenuWindow = KinClRect(336, 240, -13, 0xFFF2683Bu, 272, 152, 0);
-const KinderWindowRecord kKinClOption = KinClRect(352, 256, -12, 0xFFF7B48Du, 240, 32, kKinderButtonBound);
-const KinderWindowRecord kKinClListWindow = KinClRect(32, 0, -3, 0xFFF2683Bu, 208, 0, 0);
+const KinderWindowRecord kKinClClassWindow = KinderRect(336, 104, -13, 0xFFF2683Bu, 272, 120, 0);
+const KinderWindowRecord kKinClLessonBox = KinderRect(352, 148, -12, 0xFFF7B48Du, 240, 56, 0);
+const KinderWindowRecord kKinClMenuWindow = KinderRect(336, 240, -13, 0xFFF2683Bu, 272, 152, 0);
+const KinderWindowRecord kKinClOption = KinderRect(352, 256, -12, 0xFFF7B48Du, 240, 32, kKinderButtonBound);
+const KinderWindowRecord kKinClListWindow = KinderRect(32, 0, -3, 0xFFF2683Bu, 208, 0, 0);
 
 Task* KinClPlate(Task* parent, int32_t entry, const char* text, uint32_t normal, uint32_t selected,
                  const int8_t* cursor, uint8_t value, float x, float y, float depth, float scale, float maxWidth) {
@@ -241,17 +220,17 @@ void KinClMenu(KinderClass* k, uint32_t pressed) {
         k->menuCursor = int8_t(k->menuCursor + (down ? 1 : -1));
         k->menuChoice = k->menuCursor;
         KinClBar(k->menuCursor == 0 ? 66 : k->menuCursor == 1 ? 83 : 0);
-        KinClCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinClCancel) != 0) {
         if (k->menuChoice == 2) {
             KinClBarOff();
             k->wait = 60;
-            KinClSound(kKinClSoundLeave);
+            KinderSound(kKinClSoundLeave);
             KinderClassSetState(kKinderClassLeaving);
             return;
         }
-        KinClSound(kKinClSoundCancel);
+        KinderSound(kKinClSoundCancel);
         KinClBar(0);
         k->menuCursor = k->menuChoice = 2;
         k->wait = 5;
@@ -262,34 +241,34 @@ void KinClMenu(KinderClass* k, uint32_t pressed) {
         int32_t level = 0;
         if (candidate == nullptr || candidate->kind == kPomuKindEgg) {
             KinClBar(121);
-            KinClSound(kKinClSoundError);
+            KinderSound(kKinClSoundError);
         } else if (k->studentCount >= kKinderSeatCount) {
             k->dialog = KinderClassDialog(k->classTask, 81, nullptr, 2, &k->answer, 20);
             KinClBar(80);
             k->wait = 20;
-            KinClSound(kKinClSoundCancel);
+            KinderSound(kKinClSoundCancel);
             KinderClassSetState(kKinderClassMessage);
         } else if (KinderKnowsLesson(PomuDataOf(k->candidate), k->lessonOfDay, &level) == 1) {
             k->dialog =
                 KinderClassDialog(k->classTask, KinderClassKnownEntry(k->lessonOfDay), nullptr, 0, &k->answer, 20);
             KinClSetStateReturn(k, kKinderClassMessage, kKinderClassMenu);
-            KinClSound(kKinClSoundError);
+            KinderSound(kKinClSoundError);
         } else {
             k->answer = 0;
             k->dialog = KinderClassDialog(k->classTask, 68, nullptr, 1, &k->answer, 20);
-            KinClSound(kKinClSoundConfirm);
+            KinderSound(kKinClSoundConfirm);
             KinderClassSetState(kKinderClassYesNo);
         }
     } else if (k->menuChoice == 1) {
         if (k->studentCount == 0) return;
         k->answer = 0;
         k->dialog = KinderClassDialog(k->classTask, 88, nullptr, 1, &k->answer, 20);
-        KinClSound(kKinClSoundConfirm);
+        KinderSound(kKinClSoundConfirm);
         KinderClassSetState(kKinderClassYesNo);
     } else {
         KinClBarOff();
         k->wait = 60;
-        KinClSound(kKinClSoundLeave);
+        KinderSound(kKinClSoundLeave);
         KinderClassSetState(kKinderClassLeaving);
     }
 }
@@ -322,9 +301,9 @@ void KinClEnrol(KinderClass* k) {
     k->block[kKinderClassBlockCount] = k->studentCount;
     k->candidate = nullptr;
     k->nextMessage = 85;
-    KinClSound(kKinClSoundEnrol);
+    KinderSound(kKinClSoundEnrol);
     AL_StoreGardenData();
-    KinClFreeTask(k->list);
+    KinderFreeTask(k->list);
     k->wait = 20;
     KinClSetStateReturn(k, kKinderClassEnrolled, kKinderClassMenu);
 }
@@ -348,7 +327,7 @@ void KinClGraduate(KinderClass* k, int32_t r) {
     KinderLearnLesson(PomuDataOf(pomu), seat.kind, seat.level);
     AL_SetKinderMark(pomu, 255);
     AL_StoreGardenData();
-    KinClSound(kKinClSoundEnrol);
+    KinderSound(kKinClSoundEnrol);
     if (k->candidate != nullptr || AL_CarriedItemCategory >= 0) {
         KinClBar(135);
         if (pomu != nullptr) pomu->exec = FreeTask;
@@ -368,7 +347,7 @@ void KinClGraduate(KinderClass* k, int32_t r) {
     KinClWriteSeat(k, count, 255, 0, 0);
     k->studentCount = uint8_t(count);
     k->block[kKinderClassBlockCount] = uint8_t(count);
-    KinClFreeTask(k->list);
+    KinderFreeTask(k->list);
     KinClSetStateReturn(k, kKinderClassMessage, kKinderClassMenu);
 }
 
@@ -393,26 +372,26 @@ void KinClState(KinderClass* k, Task* task, uint32_t pressed) {
             KinClBarOff();
             if (k->previousState == kKinderClassChoose) KinClBar(91);
             KinClBackToPrevious(k);
-            KinClSound(kKinClSoundConfirm);
+            KinderSound(kKinClSoundConfirm);
             break;
         case kKinderClassYesNo:
             if ((pressed & kKinClLeft) != 0) {
                 k->answer = 0;
-                KinClCursorSound();
+                KinderCursorSound();
             }
             if ((pressed & kKinClRight) != 0) {
                 k->answer = 1;
-                KinClCursorSound();
+                KinderCursorSound();
             }
             if ((pressed & kKinClConfirm) != 0) {
                 KinClCloseDialog(k);
                 k->wait = 20;
                 if (k->answer == 1) {
                     KinClBackToPrevious(k);
-                    KinClSound(kKinClSoundCancel);
+                    KinderSound(kKinClSoundCancel);
                 } else if (k->menuChoice == 1) {
                     KinClBar(91);
-                    KinClSound(kKinClSoundConfirm);
+                    KinderSound(kKinClSoundConfirm);
                     KinderClassSetState(kKinderClassChoose);
                 } else {
                     KinClEnrol(k);
@@ -420,18 +399,18 @@ void KinClState(KinderClass* k, Task* task, uint32_t pressed) {
             } else if ((pressed & kKinClCancel) != 0) {
                 KinClCloseDialog(k);
                 k->wait = 20;
-                KinClSound(kKinClSoundCancel);
+                KinderSound(kKinClSoundCancel);
                 KinClBackToPrevious(k);
             }
             break;
         case kKinderClassChoose:
             if ((pressed & kKinClUp) != 0 && k->listCursor > 0) {
                 --k->listCursor;
-                KinClCursorSound();
+                KinderCursorSound();
             }
             if ((pressed & kKinClDown) != 0 && k->listCursor < k->studentCount - 1) {
                 ++k->listCursor;
-                KinClCursorSound();
+                KinderCursorSound();
             }
             if ((pressed & kKinClConfirm) != 0) {
                 if (k->listCursor < 0) {
@@ -442,14 +421,14 @@ void KinClState(KinderClass* k, Task* task, uint32_t pressed) {
                         KinClGraduate(k, k->listCursor);
                     } else {
                         k->dialog = KinderClassDialog(k->classTask, 93, nullptr, 2, &k->answer, 20);
-                        KinClSound(kKinClSoundError);
+                        KinderSound(kKinClSoundError);
                         KinderClassSetState(kKinderClassMessage);
                     }
                 }
             } else if ((pressed & kKinClCancel) != 0) {
                 k->listCursor = -1;
                 k->wait = 20;
-                KinClSound(kKinClSoundCancel);
+                KinderSound(kKinClSoundCancel);
                 KinderClassSetState(kKinderClassMenu);
             }
             break;
@@ -820,7 +799,7 @@ Task* KinderClassDialog(Task* parent, int32_t entry, const char* literal, int32_
     const int32_t h = KinClDialogTextHeight(dialog, entry, literal);
     const int32_t windowHeight = KinderClassDialogHeight(kind, h);
     const float top = 240.0f - float(windowHeight / 2);
-    const KinderWindowRecord panel = KinClRect(144.0f, top, -1.8f, 0, 352.0f, float(windowHeight), 0);
+    const KinderWindowRecord panel = KinderRect(144.0f, top, -1.8f, 0, 352.0f, float(windowHeight), 0);
     KinderCreatePanel(dialog, kind, &panel);
     Task* plate =
         KinClPlate(dialog, entry, literal, 0xFF000000u, 0xFF000000u, nullptr, 0, 320.0f, 240.0f, -1.2f, 1.0f, 336.0f);
@@ -828,14 +807,14 @@ Task* KinderClassDialog(Task* parent, int32_t entry, const char* literal, int32_
         p->y = KinderClassDialogTextTop(kind, top, windowHeight, h);
     const float buttonTop = top + float(windowHeight) - 48.0f;
     if (kind == 1) {
-        KinderWindowRecord yes = KinClRect(168.0f, buttonTop, -1.7f, 0xFF0050A7u, 96.0f, 32.0f, kKinderButtonBound);
+        KinderWindowRecord yes = KinderRect(168.0f, buttonTop, -1.7f, 0xFF0050A7u, 96.0f, 32.0f, kKinderButtonBound);
         KinderWindowRecord no = yes;
         no.x = 376.0f;
         const KinderSelection sel{0xFF3C8CFFu, answer};
         KinderCreateTextButton(0, &yes, &sel, dialog, TextLanguage == 5 ? "\x53\xCC" : "YES");
         KinderCreateTextButton(1, &no, &sel, dialog, "NO");
     } else if (kind == 2) {
-        KinderWindowRecord ok = KinClRect(272.0f, buttonTop, -1.7f, 0xFF988E00u, 96.0f, 32.0f, kKinderButtonBound);
+        KinderWindowRecord ok = KinderRect(272.0f, buttonTop, -1.7f, 0xFF988E00u, 96.0f, 32.0f, kKinderButtonBound);
         const KinderSelection sel{0xFFD8C640u, answer};
         if (answer != nullptr) *answer = 0;
         KinderCreateTextButton(0, &ok, &sel, dialog, "OK");

@@ -61,22 +61,13 @@ constexpr const char* kKinFoNames = "MsgAlKinderFoName";
 constexpr uint32_t kKinFoUp = 0x10, kKinFoDown = 0x20, kKinFoLeft = 0x40, kKinFoRight = 0x80;
 constexpr uint32_t kKinFoConfirm = 0x04, kKinFoBack = 0x02;
 
-void KinFoSound(int32_t effect) { PlaySoundEffect(effect, 0, 0, 0); }
-void KinFoCursorSound() { PlaySoundEffectTimed(kKinderFoSoundCursor, StageFrameCounter, 1, 0, 50); }
-
 bool KinFoWindowEmpty(const KinderFoContext* c) { return c->window == nullptr || c->window->itemCount < 1; }
 
 void KinFoPutMessage(KinderFoContext* c, int32_t n) {
-    if (c->window == nullptr) return;
-    const char* text = KinderFoCountedMessage(c->messages, c->messagesSize, c->messageCount, n);
-    if (text == nullptr) return;
-    AL_MsgFontColors[0] = 0xFFFFFFFFu;
-    AL_MsgWinPutMessage(c->window, text, TextLanguage == 0 ? 1 : 0);
+    KinderRoomPutMessage(c->window, c->messages, c->messagesSize, c->messageCount, n);
 }
 
-void KinFoWait(KinderFoContext* c) {
-    if (c->window != nullptr) AL_MsgWinWaitButton(c->window);
-}
+void KinFoWait(KinderFoContext* c) { KinderRoomPutWait(c->window); }
 
 // The context's name as message text between the highlight escapes.
 void KinFoNameText(const KinderFoContext* c, char* out, size_t capacity) {
@@ -110,14 +101,8 @@ void KinFoCloseWindow(KinderFoContext* c) {
 }
 
 void KinFoCreateWindow(KinderFoContext* c) {
-    auto* window = static_cast<AL_MsgWin*>(CallocTagged(1, sizeof(AL_MsgWin), kKinFoSource, __LINE__));
+    AL_MsgWin* window = KinderNewMessageWindow(64.0f, 373.0f, -5.8f, 512.0f, 52.0f);
     if (window == nullptr) return;
-    AL_MsgWinInit(window);
-    window->x = 64.0f;
-    window->y = 373.0f;
-    window->width = 512.0f;
-    window->height = 52.0f;
-    window->depth = -5.8f;
     c->window = window;
     AL_MsgWinShow(window);
 }
@@ -162,9 +147,8 @@ void KinFoAskYesNo(KinderFoContext* c) {
 
 void KinFoCloseChoice(KinderFoContext* c) {
     for (int32_t i = 0; i < 2; ++i) {
-        if (c->buttons[i] != nullptr) c->buttons[i]->exec = FreeTask;
-        if (c->plates[i] != nullptr) c->plates[i]->exec = FreeTask;
-        c->buttons[i] = c->plates[i] = nullptr;
+        KinderFreeTask(c->buttons[i]);
+        KinderFreeTask(c->plates[i]);
     }
 }
 
@@ -277,11 +261,7 @@ void KinFoStartCamera() {
 }
 
 void KinFoRelease(KinderFoContext* c) {
-    if (c->window != nullptr) {
-        AL_MsgWinRelease(c->window);
-        FreeTagged(c->window, kKinFoSource, __LINE__);
-        c->window = nullptr;
-    }
+    KinderFreeMessageWindow(c->window);
     CameraReleaseLayer(CameraGetTopLayer(0), 0);
     StopLandManager();
     if (c->messages != nullptr) FreeFileAlloc(c->messages);
@@ -290,21 +270,11 @@ void KinFoRelease(KinderFoContext* c) {
     c->messageCount = c->nameCount = 0;
 }
 
-uint8_t* KinFoLoad(const char* name, int32_t language, uint32_t* outSize) {
-    size_t size = 0;
-    void* file = AL_MsgLoadFile(name, language, &size);
-    *outSize = file != nullptr ? uint32_t(size) : 0;
-    if (file != nullptr) AL_SwapMessageTable(file, size);
-    return static_cast<uint8_t*>(file);
-}
-
 void KinFoSetUp(KinderFoContext* c) {
     AL_ItemIconsShown = 0;
     PlayerInputEnabled = 1;  // the master turned input off for the change
-    c->messages = KinFoLoad(kKinFoMessages, TextLanguage, &c->messagesSize);
-    c->names = KinFoLoad(kKinFoNames, TextLanguage == 0 ? 0 : 1, &c->namesSize);
-    c->messageCount = KinderFoFileCount(c->messages, c->messagesSize);
-    c->nameCount = KinderFoFileCount(c->names, c->namesSize);
+    c->messages = KinderLoadCountedMessages(kKinFoMessages, TextLanguage, &c->messagesSize, &c->messageCount);
+    c->names = KinderLoadCountedMessages(kKinFoNames, TextLanguage == 0 ? 0 : 1, &c->namesSize, &c->nameCount);
     AL_StartAreaLand(KinderRoomLand(kKinderRoomFront));
     KinFoStartCamera();
     KinderSuspendPlayer();
@@ -519,6 +489,31 @@ const char* KinderFoCountedMessage(const uint8_t* file, size_t size, int32_t cou
     return AL_MsgTableEntry(file, size, n, true);
 }
 
+uint8_t* KinderLoadCountedMessages(const char* name, int32_t language, uint32_t* outSize, int32_t* outCount) {
+    size_t size = 0;
+    void* file = AL_MsgLoadFile(name, language, &size);
+    *outSize = file != nullptr ? uint32_t(size) : 0;
+    if (file != nullptr) AL_SwapMessageTable(file, size);
+    auto* bytes = static_cast<uint8_t*>(file);
+    *outCount = KinderFoFileCount(bytes, *outSize);
+    return bytes;
+}
+
+void KinderRoomPutText(AL_MsgWin* window, const char* text) {
+    if (window == nullptr || text == nullptr) return;
+    AL_MsgFontColors[0] = 0xFFFFFFFFu;
+    AL_MsgWinPutMessage(window, text, TextLanguage == 0 ? 1 : 0);
+}
+
+void KinderRoomPutMessage(AL_MsgWin* window, const uint8_t* file, size_t size, int32_t count, int32_t n) {
+    if (window == nullptr) return;
+    KinderRoomPutText(window, KinderFoCountedMessage(file, size, count, n));
+}
+
+void KinderRoomPutWait(AL_MsgWin* window) {
+    if (window != nullptr) AL_MsgWinWaitButton(window);
+}
+
 const char* KinderFoFileMessage(const uint8_t* file, size_t size, int32_t n) {
     return KinderFoCountedMessage(file, size, KinderFoFileCount(file, size), n);
 }
@@ -595,16 +590,16 @@ void KinderFoYesNoInput(KinderFoContext* c, uint32_t pressed) {
     if (c->answer < 0) c->answer = 0;
     if ((pressed & kKinFoUp) != 0 && c->answer > 0) {
         --c->answer;
-        KinFoCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinFoDown) != 0 && c->answer < 1) {
         ++c->answer;
-        KinFoCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinFoConfirm) != 0) {
         KinFoCloseChoice(c);
         c->answered = 1;
-        KinFoSound(kKinderFoSoundConfirm);
+        KinderSound(kKinderFoSoundConfirm);
     }
 }
 
@@ -617,25 +612,25 @@ void KinderFoNameEntryInput(KinderFoContext* c, uint32_t pressed) {
         if (side) c->buttonRow = int16_t(c->buttonRow == 0 ? 2 : c->buttonRow - 1);
         else c->gridRow = int16_t(c->gridRow == 0 ? kKinderNameGridRows - 1 : c->gridRow - 1);
         c->gridBlink = 0;
-        KinFoCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinFoDown) != 0) {
         if (side) c->buttonRow = int16_t(c->buttonRow == 2 ? 0 : c->buttonRow + 1);
         else c->gridRow = int16_t(c->gridRow == kKinderNameGridRows - 1 ? 0 : c->gridRow + 1);
         c->gridBlink = 0;
-        KinFoCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinFoLeft) != 0) {
         c->gridColumn = int16_t(c->gridColumn == 0 ? 17 : c->gridColumn - 1);
         if (c->gridColumn == 16 && c->buttonRow != 0) c->gridColumn = 15;
         c->gridBlink = 0;
-        KinFoCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinFoRight) != 0) {
         c->gridColumn = int16_t(c->gridColumn == 17 ? 0 : c->gridColumn + 1);
         if (c->gridColumn == 17 && c->buttonRow != 0) c->gridColumn = 0;
         c->gridBlink = 0;
-        KinFoCursorSound();
+        KinderCursorSound();
     }
     const bool confirm = (pressed & kKinFoConfirm) != 0;
     if (confirm) {
@@ -660,39 +655,39 @@ void KinderFoNameEntryInput(KinderFoContext* c, uint32_t pressed) {
                 }
                 c->nameBlink = 0;
             }
-            KinFoSound(kKinderFoSoundConfirm);
+            KinderSound(kKinderFoSoundConfirm);
         } else {
             const uint8_t code = KinderNameGrid[c->gridRow][c->gridColumn];
             if (code == kKinderVoicingMark || code == kKinderHalfVoicingMark) {
                 if (c->nameCursor > 0) {
                     const int32_t voiced = KinderFoVoicedCode(uint8_t(c->name[c->nameCursor - 1]), code);
                     if (voiced < 0) {
-                        KinFoSound(kKinderFoSoundError);
+                        KinderSound(kKinderFoSoundError);
                     } else {
                         c->name[c->nameCursor - 1] = char(voiced);
-                        KinFoSound(kKinderFoSoundConfirm);
+                        KinderSound(kKinderFoSoundConfirm);
                     }
                 } else {
-                    KinFoSound(kKinderFoSoundConfirm);
+                    KinderSound(kKinderFoSoundConfirm);
                 }
             } else {
                 if (c->nameCursor < kKinderNameMax) {
                     c->name[c->nameCursor++] = char(code);
                     if (c->nameLength < c->nameCursor) c->nameLength = c->nameCursor;
                 }
-                KinFoSound(kKinderFoSoundConfirm);
+                KinderSound(kKinderFoSoundConfirm);
             }
         }
     }
     if ((pressed & kKinFoBack) != 0 && !confirm) {
         if (c->nameCursor > 0) --c->nameCursor;
         if (c->nameLength < 1) {
-            KinFoSound(kKinderFoSoundError);
+            KinderSound(kKinderFoSoundError);
         } else {
             --c->nameLength;
             for (int32_t i = c->nameCursor; i < kKinderNameMax; ++i) c->name[i] = c->name[i + 1];
             c->name[kKinderNameMax] = 0;
-            KinFoSound(kKinderFoSoundBack);
+            KinderSound(kKinderFoSoundBack);
         }
     }
 }
@@ -716,8 +711,7 @@ void KinderFoCameraStep(uint32_t state) {
 // ---- The room ----
 
 KinderFoContext* KinderFoContextOf(Task* room) {
-    if (room == nullptr || room->destructor != KinderFoDestructor) return nullptr;
-    return reinterpret_cast<KinderFoContext*>(room->userWork);
+    return static_cast<KinderFoContext*>(KinderRoomContext(room, KinderFoDestructor));
 }
 
 void KinderFoStep(KinderFoContext* c) {
@@ -734,15 +728,10 @@ void KinderFoStep(KinderFoContext* c) {
 
 void KinderFoExec(Task* room) {
     if (room == nullptr) return;
-    if (room->userWork == nullptr || room->destructor != KinderFoDestructor) {
-        auto* c = static_cast<KinderFoContext*>(CallocTagged(1, sizeof(KinderFoContext), kKinFoSource, __LINE__));
-        if (c == nullptr) return;
+    if (auto* c = static_cast<KinderFoContext*>(KinderRoomBegin(room, sizeof(KinderFoContext), KinderFoDisplay,
+                                                                KinderFoDisplay3, KinderFoDestructor, kKinFoSource)))
         c->task = room;
-        room->userWork = reinterpret_cast<TaskUserWork*>(c);
-        room->display = KinderFoDisplay;
-        room->display3 = KinderFoDisplay3;
-        room->destructor = KinderFoDestructor;
-    }
+    if (KinderFoContextOf(room) == nullptr) return;  // no memory for the context
     if (WorldFrozen()) return;
     KinderFoStep(KinderFoContextOf(room));
 }
@@ -857,12 +846,7 @@ void KinderFoDisplay3(Task* room) {
     if (c == nullptr) return;
     KinFoDrawModel(KinderCounterModel(), -2.8f, 3.6f, -3.17f, 0.0f);
     KinderDrawRoomTitle();
-    if (c->windowShown != 0) {
-        vxSetBlendFactors(4, 5, 1);
-        KinderBegin2DNoTexture();
-        KinderDrawRect(0x00000080u, KinderScreenLeft(), KinderScreenRight(), 368.0f, 438.0f, -1.0f);
-        if (c->window != nullptr) AL_MsgWinDraw(c->window);
-    }
+    if (c->windowShown != 0) KinderDrawMessageBand(c->window);
     KinFoDrawNameEntry(c);
 }
 
@@ -870,6 +854,5 @@ void KinderFoDestructor(Task* room) {
     auto* c = reinterpret_cast<KinderFoContext*>(room->userWork);
     if (c == nullptr) return;
     KinFoRelease(c);
-    FreeTagged(c, kKinFoSource, __LINE__);
-    room->userWork = nullptr;
+    KinderRoomEnd(room, kKinFoSource);
 }

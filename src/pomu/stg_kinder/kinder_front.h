@@ -121,6 +121,17 @@ const char* KinderFoFileMessage(const uint8_t* file, size_t size, int32_t n);
 // (KinderFoFileCount), so that a lookup does not walk the table again.
 const char* KinderFoCountedMessage(const uint8_t* file, size_t size, int32_t count, int32_t n);
 int32_t KinderFoFileCount(const uint8_t* file, size_t size);
+// Loads message file `name` of the language (AL_MsgLoadFile) with its offsets
+// put in host order; its size and counted entries in the outs (0 and 0 when
+// the file is missing). Free it with FreeFileAlloc.
+uint8_t* KinderLoadCountedMessages(const char* name, int32_t language, uint32_t* outSize, int32_t* outCount);
+// The kindergarten rooms' message window pair: message n of a room's file
+// (offsets in host order, `count` entries) into its window, with Japanese
+// glyphs in text language 0; and a wait for jump or action (0x406).
+// KinderRoomPutText puts a given text (nothing for a null window or text).
+void KinderRoomPutText(AL_MsgWin* window, const char* text);
+void KinderRoomPutMessage(AL_MsgWin* window, const uint8_t* file, size_t size, int32_t count, int32_t n);
+void KinderRoomPutWait(AL_MsgWin* window);
 // Message `text` with its first "%s" replaced by `insert` (any other '%'
 // kept as it is); a new block of the exact size (free with FreeMemory), or
 // null when memory runs out. A text without "%s" is copied whole.

@@ -54,7 +54,7 @@ constexpr const char* kKinHeMessages = "MsgAlKinderHe";
 constexpr uint32_t kKinHeUp = 0x10, kKinHeDown = 0x20, kKinHeLeft = 0x40, kKinHeRight = 0x80;
 constexpr uint32_t kKinHeConfirm = 0x04, kKinHeCancel = 0x402;
 constexpr uint32_t kKinHePageBack = 0x20000, kKinHePageOn = 0x10004;
-constexpr int32_t kKinHeSoundCursor = 0x8000, kKinHeSoundConfirm = 0x1007, kKinHeSoundBack = 0x100A;
+constexpr int32_t kKinHeSoundConfirm = 0x1007, kKinHeSoundBack = 0x100A;
 
 // The flag bits of a copy's PomuWork flags word: off (move, collide, the
 // two behaviour bits, the periodic update) and on (held still for show).
@@ -62,9 +62,6 @@ constexpr uint32_t kKinHeCopyFlagsOff = 0x2 | 0x8 | 0x10 | 0x20000;
 constexpr uint32_t kKinHeCopyFlagsOn = 0x2000;
 constexpr int32_t kKinHeCopyMotion = 47;
 static_assert(sizeof(PomuData) == kKinderHeCopyDataSize, "a copy's data is one creature record");
-
-void KinHeSound(int32_t effect) { PlaySoundEffect(effect, 0, 0, 0); }
-void KinHeCursorSound() { PlaySoundEffectTimed(kKinHeSoundCursor, StageFrameCounter, 1, 0, 50); }
 
 int32_t KinHeDoubleByte() { return TextLanguage == 0 ? 1 : 0; }
 
@@ -81,43 +78,25 @@ void KinHePut(KinderHealthContext* c, int32_t n) {
 void KinHeWait(KinderHealthContext* c) { KinderRoomPutWait(c->window); }
 
 void KinHeCreateWindow(KinderHealthContext* c) {
-    auto* window = static_cast<AL_MsgWin*>(CallocTagged(1, sizeof(AL_MsgWin), kKinHeSource, __LINE__));
+    AL_MsgWin* window = KinderNewMessageWindow(64.0f, 373.0f, -5.8f, 512.0f, 52.0f);
     if (window == nullptr) return;
-    AL_MsgWinInit(window);
-    window->x = 64.0f;
-    window->y = 373.0f;
-    window->width = 512.0f;
-    window->height = 52.0f;
-    window->depth = -5.8f;
     c->window = window;
     AL_MsgWinShow(window);
 }
 
 // ---- The menu ----
 
-KinderWindowRecord KinHeRect(float x, float y, float depth, uint32_t frame, float width, float height, uint32_t flags) {
-    KinderWindowRecord r{};
-    r.x = x;
-    r.y = y;
-    r.depth = depth;
-    r.frameColor = frame;
-    r.width = width;
-    r.height = height;
-    r.flags = flags;
-    return r;
-}
-
 constexpr int32_t kKinHeMenuTexts[3] = {1, 0, 2};
 
 void KinHeOpenMenu(KinderHealthContext* c) {
     c->menuClosed = 0;
     c->menuCursor = -1;
-    const KinderWindowRecord window = KinHeRect(400.0f, 112.0f, -20.0f, 0xFF14BADEu, 208.0f, 150.0f, 3);
+    const KinderWindowRecord window = KinderRect(400.0f, 112.0f, -20.0f, 0xFF14BADEu, 208.0f, 150.0f, 3);
     const KinderWindowSprite sprite{5, 0xFF3252C4u, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f}};
     c->menuWindow = KinderCreateWindow(c->task, &window, &sprite);
     for (int32_t i = 0; i < 3; ++i) {
         const KinderWindowRecord button =
-            KinHeRect(416.0f, 128.0f + 42.0f * float(i), -4.8f, 0xFF1599B3u, 176.0f, 32.0f, kKinderButtonBound);
+            KinderRect(416.0f, 128.0f + 42.0f * float(i), -4.8f, 0xFF1599B3u, 176.0f, 32.0f, kKinderButtonBound);
         const KinderSelection selection{0xFF3252C4u, &c->menuCursor};
         c->buttons[i] = KinderCreateButton(c->task, i, &button, &selection);
         const char* text = KinHeText(c, kKinHeMenuTexts[i]);
@@ -137,16 +116,11 @@ void KinHeOpenMenu(KinderHealthContext* c) {
     }
 }
 
-void KinHeFreeChild(Task*& task) {
-    if (task != nullptr) task->exec = FreeTask;
-    task = nullptr;
-}
-
 void KinHeCloseMenu(KinderHealthContext* c) {
-    KinHeFreeChild(c->menuWindow);
+    KinderFreeTask(c->menuWindow);
     for (int32_t i = 0; i < 3; ++i) {
-        KinHeFreeChild(c->buttons[i]);
-        KinHeFreeChild(c->plates[i]);
+        KinderFreeTask(c->buttons[i]);
+        KinderFreeTask(c->plates[i]);
     }
     c->menuClosed = 1;
 }
@@ -215,12 +189,7 @@ void KinHeCloseChart(KinderHealthContext* c) {
 // ---- Set-up and states ----
 
 void KinHeLoadMessages(KinderHealthContext* c) {
-    size_t size = 0;
-    void* file = AL_MsgLoadFile(kKinHeMessages, TextLanguage, &size);
-    if (file != nullptr) AL_SwapMessageTable(file, size);
-    c->messages = static_cast<uint8_t*>(file);
-    c->messagesSize = file != nullptr ? uint32_t(size) : 0;
-    c->messageCount = KinderFoFileCount(c->messages, c->messagesSize);
+    c->messages = KinderLoadCountedMessages(kKinHeMessages, TextLanguage, &c->messagesSize, &c->messageCount);
 }
 
 constexpr StageLight KinHeLight(float diffuse) {
@@ -393,18 +362,18 @@ void KinderHealthMenuInput(KinderHealthContext* c, uint32_t menuPressed, uint32_
     }
     if ((menuPressed & kKinHeUp) != 0 && c->menuCursor > 0) {
         --c->menuCursor;
-        KinHeCursorSound();
+        KinderCursorSound();
     } else if ((menuPressed & kKinHeDown) != 0 && c->menuCursor < 2) {
         ++c->menuCursor;
-        KinHeCursorSound();
+        KinderCursorSound();
     }
     if ((padPressed & kKinHeConfirm) != 0) {
         KinHeCloseMenu(c);
-        KinHeSound(kKinHeSoundConfirm);
+        KinderSound(kKinHeSoundConfirm);
     } else if ((menuPressed & kKinHeCancel) != 0) {
         if (c->menuCursor == 2) KinHeCloseMenu(c);
         else c->menuCursor = 2;
-        KinHeSound(kKinHeSoundBack);
+        KinderSound(kKinHeSoundBack);
     }
 }
 
@@ -412,14 +381,14 @@ void KinderHealthChartInput(KinderHealthContext* c, uint32_t menuPressed, uint32
     if (c == nullptr || c->chartOpen == 0) return;
     if ((menuPressed & kKinHeLeft) != 0 || (padPressed & kKinHePageBack) != 0) {
         c->chartPage = uint8_t(c->chartPage == 0 ? 2 : c->chartPage - 1);
-        KinHeCursorSound();
+        KinderCursorSound();
     } else if ((menuPressed & kKinHeRight) != 0 || (padPressed & kKinHePageOn) != 0) {
         c->chartPage = uint8_t(c->chartPage >= 2 ? 0 : c->chartPage + 1);
-        KinHeCursorSound();
+        KinderCursorSound();
     }
     if ((menuPressed & kKinHeCancel) != 0) {
         KinHeCloseChart(c);
-        KinHeSound(kKinHeSoundBack);
+        KinderSound(kKinHeSoundBack);
         return;
     }
     c->chartFrame = uint16_t(c->chartFrame + 16);
@@ -465,15 +434,6 @@ int32_t KinderHealthAdviceMessage(int32_t advice) {
     if (advice == 14) return 41;
     if (advice == 15) return 42;
     if (advice == 16) return 40;
-    return -1;
-}
-
-int32_t KinderHealthFirstIllness(const Task* pomu) {
-    const PomuData* d = PomuDataOf(const_cast<Task*>(pomu));
-    if (d == nullptr) return -1;
-    static const int32_t kMap[6] = {3, 0, 4, 2, 5, 1};
-    for (int32_t i = 0; i < 6; ++i)
-        if (d->condition[i] < 0) return kMap[i];
     return -1;
 }
 
@@ -577,7 +537,7 @@ void KinderHealthPictureExec(Task* picture) {
     switch (p.state) {
         case 0: {
             const KinderWindowRecord panel =
-                KinHeRect(kKinHePanelX, kKinHePanelY, -6.0f, 0xFF14BADEu, KinHePanelWidth(), kKinHePanelHeight, 0);
+                KinderRect(kKinHePanelX, kKinHePanelY, -6.0f, 0xFF14BADEu, KinHePanelWidth(), kKinHePanelHeight, 0);
             p.panel = KinderCreatePanel(picture, 0, &panel);
             r->frameScale = r->secondScale = 0.0f;
             KinHeSizePanel(r);
@@ -642,24 +602,19 @@ void KinderHealthPictureDestructor(Task* picture) {
 // ---- The room ----
 
 KinderHealthContext* KinderHealthContextOf(Task* room) {
-    if (room == nullptr || room->destructor != KinderHealthRoomDestructor) return nullptr;
-    return reinterpret_cast<KinderHealthContext*>(room->userWork);
+    return static_cast<KinderHealthContext*>(KinderRoomContext(room, KinderHealthRoomDestructor));
 }
 
 void KinderHealthRoomExec(Task* room) {
     if (room == nullptr) return;
-    if (room->userWork == nullptr || room->destructor != KinderHealthRoomDestructor) {
-        auto* c =
-            static_cast<KinderHealthContext*>(CallocTagged(1, sizeof(KinderHealthContext), kKinHeSource, __LINE__));
-        if (c == nullptr) return;
+    if (auto* c = static_cast<KinderHealthContext*>(KinderRoomBegin(room, sizeof(KinderHealthContext),
+                                                                    KinderHealthRoomDisplay, KinderHealthRoomDisplay3,
+                                                                    KinderHealthRoomDestructor, kKinHeSource))) {
         c->task = room;
         c->advice = -1;
         c->cured = -1;
-        room->userWork = reinterpret_cast<TaskUserWork*>(c);
-        room->display = KinderHealthRoomDisplay;
-        room->display3 = KinderHealthRoomDisplay3;
-        room->destructor = KinderHealthRoomDestructor;
     }
+    if (KinderHealthContextOf(room) == nullptr) return;  // no memory for the context
     if (WorldFrozen()) return;
     KinderHealthStep(KinderHealthContextOf(room), AL_MenuPresses0(), KinHePadPressed());
 }
@@ -669,17 +624,12 @@ void KinderHealthRoomDestructor(Task* room) {
     if (c == nullptr) return;
     KinHeFreeCopy(c->chartCopy);
     KinHeFreeCopy(c->examCopy);
-    if (c->window != nullptr) {
-        AL_MsgWinRelease(c->window);
-        FreeTagged(c->window, kKinHeSource, __LINE__);
-        c->window = nullptr;
-    }
+    KinderFreeMessageWindow(c->window);
     if (c->messages != nullptr) FreeFileAlloc(c->messages);
     c->messages = nullptr;
     CameraReleaseLayer(CameraGetTopLayer(0), 0);
     StopLandManager();
-    FreeTagged(c, kKinHeSource, __LINE__);
-    room->userWork = nullptr;
+    KinderRoomEnd(room, kKinHeSource);
 }
 
 // ---- Drawing ----
@@ -822,7 +772,7 @@ void KinHeDrawPage1(const KinderHealthContext* c, const PomuData* d) {
     const int32_t age = KinHeWord(d, 134) / 60, rebirths = KinHeWord(d, 142);
     KinHeDrawNumbers(c, 65, &age, 1, 288.0f, 243.0f);
     KinHeDrawNumbers(c, 66, &rebirths, 1, 452.0f, 243.0f);
-    const int32_t e = KinderHealthFirstIllness(c->creature);
+    const int32_t e = AL_FindFirstIllness(c->creature);
     KinHeDrawMessage(c, e >= 0 ? 120 + 2 * e : 134, 288.0f, 307.0f);
 }
 
@@ -861,25 +811,8 @@ void KinHeDrawChart(const KinderHealthContext* c) {
 }
 
 // The garden item models (fruit, seeds, drives, hats), or a plain shape.
-const char* const* KinHeItemNames() {
-    static const char* names[kItemModelCount] = {};
-    static bool built = false;
-    if (!built) {
-        for (int32_t k = 0; k < kFruitKinds; ++k)
-            names[kItemModelFruitFirst + k] = GardenItemModelName(GardenItemModel::Fruit, k);
-        for (int32_t k = 0; k < kSeedKinds; ++k)
-            names[kItemModelSeedFirst + k] = GardenItemModelName(GardenItemModel::Seed, k);
-        for (int32_t k = 0; k < kDriveKinds; ++k)
-            names[kItemModelDriveFirst + k] = GardenItemModelName(GardenItemModel::Drive, k);
-        for (int32_t k = 1; k <= kHeadgearModels; ++k)
-            names[kItemModelHeadgearFirst + k - 1] = GardenItemModelName(GardenItemModel::Headgear, k);
-        built = true;
-    }
-    return names;
-}
-
 StageDataFinds& KinHeItemFinds() {
-    static StageDataFinds finds("", "the health room's item", KinHeItemNames(), kItemModelCount, nullptr);
+    static StageDataFinds finds("", "the health room's item", ItemModelNames(), kItemModelCount, nullptr);
     return finds;
 }
 
@@ -925,11 +858,6 @@ void KinderHealthRoomDisplay3(Task* room) {
     const KinderHealthContext* c = KinderHealthContextOf(room);
     if (c == nullptr) return;
     KinderDrawRoomTitle();
-    if (c->windowShown != 0) {
-        vxSetBlendFactors(4, 5, 1);
-        KinderBegin2DNoTexture();
-        KinderDrawRect(0x00000080u, KinderScreenLeft(), KinderScreenRight(), 368.0f, 438.0f, -1.0f);
-        if (c->window != nullptr) AL_MsgWinDraw(c->window);
-    }
+    if (c->windowShown != 0) KinderDrawMessageBand(c->window);
     KinHeDrawChart(c);
 }

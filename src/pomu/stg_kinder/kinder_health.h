@@ -105,9 +105,6 @@ struct KinderHeRankLine {
 };
 KinderHeRankLine KinderHealthRankLine(int32_t rank);
 int32_t KinderHealthAdviceMessage(int32_t advice);
-// The first marked illness's index (the cure's order and mapping) without
-// changing it; -1 when none.
-int32_t KinderHealthFirstIllness(const Task* pomu);
 // The text with its first `count` "%d" directives replaced by the values in
 // order (any other '%' kept, a missing directive skipped), in an exact tagged
 // block the caller frees with FreeTagged; null for no text or no memory.

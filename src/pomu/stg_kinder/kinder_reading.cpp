@@ -36,7 +36,7 @@ constexpr uint32_t kKinPrUp = 0x10, kKinPrDown = 0x20, kKinPrLeft = 0x40, kKinPr
 constexpr uint32_t kKinPrConfirm = 0x04, kKinPrCancel = 0x402;
 // The page window's waits: a press of action, or jump or back held.
 constexpr uint32_t kKinPrPageWaitPressed = 0x04, kKinPrPageWaitHeld = 0x402;
-constexpr int32_t kKinPrSoundCursor = 0x8000, kKinPrSoundConfirm = 0x1007, kKinPrSoundBack = 0x100A;
+constexpr int32_t kKinPrSoundConfirm = 0x1007, kKinPrSoundBack = 0x100A;
 // The reader's title scale, and the page text colour (opaque dark red, RGBA).
 constexpr float kKinPrTitleScale = 0.8333f;
 constexpr uint32_t kKinPrPageColor = 0xC00000FFu;
@@ -44,9 +44,6 @@ constexpr uint32_t kKinPrWhite = 0xFFFFFFFFu;
 // The menus' colours (packed ARGB).
 constexpr uint32_t kKinPrWindowFrame = 0xFF61DD33u, kKinPrButtonFrame = 0xFF4BAB27u, kKinPrSelected = 0xFF00922Du;
 constexpr uint32_t kKinPrPlateNormal = 0xFF000000u, kKinPrPlateLit = 0xFFFFFFFFu;
-
-void KinPrSound(int32_t effect) { PlaySoundEffect(effect, 0, 0, 0); }
-void KinPrCursorSound() { PlaySoundEffectTimed(kKinPrSoundCursor, StageFrameCounter, 1, 0, 50); }
 
 bool KinPrFinished(const AL_MsgWin* w) { return w == nullptr || w->itemCount < 1; }
 
@@ -65,46 +62,10 @@ void KinPrDescribe(KinderReadingContext* c, int32_t n) {
     KinPrPut(c, n);
 }
 
-AL_MsgWin* KinPrNewWindow(float x, float y, float depth, float width, float height) {
-    auto* window = static_cast<AL_MsgWin*>(CallocTagged(1, sizeof(AL_MsgWin), kKinPrSource, __LINE__));
-    if (window == nullptr) return nullptr;
-    AL_MsgWinInit(window);
-    window->x = x;
-    window->y = y;
-    window->depth = depth;
-    window->width = width;
-    window->height = height;
-    return window;
-}
-
-void KinPrFreeWindow(AL_MsgWin*& window) {
-    if (window == nullptr) return;
-    AL_MsgWinRelease(window);
-    FreeTagged(window, kKinPrSource, __LINE__);
-    window = nullptr;
-}
-
-void KinPrFreeTask(Task*& task) {
-    if (task != nullptr) task->exec = FreeTask;
-    task = nullptr;
-}
-
-KinderWindowRecord KinPrRect(float x, float y, float depth, uint32_t frame, float width, float height, uint32_t flags) {
-    KinderWindowRecord r{};
-    r.x = x;
-    r.y = y;
-    r.depth = depth;
-    r.frameColor = frame;
-    r.width = width;
-    r.height = height;
-    r.flags = flags;
-    return r;
-}
-
 // A framed window with the room's sprite row 5 in its green at scale 1.
 KinderWindowRecord KinPrSpriteWindow(float x, float y, float depth, float width, float height) {
     KinderWindowRecord r =
-        KinPrRect(x, y, depth, kKinPrWindowFrame, width, height, kKinderWindowHasSprite | kKinderWindowSpriteMode);
+        KinderRect(x, y, depth, kKinPrWindowFrame, width, height, kKinderWindowHasSprite | kKinderWindowSpriteMode);
     r.sprite.row = 5;
     r.sprite.color = kKinPrSelected;
     r.sprite.scale = 1.0f;
@@ -139,7 +100,7 @@ void KinPrOpenMenu(KinderReadingContext* c) {
     c->menuWindow = KinderCreateWindow(c->task, &window, nullptr);
     for (int32_t i = 0; i < 2; ++i) {
         const KinderWindowRecord button =
-            KinPrRect(344.0f, i == 0 ? 128.0f : 170.0f, -12.0f, kKinPrButtonFrame, 256.0f, 32.0f, kKinderButtonBound);
+            KinderRect(344.0f, i == 0 ? 128.0f : 170.0f, -12.0f, kKinPrButtonFrame, 256.0f, 32.0f, kKinderButtonBound);
         const KinderSelection selection{kKinPrSelected, &c->menuCursor};
         c->menuButtons[i] = KinderCreateButton(c->task, i, &button, &selection);
         c->menuPlates[i] = KinPrPlate(c->task, KinPrText(c, kKinderReadingMenuLabels + i), &c->menuCursor, i, 472.0f,
@@ -148,10 +109,10 @@ void KinPrOpenMenu(KinderReadingContext* c) {
 }
 
 void KinPrCloseMenu(KinderReadingContext* c) {
-    KinPrFreeTask(c->menuWindow);
+    KinderFreeTask(c->menuWindow);
     for (int32_t i = 0; i < 2; ++i) {
-        KinPrFreeTask(c->menuButtons[i]);
-        KinPrFreeTask(c->menuPlates[i]);
+        KinderFreeTask(c->menuButtons[i]);
+        KinderFreeTask(c->menuPlates[i]);
     }
     c->menuClosed = 1;
 }
@@ -159,7 +120,7 @@ void KinPrCloseMenu(KinderReadingContext* c) {
 // ---- The list ----
 
 void KinPrBuildListPlates(KinderReadingContext* c) {
-    for (Task*& plate : c->listPlates) KinPrFreeTask(plate);
+    for (Task*& plate : c->listPlates) KinderFreeTask(plate);
     if (c->listWindow == nullptr) return;  // the list is closed: nothing to show
     for (int32_t i = 0; i < kKinderReadingRows; ++i) {
         const int32_t entry = c->listScroll + i;
@@ -176,7 +137,7 @@ void KinPrOpenList(KinderReadingContext* c) {
     c->listWindow = KinderCreateWindow(c->task, &window, nullptr);
     for (int32_t i = 0; i < kKinderReadingRows; ++i) {
         const KinderWindowRecord button =
-            KinPrRect(340.0f, 121.0f + 42.0f * float(i), -9.5f, kKinPrButtonFrame, 268.0f, 32.0f, kKinderButtonBound);
+            KinderRect(340.0f, 121.0f + 42.0f * float(i), -9.5f, kKinPrButtonFrame, 268.0f, 32.0f, kKinderButtonBound);
         const KinderSelection selection{kKinPrSelected, &c->listCursor};
         c->listButtons[i] = KinderCreateButton(c->task, i, &button, &selection);
     }
@@ -184,9 +145,9 @@ void KinPrOpenList(KinderReadingContext* c) {
 }
 
 void KinPrCloseList(KinderReadingContext* c) {
-    for (Task*& plate : c->listPlates) KinPrFreeTask(plate);
-    for (Task*& button : c->listButtons) KinPrFreeTask(button);
-    KinPrFreeTask(c->listWindow);
+    for (Task*& plate : c->listPlates) KinderFreeTask(plate);
+    for (Task*& button : c->listButtons) KinderFreeTask(button);
+    KinderFreeTask(c->listWindow);
     c->savedCursor = uint8_t(c->listCursor < 0 ? 0 : c->listCursor);
     c->listClosed = 1;
 }
@@ -240,8 +201,8 @@ void KinPrFreeReaderParts(KinderReadingContext* c) {
             t = t->next;
             if (t == c->buttonHolder->child) break;
         }
-    KinPrFreeWindow(c->titleWindow);
-    KinPrFreeWindow(c->pageWindow);
+    KinderFreeMessageWindow(c->titleWindow);
+    KinderFreeMessageWindow(c->pageWindow);
 }
 
 void KinPrReaderButtons(KinderReadingContext* c, int32_t topic) {
@@ -251,7 +212,7 @@ void KinPrReaderButtons(KinderReadingContext* c, int32_t topic) {
     for (int32_t b = 0; b < 3; ++b) {
         if ((b == 0 && topic <= 0) || (b == 1 && topic >= kKinderReadingTopics - 1)) continue;
         const KinderWindowRecord rect =
-            KinPrRect(xs[b], 314.0f, -1.3f, kKinPrButtonFrame, width, 32.0f, kKinderButtonBound);
+            KinderRect(xs[b], 314.0f, -1.3f, kKinPrButtonFrame, width, 32.0f, kKinderButtonBound);
         const KinderSelection selection{kKinPrSelected, &c->readerCursor};
         KinderCreateTextButton(b, &rect, &selection, c->buttonHolder, KinderReadingButtonLabel(language, b));
     }
@@ -307,9 +268,9 @@ void KinPrMoveTopic(KinderReadingContext* c, bool next) {
 // ---- The room ----
 
 void KinPrRelease(KinderReadingContext* c) {
-    KinPrFreeWindow(c->titleWindow);
-    KinPrFreeWindow(c->pageWindow);
-    KinPrFreeWindow(c->window);
+    KinderFreeMessageWindow(c->titleWindow);
+    KinderFreeMessageWindow(c->pageWindow);
+    KinderFreeMessageWindow(c->window);
     CameraReleaseLayer(CameraGetTopLayer(0), 0);
     StopLandManager();
     if (c->messages != nullptr) FreeFileAlloc(c->messages);
@@ -326,14 +287,7 @@ void KinPrSetUp(KinderReadingContext* c) {
     KinderCamera = KinderCameraRequest{1, kKinderCameraAngle, 2.5f, 7.0f, 16.0f, 0, 0};
     CameraSetUserMode(0, CameraGetTopLayer(0) + 1, KinderCameraFixed);
     KinderSuspendPlayer();
-    size_t size = 0;
-    void* file = AL_MsgLoadFile(kKinPrMessages, TextLanguage, &size);
-    if (file != nullptr) {
-        AL_SwapMessageTable(file, size);
-        c->messages = static_cast<uint8_t*>(file);
-        c->messagesSize = uint32_t(size);
-        c->messageCount = KinderFoFileCount(c->messages, size);
-    }
+    c->messages = KinderLoadCountedMessages(kKinPrMessages, TextLanguage, &c->messagesSize, &c->messageCount);
     if (Task* swing = KinderCreateSwingProp(c->task); swing != nullptr && swing->objectWork != nullptr) {
         swing->objectWork->pos = VxVector{-13.9f, 7.6f, -20.0f};
         swing->objectWork->ang.y = 0x1111;
@@ -348,7 +302,7 @@ void KinPrSetUp(KinderReadingContext* c) {
         c->state = kKinderReadingLeave;
         return;
     }
-    c->window = KinPrNewWindow(64.0f, 373.0f, -5.8f, 512.0f, 52.0f);
+    c->window = KinderNewMessageWindow(64.0f, 373.0f, -5.8f, 512.0f, 52.0f);
     AL_MsgWinShow(c->window);
     c->windowShown = 1;
     c->buttonHolder = CreateChildTask(0, EmptyFunction, c->task);
@@ -440,20 +394,6 @@ void KinPrDrawReaderFrame() {
 
 }  // namespace
 
-// ---- Shared by the rooms ----
-
-void KinderRoomPutMessage(AL_MsgWin* window, const uint8_t* file, size_t size, int32_t count, int32_t n) {
-    if (window == nullptr) return;
-    const char* text = KinderFoCountedMessage(file, size, count, n);
-    if (text == nullptr) return;
-    AL_MsgFontColors[0] = kKinPrWhite;
-    AL_MsgWinPutMessage(window, text, TextLanguage == 0 ? 1 : 0);
-}
-
-void KinderRoomPutWait(AL_MsgWin* window) {
-    if (window != nullptr) AL_MsgWinWaitButton(window);
-}
-
 // ---- Topics ----
 
 void KinderReadingPages(int32_t topic, int32_t* first, int32_t* end) {
@@ -489,15 +429,15 @@ void KinderReadingMenuInput(KinderReadingContext* c, uint32_t pressed) {
     if ((pressed & kKinPrUp) != 0 && c->menuCursor == 1) {
         c->menuCursor = 0;
         KinPrDescribe(c, kKinderReadingMenuHelp);
-        KinPrCursorSound();
+        KinderCursorSound();
     } else if ((pressed & kKinPrDown) != 0 && c->menuCursor == 0) {
         c->menuCursor = 1;
         KinPrDescribe(c, kKinderReadingMenuHelp + 1);
-        KinPrCursorSound();
+        KinderCursorSound();
     }
     if ((pressed & kKinPrConfirm) != 0) {
         KinPrCloseMenu(c);
-        KinPrSound(kKinPrSoundConfirm);
+        KinderSound(kKinPrSoundConfirm);
     } else if ((pressed & kKinPrCancel) != 0) {
         if (c->menuCursor == 1) {
             KinPrCloseMenu(c);
@@ -505,7 +445,7 @@ void KinderReadingMenuInput(KinderReadingContext* c, uint32_t pressed) {
             c->menuCursor = 1;
             KinPrDescribe(c, kKinderReadingMenuHelp + 1);
         }
-        KinPrSound(kKinPrSoundBack);
+        KinderSound(kKinPrSoundBack);
     }
 }
 
@@ -516,13 +456,13 @@ void KinderReadingListInput(KinderReadingContext* c, uint32_t pressed) {
         return;
     }
     if ((pressed & kKinPrUp) != 0) {
-        if (KinPrListUp(c)) KinPrCursorSound();
+        if (KinPrListUp(c)) KinderCursorSound();
     } else if ((pressed & kKinPrDown) != 0) {
-        if (KinPrListDown(c)) KinPrCursorSound();
+        if (KinPrListDown(c)) KinderCursorSound();
     }
     if ((pressed & kKinPrConfirm) != 0) {
         KinPrCloseList(c);
-        KinPrSound(kKinPrSoundConfirm);
+        KinderSound(kKinPrSoundConfirm);
     } else if ((pressed & kKinPrCancel) != 0) {
         if (c->listScroll < kKinderReadingLastScroll) {
             c->listScroll = uint8_t(kKinderReadingLastScroll);
@@ -533,7 +473,7 @@ void KinderReadingListInput(KinderReadingContext* c, uint32_t pressed) {
         } else {
             KinPrCloseList(c);
         }
-        KinPrSound(kKinPrSoundBack);
+        KinderSound(kKinPrSoundBack);
     }
 }
 
@@ -543,7 +483,7 @@ void KinderReadingReaderInput(KinderReadingContext* c, uint32_t pressed) {
     constexpr int32_t kLast = kKinderReadingTopics - 1;
     switch (c->readerStep) {
         case 0: {
-            c->titleWindow = KinPrNewWindow(166.0f, 82.0f, -1.0f, 418.0f, 22.0f);
+            c->titleWindow = KinderNewMessageWindow(166.0f, 82.0f, -1.0f, 418.0f, 22.0f);
             AL_MsgWinShow(c->titleWindow);
             AL_MsgFontColors[0] = kKinPrWhite;
             if (const char* title = KinPrText(c, KinderReadingTitles[topic]); title != nullptr)
@@ -557,7 +497,7 @@ void KinderReadingReaderInput(KinderReadingContext* c, uint32_t pressed) {
         case 1:
             AL_MsgWinUpdate(c->titleWindow);
             if (!KinPrFinished(c->titleWindow)) break;
-            c->pageWindow = KinPrNewWindow(166.0f, 112.0f, -1.0f, 418.0f, 168.0f);
+            c->pageWindow = KinderNewMessageWindow(166.0f, 112.0f, -1.0f, 418.0f, 168.0f);
             KinPrPutPages(c, topic);
             c->readerStep = 2;
             break;
@@ -586,24 +526,24 @@ void KinderReadingReaderInput(KinderReadingContext* c, uint32_t pressed) {
                     ++cursor;
                 }
             }
-            if (cursor != before) KinPrCursorSound();
+            if (cursor != before) KinderCursorSound();
             if ((pressed & kKinPrConfirm) != 0) {
                 if (cursor == 2) {
                     KinPrCloseReader(c);
-                    KinPrSound(kKinPrSoundConfirm);
+                    KinderSound(kKinPrSoundConfirm);
                 } else if (cursor == 1 && topic < kLast) {
                     KinPrMoveTopic(c, true);
                     c->readerStep = 4;
-                    KinPrSound(kKinPrSoundConfirm);
+                    KinderSound(kKinPrSoundConfirm);
                 } else if (cursor == 0 && topic > 0) {
                     KinPrMoveTopic(c, false);
                     c->readerStep = 4;
-                    KinPrSound(kKinPrSoundConfirm);
+                    KinderSound(kKinPrSoundConfirm);
                 }
             } else if ((pressed & kKinPrCancel) != 0) {
                 if (cursor == 2) KinPrCloseReader(c);
                 else cursor = 2;
-                KinPrSound(kKinPrSoundBack);
+                KinderSound(kKinPrSoundBack);
             }
             break;
         }
@@ -626,22 +566,16 @@ void KinderReadingStep(KinderReadingContext* c, uint32_t pressed) {
 // ---- The room task ----
 
 KinderReadingContext* KinderReadingContextOf(Task* room) {
-    if (room == nullptr || room->destructor != KinderReadingRoomDestructor) return nullptr;
-    return reinterpret_cast<KinderReadingContext*>(room->userWork);
+    return static_cast<KinderReadingContext*>(KinderRoomContext(room, KinderReadingRoomDestructor));
 }
 
 void KinderReadingRoomExec(Task* room) {
     if (room == nullptr) return;
-    if (room->userWork == nullptr || room->destructor != KinderReadingRoomDestructor) {
-        auto* c =
-            static_cast<KinderReadingContext*>(CallocTagged(1, sizeof(KinderReadingContext), kKinPrSource, __LINE__));
-        if (c == nullptr) return;
+    if (auto* c = static_cast<KinderReadingContext*>(KinderRoomBegin(room, sizeof(KinderReadingContext), EmptyFunction,
+                                                                     KinderReadingRoomDisplay,
+                                                                     KinderReadingRoomDestructor, kKinPrSource)))
         c->task = room;
-        room->userWork = reinterpret_cast<TaskUserWork*>(c);
-        room->display = EmptyFunction;
-        room->display3 = KinderReadingRoomDisplay;
-        room->destructor = KinderReadingRoomDestructor;
-    }
+    if (KinderReadingContextOf(room) == nullptr) return;  // no memory for the context
     if (WorldFrozen()) return;
     KinderReadingStep(KinderReadingContextOf(room), AL_MenuPresses0());
 }
@@ -650,12 +584,7 @@ void KinderReadingRoomDisplay(Task* room) {
     const KinderReadingContext* c = KinderReadingContextOf(room);
     if (c == nullptr) return;
     KinderDrawRoomTitle();
-    if (c->windowShown != 0) {
-        vxSetBlendFactors(4, 5, 1);
-        KinderBegin2DNoTexture();
-        KinderDrawRect(0x00000080u, KinderScreenLeft(), KinderScreenRight(), 368.0f, 438.0f, -1.0f);
-        if (c->window != nullptr) AL_MsgWinDraw(c->window);
-    }
+    if (c->windowShown != 0) KinderDrawMessageBand(c->window);
     if (c->readerClosed == 0) {
         KinPrDrawReaderFrame();
         if (c->titleWindow != nullptr) AL_MsgWinDraw(c->titleWindow);
@@ -667,6 +596,5 @@ void KinderReadingRoomDestructor(Task* room) {
     auto* c = reinterpret_cast<KinderReadingContext*>(room->userWork);
     if (c == nullptr) return;
     KinPrRelease(c);
-    FreeTagged(c, kKinPrSource, __LINE__);
-    room->userWork = nullptr;
+    KinderRoomEnd(room, kKinPrSource);
 }

@@ -97,9 +97,3 @@ int32_t KinderReadingEntry(const KinderReadingContext* context);
 void KinderReadingPages(int32_t topic, int32_t* first, int32_t* end);
 // The reader's button labels in a text language (0 Japanese to 5 Italian).
 const char* KinderReadingButtonLabel(int32_t language, int32_t button);
-
-// The kindergarten rooms' message window pair: message n of a room's file
-// (offsets in host order, `count` entries) into its window, with Japanese
-// glyphs in text language 0; and a wait for jump or action (0x406).
-void KinderRoomPutMessage(AL_MsgWin* window, const uint8_t* file, size_t size, int32_t count, int32_t n);
-void KinderRoomPutWait(AL_MsgWin* window);

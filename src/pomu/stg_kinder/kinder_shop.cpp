@@ -55,8 +55,6 @@ float KinShopRandom() { return crt::Rand01(); }
 // trunc(n r) of a fresh draw.
 int32_t KinShopPick(float n) { return crt::FloatToInt(n * KinShopRandom()); }
 
-void KinShopSound(int32_t effect) { PlaySoundEffect(effect, 0, 0, 0); }
-
 // ---- Bit sets of item indices ----
 
 void KinShopSetBit(uint32_t* mask, int32_t n) { mask[n >> 5] |= 1u << (n & 31); }
@@ -288,15 +286,13 @@ const char* KinderShopItemText(const KinderShopContext* c, int32_t n) {
 }
 
 void KinderShopPutText(KinderShopContext* c, const char* text) {
-    if (c == nullptr || c->window == nullptr || text == nullptr) return;
-    AL_MsgFontColors[0] = 0xFFFFFFFFu;
-    AL_MsgWinPutMessage(c->window, text, TextLanguage == 0 ? 1 : 0);
+    if (c != nullptr) KinderRoomPutText(c->window, text);
 }
 
 void KinderShopPutMessage(KinderShopContext* c, int32_t n) { KinderShopPutText(c, KinderShopMessage(c, n)); }
 
 void KinderShopWait(KinderShopContext* c) {
-    if (c != nullptr && c->window != nullptr) AL_MsgWinWaitButton(c->window);
+    if (c != nullptr) KinderRoomPutWait(c->window);
 }
 
 void KinderShopCloseWindow(KinderShopContext* c) {
@@ -309,14 +305,8 @@ int32_t KinderShopWindowEmpty(const KinderShopContext* c) {
 
 void KinderShopCreateWindow(KinderShopContext* c, float x, float y, float width, float height, float depth) {
     if (c == nullptr || c->window != nullptr) return;
-    auto* window = static_cast<AL_MsgWin*>(CallocTagged(1, sizeof(AL_MsgWin), kKinShopSource, __LINE__));
+    AL_MsgWin* window = KinderNewMessageWindow(x, y, depth, width, height);
     if (window == nullptr) return;
-    AL_MsgWinInit(window);
-    window->x = x;
-    window->y = y;
-    window->width = width;
-    window->height = height;
-    window->depth = depth;
     c->window = window;
     AL_MsgWinShow(window);
 }
@@ -409,7 +399,11 @@ void KinderShopSlideMoney(KinderShopContext* c) {
 
 KinderStockEntry KinderShopHeldItem() {
     if (AL_CarriedItemCategory < 0 || AL_CarriedItemEntry == nullptr) return {255, 255};
-    return {uint8_t(AL_CarriedItemCategory), uint8_t(AL_CarriedItemEntry->kind)};
+    // The entry's number comes from the garden save: one that no catalogue row
+    // can have is no item (cut to a byte it would name another good).
+    const int32_t kind = AL_CarriedItemEntry->kind;
+    if (AL_CarriedItemCategory > 255 || kind < 0 || kind > 127) return {255, 255};
+    return {uint8_t(AL_CarriedItemCategory), uint8_t(kind)};
 }
 
 // ---- Confirmations ----
@@ -456,10 +450,7 @@ void KinShopAskYesNo(KinderShopContext* c, Task** tasks, int8_t* answer, uint32_
 }
 
 void KinShopFreeTasks(Task** tasks, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (tasks[i] != nullptr) tasks[i]->exec = FreeTask;
-        tasks[i] = nullptr;
-    }
+    for (int32_t i = 0; i < n; ++i) KinderFreeTask(tasks[i]);
 }
 
 }  // namespace
@@ -542,7 +533,7 @@ void KinShopMoveCursor(KinderShopContext* c, int32_t cursor) {
     if (c->listTop < cursor - 3) c->listTop = cursor - 3;
     c->iconTurn = 0;
     KinderShopShowCursorItem(c);
-    KinShopSound(kKinderShopSoundCursor);
+    KinderSound(kKinderShopSoundCursor);
 }
 
 void KinShopBrowse(KinderShopContext* c, uint32_t pressed) {
@@ -557,14 +548,14 @@ void KinShopBrowse(KinderShopContext* c, uint32_t pressed) {
         const KinderItemRow* row = KinderShopRow(item);
         if (row == nullptr) {
             // A saved entry the catalogue does not know cannot be bought.
-            KinShopSound(kKinderShopSoundError);
+            KinderSound(kKinderShopSoundError);
             return;
         }
         if (*AL_RingTotal() < row->buyPrice) {
             KinderShopPutMessage(c, 19);
             KinderShopCloseWindow(c);
             c->buyStep = kKinderShopWaitWindow;
-            KinShopSound(kKinderShopSoundError);
+            KinderSound(kKinderShopSoundError);
             return;
         }
         c->buyStep = kKinderShopConfirm;
@@ -573,10 +564,10 @@ void KinShopBrowse(KinderShopContext* c, uint32_t pressed) {
         const char* name = KinderShopItemText(c, int16_t(row->values[kKinderRowName]));
         KinShopPutFormatted(c, 17, "%s", name != nullptr ? name : "");
         KinShopPutNumber(c, 16, int32_t(row->buyPrice));
-        KinShopSound(kKinderShopSoundConfirm);
+        KinderSound(kKinderShopSoundConfirm);
     } else if ((pressed & kKinShopCancel) != 0) {
         c->state = kKinderShopListClose;
-        KinShopSound(kKinderShopSoundBack);
+        KinderSound(kKinderShopSoundBack);
     }
 }
 
@@ -584,10 +575,10 @@ void KinShopBrowse(KinderShopContext* c, uint32_t pressed) {
 void KinShopMoveAnswer(int8_t* answer, uint32_t pressed) {
     if ((pressed & kKinShopUp) != 0 && *answer == 1) {
         *answer = 0;
-        KinShopSound(kKinderShopSoundCursor);
+        KinderSound(kKinderShopSoundCursor);
     } else if ((pressed & kKinShopDown) != 0 && *answer == 0) {
         *answer = 1;
-        KinShopSound(kKinderShopSoundCursor);
+        KinderSound(kKinderShopSoundCursor);
     }
 }
 
@@ -598,7 +589,7 @@ void KinShopConfirmInput(KinderShopContext* c, uint32_t pressed) {
     const bool cancel = (pressed & (kKinShopCancel | kKinShopAlt)) != 0;
     if (cancel && c->answer == 0) {
         c->answer = 1;
-        KinShopSound(kKinderShopSoundBack);
+        KinderSound(kKinderShopSoundBack);
         return;
     }
     if (c->answer == 0) {
@@ -607,7 +598,7 @@ void KinShopConfirmInput(KinderShopContext* c, uint32_t pressed) {
         KinderShopCloseYesNo(c);
         c->buyStep = kKinderShopWaitWindow;
     }
-    KinShopSound(cancel ? kKinderShopSoundBack : kKinderShopSoundConfirm);
+    KinderSound(cancel ? kKinderShopSoundBack : kKinderShopSoundConfirm);
 }
 
 void KinShopBoughtStep(KinderShopContext* c) {
@@ -683,11 +674,11 @@ void KinderShopSellInput(KinderShopContext* c, uint32_t pressed, uint32_t held) 
         } else {
             KinderShopPutMessage(c, 27);
         }
-        KinShopSound(kKinderShopSoundConfirm);
+        KinderSound(kKinderShopSoundConfirm);
         c->state = kKinderShopSellClose;
     } else if ((pressed & (kKinShopCancel | kKinShopAlt)) != 0) {
         KinderShopPutMessage(c, 27);
-        KinShopSound(kKinderShopSoundBack);
+        KinderSound(kKinderShopSoundBack);
         c->state = kKinderShopSellClose;
     }
 }
@@ -695,15 +686,6 @@ void KinderShopSellInput(KinderShopContext* c, uint32_t pressed, uint32_t held) 
 // ---- The room ----
 
 namespace {
-
-uint8_t* KinShopLoad(const char* name, uint32_t* outSize, int32_t* outCount) {
-    size_t size = 0;
-    void* file = AL_MsgLoadFile(name, TextLanguage, &size);
-    *outSize = file != nullptr ? uint32_t(size) : 0;
-    if (file != nullptr) AL_SwapMessageTable(file, size);
-    *outCount = KinderFoFileCount(static_cast<uint8_t*>(file), *outSize);
-    return static_cast<uint8_t*>(file);
-}
 
 // The menu: a window around three option buttons 42 units apart (10 between
 // them), their plates centred at x 504.
@@ -777,8 +759,8 @@ void KinShopSetUp(KinderShopContext* c) {
     }
     c->titleShown = 1;
     KinderSetRoomTitle(2, kKinderShopColor);
-    c->messages = KinShopLoad(kKinShopMessages, &c->messagesSize, &c->messageCount);
-    c->itemNames = KinShopLoad(kKinShopItems, &c->itemNamesSize, &c->itemNameCount);
+    c->messages = KinderLoadCountedMessages(kKinShopMessages, TextLanguage, &c->messagesSize, &c->messageCount);
+    c->itemNames = KinderLoadCountedMessages(kKinShopItems, TextLanguage, &c->itemNamesSize, &c->itemNameCount);
     c->dimLevel = c->dimTarget = 0;
     c->panels[kKinderShopPanelA] = c->panels[kKinderShopPanelB] = 1;
     c->panels[kKinderShopPanelList] = c->panels[kKinderShopPanelSell] = 0;
@@ -815,15 +797,15 @@ void KinShopLinkStep(KinderShopContext* c) {
 void KinShopMenuInput(KinderShopContext* c, uint32_t pressed) {
     if ((pressed & kKinShopUp) != 0 && c->menuCursor > 0) {
         --c->menuCursor;
-        KinShopSound(kKinderShopSoundCursor);
+        KinderSound(kKinderShopSoundCursor);
     } else if ((pressed & kKinShopDown) != 0 && c->menuCursor < 2) {
         ++c->menuCursor;
-        KinShopSound(kKinderShopSoundCursor);
+        KinderSound(kKinderShopSoundCursor);
     } else if ((pressed & kKinShopConfirm) != 0) {
-        KinShopSound(kKinderShopSoundConfirm);
+        KinderSound(kKinderShopSoundConfirm);
         c->state = kKinderShopChosen;
     } else if ((pressed & kKinShopCancel) != 0) {
-        KinShopSound(kKinderShopSoundBack);
+        KinderSound(kKinderShopSoundBack);
         if (c->menuCursor == 2) c->state = kKinderShopChosen;
         else c->menuCursor = 2;
     }
@@ -958,22 +940,18 @@ void KinderShopStep(KinderShopContext* c) {
 }
 
 KinderShopContext* KinderShopContextOf(Task* room) {
-    if (room == nullptr || room->destructor != KinderShopDestructor) return nullptr;
-    return reinterpret_cast<KinderShopContext*>(room->userWork);
+    return static_cast<KinderShopContext*>(KinderRoomContext(room, KinderShopDestructor));
 }
 
 void KinderShopExec(Task* room) {
     if (room == nullptr) return;
-    if (room->userWork == nullptr || room->destructor != KinderShopDestructor) {
-        auto* c = static_cast<KinderShopContext*>(CallocTagged(1, sizeof(KinderShopContext), kKinShopSource, __LINE__));
-        if (c == nullptr) return;
+    if (auto* c = static_cast<KinderShopContext*>(KinderRoomBegin(room, sizeof(KinderShopContext), KinderShopDisplay,
+                                                                  KinderShopDisplay3, KinderShopDestructor,
+                                                                  kKinShopSource))) {
         c->task = room;
         c->answer = c->sellAnswer = -1;
-        room->userWork = reinterpret_cast<TaskUserWork*>(c);
-        room->display = KinderShopDisplay;
-        room->display3 = KinderShopDisplay3;
-        room->destructor = KinderShopDestructor;
     }
+    if (KinderShopContextOf(room) == nullptr) return;  // no memory for the context
     if (WorldFrozen()) return;
     KinderShopStep(KinderShopContextOf(room));
 }
@@ -986,11 +964,7 @@ void KinderShopRelease(KinderShopContext* c) {
     }
     if (c->sellOn != 0) KinderShopCloseSell(c);
     AL_FreeCounter();
-    if (c->window != nullptr) {
-        AL_MsgWinRelease(c->window);
-        FreeTagged(c->window, kKinShopSource, __LINE__);
-        c->window = nullptr;
-    }
+    KinderFreeMessageWindow(c->window);
     if (c->messages != nullptr) FreeFileAlloc(c->messages);
     if (c->itemNames != nullptr) FreeFileAlloc(c->itemNames);
     c->messages = c->itemNames = nullptr;
@@ -1004,6 +978,5 @@ void KinderShopDestructor(Task* room) {
     auto* c = reinterpret_cast<KinderShopContext*>(room->userWork);
     if (c == nullptr) return;
     KinderShopRelease(c);
-    FreeTagged(c, kKinShopSource, __LINE__);
-    room->userWork = nullptr;
+    KinderRoomEnd(room, kKinShopSource);
 }

@@ -570,8 +570,6 @@ struct KinShopScrMotionRow {
 };
 constexpr KinShopScrMotionRow kKinShopScrKeeperMotions[3] = {{0.2f, 8.0f}, {0.1f, 18.0f}, {0.35f, 16.0f}};
 
-float KinShopScrRandom() { return float(crt::rand()) / 32768.0f; }
-
 }  // namespace
 
 void KinderShopkeeperStep(KinderShopkeeperRecord* r, float (*random)()) {
@@ -605,7 +603,7 @@ void KinderShopkeeperExec(Task* keeper) {
         keeper->display = KinderShopkeeperDisplay;
         keeper->destructor = KinderShopkeeperDestructor;
     }
-    KinderShopkeeperStep(KinderShopkeeperOf(keeper), KinShopScrRandom);
+    KinderShopkeeperStep(KinderShopkeeperOf(keeper), crt::Rand01);
 }
 
 void KinderShopkeeperDisplay(Task* keeper) {

@@ -15,6 +15,7 @@
 #include "src/kernel/memory.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 #include "src/stagecommon/stage_data_finds.h"
 #include "src/player/player.h"
 #include "src/pomu/al_creature.h"
@@ -24,6 +25,7 @@
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_work.h"
 #include "src/pomu/stg_kinder/kinder_master.h"
+#include "src/sound/sound.h"
 
 // ---- Cameras ----
 namespace {
@@ -254,17 +256,32 @@ static_assert(offsetof(PomuData, birthMark) == 132, "the kindergarten mark");
 
 }  // namespace
 
+namespace {
+
+// The byte of the first marked illness (0-5), or -1 when none is marked.
+int32_t KinUtFirstIllnessByte(const PomuData* d) {
+    if (d == nullptr) return -1;
+    for (int32_t i = 0; i < 6; ++i)
+        if (d->condition[i] < 0) return i;
+    return -1;
+}
+
+// The illness index of each of the six bytes.
+constexpr int32_t kKinUtIllnessIndex[6] = {3, 0, 4, 2, 5, 1};
+
+}  // namespace
+
+int32_t AL_FindFirstIllness(const Task* pomu) {
+    const int32_t i = KinUtFirstIllnessByte(PomuDataOf(const_cast<Task*>(pomu)));
+    return i < 0 ? -1 : kKinUtIllnessIndex[i];
+}
+
 int32_t AL_CureFirstIllness(Task* pomu) {
     PomuData* d = PomuDataOf(pomu);
-    if (d == nullptr) return -1;
-    static const int32_t kMap[6] = {3, 0, 4, 2, 5, 1};
-    for (int32_t i = 0; i < 6; ++i) {
-        if (d->condition[i] < 0) {
-            d->condition[i] = 100;
-            return kMap[i];
-        }
-    }
-    return -1;
+    const int32_t i = KinUtFirstIllnessByte(d);
+    if (i < 0) return -1;
+    d->condition[i] = 100;
+    return kKinUtIllnessIndex[i];
 }
 
 int32_t AL_PickAdvice(Task* pomu) {
@@ -578,3 +595,39 @@ void KinderSwingPropDisplay(Task* prop) {
     if (o == nullptr) return;
     KinUtlDrawProp(o, o->pos.x, o->pos.y, o->pos.z, o->ang.y);
 }
+
+// ---- Tasks ----
+
+void KinderFreeTask(Task*& task) {
+    if (task != nullptr) task->exec = FreeTask;
+    task = nullptr;
+}
+
+void* KinderRoomBegin(Task* room, size_t size, void (*display)(Task*), void (*display3)(Task*),
+                      void (*destructor)(Task*), const char* source) {
+    if (room == nullptr || (room->userWork != nullptr && room->destructor == destructor)) return nullptr;
+    void* block = CallocTagged(1, uint32_t(size), source, __LINE__);
+    if (block == nullptr) return nullptr;
+    room->userWork = static_cast<TaskUserWork*>(block);
+    room->display = display;
+    room->display3 = display3;
+    room->destructor = destructor;
+    return block;
+}
+
+void* KinderRoomContext(Task* room, void (*destructor)(Task*)) {
+    if (room == nullptr || room->destructor != destructor) return nullptr;
+    return room->userWork;
+}
+
+void KinderRoomEnd(Task* room, const char* source) {
+    if (room == nullptr || room->userWork == nullptr) return;
+    FreeTagged(room->userWork, source, __LINE__);
+    room->userWork = nullptr;
+}
+
+// ---- Sounds ----
+
+void KinderSound(int32_t effect) { PlaySoundEffect(effect, 0, 0, 0); }
+
+void KinderCursorSound() { PlaySoundEffectTimed(kKinderSoundCursor, StageFrameCounter, 1, 0, 50); }

@@ -2,6 +2,7 @@
 // apply the kindergarten camera request, the door object of the hall and the
 // corridor, queries and edits of a Pomu's record, and the animated room props.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Task;
@@ -9,6 +10,31 @@ struct CameraBlock;
 struct CameraLayer;
 struct VxObject;
 struct VxMotion;
+
+// ---- Tasks ----
+// Ends a child task at its next step (its exec becomes FreeTask) and clears the
+// pointer; nothing for null.
+void KinderFreeTask(Task*& task);
+// A room's first frame: with the room's context not yet made (no user work, or
+// another destructor), makes a zeroed tagged block of `size` bytes as the
+// room's user work and hooks the display passes and the destructor. The new
+// block, or null when the context is made already or memory runs out (the
+// room then stays as it was).
+void* KinderRoomBegin(Task* room, size_t size, void (*display)(Task*), void (*display3)(Task*),
+                      void (*destructor)(Task*), const char* source);
+// The room's context: its user work while the destructor is the room's, else
+// null.
+void* KinderRoomContext(Task* room, void (*destructor)(Task*));
+// Frees the room's context (a tagged block) and clears the user work.
+void KinderRoomEnd(Task* room, const char* source);
+
+// ---- Sounds ----
+// A menu sound effect of the rooms, not placed in the world.
+void KinderSound(int32_t effect);
+// The menus' cursor sound, at most once a frame: timed on the stage frame
+// counter for 50 frames.
+constexpr int32_t kKinderSoundCursor = 0x8000;
+void KinderCursorSound();
 
 // ---- Cameras ----
 // Copies a pending KinderCamera request into the layer's camera record and
@@ -64,6 +90,8 @@ void KinderDrawModelRow(const KinderModelRow* row, float frame);
 // The first illness (bytes 346-351, negative) is cured (set to 100); its
 // index mapped 0-5 to 3, 0, 4, 2, 5, 1; -1 when none (or no record).
 int32_t AL_CureFirstIllness(Task* pomu);
+// The same index of the first illness without curing it.
+int32_t AL_FindFirstIllness(const Task* pomu);
 // An advice number among the holding ones (at random), -1 when none.
 int32_t AL_PickAdvice(Task* pomu);
 // Condition byte 343: 2-3 -> 1, 4-5 -> 2, 6 and above or negative -> 3, else 0.

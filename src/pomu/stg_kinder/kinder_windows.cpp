@@ -11,6 +11,7 @@
 #include "src/kernel/memory.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
+#include "src/pomu/al_msgwin.h"
 #include "src/pomu/menu/menu_widgets.h"
 #include "src/pomu/stg_kinder/kinder_screen.h"
 #include "src/pomu/stg_kinder/kinder_text.h"
@@ -307,4 +308,45 @@ void KinderDrawSheetSprite(float x, float y, float depth) {
     if (!KinWinTextured()) return;
     const VxSpriteFrame& f = kKinderWindowFrames[kKinderPromptFrame];
     KinWinSprite(&f, x, y, depth, 1.0f, 1.0f, 0);
+}
+
+KinderWindowRecord KinderRect(float x, float y, float depth, uint32_t frame, float width, float height,
+                              uint32_t flags) {
+    KinderWindowRecord r{};
+    r.x = x;
+    r.y = y;
+    r.depth = depth;
+    r.frameColor = frame;
+    r.width = width;
+    r.height = height;
+    r.flags = flags;
+    return r;
+}
+
+// ---- Message windows ----
+
+AL_MsgWin* KinderNewMessageWindow(float x, float y, float depth, float width, float height) {
+    auto* window = static_cast<AL_MsgWin*>(CallocTagged(1, sizeof(AL_MsgWin), kKinderWindowSource, __LINE__));
+    if (window == nullptr) return nullptr;
+    AL_MsgWinInit(window);
+    window->x = x;
+    window->y = y;
+    window->depth = depth;
+    window->width = width;
+    window->height = height;
+    return window;
+}
+
+void KinderFreeMessageWindow(AL_MsgWin*& window) {
+    if (window == nullptr) return;
+    AL_MsgWinRelease(window);
+    FreeTagged(window, kKinderWindowSource, __LINE__);
+    window = nullptr;
+}
+
+void KinderDrawMessageBand(const AL_MsgWin* window) {
+    vxSetBlendFactors(4, 5, 1);
+    KinderBegin2DNoTexture();
+    KinderDrawRect(0x00000080u, KinderScreenLeft(), KinderScreenRight(), 368.0f, 438.0f, -1.0f);
+    if (window != nullptr) AL_MsgWinDraw(window);
 }

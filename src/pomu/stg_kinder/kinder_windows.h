@@ -12,6 +12,7 @@
 struct Task;
 struct VxSpriteFrame;
 struct FramedWindowRecord;
+struct AL_MsgWin;
 
 // A window's or button's record, copied whole from a caller's template into a
 // tagged block in the task's user work.
@@ -48,6 +49,10 @@ struct KinderWindowSprite {
     float values[4];
 };
 static_assert(sizeof(KinderWindowSprite) == 28, "a window's sprite block is seven words");
+
+// A record at (x, y) of the size, frame colour and flags; every other field
+// zero.
+KinderWindowRecord KinderRect(float x, float y, float depth, uint32_t frame, float width, float height, uint32_t flags);
 
 constexpr uint32_t kKinderWindowHasSprite = 0x1;
 constexpr uint32_t kKinderWindowSpriteMode = 0x2;
@@ -104,3 +109,14 @@ inline constexpr const char* kKinderWindowSource = "Pomu/stg_kinder/alo_kinder_w
 // Frame 17 of the kindergarten window sprite table (the continue prompt) at
 // (x, y), scale 1, with the frame's own attributes.
 void KinderDrawSheetSprite(float x, float y, float depth);
+
+// ---- Message windows ----
+// A zeroed, initialised message window (a tagged block) at the place and size,
+// not yet shown; null when memory runs out.
+AL_MsgWin* KinderNewMessageWindow(float x, float y, float depth, float width, float height);
+// Releases and frees a window made by KinderNewMessageWindow and clears the
+// pointer (nothing for null).
+void KinderFreeMessageWindow(AL_MsgWin*& window);
+// The rooms' shown message window: a translucent black band across the
+// whole screen behind it (y 368 to 438), then the window (when there is one).
+void KinderDrawMessageBand(const AL_MsgWin* window);

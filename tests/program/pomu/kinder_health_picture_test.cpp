@@ -18,6 +18,7 @@
 #include "src/pomu/stg_kinder/kinder_health.h"
 #include "src/pomu/stg_kinder/kinder_master.h"
 #include "src/pomu/stg_kinder/kinder_screen.h"
+#include "tests/support/kinder_screen_scene.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -37,7 +38,7 @@ uint32_t HePicColour(int t) {
 
 constexpr uint32_t kHePicGrade = 0xFFFF0000u;
 
-class KinderHealthPictureTest : public screentest::ScreenScene {
+class KinderHealthPictureTest : public kindertest::KinderScreenScene {
 protected:
     void SetUp() override {
         ScreenScene::SetUp();
@@ -74,12 +75,6 @@ protected:
         TextLanguage = savedLanguage_;
         lists_.clear();
         ScreenScene::TearDown();
-    }
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        const float scale = float(height) / 480.0f;
-        const int px = int(std::lround((float(width) - 640.0f * scale) / 2.0f + x * scale));
-        const int py = int(std::lround(y * scale));
-        return Pixel(frame, px, py) | 0xFF000000u;
     }
     std::vector<std::unique_ptr<screentest::SolidTexlist>> lists_;
     std::vector<uint8_t> work_;

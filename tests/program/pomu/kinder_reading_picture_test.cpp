@@ -24,6 +24,7 @@
 #include "src/pomu/stg_kinder/kinder_reading.h"
 #include "src/pomu/stg_kinder/kinder_screen.h"
 #include "tests/support/garden_font_files.h"
+#include "tests/support/kinder_room_frame.h"
 #include "tests/support/object_kernel_hooks.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/screen_scene.h"
@@ -74,16 +75,7 @@ protected:
         ScreenScene::TearDown();
     }
     KinderReadingContext* C() { return KinderReadingContextOf(room_); }
-    void Step(uint32_t pressed) {
-        PadStates[0].support = input_bits::kConnected;
-        PadStates[0].pressed = pressed;
-        PadStates[0].held = pressed;
-        UpdateMenuInput();
-        ExecTaskLevel(2);
-        PadStates[0] = PadState{};
-        PadStates[0].support = input_bits::kConnected;
-        UpdateMenuInput();
-    }
+    void Step(uint32_t pressed) { kindertest::KinderRoomFrame(pressed); }
     template <class Cond>
     bool StepUntil(Cond cond, uint32_t press) {
         for (int i = 0; i < 2000; ++i) {

@@ -14,6 +14,7 @@
 #include "port/vx_texlist.h"
 #include "src/pomu/stg_kinder/kinder_master.h"
 #include "src/pomu/stg_kinder/kinder_screen.h"
+#include "tests/support/kinder_screen_scene.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 // 3 blue. The list refers to its entries through 32-bit references.
 VxTexName g_kinScrTestNames[4] = {};
 
-class KinderScreenPictureTest : public screentest::ScreenScene {
+class KinderScreenPictureTest : public kindertest::KinderScreenScene {
 protected:
     void SetUp() override {
         ScreenScene::SetUp();
@@ -48,14 +49,6 @@ protected:
         delete green_;
         delete blue_;
         ScreenScene::TearDown();
-    }
-    // A pixel of a 640 x 480 screen point in a window of the scene's size
-    // (the height kept, the 4:3 middle centred).
-    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
-        const float scale = float(height) / 480.0f;
-        const int px = int(std::lround((float(width) - 640.0f * scale) / 2.0f + x * scale));
-        const int py = int(std::lround(y * scale));
-        return Pixel(frame, px, py) | 0xFF000000u;
     }
     screentest::SolidTexlist* white_ = nullptr;
     screentest::SolidTexlist* grey_ = nullptr;

@@ -328,7 +328,7 @@ TEST_F(KinderFoTest, TheNameLandsInBytesEighteenToTwentyFourAndTheAchievementOnl
 
 // ---- The conversation, driven frame by frame ----
 
-class KinderFoTalk : public KinderFoTest {
+class KinderFoTalk : public soundtest::KinderRoomDriver<KinderFoContext, KinderFoContextOf, 0x400u, KinderFoTest> {
 protected:
     void SetUp() override {
         KinderFoTest::SetUp();
@@ -346,20 +346,7 @@ protected:
         room_ = CreateTaskWithWorks(kTaskWorkObject, 2, KinderFoExec, "KinderFoTestRoom");
         ASSERT_NE(room_, nullptr);
     }
-    KinderFoContext* Context() { return KinderFoContextOf(room_); }
-    uint32_t State() { return Context() != nullptr ? Context()->state : 99; }
-    // One frame with the presses seen by the menus and the window's waits.
-    void Frame(uint32_t pressed) {
-        PadStates[0].support = input_bits::kConnected;
-        PadStates[0].pressed = pressed;
-        PadStates[0].held = pressed;
-        UpdateMenuInput();
-        ExecTaskLevel(2);
-        PadStates[0] = PadState{};
-        PadStates[0].support = input_bits::kConnected;
-        UpdateMenuInput();
-        states_.insert(State());
-    }
+    KinderFoContext* Context() { return C(); }
     // Runs until the state is reached, pressing action on every other frame
     // to end the window's waits; false after `limit` frames.
     bool RunTo(uint32_t state, int limit = 2000) {
@@ -382,10 +369,7 @@ protected:
         ASSERT_EQ(Context()->answered, 1);
         ASSERT_EQ(Context()->answer, answer);
     }
-    bool Saw(uint32_t state) const { return states_.count(state) != 0; }
     testtree::ResourceTree tree_;
-    Task* room_ = nullptr;
-    std::set<uint32_t> states_;
 };
 
 TEST_F(KinderFoTalk, ANamedPomuIsAskedFirstAndANoEndsTheTalk) {

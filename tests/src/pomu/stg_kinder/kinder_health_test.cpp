@@ -28,6 +28,7 @@
 #include "src/pomu/stg_kinder/kinder_master.h"
 #include "src/sound/sound.h"
 #include "tests/support/kinder_room_test.h"
+#include "tests/support/kinder_window_text.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_garden_text.h"
 #include "tools/fixture/sample_kinder_health.h"
@@ -58,25 +59,16 @@ struct HeFakePomu {
 // The message numbers a window shows or has queued: the fixture's texts start
 // with "<n>", read back from the glyphs' codes.
 void HeCollectNumbers(const AL_MsgWin* w, std::set<int>* out) {
-    if (w == nullptr) return;
-    auto add = [out](const AL_MsgTextHolder* holder) {
-        if (holder == nullptr || holder->text.glyphs == nullptr) return;
-        std::string text;
-        for (int32_t i = 0; i < holder->text.count; ++i) {
-            const int16_t cell = holder->text.glyphs[i].cell;
-            if (cell >= 0) text.push_back(char(AL_MsgGlyphCache[cell].code & 0x7F));
-        }
+    auto add = [out](const std::string& text) {
         for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
             const size_t end = text.find('>', at);
             if (end != std::string::npos && end > at + 1) out->insert(std::stoi(text.substr(at + 1, end - at - 1)));
         }
     };
-    for (int32_t i = 0; w->lines != nullptr && i < w->lineCount; ++i) add(w->lines[i].text);
-    for (int32_t i = 0; w->items != nullptr && i < w->itemCount; ++i)
-        if (w->items[i].type == kAL_MsgItemText) add(w->items[i].text.text);
+    kindertest::KinderWindowTexts(w, add, [] {});
 }
 
-class KinderHealthRoom : public soundtest::KinderRoomTest {
+class KinderHealthRoom : public soundtest::KinderRoomDriver<KinderHealthContext, KinderHealthContextOf, kHeJump> {
 protected:
     void SetUp() override {
         KinderRoomTest::SetUp();
@@ -96,30 +88,14 @@ protected:
         room_ = CreateTaskWithWorks(kTaskWorkObject, 2, KinderHealthRoomExec, "KinderHealthTestRoom");
         ASSERT_NE(room_, nullptr);
     }
-    KinderHealthContext* Context() { return KinderHealthContextOf(room_); }
-    uint32_t State() { return Context() != nullptr ? Context()->state : 99; }
-    void Frame(uint32_t pressed) {
-        PadStates[0].support = input_bits::kConnected;
-        PadStates[0].pressed = pressed;
-        PadStates[0].held = pressed;
-        UpdateMenuInput();
-        ExecTaskLevel(2);
-        PadStates[0] = PadState{};
-        PadStates[0].support = input_bits::kConnected;
-        UpdateMenuInput();
+    KinderHealthContext* Context() { return C(); }
+    // The message numbers the room window shows after each frame.
+    void Watch() override {
         if (Context() != nullptr) HeCollectNumbers(Context()->window, &seen_);
-        states_.insert(State());
     }
     // Until the state is reached, the window's waits ended by a jump press
     // every other frame; false after `limit` frames.
-    bool RunTo(uint32_t state, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (State() == state) return true;
-            Frame(i % 2 == 0 ? kHeJump : 0u);
-        }
-        ADD_FAILURE() << "stuck in state " << State();
-        return false;
-    }
+    bool RunTo(uint32_t state, int limit = 1500) { return KinderRoomDriver::RunTo(state, limit); }
     // Opens the menu and confirms the row (0 examination, 1 chart, 2 leave).
     void Choose(int row) {
         ASSERT_TRUE(RunTo(kKinderHeMenu));
@@ -132,9 +108,7 @@ protected:
     }
     bool Saw(int message) const { return seen_.count(message) != 0; }
     testtree::ResourceTree tree_;
-    Task* room_ = nullptr;
     std::set<int> seen_;
-    std::set<uint32_t> states_;
 };
 
 TEST_F(KinderHealthRoom, TheWelcomeThenTheMenuAndLeavingAsksForTheCorridorWithFive) {

@@ -22,6 +22,7 @@
 #include "src/pomu/stg_kinder/kinder_windows.h"
 #include "src/sound/sound.h"
 #include "tests/support/kinder_room_test.h"
+#include "tests/support/kinder_window_text.h"
 #include "tests/support/menu_effect_rows.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_garden_text.h"
@@ -38,26 +39,16 @@ constexpr int32_t kPrCursorSound = 0x8000, kPrConfirmSound = 0x1007, kPrBackSoun
 // number as "<n>".
 std::string PrWindowText(const AL_MsgWin* w) {
     std::string out;
-    if (w == nullptr) return out;
-    auto add = [&out](const AL_MsgTextHolder* holder) {
-        if (holder == nullptr || holder->text.glyphs == nullptr) return;
-        for (int32_t i = 0; i < holder->text.count; ++i) {
-            const int16_t cell = holder->text.glyphs[i].cell;
-            if (cell >= 0) out.push_back(char(AL_MsgGlyphCache[cell].code & 0x7F));
-        }
-    };
-    for (int32_t i = 0; w->lines != nullptr && i < w->lineCount; ++i) add(w->lines[i].text);
-    for (int32_t i = 0; w->items != nullptr && i < w->itemCount; ++i) {
-        if (w->items[i].type == kAL_MsgItemClear) out.clear();  // what is shown before a clear goes
-        if (w->items[i].type == kAL_MsgItemText) add(w->items[i].text.text);
-    }
+    // What is shown before a clear goes.
+    kindertest::KinderWindowTexts(
+        w, [&out](const std::string& text) { out += text; }, [&out] { out.clear(); });
     return out;
 }
 bool PrShows(const AL_MsgWin* w, int n) {
     return PrWindowText(w).find("<" + std::to_string(n) + ">") != std::string::npos;
 }
 
-class KinderReadingRoom : public soundtest::KinderRoomTest {
+class KinderReadingRoom : public soundtest::KinderRoomDriver<KinderReadingContext, KinderReadingContextOf, kPrJump> {
 protected:
     void SetUp() override {
         KinderRoomTest::SetUp();
@@ -68,40 +59,6 @@ protected:
     void Start() {
         room_ = CreateTaskWithWorks(kTaskWorkObject, 2, KinderReadingRoomExec, "KinderReadingTestRoom");
         ASSERT_NE(room_, nullptr);
-    }
-    KinderReadingContext* C() { return KinderReadingContextOf(room_); }
-    uint32_t State() { return C() != nullptr ? C()->state : 99; }
-    // One frame with the presses (also held) seen by the menus and the
-    // windows' waits.
-    void Frame(uint32_t pressed) {
-        PadStates[0].support = input_bits::kConnected;
-        PadStates[0].pressed = pressed;
-        PadStates[0].held = pressed;
-        UpdateMenuInput();
-        ExecTaskLevel(2);
-        PadStates[0] = PadState{};
-        PadStates[0].support = input_bits::kConnected;
-        UpdateMenuInput();
-        states_.insert(State());
-    }
-    // A press with the sounds of the frame before it stopped.
-    void Press(uint32_t pressed) {
-        StopAllSoundEffects();
-        Frame(pressed);
-    }
-    // Frames until the condition holds, pressing jump on every other frame
-    // to end the room window's waits.
-    template <class Cond>
-    bool RunUntil(Cond cond, int limit = 2000, uint32_t press = kPrJump) {
-        for (int i = 0; i < limit; ++i) {
-            if (cond()) return true;
-            Frame(i % 2 == 0 ? press : 0u);
-        }
-        ADD_FAILURE() << "stuck in state " << State();
-        return false;
-    }
-    bool RunTo(uint32_t state) {
-        return RunUntil([&] { return State() == state; });
     }
     // The menu open and past its first step.
     bool ToMenu() {
@@ -130,14 +87,21 @@ protected:
         } while (t != nullptr && t != holder->child);
         return values;
     }
-    bool Saw(uint32_t state) const { return states_.count(state) != 0; }
     void ExpectList(int scroll, int cursor) {
         EXPECT_EQ(C()->listScroll, scroll);
         EXPECT_EQ(C()->listCursor, cursor);
     }
+    // From the start to topic 20 chosen in the list: the list's end, then up
+    // to scroll 20 on row 0, and action.
+    void ChooseTopicTwenty() {
+        Start();
+        ASSERT_TRUE(ToList());
+        Frame(kPrCancel);
+        for (int i = 0; i < 7; ++i) Frame(kPrUp);
+        ExpectList(20, 0);
+        Frame(kPrConfirm);
+    }
     testtree::ResourceTree tree_;
-    Task* room_ = nullptr;
-    std::set<uint32_t> states_;
 };
 
 TEST(KinderReadingPages, EachTopicReadsUpToTheNextTitleAndTopicTwentyEndsBeforeNinety) {
@@ -248,13 +212,7 @@ TEST_F(KinderReadingRoom, TheListScrollsAtItsEdgesAndCancelRunsToTheBackEntryWhi
 }
 
 TEST_F(KinderReadingRoom, TopicTwentyShowsPagesEightyEightAndEightyNineAfterAnActionPress) {
-    Start();
-    ASSERT_TRUE(ToList());
-    // Entry 20: the list's end, then up to scroll 20 on row 0.
-    Frame(kPrCancel);
-    for (int i = 0; i < 7; ++i) Frame(kPrUp);
-    ExpectList(20, 0);
-    Frame(kPrConfirm);
+    ASSERT_NO_FATAL_FAILURE(ChooseTopicTwenty());
     ASSERT_TRUE(RunUntil([&] { return C()->pageWindow != nullptr; }, 200, 0));
     EXPECT_TRUE(PrShows(C()->titleWindow, 87));
     // The first page alone until action is pressed (other buttons leave the
@@ -332,12 +290,7 @@ TEST_F(KinderReadingRoom, TheFirstAndLastTopicsLackABackOrNextButtonAndTheCursor
 }
 
 TEST_F(KinderReadingRoom, NextAndPreviousMoveTheListAndTheReaderReturnsToIt) {
-    Start();
-    ASSERT_TRUE(ToList());
-    Frame(kPrCancel);
-    for (int i = 0; i < 7; ++i) Frame(kPrUp);
-    ExpectList(20, 0);
-    Frame(kPrConfirm);
+    ASSERT_NO_FATAL_FAILURE(ChooseTopicTwenty());
     ASSERT_TRUE(ToButtons());
     // Next from topic 20: the cursor moves down to row 1, topic 21.
     Press(kPrLeft);

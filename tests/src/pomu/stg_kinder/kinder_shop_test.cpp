@@ -30,6 +30,7 @@
 #include "src/pomu/stg_kinder/kinder_shop.h"
 #include "src/sound/sound.h"
 #include "tests/support/kinder_room_test.h"
+#include "tests/support/kinder_window_text.h"
 #include "tests/support/menu_effect_rows.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_garden_text.h"
@@ -536,17 +537,8 @@ TEST_F(KinderShopTest, TheMoneyDisplaySlidesInAndOut) {
 // spaces left out): the fixture's texts carry their number as "<n>".
 std::string BlWindowText(const AL_MsgWin* w) {
     std::string out;
-    if (w == nullptr) return out;
-    auto add = [&out](const AL_MsgTextHolder* holder) {
-        if (holder == nullptr || holder->text.glyphs == nullptr) return;
-        for (int32_t i = 0; i < holder->text.count; ++i) {
-            const int16_t cell = holder->text.glyphs[i].cell;
-            if (cell >= 0) out.push_back(char(AL_MsgGlyphCache[cell].code & 0x7F));
-        }
-    };
-    for (int32_t i = 0; w->lines != nullptr && i < w->lineCount; ++i) add(w->lines[i].text);
-    for (int32_t i = 0; w->items != nullptr && i < w->itemCount; ++i)
-        if (w->items[i].type == kAL_MsgItemText) add(w->items[i].text.text);
+    kindertest::KinderWindowTexts(
+        w, [&out](const std::string& text) { out += text; }, [] {});
     return out;
 }
 std::string BlNoSpaces(std::string s) {
@@ -556,7 +548,8 @@ std::string BlNoSpaces(std::string s) {
 
 constexpr uint32_t kBlUp = 0x10, kBlDown = 0x20, kBlConfirm = 0x04, kBlCancel = 0x02, kBlJump = 0x400;
 
-class KinderShopRoom : public KinderShopTest {
+class KinderShopRoom
+    : public soundtest::KinderRoomDriver<KinderShopContext, KinderShopContextOf, kBlJump, KinderShopTest> {
 protected:
     void SetUp() override {
         KinderShopTest::SetUp();
@@ -584,37 +577,6 @@ protected:
         room_ = CreateTaskWithWorks(kTaskWorkObject, 2, KinderShopExec, "KinderShopTestRoom");
         ASSERT_NE(room_, nullptr);
     }
-    KinderShopContext* C() { return KinderShopContextOf(room_); }
-    uint32_t State() { return C() != nullptr ? C()->state : 99; }
-    void Frame(uint32_t pressed) {
-        PadStates[0].support = input_bits::kConnected;
-        PadStates[0].pressed = pressed;
-        PadStates[0].held = pressed;
-        UpdateMenuInput();
-        ExecTaskLevel(2);
-        PadStates[0] = PadState{};
-        PadStates[0].support = input_bits::kConnected;
-        UpdateMenuInput();
-        states_.insert(State());
-    }
-    void Press(uint32_t pressed) {
-        StopAllSoundEffects();
-        Frame(pressed);
-    }
-    // Frames until the condition holds, pressing jump on every other frame to
-    // end the window's waits.
-    template <class Cond>
-    bool RunUntil(Cond cond, int limit = 2000) {
-        for (int i = 0; i < limit; ++i) {
-            if (cond()) return true;
-            Frame(i % 2 == 0 ? kBlJump : 0u);
-        }
-        ADD_FAILURE() << "stuck in state " << State();
-        return false;
-    }
-    bool RunTo(uint32_t state) {
-        return RunUntil([&] { return State() == state; });
-    }
     // The menu on the option, the option chosen.
     bool Choose(int option) {
         if (!RunTo(kKinderShopMenu)) return false;
@@ -636,7 +598,6 @@ protected:
     }
     std::string Shown() { return BlNoSpaces(BlWindowText(C()->window)); }
     bool Shows(int n) { return Shown().find("<" + std::to_string(n) + ">") != std::string::npos; }
-    bool Saw(uint32_t state) const { return states_.count(state) != 0; }
     // The selling offer open, its first input step run without a press.
     bool ToSelling() {
         if (!Choose(1)) return false;
@@ -649,8 +610,6 @@ protected:
         return RunUntil([&] { return State() != kKinderShopBuying || C()->buyStep == kKinderShopBrowse; });
     }
     testtree::ResourceTree tree_;
-    Task* room_ = nullptr;
-    std::set<uint32_t> states_;
 };
 
 TEST_F(KinderShopRoom, APurchaseEndsPaidQueueFullOrWithoutRoom) {
@@ -917,6 +876,22 @@ TEST_F(KinderShopRoom, NothingCarriedIsSaidAndTheMenuComesBack) {
     ASSERT_TRUE(RunTo(kKinderShopMenu));
     EXPECT_FALSE(Saw(kKinderShopSellOpen));
     EXPECT_TRUE(Saw(kKinderShopMenuOpen));
+}
+
+TEST_F(KinderShopRoom, ACarriedEntryWhoseNumberNoRowCanHaveIsNotSold) {
+    // 261 is fruit 5 plus 256: cut to a byte it would be sold as fruit 5 for 40.
+    GardenItemEntry& entry = AL_GetCurrentGarden()->fruit[0];
+    entry.kind = 261;
+    AL_CarriedItemCategory = 3;
+    AL_CarriedItemEntry = &entry;
+    Start({{3, 5}}, 700);
+    ASSERT_TRUE(Choose(1));
+    Frame(0);
+    EXPECT_TRUE(Shows(28));
+    ASSERT_TRUE(RunTo(kKinderShopMenu));
+    EXPECT_FALSE(Saw(kKinderShopSellOpen));
+    EXPECT_EQ(entry.kind, 261);
+    EXPECT_EQ(*AL_RingTotal(), 700u);
 }
 
 TEST_F(KinderShopRoom, OnlyTheExpectedDirectiveIsReplaced) {
