@@ -193,7 +193,10 @@ int32_t KinderDeliveryCount() {
     return n > uint32_t(kKinderDeliveriesMax) ? kKinderDeliveriesMax : int32_t(n);
 }
 
-uint32_t KinderShopClock() { return GlobalFrameCounter; }
+// The logic steps since the program started: the stage frame counter starts
+// again with every area, so a renewal time kept in the garden would be read
+// against a clock that restarts at each visit.
+uint32_t KinderShopClock() { return GameCounters.frameCount; }
 
 uint8_t* KinderSpecialUnlock(int32_t index) {
     if (index < 0 || index > 2) return nullptr;

@@ -418,9 +418,9 @@ TEST_F(KinderShopTest, TheRestockTimeRenewsReschedulesOrKeeps) {
         for (int i = 0; i < n; ++i) r = g.Next();
         return r;
     };
-    const uint32_t savedClock = GlobalFrameCounter;
-    GlobalFrameCounter = 100000;
-    const uint32_t clock = GlobalFrameCounter;
+    const uint32_t savedClock = GameCounters.frameCount;
+    GameCounters.frameCount = 100000;
+    const uint32_t clock = GameCounters.frameCount;
     struct Case {
         const char* what;
         int64_t ahead;  // restock time - clock
@@ -451,13 +451,37 @@ TEST_F(KinderShopTest, TheRestockTimeRenewsReschedulesOrKeeps) {
     }
     // The 14th draw of seed 1 written out: 14,400 x 16,827 / 32,768 = 7,394.6.
     EXPECT_EQ(uint32_t(int32_t(14400.0f * draw(1, 14))), 7394u);
-    GlobalFrameCounter = savedClock;
+    GameCounters.frameCount = savedClock;
+}
+
+TEST_F(KinderShopTest, ARenewalTimeFallsDueWithThePlayTimeWhateverTheStageClockReads) {
+    // Entering an area starts the stage frame counter again; the time kept in
+    // the garden is one of the play's steps.
+    const uint32_t savedClock = GameCounters.frameCount, savedStage = GlobalFrameCounter;
+    SetEmblems(0);
+    const BlStock marker = {{9, 3}};
+    BlSetStock(marker);
+    GameCounters.frameCount = 30000;
+    GlobalFrameCounter = 40;
+    KinderSetRestockTime(29000);
+    crt::srand(1);
+    EXPECT_EQ(KinderShopRestockTiming(), 1);
+    EXPECT_NE(BlCurrentStock(), marker);
+    BlSetStock(marker);
+    GameCounters.frameCount = 100;
+    GlobalFrameCounter = 50000;
+    KinderSetRestockTime(20000);
+    EXPECT_EQ(KinderShopRestockTiming(), 0);
+    EXPECT_EQ(BlCurrentStock(), marker);
+    EXPECT_EQ(KinderRestockTime(), 20000u);
+    GameCounters.frameCount = savedClock;
+    GlobalFrameCounter = savedStage;
 }
 
 TEST_F(KinderShopTest, ANewTimeIsTenThousandEightHundredTo25199FramesOn) {
     SetEmblems(180);
     SetIdentity(5, 7);
-    const uint32_t clock = GlobalFrameCounter;
+    const uint32_t clock = GameCounters.frameCount;
     uint32_t lowest = ~0u, highest = 0;
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         KinderSetRestockTime(clock);
@@ -572,7 +596,7 @@ protected:
     // The room with a stock that is not due and the rings.
     void Start(const BlStock& stock, uint32_t rings) {
         BlSetStock(stock);
-        KinderSetRestockTime(GlobalFrameCounter + 20000);
+        KinderSetRestockTime(GameCounters.frameCount + 20000);
         *AL_RingTotal() = rings;
         room_ = CreateTaskWithWorks(kTaskWorkObject, 2, KinderShopExec, "KinderShopTestRoom");
         ASSERT_NE(room_, nullptr);
