@@ -67,6 +67,8 @@ protected:
         EntranceRaceAreaAsked = 0;
         SequenceControllerFlag = 1;
         AL_ClearEntranceIntroCamera();
+        // Entrants of an earlier test whose tasks went with FreeAllTasks.
+        for (Task*& t : RaceSlotPomuTasks) t = nullptr;
     }
     void TearDown() override {
         win::SetDebugOutputSink(nullptr, nullptr);
