@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/garden_file_place.h"
+#include "tests/support/kinder_demo_report.h"
 #include "tests/support/probe_picture.h"
 #include "tests/support/twin_demo.h"
 #include "tools/fixture/sample_kinder.h"
@@ -46,26 +47,6 @@ constexpr int kKinDemoGridStep = 1000;
 // some 150 steps of the lobby.
 constexpr int kKinDemoFrames = 2400;
 
-std::string KinDemoReportValue(const std::string& report, const std::string& key) {
-    const size_t at = report.find(" " + key + "=");
-    if (at == std::string::npos) return {};
-    const size_t from = at + key.size() + 2;
-    return report.substr(from, report.find_first_of(" \n", from) - from);
-}
-
-// The rooms the master made, in order, as "kind,argument".
-std::vector<std::string> KinDemoRooms(const std::string& err) {
-    std::vector<std::string> rooms;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) {
-        int kind = 0, argument = 0;
-        unsigned step = 0;
-        if (std::sscanf(line.c_str(), "kindergarten: room %d argument %d at step %u", &kind, &argument, &step) == 3)
-            rooms.push_back(std::to_string(kind) + "," + std::to_string(argument));
-    }
-    return rooms;
-}
-
 // A name as the report gives it: the eight bytes of the record in hex.
 std::string KinDemoNameHex(const std::string& codes) {
     std::string hex;
@@ -77,30 +58,12 @@ std::string KinDemoNameHex(const std::string& codes) {
     return hex;
 }
 
-// The colour of a 640 x 480 point in a picture of the widened screen (the
-// height kept, the 640-wide middle centred); x may lie on the widened edges.
-uint32_t KinDemoPixel(const ProbePicture& pic, float x, float y) {
-    const float scale = float(pic.height) / 480.0f;
-    int px = int(std::lround((float(pic.width) - 640.0f * scale) / 2.0f + x * scale));
-    int py = int(std::lround(y * scale));
-    px = px < 0 ? 0 : px >= pic.width ? pic.width - 1 : px;
-    py = py < 0 ? 0 : py >= pic.height ? pic.height - 1 : py;
-    const uint8_t* p = pic.At(px, py);
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-bool KinDemoNear(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(a >> shift & 0xFFu) - int(b >> shift & 0xFFu)) > tolerance) return false;
-    return true;
-}
-
 // The distinct colours of the grid's area (x 140 to 400, y 80 to 400 of the
 // 640 x 480 screen, every 10 units).
 size_t KinDemoGridColours(const ProbePicture& pic) {
     std::set<uint32_t> colours;
     for (int y = 80; y <= 400; y += 10)
-        for (int x = 140; x <= 400; x += 10) colours.insert(KinDemoPixel(pic, float(x), float(y)));
+        for (int x = 140; x <= 400; x += 10) colours.insert(kindertest::ScreenPixel(pic, float(x), float(y)));
     return colours.size();
 }
 
@@ -127,16 +90,16 @@ TEST_F(KinderDemoTest, ThePomuGraduatesTakesAProposedNameAndThePlayerLeavesForTh
                                     errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
-    EXPECT_EQ(KinDemoReportValue(report, "blocks"), "0") << report;
-    EXPECT_EQ(KinDemoReportValue(report, "gardenload"), "loaded") << report;
-    EXPECT_EQ(KinDemoReportValue(report, "garden").size(), 8u) << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "blocks"), "0") << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "gardenload"), "loaded") << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "garden").size(), 8u) << report;
     // The kindergarten, then the lobby.
-    EXPECT_EQ(KinDemoReportValue(report, "areas").rfind("6,7:", 0), 0u) << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "areas").rfind("6,7:", 0), 0u) << report;
     // The class is empty; the seated Pomu (serial 900) learnt single lesson 3
     // (bit 8 + 3 of the lesson word: the single lessons 0 to 4 sit in its
     // second byte), its mark is 255 (no seat) and its name is one of the
     // proposed names; the Pomu at home is untouched.
-    const std::string kinder = KinDemoReportValue(report, "kinder");
+    const std::string kinder = kindertest::ReportValue(report, "kinder");
     const std::string at = std::to_string(fixture::kSampleKinderSerial0) + ":";
     char lessons[16];
     std::snprintf(lessons, sizeof lessons, "%08X", 1u << (8 + fixture::kSampleKinderLesson));
@@ -156,7 +119,7 @@ TEST_F(KinderDemoTest, ThePomuGraduatesTakesAProposedNameAndThePlayerLeavesForTh
         // classroom, the corridor from the classroom, the front office, the
         // corridor from the front office, the hall (leaving); then the lobby.
         const std::vector<std::string> want = {"0,0", "1,0", "3,0", "1,3", "8,0", "1,6", "0,1"};
-        EXPECT_EQ(KinDemoRooms(err), want) << err;
+        EXPECT_EQ(kindertest::KinderRooms(err), want) << err;
         const size_t lobby = err.find("Loading PomuStgLobby");
         ASSERT_NE(lobby, std::string::npos) << err;
         EXPECT_GT(lobby, err.find("kindergarten: room 0 argument 1")) << "the lobby comes after the walk-out";
@@ -169,8 +132,8 @@ TEST_F(KinderDemoTest, ThePomuGraduatesTakesAProposedNameAndThePlayerLeavesForTh
         for (const auto& [x, y] :
              {std::pair{left, 0.0f}, std::pair{640.0f - left, 0.0f}, std::pair{left, 479.0f},
               std::pair{640.0f - left, 479.0f}, std::pair{320.0f, 240.0f}, std::pair{320.0f, 300.0f}})
-            EXPECT_TRUE(KinDemoNear(KinDemoPixel(fade, x, y), 0x000000u, 4))
-                << x << "," << y << ": " << std::hex << KinDemoPixel(fade, x, y);
+            EXPECT_TRUE(kindertest::ColourNear(kindertest::ScreenPixel(fade, x, y), 0x000000u, 4))
+                << x << "," << y << ": " << std::hex << kindertest::ScreenPixel(fade, x, y);
 
         // The title banners: the room's colour on the middle bar where no
         // title rect lies, the white emblem at (55, 75).
@@ -181,9 +144,12 @@ TEST_F(KinderDemoTest, ThePomuGraduatesTakesAProposedNameAndThePlayerLeavesForTh
         for (const Banner& b : {Banner{kKinDemoClassStep, 0xF21C03u}, Banner{kKinDemoFrontStep, 0xBB17C4u}}) {
             SCOPED_TRACE(b.step);
             const ProbePicture pic = Frame(90, run, b.step);
-            EXPECT_TRUE(KinDemoNear(KinDemoPixel(pic, 400, 83), b.rgb, 6)) << std::hex << KinDemoPixel(pic, 400, 83);
-            EXPECT_TRUE(KinDemoNear(KinDemoPixel(pic, 600, 80), b.rgb, 6)) << std::hex << KinDemoPixel(pic, 600, 80);
-            EXPECT_TRUE(KinDemoNear(KinDemoPixel(pic, 55, 75), 0xFFFFFFu, 6)) << std::hex << KinDemoPixel(pic, 55, 75);
+            EXPECT_TRUE(kindertest::ColourNear(kindertest::ScreenPixel(pic, 400, 83), b.rgb, 6))
+                << std::hex << kindertest::ScreenPixel(pic, 400, 83);
+            EXPECT_TRUE(kindertest::ColourNear(kindertest::ScreenPixel(pic, 600, 80), b.rgb, 6))
+                << std::hex << kindertest::ScreenPixel(pic, 600, 80);
+            EXPECT_TRUE(kindertest::ColourNear(kindertest::ScreenPixel(pic, 55, 75), 0xFFFFFFu, 6))
+                << std::hex << kindertest::ScreenPixel(pic, 55, 75);
         }
 
         // The name grid: its cells (the glyphs of the garden font's atlas

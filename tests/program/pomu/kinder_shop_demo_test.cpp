@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/garden_file_place.h"
+#include "tests/support/kinder_demo_report.h"
 #include "tests/support/probe_picture.h"
 #include "tests/support/twin_demo.h"
 #include "tools/fixture/sample_kinder.h"
@@ -35,49 +36,11 @@
 
 namespace {
 
-std::string KinShopDemoValue(const std::string& report, const std::string& key) {
-    const size_t at = report.find(" " + key + "=");
-    if (at == std::string::npos) return {};
-    const size_t from = at + key.size() + 2;
-    return report.substr(from, report.find_first_of(" \n", from) - from);
-}
-
 std::vector<std::string> KinShopDemoSplit(const std::string& text, char by) {
     std::vector<std::string> parts;
     std::istringstream in(text);
     for (std::string part; std::getline(in, part, by);) parts.push_back(part);
     return parts;
-}
-
-// The rooms the master made, in order, as "kind,argument".
-std::vector<std::string> KinShopDemoRooms(const std::string& err) {
-    std::vector<std::string> rooms;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) {
-        int kind = 0, argument = 0;
-        unsigned step = 0;
-        if (std::sscanf(line.c_str(), "kindergarten: room %d argument %d at step %u", &kind, &argument, &step) == 3)
-            rooms.push_back(std::to_string(kind) + "," + std::to_string(argument));
-    }
-    return rooms;
-}
-
-// The colour of a 640 x 480 point in a picture of the widened screen (the
-// height kept, the 640-wide middle centred).
-uint32_t KinShopDemoPixel(const ProbePicture& pic, int x, int y) {
-    const double scale = double(pic.height) / 480.0;
-    int px = int((double(pic.width) - 640.0 * scale) / 2.0 + x * scale + 0.5);
-    int py = int(y * scale + 0.5);
-    px = px < 0 ? 0 : px >= pic.width ? pic.width - 1 : px;
-    py = py < 0 ? 0 : py >= pic.height ? pic.height - 1 : py;
-    const uint8_t* p = pic.At(px, py);
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-bool KinShopDemoNear(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(a >> shift & 0xFFu) - int(b >> shift & 0xFFu)) > tolerance) return false;
-    return true;
 }
 
 // The 640 x 480 points of a rectangle (every `step` units) whose colour
@@ -86,7 +49,7 @@ template <typename Pick>
 int KinShopDemoCount(const ProbePicture& pic, int x0, int y0, int x1, int y1, int step, Pick pick) {
     int n = 0;
     for (int y = y0; y < y1; y += step)
-        for (int x = x0; x < x1; x += step) n += pick(KinShopDemoPixel(pic, x, y)) ? 1 : 0;
+        for (int x = x0; x < x1; x += step) n += pick(kindertest::ScreenPixel(pic, x, y)) ? 1 : 0;
     return n;
 }
 
@@ -124,19 +87,19 @@ TEST_F(KinderShopDemoTest, TheShopSellsFruitAndAHatTheHealthRoomCuresThePupilAnd
                                     {steps.shopList, steps.healthChart, steps.readingPage}, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
-    EXPECT_EQ(KinShopDemoValue(report, "blocks"), "0") << report;
-    EXPECT_EQ(KinShopDemoValue(report, "gardenload"), "loaded") << report;
-    EXPECT_EQ(KinShopDemoValue(report, "garden").size(), 8u) << report;
-    EXPECT_EQ(KinShopDemoValue(report, "areas").rfind("6,7:", 0), 0u) << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "blocks"), "0") << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "gardenload"), "loaded") << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "garden").size(), 8u) << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "areas").rfind("6,7:", 0), 0u) << report;
     // The pupil (serial 900) was taken back: the class is empty, the pupil
     // keeps its lesson (bit 8 + 3) and no longer has a seat (mark 255).
     char pupil[48];
     std::snprintf(pupil, sizeof pupil, "0/%d:0000000000000000:%08X:255,", int(fixture::kSampleKinderSerial0),
                   1u << (8 + fixture::kSampleKinderLesson));
-    EXPECT_EQ(KinShopDemoValue(report, "kinder").rfind(pupil, 0), 0u) << report;
+    EXPECT_EQ(kindertest::ReportValue(report, "kinder").rfind(pupil, 0), 0u) << report;
 
     // rings / stock length:entries / renewal time / deliveries / illness bytes.
-    const std::string shop = KinShopDemoValue(report, "shop");
+    const std::string shop = kindertest::ReportValue(report, "shop");
     const std::vector<std::string> parts = KinShopDemoSplit(shop, '/');
     ASSERT_EQ(parts.size(), 5u) << shop;
     // 5,000 rings less fruit 5's 120 and hat 3's 2,000.
@@ -177,7 +140,7 @@ TEST_F(KinderShopDemoTest, TheShopSellsFruitAndAHatTheHealthRoomCuresThePupilAnd
         // from it, the reading room, the corridor from it, the hall (leaving).
         const std::vector<std::string> want = {"0,0", "1,0", "3,0", "1,3", "2,0", "1,1",
                                                "4,0", "1,5", "6,0", "1,4", "0,1"};
-        EXPECT_EQ(KinShopDemoRooms(err), want) << err;
+        EXPECT_EQ(kindertest::KinderRooms(err), want) << err;
         const size_t lobby = err.find("Loading PomuStgLobby");
         ASSERT_NE(lobby, std::string::npos) << err;
         EXPECT_GT(lobby, err.find("kindergarten: room 0 argument 1")) << "the lobby comes after the walk-out";
@@ -188,15 +151,16 @@ TEST_F(KinderShopDemoTest, TheShopSellsFruitAndAHatTheHealthRoomCuresThePupilAnd
         // colour) at the preview's point (390, 212); the price's digits in
         // black on the bar, ending at x 580.
         const ProbePicture list = Frame(90, run, steps.shopList);
-        EXPECT_TRUE(KinShopDemoNear(KinShopDemoPixel(list, 300, 185), 0xFFCC33u, 4))
-            << std::hex << KinShopDemoPixel(list, 300, 185);
-        EXPECT_FALSE(KinShopDemoNear(KinShopDemoPixel(list, 300, 140), 0xFFCC33u, 40))
-            << std::hex << KinShopDemoPixel(list, 300, 140);
+        EXPECT_TRUE(kindertest::ColourNear(kindertest::ScreenPixel(list, 300, 185), 0xFFCC33u, 4))
+            << std::hex << kindertest::ScreenPixel(list, 300, 185);
+        EXPECT_FALSE(kindertest::ColourNear(kindertest::ScreenPixel(list, 300, 140), 0xFFCC33u, 40))
+            << std::hex << kindertest::ScreenPixel(list, 300, 140);
         const uint32_t fruit = fixture::SampleShopFruitArgb(5) & 0xFFFFFFu;
-        EXPECT_GT(
-            KinShopDemoCount(list, 380, 202, 400, 222, 2, [&](uint32_t c) { return KinShopDemoNear(c, fruit, 8); }), 50)
-            << std::hex << KinShopDemoPixel(list, 390, 212);
-        const auto black = [](uint32_t c) { return KinShopDemoNear(c, 0x000000u, 8); };
+        EXPECT_GT(KinShopDemoCount(list, 380, 202, 400, 222, 2,
+                                   [&](uint32_t c) { return kindertest::ColourNear(c, fruit, 8); }),
+                  50)
+            << std::hex << kindertest::ScreenPixel(list, 390, 212);
+        const auto black = [](uint32_t c) { return kindertest::ColourNear(c, 0x000000u, 8); };
         EXPECT_GT(KinShopDemoCount(list, 560, 198, 580, 203, 1, black), 10) << "the price's last digit";
         EXPECT_EQ(KinShopDemoCount(list, 583, 198, 600, 203, 1, black), 0) << "nothing past x 580";
 
@@ -205,7 +169,7 @@ TEST_F(KinderShopDemoTest, TheShopSellsFruitAndAHatTheHealthRoomCuresThePupilAnd
         // where the list's frame shows few of them.
         const ProbePicture chart = Frame(90, run, steps.healthChart);
         const uint32_t chartColour = fixture::SampleKinderScreenColour(7) & 0xFFFFFFu;
-        const auto isChart = [&](uint32_t c) { return KinShopDemoNear(c, chartColour, 6); };
+        const auto isChart = [&](uint32_t c) { return kindertest::ColourNear(c, chartColour, 6); };
         const int chartPoints = KinShopDemoCount(chart, 280, 60, 600, 430, 8, isChart);
         EXPECT_GT(chartPoints, 40 * 47 / 2) << chartPoints;
         EXPECT_LT(KinShopDemoCount(list, 280, 60, 600, 430, 8, isChart), chartPoints / 10);
