@@ -23,6 +23,7 @@
 #include "src/pomu/stg_kinder/kinder_master.h"
 #include "src/pomu/stg_kinder/kinder_screen.h"
 #include "src/pomu/stg_kinder/kinder_utils.h"
+#include "src/pomu/stg_kinder/kinder_windows.h"
 
 const KinderCorridorEntry kKinderCorridorEntry[kKinderCorridorEntries] = {
     {0.0f, 0.0f, 16384},  {77.0f, -9.0f, 49152},  {78.0f, 17.0f, 0},      {55.0f, 60.0f, 8192},
@@ -64,25 +65,8 @@ void KinCoFreeLabel(KinderCorridorWork* w) {
 }
 
 void KinCoFreeNotice(KinderCorridorWork* w) {
-    for (AL_MsgWin*& win : w->notice) {
-        if (win == nullptr) continue;
-        AL_MsgWinRelease(win);
-        FreeTagged(win, kKinCoSource, 3);
-        win = nullptr;
-    }
+    for (AL_MsgWin*& win : w->notice) KinderFreeMessageWindow(win);
     w->noticeState = 0;
-}
-
-AL_MsgWin* KinCoOpenWindow(float x, float y, float width, float height) {
-    auto* win = static_cast<AL_MsgWin*>(CallocTagged(1, sizeof(AL_MsgWin), kKinCoSource, 4));
-    if (win == nullptr) return nullptr;
-    AL_MsgWinInit(win);
-    win->x = x;
-    win->y = y;
-    win->depth = -1.0f;
-    win->width = width;
-    win->height = height;
-    return win;
 }
 
 void KinCoSetUp(Task* room, KinderCorridorWork* w, int32_t argument) {
@@ -172,8 +156,8 @@ void KinCoNoticeStep(KinderCorridorWork* w) {
         case 1: {
             KinCoFreeNotice(w);
             w->noticeState = 1;
-            w->notice[0] = KinCoOpenWindow(160.0f, 152.0f, 320.0f, 30.0f);
-            w->notice[1] = KinCoOpenWindow(160.0f, 208.0f, 332.0f, 108.0f);
+            w->notice[0] = KinderNewMessageWindow(160.0f, 152.0f, -1.0f, 320.0f, 30.0f);
+            w->notice[1] = KinderNewMessageWindow(160.0f, 208.0f, -1.0f, 332.0f, 108.0f);
             if (w->notice[0] != nullptr) {
                 AL_MsgWinShow(w->notice[0]);
                 const char* text = KinderCorridorMessage(w, 7);
